@@ -1,0 +1,31 @@
+#include <ostream>
+
+#include "cli/commands.h"
+#include "model/sys_options.h"
+
+int RunOptions(CliContext& context, Args& args)
+{
+    const auto assignments = args.TakeAllPositionals();
+    if (const auto leftover = args.Leftover(); !leftover.empty())
+        return context.Usage(leftover);
+
+    CSysOptions options;
+    options.ReadSysOptions(*context.settings);
+    for (const auto& assignment : assignments)
+    {
+        const auto slash = assignment.find('/');
+        const auto equals = assignment.find('=');
+        if (slash == std::string::npos || equals == std::string::npos || slash > equals)
+            return context.Usage("expected SECTION/KEY=VALUE, got " + assignment);
+        const std::string section = assignment.substr(0, slash);
+        const std::string key = assignment.substr(slash + 1, equals - slash - 1);
+        if (!options.SetFromText(section, key, assignment.substr(equals + 1)))
+            return context.Usage("unknown option or bad value: " + assignment);
+    }
+    if (!assignments.empty() && options.WriteSysOptions(*context.settings) == 0)
+        return context.Fail("Can't write the options to " + context.configFile.string());
+
+    for (const auto& entry : options.Entries())
+        *context.out << entry.section << '/' << entry.key << '=' << entry.value << '\n';
+    return kExitOk;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+
+#include "platform/prompter.h"
+
+// Answers the core's questions on the terminal. Without a terminal and without an answer flag the safe
+// answer is taken: No, and no password.
+class TerminalPrompter final : public Prompter
+{
+public:
+    TerminalPrompter(std::istream& in, std::ostream& err, std::optional<bool> answer, bool passwordFromStdin,
+                     bool interactive);
+
+    void ShowMessage(std::string_view text) override;
+    [[nodiscard]] bool AskYesNo(std::string_view question) override;
+    [[nodiscard]] std::optional<std::string> AskPassword(std::string_view prompt) override;
+
+private:
+    std::istream& in_;
+    std::ostream& err_;
+    std::optional<bool> answer_;
+    bool passwordFromStdin_;
+    bool interactive_;
+};

@@ -1,0 +1,167 @@
+#include "model/sys_options.h"
+
+#include <charconv>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+namespace
+{
+enum class KeyKind
+{
+    Integer,
+    Text,
+    Port
+};
+
+struct KeyDescription
+{
+    std::string_view section;
+    std::string_view key;
+    KeyKind kind;
+    std::int64_t CSysOptions::*integer;
+    std::string CSysOptions::*text;
+};
+
+// Every key in the order the options are read and written.
+const KeyDescription kKeys[] = {
+    {"CONNECTION", "USEPROXY", KeyKind::Integer, &CSysOptions::useProxy, nullptr},
+    {"CONNECTION", "PROXYADDRESS", KeyKind::Text, nullptr, &CSysOptions::proxyAddress},
+    {"CONNECTION", "PROXYPORT", KeyKind::Port, nullptr, nullptr},
+    {"CONNECTION", "PROXYUSER", KeyKind::Text, nullptr, &CSysOptions::proxyUser},
+    {"CONNECTION", "PROXYPASSWD", KeyKind::Text, nullptr, &CSysOptions::proxyPassword},
+    {"CONNECTION", "AGENT", KeyKind::Text, nullptr, &CSysOptions::agent},
+    {"DOWNLOAD", "THREAD", KeyKind::Integer, &CSysOptions::threads, nullptr},
+    {"DOWNLOAD", "DELAY", KeyKind::Integer, &CSysOptions::delay, nullptr},
+    {"DOWNLOAD", "FREESPACE", KeyKind::Integer, &CSysOptions::freeSpace, nullptr},
+    {"DOWNLOAD", "RETRY", KeyKind::Integer, &CSysOptions::retry, nullptr},
+    {"DOWNLOAD", "TIMEOUT", KeyKind::Integer, &CSysOptions::timeout, nullptr},
+    {"DOWNLOAD", "NOCOOKIE", KeyKind::Integer, &CSysOptions::noCookie, nullptr},
+    {"DIAL", "AUTODAIL", KeyKind::Integer, &CSysOptions::autoDial, nullptr},
+    {"DIAL", "AUTODISCONNECT", KeyKind::Integer, &CSysOptions::autoDisconnect, nullptr},
+    {"DIAL", "RETRY", KeyKind::Integer, &CSysOptions::dialRetry, nullptr},
+    {"BROWSER", "PICPERPAGE", KeyKind::Integer, &CSysOptions::picturesPerPage, nullptr},
+    {"BROWSER", "THUMBWIDTH", KeyKind::Integer, &CSysOptions::thumbWidth, nullptr},
+    {"BROWSER", "THUMBHEIGHT", KeyKind::Integer, &CSysOptions::thumbHeight, nullptr},
+    {"BROWSER", "AUTOSEL", KeyKind::Integer, &CSysOptions::autoSelect, nullptr},
+    {"BROWSER", "SAVETHUMB", KeyKind::Integer, &CSysOptions::saveThumb, nullptr},
+    {"BROWSER", "FITPAGE", KeyKind::Integer, &CSysOptions::fitPage, nullptr},
+    {"BROWSER", "EXTVIEWER", KeyKind::Text, nullptr, &CSysOptions::externalViewer},
+};
+
+// The port is kept as decimal text: the leading digits count, anything else reads as 0.
+std::uint32_t PortFromText(const std::string& text)
+{
+    std::uint32_t port = 0;
+    std::from_chars(text.data(), text.data() + text.size(), port);
+    return port;
+}
+
+std::optional<std::int64_t> IntegerFromText(const std::string& text)
+{
+    std::int64_t value = 0;
+    const char* last = text.data() + text.size();
+    auto [end, error] = std::from_chars(text.data(), last, value);
+    if (text.empty() || error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+std::int64_t CSysOptions::Limit(std::int64_t value, std::int64_t maximum)
+{
+    return value < 0 || value > maximum ? maximum : value;
+}
+
+void CSysOptions::ApplyRanges()
+{
+    threads = Limit(threads, 50);
+    delay = Limit(delay, 999);
+    freeSpace = Limit(freeSpace, 999);
+    retry = Limit(retry, 99);
+    timeout = Limit(timeout, 999);
+}
+
+int CSysOptions::ReadSysOptions(const SettingsStore& store)
+{
+    const CSysOptions defaults;
+    for (const auto& description : kKeys)
+    {
+        const std::string section(description.section);
+        const std::string key(description.key);
+        switch (description.kind)
+        {
+        case KeyKind::Integer:
+            this->*description.integer = store.GetInt(section, key, defaults.*description.integer);
+            break;
+        case KeyKind::Text:
+            this->*description.text = store.GetString(section, key, defaults.*description.text);
+            break;
+        case KeyKind::Port:
+            proxyPort = PortFromText(store.GetString(section, key, ""));
+            break;
+        }
+    }
+    ApplyRanges();
+    return 1;
+}
+
+int CSysOptions::WriteSysOptions(SettingsStore& store)
+{
+    ApplyRanges();
+    for (const auto& entry : Entries())
+        store.Set(std::string(entry.section), std::string(entry.key), entry.value);
+    return store.Flush() ? 1 : 0;
+}
+
+std::vector<CSysOptions::Entry> CSysOptions::Entries() const
+{
+    std::vector<Entry> entries;
+    for (const auto& description : kKeys)
+    {
+        std::string value;
+        switch (description.kind)
+        {
+        case KeyKind::Integer:
+            value = std::to_string(this->*description.integer);
+            break;
+        case KeyKind::Text:
+            value = this->*description.text;
+            break;
+        case KeyKind::Port:
+            value = std::to_string(proxyPort);
+            break;
+        }
+        entries.push_back({description.section, description.key, std::move(value)});
+    }
+    return entries;
+}
+
+bool CSysOptions::SetFromText(std::string_view section, std::string_view key, const std::string& text)
+{
+    for (const auto& description : kKeys)
+    {
+        if (description.section != section || description.key != key)
+            continue;
+        switch (description.kind)
+        {
+        case KeyKind::Integer:
+        {
+            const auto value = IntegerFromText(text);
+            if (!value)
+                return false;
+            this->*description.integer = *value;
+            break;
+        }
+        case KeyKind::Text:
+            this->*description.text = text;
+            break;
+        case KeyKind::Port:
+            proxyPort = PortFromText(text);
+            break;
+        }
+        ApplyRanges();
+        return true;
+    }
+    return false;
+}

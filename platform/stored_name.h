@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+// A picture's stored name is kept in the project's files exactly as "c\name.ext": one Base64 character
+// naming the subfolder ("-" standing for "/"), a backslash, 20 Base64 characters and a known
+// extension. Names read from files are outside input, so nothing else is ever turned into a path.
+[[nodiscard]] bool IsStoredNameShape(std::string_view storedName);
+
+// folder / "c" / "name.ext" for a well-shaped stored name; nullopt for anything else.
+[[nodiscard]] std::optional<std::filesystem::path> StoredNameToPath(const std::filesystem::path& folder,
+                                                                    std::string_view storedName);
+
+// True when a plain file name (as kept in a picture record) can be joined to a folder without leaving
+// it: not empty, no "/" or "\", not "." or "..".
+[[nodiscard]] bool IsSafeFileName(std::string_view fileName);

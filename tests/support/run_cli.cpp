@@ -1,0 +1,71 @@
+#include "tests/support/run_cli.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+void ReadAvailable(int fd, std::string& into, bool& open)
+{
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0)
+        open = false;
+    else
+        into.append(buffer, static_cast<std::size_t>(got));
+}
+} // namespace
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input)
+{
+    const char* program = std::getenv("FOTORAKE_CLI");
+    if (program == nullptr)
+        throw std::runtime_error("FOTORAKE_CLI is not set; run the tests through ctest");
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program));
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (!input.empty())
+        (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    CliResult result;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen)
+    {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            break;
+        if (outOpen && (fds[0].revents & (POLLIN | POLLHUP)) != 0)
+            ReadAvailable(out[0], result.out, outOpen);
+        if (errOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0)
+            ReadAvailable(err[0], result.err, errOpen);
+    }
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
