@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+// Kinds of downloaded file, as the header analysis names them. The numbers are stored in the picture
+// database and the error log, so they never change.
+enum ImageType : std::int16_t
+{
+    IMG_ERROR = 20001,      // not analysed, or the header is not what its signature promises
+    IMG_GIF = 20002,
+    IMG_BMP = 20003,
+    IMG_PNG = 20004,
+    IMG_JPEG = 20007,
+    IMG_AVI = 20011,
+    IMG_MPEG = 20012,
+    IMG_TIFF = 20013,
+    IMG_PCX = 20014,        // PCX or DCX
+    IMG_MOV = 20015,        // QuickTime, recognised by name only
+    IMG_RM = 20016,
+    IMG_ASF = 20017,
+    IMG_UNKNOWN = 20020,    // neither name nor content identify a known kind: treated as a page
+    IMG_EXECUTABLE = 20021, // the content is a program
+    IMG_SHORT = 20100,      // header readers only: the data ended before the needed fields
+};
