@@ -5,19 +5,7 @@
 
 #include "platform/durable_file.h"
 #include "tests/support/temp_dir.h"
-
-namespace
-{
-class FailNthWrite final : public WriteFaults
-{
-public:
-    explicit FailNthWrite(std::size_t n) : n_(n) {}
-    bool FailWrite(std::size_t writeNumber) override { return writeNumber == n_; }
-
-private:
-    std::size_t n_;
-};
-} // namespace
+#include "tests/support/write_faults.h"
 
 TEST(DurableFile, ReplacesWholeFile)
 {

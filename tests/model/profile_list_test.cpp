@@ -1,0 +1,159 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model/profile_defaults.h"
+#include "model/profile_list.h"
+#include "platform/text_field.h"
+#include "tests/support/byte_image.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/write_faults.h"
+
+namespace
+{
+std::string BytesOf(const _ProfileInfo& record)
+{
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+_ProfileInfo ProfileNamed(const char* name)
+{
+    _ProfileInfo profile = DefaultProfile();
+    CopyToField(profile.name, name);
+    profile.id = 1;
+    return profile;
+}
+
+// A profile file built from its layout: the counter, then records with the given ids and names.
+std::string ProfileFile(std::int32_t counter, std::initializer_list<std::pair<std::int32_t, const char*>> records)
+{
+    std::string bytes = ByteImage(4).I32(0, counter).Bytes();
+    for (const auto& [id, name] : records)
+        bytes += ByteImage(124).Text(0, name).I32(64, id).U8(96, 1).U32(84, 640).Bytes();
+    return bytes;
+}
+} // namespace
+
+TEST(CProfileList, IdsComeFromTheCounterAndAreNeverReused)
+{
+    CProfileList list;
+    EXPECT_EQ(list.AddProfile(BuiltInRootProfile()), 0);
+    EXPECT_EQ(list.AddProfile(ProfileNamed("a")), 1);
+    EXPECT_EQ(list.AddProfile(ProfileNamed("b")), 2);
+    EXPECT_EQ(list.RemoveProfile(2), 2);
+    EXPECT_EQ(list.RemoveProfile(2), -1);
+    EXPECT_EQ(list.AddProfile(ProfileNamed("c")), 3);
+    EXPECT_STREQ(list.FindProfile(3)->name, "c");
+}
+
+TEST(CProfileList, UpdateComparesNamesAsStrings)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "Fotorake.prf", ProfileFile(1, {{0, "Profile"}, {1, "big"}}));
+    CProfileList list;
+    ASSERT_EQ(list.LoadProfiles(dir / "Fotorake.prf"), 1);
+    _ProfileInfo same = *list.FindProfile(1);
+    same.name[10] = 'x'; // past the terminator of "big"
+    same.padding3 = 5;
+    EXPECT_EQ(list.UpdateProfile(1, same), 1);
+    EXPECT_FALSE(list.IsDirty());
+    _ProfileInfo changed = same;
+    changed.reserved2[7] = 1;
+    EXPECT_EQ(list.UpdateProfile(1, changed), 1);
+    EXPECT_TRUE(list.IsDirty());
+    EXPECT_EQ(list.UpdateProfile(9, changed), 0);
+}
+
+TEST(CProfileListFile, FourByteFileYieldsTheBuiltInRootAndSavesTo128Bytes)
+{
+    TempDir dir;
+    const auto file = dir / "Fotorake.prf";
+    WriteFileBytes(file, ByteImage(4).I32(0, 6).Bytes());
+    CProfileList list;
+    list.LoadProfilesOrBuiltIn(file);
+    ASSERT_EQ(list.RecordCount(), 1u);
+    EXPECT_STREQ(list.Records()[0].name, "Profile");
+    EXPECT_TRUE(list.IsDirty());
+    ASSERT_EQ(list.SaveProfiles(file), 1);
+    EXPECT_EQ(ReadFileBytes(file), ByteImage(4).I32(0, 6).Bytes() + BytesOf(BuiltInRootProfile()));
+    EXPECT_FALSE(list.IsDirty());
+}
+
+TEST(CProfileListFile, MissingOrShortFileYieldsTheBuiltInRoot)
+{
+    for (const char* content : {static_cast<const char*>(nullptr), "", "ab"})
+    {
+        TempDir dir;
+        if (content != nullptr)
+            WriteFileBytes(dir / "Fotorake.prf", content);
+        CProfileList list;
+        list.LoadProfilesOrBuiltIn(dir / "Fotorake.prf");
+        ASSERT_EQ(list.RecordCount(), 1u);
+        EXPECT_EQ(BytesOf(list.Records()[0]), BytesOf(BuiltInRootProfile()));
+        ASSERT_EQ(list.SaveProfiles(dir / "Fotorake.prf"), 1);
+        EXPECT_EQ(ReadFileBytes(dir / "Fotorake.prf").size(), 128u);
+    }
+}
+
+TEST(CProfileListFile, RaggedTailKeepsWholeRecordsAsTheyAre)
+{
+    TempDir dir;
+    const std::string whole = ProfileFile(9, {{0, "Profile"}, {7, "wide"}});
+    WriteFileBytes(dir / "Fotorake.prf", whole + std::string(123, 'z'));
+    CProfileList list;
+    ASSERT_EQ(list.LoadProfiles(dir / "Fotorake.prf"), 1);
+    ASSERT_EQ(list.RecordCount(), 2u);
+    EXPECT_EQ(list.IdCounter(), 9);
+    EXPECT_EQ(list.Records()[1].id, 7);
+    EXPECT_EQ(list.Records()[1].maxWidth, 640u);
+    EXPECT_FALSE(list.IsDirty());
+    EXPECT_EQ(BytesOf(list.Records()[1]), whole.substr(4 + 124));
+}
+
+TEST(CProfileListFile, RemovingAProfileShortensTheFileAndKeepsTheCounter)
+{
+    TempDir dir;
+    const auto file = dir / "Fotorake.prf";
+    WriteFileBytes(file, ProfileFile(3, {{0, "Profile"}, {2, "a"}, {3, "b"}}));
+    {
+        CProfileList list;
+        ASSERT_EQ(list.LoadProfiles(file), 1);
+        ASSERT_EQ(list.RemoveProfile(3), 2);
+        ASSERT_EQ(list.SaveProfiles(file), 1);
+    }
+    EXPECT_EQ(ReadFileBytes(file).size(), 4u + 3 * 124 - 124);
+    CProfileList list;
+    ASSERT_EQ(list.LoadProfiles(file), 1);
+    EXPECT_EQ(list.AddProfile(ProfileNamed("next")), 4);
+}
+
+TEST(CProfileListFile, CleanListWritesNothing)
+{
+    TempDir dir;
+    CProfileList list;
+    EXPECT_EQ(list.SaveProfiles(dir / "Fotorake.prf"), 1);
+    EXPECT_TRUE(ListFolder(dir.Path()).empty());
+}
+
+TEST(CProfileListFile, FailedSaveAtAnyWriteLeavesTheOldFile)
+{
+    TempDir dir;
+    const auto file = dir / "Fotorake.prf";
+    const std::string old = ProfileFile(2, {{0, "Profile"}, {2, "keep"}});
+    WriteFileBytes(file, old);
+    CProfileList list;
+    ASSERT_EQ(list.LoadProfiles(file), 1);
+    static_cast<void>(list.AddProfile(ProfileNamed("new")));
+    const std::size_t writes = 1 + list.RecordCount();
+    for (std::size_t failing = 1; failing <= writes; ++failing)
+    {
+        FailNthWrite faults(failing);
+        EXPECT_EQ(list.SaveProfiles(file, &faults), 0) << "failing write " << failing;
+        EXPECT_EQ(ReadFileBytes(file), old);
+        EXPECT_TRUE(list.IsDirty());
+        EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"Fotorake.prf"});
+    }
+    ASSERT_EQ(list.SaveProfiles(file), 1);
+    EXPECT_EQ(ReadFileBytes(file).size(), 4u + 3 * 124);
+}

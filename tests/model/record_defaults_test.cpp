@@ -1,0 +1,48 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model/profile_defaults.h"
+#include "model/task_defaults.h"
+#include "tests/support/byte_image.h"
+
+namespace
+{
+template <typename Record> std::string BytesOf(const Record& record)
+{
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+constexpr std::size_t kOptions = 1368; // the options block inside a task record
+} // namespace
+
+TEST(RecordDefaults, NewProjectRootRecordMatchesTheTaskLayout)
+{
+    const ByteImage expected = ByteImage(3500)
+                                   .U32(0, 0)
+                                   .Text(4, "New Project")
+                                   .I32(kOptions + 0, 2)     // profile 2
+                                   .U8(kOptions + 2118, 3)   // pages anywhere
+                                   .U8(kOptions + 2119, 3)   // pictures anywhere
+                                   .I32(kOptions + 2120, -1) // all levels
+                                   .U8(kOptions + 2125, 1)   // scripts analysed
+                                   .U8(3496, 0);             // enabled
+    EXPECT_EQ(BytesOf(NewProjectRootRecord()), expected.Bytes());
+}
+
+TEST(RecordDefaults, DefaultTaskOptionsChooseNoProfile)
+{
+    const _TaskOptions options = DefaultTaskOptions();
+    EXPECT_EQ(options.profile, 0);
+    EXPECT_EQ(BytesOf(options).substr(4), BytesOf(NewProjectRootRecord().options).substr(4));
+}
+
+TEST(RecordDefaults, BuiltInRootProfileMatchesTheProfileLayout)
+{
+    ByteImage expected(124);
+    expected.Text(0, "Profile").I32(64, 0);
+    for (std::size_t takenType : {96, 102, 104, 105, 106, 107, 111}) // JPG GIF BMP TIF PCX PNG WMF
+        expected.U8(takenType, 1);
+    EXPECT_EQ(BytesOf(BuiltInRootProfile()), expected.Bytes());
+}
