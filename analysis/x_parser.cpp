@@ -1,0 +1,176 @@
+#include "analysis/x_parser.h"
+
+#include <cstring>
+
+#include <curl/curl.h>
+
+namespace
+{
+struct UrlHandleDeleter
+{
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlHandleDeleter>;
+
+struct CurlStringDeleter
+{
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+
+// Spaces stay as they are written: links are taken in their own form, not re-encoded.
+constexpr unsigned int kParseFlags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
+
+constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
+std::string_view Trim(std::string_view text)
+{
+    const auto first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+bool IsAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The scheme a URL starts with ("ALPHA *(ALPHA / DIGIT / + / - / .)" before a colon), or empty for a
+// relative reference.
+std::string_view SchemeOf(std::string_view url)
+{
+    if (url.empty() || !IsAsciiAlpha(url[0]))
+        return {};
+    for (std::size_t i = 1; i < url.size(); ++i)
+    {
+        const char c = url[i];
+        if (c == ':')
+            return url.substr(0, i);
+        if (!IsAsciiAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return {};
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsWebScheme(std::string_view scheme)
+{
+    return EqualsIgnoringCase(scheme, "http") || EqualsIgnoringCase(scheme, "https") ||
+           EqualsIgnoringCase(scheme, "ftp");
+}
+
+UrlHandle ParseUrl(const std::string& url)
+{
+    UrlHandle handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kParseFlags) != CURLUE_OK)
+        return nullptr;
+    return handle;
+}
+
+std::string GetPart(CURLU* handle, CURLUPart part, unsigned int flags = 0)
+{
+    char* text = nullptr;
+    if (curl_url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr)
+        return {};
+    const CurlString owned(text);
+    return owned.get();
+}
+
+// "scheme://host:port/path?query" of an absolute http, https or ftp URL, the port written even when it
+// is the scheme's default and the user and password left out.
+std::string BaseOf(CURLU* url)
+{
+    std::string base = GetPart(url, CURLUPART_SCHEME) + "://" + GetPart(url, CURLUPART_HOST) + ':' +
+                       GetPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT) + GetPart(url, CURLUPART_PATH);
+    const std::string query = GetPart(url, CURLUPART_QUERY);
+    if (!query.empty())
+        base += '?' + query;
+    return base;
+}
+} // namespace
+
+// The page's base and the parsed directory URL are kept: a page's links all resolve against them.
+struct CXParser::UrlCache
+{
+    std::string pageUrl;
+    std::string pageBase;
+    std::string directoryUrl;
+    UrlHandle directory;
+};
+
+CXParser::CXParser() : urlCache_(std::make_unique<UrlCache>()) {}
+
+CXParser::~CXParser() = default;
+
+void CXParser::OfferLink(_LinkInfo& link)
+{
+    if (linkSink != nullptr)
+        linkSink->AddLink(link);
+}
+
+void CXParser::SetBase(std::string_view base)
+{
+    baseUrl = base.empty() ? std::string("/") : std::string(base);
+    baseUrl.erase(baseUrl.rfind('/') + 1);
+    if (baseUrl.empty() || baseUrl.back() != '/')
+        baseUrl += '/';
+}
+
+const char* CXParser::MakeAbsoluteUrl(std::string_view text)
+{
+    const std::string link(Trim(text));
+    const std::string_view scheme = SchemeOf(link);
+    std::string result;
+    if (!scheme.empty())
+    {
+        if (!IsWebScheme(scheme))
+            return nullptr;
+        const UrlHandle parsed = ParseUrl(link);
+        if (!parsed)
+            return nullptr;
+        SetBase(BaseOf(parsed.get()));
+        result = GetPart(parsed.get(), CURLUPART_URL);
+    }
+    else
+    {
+        UrlCache& cache = *urlCache_;
+        if (cache.pageUrl != pageUrl)
+        {
+            cache.pageUrl = pageUrl;
+            const UrlHandle page = IsWebScheme(SchemeOf(pageUrl)) ? ParseUrl(pageUrl) : nullptr;
+            cache.pageBase = page ? BaseOf(page.get()) : std::string();
+        }
+        if (cache.pageBase.empty())
+            return nullptr;
+        SetBase(cache.pageBase);
+        if (!cache.directory || cache.directoryUrl != baseUrl)
+        {
+            cache.directory = ParseUrl(baseUrl);
+            cache.directoryUrl = cache.directory ? baseUrl : std::string();
+        }
+        if (!cache.directory)
+            return nullptr;
+        const UrlHandle combinedUrl(curl_url_dup(cache.directory.get()));
+        if (!combinedUrl || curl_url_set(combinedUrl.get(), CURLUPART_URL, link.c_str(), kParseFlags) != CURLUE_OK)
+            return nullptr;
+        result = GetPart(combinedUrl.get(), CURLUPART_URL);
+    }
+    // The result must fit the 1,024-byte buffer with its terminating NUL.
+    if (result.empty() || result.size() >= sizeof combined)
+        return nullptr;
+    std::memcpy(combined, result.c_str(), result.size() + 1);
+    return combined;
+}
