@@ -6,7 +6,7 @@
 // database and the error log, so they never change.
 enum ImageType : std::int16_t
 {
-    IMG_ERROR = 20001,      // not analysed, or the header is not what its signature promises
+    IMG_ERROR = 20001, // not analysed, or the header is not what its signature promises
     IMG_GIF = 20002,
     IMG_BMP = 20003,
     IMG_PNG = 20004,
@@ -14,8 +14,8 @@ enum ImageType : std::int16_t
     IMG_AVI = 20011,
     IMG_MPEG = 20012,
     IMG_TIFF = 20013,
-    IMG_PCX = 20014,        // PCX or DCX
-    IMG_MOV = 20015,        // QuickTime, recognised by name only
+    IMG_PCX = 20014, // PCX or DCX
+    IMG_MOV = 20015, // QuickTime, recognised by name only
     IMG_RM = 20016,
     IMG_ASF = 20017,
     IMG_UNKNOWN = 20020,    // neither name nor content identify a known kind: treated as a page

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "picture/byte_view.h"
+
+// What a header reader learns about a picture without decoding it.
+struct HeaderFacts
+{
+    std::int16_t bitsPerPixel = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t frames = 0;
+    std::uint32_t dpi = 0;
+};
+
+// Each reader returns 0, IMG_SHORT (the data ended first; what was read is kept) or a failure
+// (IMG_ERROR, or -1 for a broken JPEG segment). The data is at most the first 8,192 bytes of a file.
+[[nodiscard]] int ReadBmpHeader(ByteView data, HeaderFacts& facts);
+[[nodiscard]] int ReadGifHeader(ByteView data, HeaderFacts& facts);
+[[nodiscard]] int ReadTiffHeader(ByteView data, HeaderFacts& facts);
+[[nodiscard]] int ReadJpegHeader(ByteView data, HeaderFacts& facts);
+[[nodiscard]] int ReadPngHeader(ByteView data, HeaderFacts& facts);
+[[nodiscard]] int ReadPcxHeader(ByteView data, HeaderFacts& facts);
+
+// Resolutions are converted with these factors so that stored dpi values match older projects.
+inline constexpr double kDpiPerPixelsPerMetre = 0.02540650406504065;
+inline constexpr double kDpiPerDotsPerCentimetre = 2.540650406504065;
+
+// A resolution truncated toward zero; negative results wrap as they always have in stored records.
+[[nodiscard]] inline std::uint32_t TruncateDpi(double value)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+}

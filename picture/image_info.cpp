@@ -1,0 +1,204 @@
+#include "picture/image_info.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "picture/byte_view.h"
+#include "picture/header_readers.h"
+#include "platform/text_field.h"
+
+namespace
+{
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Short signatures are compared ignoring case, stopping at a NUL in the data.
+bool StartsWithLetters(std::span<const std::uint8_t> data, std::string_view signature)
+{
+    if (data.size() < signature.size())
+        return false;
+    for (std::size_t i = 0; i < signature.size(); ++i)
+    {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\0' || LowerAscii(c) != LowerAscii(signature[i]))
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithBytes(std::span<const std::uint8_t> data, std::array<std::uint8_t, 4> signature, std::size_t length)
+{
+    return data.size() >= length && std::memcmp(data.data(), signature.data(), length) == 0;
+}
+
+bool StartsWithBytes(std::span<const std::uint8_t> data, std::string_view signature)
+{
+    return data.size() >= signature.size() && std::memcmp(data.data(), signature.data(), signature.size()) == 0;
+}
+
+struct ContentKind
+{
+    int kind = IMG_UNKNOWN;
+    int (*reader)(ByteView, HeaderFacts&) = nullptr;
+};
+
+ContentKind KindFromContent(std::span<const std::uint8_t> data)
+{
+    for (std::string_view bitmap : {"BA", "BM", "IC", "PI", "CI", "CP"})
+    {
+        if (StartsWithLetters(data, bitmap))
+            return {IMG_BMP, ReadBmpHeader};
+    }
+    if (StartsWithLetters(data, "GIF"))
+        return {IMG_GIF, ReadGifHeader};
+    if (StartsWithBytes(data, {0x4D, 0x4D, 0x00, 0x2A}, 4) || StartsWithBytes(data, {0x49, 0x49, 0x2A, 0x00}, 4))
+        return {IMG_TIFF, ReadTiffHeader};
+    if (StartsWithBytes(data, {0xFF, 0xD8, 0xFF, 0}, 3))
+        return {IMG_JPEG, ReadJpegHeader};
+    if (StartsWithBytes(data, "\x89PNG\r\n\x1a\n") || StartsWithBytes(data, "\x8aMNG\r\n\x1a\n"))
+        return {IMG_PNG, ReadPngHeader};
+    if (StartsWithLetters(data, "\x0a\x05") || StartsWithLetters(data, "\x0a\x02") ||
+        StartsWithBytes(data, {0xB1, 0x68, 0xDE, 0x3A}, 4))
+        return {IMG_PCX, ReadPcxHeader};
+    if (StartsWithLetters(data, "MZ"))
+        return {IMG_EXECUTABLE, nullptr};
+    if (StartsWithBytes(data, {0x00, 0x00, 0x00, 0x01}, 4))
+        return {IMG_MPEG, nullptr};
+    if (StartsWithBytes(data, "RIFF"))
+        return {IMG_AVI, nullptr};
+    if (StartsWithBytes(data, ".RMF"))
+        return {IMG_RM, nullptr};
+    if (StartsWithBytes(data, {0x30, 0x26, 0xB2, 0x75}, 4))
+        return {IMG_ASF, nullptr};
+    return {};
+}
+
+int KindFromExtension(std::string_view extension)
+{
+    struct Entry
+    {
+        std::string_view extension;
+        int kind;
+    };
+    static constexpr Entry kExtensions[] = {
+        {".jpg", IMG_JPEG},  {".jpeg", IMG_JPEG}, {".jpe", IMG_JPEG}, {".jif", IMG_JPEG}, {".jfif", IMG_JPEG},
+        {".bmp", IMG_BMP},   {".dib", IMG_BMP},   {".rle", IMG_BMP},  {".gif", IMG_GIF},  {".tif", IMG_TIFF},
+        {".tiff", IMG_TIFF}, {".xif", IMG_TIFF},  {".pcx", IMG_PCX},  {".dcx", IMG_PCX},  {".png", IMG_PNG},
+        {".mov", IMG_MOV},   {".avi", IMG_AVI},   {".mpg", IMG_MPEG}, {".mpe", IMG_MPEG}, {".mpeg", IMG_MPEG},
+        {".rm", IMG_RM},     {".ram", IMG_RM},    {".asf", IMG_ASF},  {".asx", IMG_ASF},
+    };
+    std::string lower(extension);
+    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+    for (const auto& entry : kExtensions)
+    {
+        if (entry.extension == lower)
+            return entry.kind;
+    }
+    return IMG_UNKNOWN;
+}
+} // namespace
+
+std::string_view CImageInfo::StoredExtension(int kind)
+{
+    switch (kind)
+    {
+    case IMG_GIF:
+        return ".gif";
+    case IMG_BMP:
+        return ".bmp";
+    case IMG_PNG:
+        return ".png";
+    case IMG_JPEG:
+        return ".jpg";
+    case IMG_AVI:
+        return ".avi";
+    case IMG_MPEG:
+        return ".mpg";
+    case IMG_TIFF:
+        return ".tif";
+    case IMG_PCX:
+        return ".pcx";
+    case IMG_MOV:
+        return ".mov";
+    case IMG_RM:
+        return ".rm";
+    case IMG_ASF:
+        return ".asf";
+    default:
+        return {};
+    }
+}
+
+int CImageInfo::TypeFromName(const char* url)
+{
+    urlName[0] = '\0';
+    std::string_view path = url != nullptr ? url : "";
+    path = path.substr(0, path.find('#'));
+    path = path.substr(0, path.find('?'));
+    const std::size_t folderEnd = path.find_last_of("/\\");
+    const std::string_view fileName = folderEnd == std::string_view::npos ? path : path.substr(folderEnd + 1);
+    const std::size_t dot = fileName.rfind('.');
+    // Both a name and an extension are needed: "dir/", "dir/name" and "dir/.gif" name nothing.
+    if (dot == std::string_view::npos || dot == 0)
+        return IMG_UNKNOWN;
+    CopyToField(urlName, fileName);
+    return KindFromExtension(fileName.substr(dot));
+}
+
+int CImageInfo::AnalyseHeader(const char* url, const unsigned char* data, std::size_t count)
+{
+    type = IMG_ERROR;
+    bitsPerPixel = 0;
+    width = height = frames = dpi = 0;
+    storeName[0] = '\0';
+    const int nameKind = TypeFromName(url);
+
+    // Callers pass at most the first 8,192 bytes; more would give the same file another name.
+    const std::span<const std::uint8_t> bytes(data, data != nullptr ? std::min(count, kAnalysedBytes) : 0);
+    const ContentKind content = KindFromContent(bytes);
+    if (content.kind == IMG_EXECUTABLE)
+        return IMG_EXECUTABLE;
+    if (content.kind == IMG_UNKNOWN && nameKind != IMG_UNKNOWN)
+        return IMG_ERROR; // named as a picture or movie, but the content is something else
+
+    if (content.reader != nullptr)
+    {
+        HeaderFacts facts;
+        const int result = content.reader(ByteView(bytes), facts);
+        if (result != 0 && result != IMG_SHORT)
+            return IMG_ERROR;
+        bitsPerPixel = facts.bitsPerPixel;
+        width = facts.width;
+        height = facts.height;
+        frames = facts.frames;
+        dpi = facts.dpi;
+    }
+    type = static_cast<std::int16_t>(content.kind);
+    if (content.kind != IMG_UNKNOWN)
+        MakeStoreName(content.kind, bytes.data(), bytes.size());
+    return 0;
+}
+
+void CImageInfo::MakeStoreName(int kind, const unsigned char* data, std::size_t count)
+{
+    // The size is digested as a 32-bit signed decimal, as names in existing projects were made.
+    char sizeText[16];
+    const auto printed = std::to_chars(sizeText, sizeText + sizeof sizeText, static_cast<std::int32_t>(fileSize));
+    Md5Builder md5;
+    md5.Add(sizeText, static_cast<std::size_t>(printed.ptr - sizeText));
+    if (count > 0)
+        md5.Add(data, count);
+    digest_ = md5.Finish();
+
+    std::string name = encoder_.Encode(digest_.data(), digest_.size()).substr(0, 22);
+    std::replace(name.begin(), name.end(), '/', '-');
+    name[1] = '\\';
+    name += StoredExtension(kind);
+    CopyToField(storeName, name);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "picture/base64.h"
+#include "picture/picture_type.h"
+#include "platform/md5.h"
+
+// The facts of a downloaded file that the profile filters compare, read from its first bytes without
+// decoding, and the name it is stored under. One object belongs to one transfer and is reused for every
+// file it fetches; an analysis resets every measurement first.
+class CImageInfo
+{
+public:
+    // Only this many leading bytes are analysed and digested.
+    static constexpr std::size_t kAnalysedBytes = 8192;
+
+    CImageInfo() = default;
+    virtual ~CImageInfo() = default;
+
+    // Types the data; the caller sets fileSize first. Returns 0 when done (type tells the kind),
+    // IMG_ERROR when the file is unusable, IMG_EXECUTABLE for a program; type stays IMG_ERROR on both.
+    [[nodiscard]] int AnalyseHeader(const char* url, const unsigned char* data, std::size_t count);
+    // The kind that the URL's extension names; sets urlName to the URL's file name.
+    int TypeFromName(const char* url);
+
+    // The extension a stored file of this kind gets (".jpg"), empty for kinds that are not stored.
+    [[nodiscard]] static std::string_view StoredExtension(int kind);
+
+    std::int16_t type = IMG_ERROR;
+    std::int16_t bitsPerPixel = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t frames = 0; // GIFs count to 2 and stop
+    std::uint32_t fileSize = 0;
+    std::uint32_t dpi = 0; // horizontal; 0 when unknown
+    // "c\name.ext": one Base64 character naming the folder, a backslash, 20 characters and the extension.
+    char storeName[32] = {};
+    char urlName[64] = {};
+
+private:
+    void MakeStoreName(int kind, const unsigned char* data, std::size_t count);
+
+    Md5Digest digest_{};
+    CBase64 encoder_;
+};
