@@ -1,0 +1,61 @@
+#include "model/profile_commands.h"
+
+#include <string>
+
+#include "model/profile_list.h"
+#include "model/project.h"
+#include "platform/prompter.h"
+#include "platform/text_field.h"
+
+std::optional<_ProfileInfo> NewProfileTemplate(const CProfileList& profiles)
+{
+    if (profiles.RecordCount() == 0)
+        return std::nullopt;
+    _ProfileInfo profile = profiles.Records()[0];
+    const std::string name = "new profile " + std::to_string(std::int64_t{profiles.IdCounter()} + 1);
+    CopyToField(profile.name, name);
+    profile.id = 1;
+    return profile;
+}
+
+int RenameProfile(CProfileList& profiles, std::int32_t id, std::string_view name)
+{
+    const _ProfileInfo* found = profiles.FindProfile(id);
+    if (found == nullptr)
+        return 0;
+    _ProfileInfo renamed = *found;
+    CopyToField(renamed.name, name);
+    return profiles.UpdateProfile(id, renamed);
+}
+
+ProfileRemoval RemoveProfileChecked(CProfileList& profiles, std::span<const CProject* const> projects, std::int32_t id,
+                                    std::optional<std::int32_t> editorSelection, Prompter& prompter)
+{
+    const _ProfileInfo* found = profiles.FindProfile(id);
+    if (id == 0 || (found != nullptr && found == profiles.Records().data()))
+        return ProfileRemoval::IsRoot;
+    if (found == nullptr)
+        return ProfileRemoval::NotFound;
+    for (const CProject* project : projects)
+    {
+        const auto records = project->Records();
+        for (std::size_t i = 0; i < records.size(); ++i)
+        {
+            if (records[i].options.profile != id)
+                continue;
+            if (i == 0)
+                prompter.ShowMessage("Sorry,can't remove this profile,the project default option is using it.");
+            else
+                prompter.ShowMessage("Sorry,can't remove this profile,the task '" +
+                                     std::string(FieldText(records[i].name)) + "' is using it.");
+            return ProfileRemoval::InUse;
+        }
+    }
+    if (editorSelection == id)
+    {
+        prompter.ShowMessage("Sorry,can't remove this profile,perhaps a task is using it.");
+        return ProfileRemoval::SelectedInEditor;
+    }
+    profiles.RemoveProfile(id);
+    return ProfileRemoval::Removed;
+}
