@@ -14,6 +14,8 @@ template <typename Records> auto FindById(Records& records, std::uint32_t id)
 }
 } // namespace
 
+CProject::CProject(ProjectPictureDatabase* pictures, WriteFaults* faults) : pictures_(pictures), faults_(faults) {}
+
 std::int64_t CProject::AddTask(const _TaskInfo& record)
 {
     _TaskInfo added = record;
@@ -71,9 +73,12 @@ const _TaskInfo* CProject::FindTask(std::uint32_t id) const
 
 void CProject::ResetProject()
 {
+    CloseProjectFiles();
     records_.clear();
     idCounter_ = 0;
     dirty_ = false;
+    header_ = {};
+    fileHeader_ = {};
 }
 
 void CProject::NewProject()

@@ -1,18 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "model/project_file_header.h"
 #include "model/store_error.h"
 #include "model/task_info.h"
+#include "platform/md5.h"
+
+class ProjectPictureDatabase;
+class Prompter;
+class WriteFaults;
 
 // The open project: the root record (id 0: the project's name and default options) followed by the
-// tasks in creation order, owned by value. Touched only by the user-interface thread; a run works on
-// copies.
+// tasks in creation order, owned by value, and the project file that stores them. Touched only by the
+// user-interface thread; a run works on copies.
 class CProject
 {
 public:
+    // The picture database is opened, created, flushed and closed with the project file; without one
+    // only the picture folder is made. Write faults are a test seam for the file writes.
+    explicit CProject(ProjectPictureDatabase* pictures = nullptr, WriteFaults* faults = nullptr);
+
     // Appends a copy of the record. A record with a non-zero id gets the next id of the counter; id 0
     // is kept (only the root record is added so). Returns the id given, or -1 when the record could not
     // be added (the list is then unchanged).
@@ -24,7 +36,24 @@ public:
     int UpdateTask(std::uint32_t id, const _TaskInfo& record);
     [[nodiscard]] const _TaskInfo* FindTask(std::uint32_t id) const;
 
-    // Empties the project: no records, counter 0, not dirty.
+    // Writes a new project file holding the header only and makes the picture folder and a new picture
+    // database beside it. The records reach the file with the SaveProject that follows. 1 or 0; on
+    // failure no project file is open and the records stay in memory.
+    int CreateProjectFile(const std::filesystem::path& path);
+    // Reads a project file (a ragged tail of records is ignored), asks for its password when it has
+    // one, and opens its picture database. 1, or 0 with an empty project (LastError tells why, where a
+    // code applies).
+    int OpenProjectFile(const std::filesystem::path& path, Prompter& prompter);
+    // Writes the counter, the reserved options block and every record, replacing the file durably, and
+    // flushes the picture database. Does nothing when the project is not dirty. 1 or 0; a failed save
+    // leaves the file as it was.
+    int SaveProject();
+    // Writes the password flag ("1" and the digest, or "0" for an empty text, leaving the stored digest)
+    // into the open file. The password takes effect when the project is next opened. 1 or 0.
+    int WritePassword(std::string_view text, const Md5Digest& digest);
+    // Closes the project file and the picture database; the records stay.
+    void CloseProjectFiles();
+    // Closes the files and empties the project: no records, counter 0, header fields zero, not dirty.
     void ResetProject();
     // A new project: the reset project with the root record of a new project, not dirty.
     void NewProject();
@@ -35,10 +64,24 @@ public:
     [[nodiscard]] std::uint32_t IdCounter() const { return idCounter_; }
     [[nodiscard]] bool IsDirty() const { return dirty_; }
     [[nodiscard]] StoreError LastError() const { return lastError_; }
+    // The header as it was read or created (a password written since is not in it).
+    [[nodiscard]] const ProjectFileHeader& Header() const { return header_; }
+    // The open project file; empty when none is open.
+    [[nodiscard]] const std::filesystem::path& FilePath() const { return filePath_; }
 
 private:
+    int FailOpen(StoreError error);
+    [[nodiscard]] bool OpenPictureFolder(bool createDatabase);
+
+    ProjectPictureDatabase* pictures_;
+    WriteFaults* faults_;
     std::vector<_TaskInfo> records_;
     std::uint32_t idCounter_ = 0;
     bool dirty_ = false;
     StoreError lastError_ = StoreError::None;
+    ProjectFileHeader header_;
+    // The header as it stands in the file, which WritePassword changes and SaveProject keeps.
+    ProjectFileHeader fileHeader_;
+    std::filesystem::path filePath_;
+    bool picturesOpen_ = false;
 };

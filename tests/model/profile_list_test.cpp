@@ -76,7 +76,7 @@ TEST(CProfileListFile, FourByteFileYieldsTheBuiltInRootAndSavesTo128Bytes)
     EXPECT_STREQ(list.Records()[0].name, "Profile");
     EXPECT_TRUE(list.IsDirty());
     ASSERT_EQ(list.SaveProfiles(file), 1);
-    EXPECT_EQ(ReadFileBytes(file), ByteImage(4).I32(0, 6).Bytes() + BytesOf(BuiltInRootProfile()));
+    EXPECT_EQ(ByteDifference(ByteImage(4).I32(0, 6).Bytes() + BytesOf(BuiltInRootProfile()), ReadFileBytes(file)), "");
     EXPECT_FALSE(list.IsDirty());
 }
 
@@ -90,7 +90,7 @@ TEST(CProfileListFile, MissingOrShortFileYieldsTheBuiltInRoot)
         CProfileList list;
         list.LoadProfilesOrBuiltIn(dir / "Fotorake.prf");
         ASSERT_EQ(list.RecordCount(), 1u);
-        EXPECT_EQ(BytesOf(list.Records()[0]), BytesOf(BuiltInRootProfile()));
+        EXPECT_EQ(ByteDifference(BytesOf(BuiltInRootProfile()), BytesOf(list.Records()[0])), "");
         ASSERT_EQ(list.SaveProfiles(dir / "Fotorake.prf"), 1);
         EXPECT_EQ(ReadFileBytes(dir / "Fotorake.prf").size(), 128u);
     }
@@ -108,7 +108,7 @@ TEST(CProfileListFile, RaggedTailKeepsWholeRecordsAsTheyAre)
     EXPECT_EQ(list.Records()[1].id, 7);
     EXPECT_EQ(list.Records()[1].maxWidth, 640u);
     EXPECT_FALSE(list.IsDirty());
-    EXPECT_EQ(BytesOf(list.Records()[1]), whole.substr(4 + 124));
+    EXPECT_EQ(ByteDifference(whole.substr(4 + 124), BytesOf(list.Records()[1])), "");
 }
 
 TEST(CProfileListFile, RemovingAProfileShortensTheFileAndKeepsTheCounter)
@@ -150,7 +150,7 @@ TEST(CProfileListFile, FailedSaveAtAnyWriteLeavesTheOldFile)
     {
         FailNthWrite faults(failing);
         EXPECT_EQ(list.SaveProfiles(file, &faults), 0) << "failing write " << failing;
-        EXPECT_EQ(ReadFileBytes(file), old);
+        EXPECT_EQ(ByteDifference(old, ReadFileBytes(file)), "");
         EXPECT_TRUE(list.IsDirty());
         EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"Fotorake.prf"});
     }

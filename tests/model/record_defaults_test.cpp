@@ -28,14 +28,14 @@ TEST(RecordDefaults, NewProjectRootRecordMatchesTheTaskLayout)
                                    .I32(kOptions + 2120, -1) // all levels
                                    .U8(kOptions + 2125, 1)   // scripts analysed
                                    .U8(3496, 0);             // enabled
-    EXPECT_EQ(BytesOf(NewProjectRootRecord()), expected.Bytes());
+    EXPECT_EQ(ByteDifference(expected.Bytes(), BytesOf(NewProjectRootRecord())), "");
 }
 
 TEST(RecordDefaults, DefaultTaskOptionsChooseNoProfile)
 {
     const _TaskOptions options = DefaultTaskOptions();
     EXPECT_EQ(options.profile, 0);
-    EXPECT_EQ(BytesOf(options).substr(4), BytesOf(NewProjectRootRecord().options).substr(4));
+    EXPECT_EQ(ByteDifference(BytesOf(NewProjectRootRecord().options).substr(4), BytesOf(options).substr(4)), "");
 }
 
 TEST(RecordDefaults, BuiltInRootProfileMatchesTheProfileLayout)
@@ -44,5 +44,5 @@ TEST(RecordDefaults, BuiltInRootProfileMatchesTheProfileLayout)
     expected.Text(0, "Profile").I32(64, 0);
     for (std::size_t takenType : {96, 102, 104, 105, 106, 107, 111}) // JPG GIF BMP TIF PCX PNG WMF
         expected.U8(takenType, 1);
-    EXPECT_EQ(BytesOf(BuiltInRootProfile()), expected.Bytes());
+    EXPECT_EQ(ByteDifference(expected.Bytes(), BytesOf(BuiltInRootProfile())), "");
 }

@@ -35,3 +35,20 @@ private:
 
     std::string bytes_;
 };
+
+// Empty when the two byte strings are equal, else where they first differ: a failing test shows an
+// offset to look up in the layout table instead of thousands of bytes.
+[[nodiscard]] inline std::string ByteDifference(std::string_view expected, std::string_view actual)
+{
+    if (expected == actual)
+        return {};
+    std::size_t offset = 0;
+    while (offset < expected.size() && offset < actual.size() && expected[offset] == actual[offset])
+        ++offset;
+    std::string text = "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+                       ", first difference at offset " + std::to_string(offset);
+    if (offset < expected.size() && offset < actual.size())
+        text += ": expected " + std::to_string(static_cast<unsigned char>(expected[offset])) + ", got " +
+                std::to_string(static_cast<unsigned char>(actual[offset]));
+    return text;
+}

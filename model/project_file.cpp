@@ -1,0 +1,256 @@
+// The project file functions of CProject.
+#include <bit>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/picture_folder.h"
+#include "model/project.h"
+#include "model/project_picture_database.h"
+#include "platform/durable_file.h"
+#include "platform/prompter.h"
+
+// Task records are copied byte for byte into a little-endian file.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(_TaskInfo) == ProjectFileHeader::kRecordSize);
+
+namespace
+{
+// The project file holds site passwords in plain text, so only its owner may read it.
+constexpr mode_t kProjectFileMode = 0600;
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    [[nodiscard]] int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to size bytes; fewer only at the end of the file. -1 on a read error.
+ssize_t ReadFully(int fd, void* into, std::size_t size)
+{
+    auto* bytes = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t got = ::read(fd, bytes + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Opens a regular file for reading and writing, as a project is kept; -1 when that is not possible.
+int OpenForUpdate(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+int CProject::FailOpen(StoreError error)
+{
+    ResetProject();
+    if (error != StoreError::None)
+        lastError_ = error;
+    return 0;
+}
+
+bool CProject::OpenPictureFolder(bool createDatabase)
+{
+    const auto folder = PictureFolderFor(filePath_);
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error))
+        return false;
+    if (pictures_ == nullptr)
+        return true;
+    picturesOpen_ = createDatabase ? pictures_->Create(folder) : pictures_->OpenOrCreate(folder);
+    return picturesOpen_;
+}
+
+int CProject::CreateProjectFile(const std::filesystem::path& path)
+{
+    CloseProjectFiles();
+    ProjectFileHeader header = header_;
+    header.idCounter = idCounter_;
+    header.created = static_cast<std::uint32_t>(std::time(nullptr));
+    if (!WriteFileDurably(path, header.Encode(), kProjectFileMode, faults_))
+        return 0;
+    if (const FileDescriptor check(OpenForUpdate(path)); check.Get() < 0)
+    {
+        lastError_ = StoreError::OpenFailed;
+        return 0;
+    }
+    header_ = header;
+    fileHeader_ = header;
+    filePath_ = path;
+    if (!OpenPictureFolder(true))
+    {
+        CloseProjectFiles();
+        return 0;
+    }
+    // The file holds no records yet: the next save must write them.
+    dirty_ = true;
+    return 1;
+}
+
+int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& prompter)
+{
+    CloseProjectFiles();
+    const FileDescriptor file(OpenForUpdate(path));
+    if (file.Get() < 0)
+        return FailOpen(StoreError::OpenFailed);
+
+    std::string headerBytes(ProjectFileHeader::kHeaderSize, '\0');
+    const ssize_t headerRead = ReadFully(file.Get(), headerBytes.data(), headerBytes.size());
+    headerBytes.resize(headerRead < 0 ? 0 : static_cast<std::size_t>(headerRead));
+    ProjectFileHeader header;
+    if (const StoreError error = ProjectFileHeader::Decode(headerBytes, header); error != StoreError::None)
+        return FailOpen(error);
+
+    records_.clear();
+    _TaskInfo record;
+    ssize_t got = 0;
+    while ((got = ReadFully(file.Get(), &record, sizeof record)) == static_cast<ssize_t>(sizeof record))
+    {
+        try
+        {
+            records_.push_back(record);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return FailOpen(StoreError::OutOfMemory);
+        }
+    }
+    if (got < 0 || records_.empty())
+        return FailOpen(StoreError::None);
+
+    if (header.HasPassword())
+    {
+        for (;;)
+        {
+            const auto password = prompter.AskPassword("Password:");
+            if (!password)
+                return FailOpen(StoreError::None);
+            if (header.DigestMatches(*password))
+                break;
+            prompter.ShowMessage("Invalidate Password");
+        }
+    }
+
+    filePath_ = path;
+    if (!OpenPictureFolder(false))
+        return FailOpen(StoreError::None);
+    idCounter_ = header.idCounter;
+    header_ = header;
+    fileHeader_ = header;
+    dirty_ = false;
+    return 1;
+}
+
+int CProject::SaveProject()
+{
+    if (!dirty_)
+        return 1;
+    if (filePath_.empty())
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    ProjectFileHeader header = fileHeader_;
+    header.idCounter = idCounter_;
+    header.reservedOptions = header_.reservedOptions;
+    DurableFile out(filePath_, kProjectFileMode, faults_);
+    bool written = out.Open() && out.Write(header.Encode());
+    for (const auto& record : records_)
+        written = written && out.Write(&record, sizeof record);
+    if (!written || !out.Commit())
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    fileHeader_ = header;
+    dirty_ = false;
+    return picturesOpen_ && !pictures_->Flush() ? 0 : 1;
+}
+
+int CProject::WritePassword(std::string_view text, const Md5Digest& digest)
+{
+    // The file's records may differ from those in memory, which are not saved here: only the flag and
+    // the digest of the file as it stands change.
+    std::string bytes;
+    if (const FileDescriptor file(filePath_.empty() ? -1 : OpenForUpdate(filePath_)); file.Get() >= 0)
+    {
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ReadFully(file.Get(), buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        if (got < 0)
+            bytes.clear();
+    }
+    ProjectFileHeader onDisk;
+    if (ProjectFileHeader::Decode(bytes, onDisk) != StoreError::None)
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    const std::size_t flag = ProjectFileHeader::kPasswordFlagOffset;
+    ProjectFileHeader written = fileHeader_;
+    if (text.empty())
+    {
+        bytes[flag] = '0';
+        written.passwordFlag = '0';
+    }
+    else
+    {
+        bytes[flag] = '1';
+        bytes.replace(flag + 1, digest.size(), reinterpret_cast<const char*>(digest.data()), digest.size());
+        written.passwordFlag = '1';
+        std::copy(digest.begin(), digest.end(), written.passwordArea.begin());
+    }
+    if (!WriteFileDurably(filePath_, bytes, kProjectFileMode, faults_))
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    fileHeader_ = written;
+    return 1;
+}
+
+void CProject::CloseProjectFiles()
+{
+    if (picturesOpen_)
+        pictures_->Close();
+    picturesOpen_ = false;
+    filePath_.clear();
+}

@@ -1,0 +1,124 @@
+#include "model/project_session.h"
+
+#include "model/picture_folder.h"
+#include "platform/md5.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+
+ProjectSession::ProjectSession(SettingsStore& settings, Prompter& prompter, std::filesystem::path profileFile,
+                               ProjectPictureDatabase* pictures, WriteFaults* faults)
+    : settings_(settings), prompter_(prompter), profileFile_(std::move(profileFile)), project_(pictures, faults)
+{
+    project_.NewProject();
+}
+
+void ProjectSession::Start(const std::filesystem::path& commandLineProject)
+{
+    remembered_ = RememberedProject::Read(settings_);
+    const std::filesystem::path first =
+        commandLineProject.empty() ? std::filesystem::path(remembered_.recent) : commandLineProject;
+    if (first.empty() || !OpenProject(first))
+        NewProject();
+    profiles_.LoadProfilesOrBuiltIn(profileFile_);
+}
+
+void ProjectSession::NewProject()
+{
+    project_.NewProject();
+}
+
+bool ProjectSession::OpenProject(const std::filesystem::path& path)
+{
+    project_.ResetProject();
+    if (path.empty() || project_.OpenProjectFile(path, prompter_) == 0)
+    {
+        NewProject();
+        return false;
+    }
+    remembered_.lastPath = path.parent_path().string();
+    return true;
+}
+
+ProjectSession::SaveResult ProjectSession::Save(const FileChooser& chooseFile)
+{
+    // The profile list is saved as part of every project save; like the Windows program, a failure here
+    // is not reported.
+    static_cast<void>(profiles_.SaveProfiles(profileFile_));
+    if (!project_.FilePath().empty() || !project_.IsDirty())
+    {
+        if (project_.SaveProject() == 0)
+        {
+            prompter_.ShowMessage("Save project failed.");
+            return kSaveFailed;
+        }
+        return kSaved;
+    }
+    const std::filesystem::path proposal = remembered_.ProposedProjectFile();
+    const auto chosen = chooseFile ? chooseFile(proposal) : std::nullopt;
+    if (!chosen)
+        return kSaveCancelled;
+    remembered_.NoteChosenFile(*chosen);
+    if (!SaveAs(*chosen))
+    {
+        prompter_.ShowMessage("Save project failed.");
+        return kSaveFailed;
+    }
+    return kSaved;
+}
+
+bool ProjectSession::SaveAs(const std::filesystem::path& path)
+{
+    remembered_.lastPath = path.parent_path().string();
+    if (project_.CreateProjectFile(path) == 0)
+        return false;
+    return project_.SaveProject() == 1;
+}
+
+ProjectSession::PasswordResult ProjectSession::SetPassword()
+{
+    std::string password;
+    for (;;)
+    {
+        const auto first = prompter_.AskPassword("Password:");
+        if (!first)
+            return PasswordResult::Cancelled;
+        const auto confirm = prompter_.AskPassword("Confirm:");
+        if (!confirm)
+            return PasswordResult::Cancelled;
+        if (*first == *confirm)
+        {
+            password = *first;
+            break;
+        }
+        prompter_.ShowMessage("Password is not same");
+    }
+    const Md5Digest digest = password.empty() ? Md5Digest{} : Md5(password);
+    if (project_.FilePath().empty() || project_.WritePassword(password, digest) == 0)
+    {
+        prompter_.ShowMessage("Write project file failed.Can't save password");
+        return PasswordResult::Failed;
+    }
+    return PasswordResult::Written;
+}
+
+void ProjectSession::Exit(const FileChooser& chooseFile)
+{
+    static_cast<void>(Save(chooseFile));
+    if (!project_.FilePath().empty())
+    {
+        remembered_.recent = project_.FilePath().string();
+        remembered_.Write(settings_);
+        static_cast<void>(settings_.Flush());
+    }
+    project_.CloseProjectFiles();
+}
+
+std::filesystem::path ProjectSession::PictureFolder() const
+{
+    return PictureFolderFor(project_.FilePath());
+}
+
+std::string ProjectSession::WindowTitle() const
+{
+    return "Fotorake 1.0-" + project_.FilePath().string();
+}
