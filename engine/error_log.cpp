@@ -1,0 +1,153 @@
+#include "engine/error_log.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/url_class.h"
+
+namespace
+{
+constexpr std::string_view kHeader = "URL,Type,Time,Error,Level,Referrer";
+
+struct CodeText
+{
+    std::int32_t code;
+    std::string_view text;
+};
+
+constexpr CodeText kCodeTexts[] = {
+    {0, "Can't get the file"},
+    {304, "304:The requested resource has not been modified"},
+    {305, "305:Must be accessed through the proxy"},
+    {400, "400:Invalid syntax"},
+    {401, "401:Access denied"},
+    {402, "402:Payment required"},
+    {403, "403:Request forbidden"},
+    {404, "404:Object not found"},
+    {405, "405:Method is not allowed"},
+    {406, "406:No response acceptable to client found"},
+    {407, "407:Proxy authentication required"},
+    {408, "408:Server timed out waiting for request"},
+    {409, "409:User should resubmit with more info"},
+    {410, "410:Resource is no longer available"},
+    {411, "411:Server refused to accept request without a length"},
+    {412, "412:Precondition given in request failed"},
+    {413, "413:Request entity was too large"},
+    {414, "414:Request Uniform Resource Identifier (URI) too long"},
+    {415, "415:Unsupported media type"},
+    {449, "449:Retry after doing the appropriate action"},
+    {500, "500:Internal server error"},
+    {501, "501:Server does not support the functionality required to fulfill the request"},
+    {502, "502:Error response received from gateway"},
+    {503, "503:Temporarily overloaded"},
+    {504, "504:Timed out waiting for gateway"},
+    {505, "505:HTTP version not supported"},
+    {10005, "Can't connect to the server"},
+    {10009, "Can't write local file"},
+    {10010, "Can't write local file"},
+    {10011, "Invalide URL"},
+    {10015, "Get data error"},
+    {10017, "Can't create local file"},
+};
+
+bool IsRedirection(std::int32_t code)
+{
+    return code == 301 || code == 302 || code == 303;
+}
+
+void AppendQuoted(std::string& row, std::string_view value)
+{
+    row += '"';
+    for (const char c : value)
+    {
+        if (c == '"')
+            row += '"';
+        row += c;
+    }
+    row += '"';
+}
+
+// The path's extension without its dot, upper case: "JPG" for .../pic.jpg?x=1.
+std::string TypeColumn(std::string_view url)
+{
+    std::string type = UrlPathExtension(url);
+    if (type.empty())
+        return type;
+    type.erase(0, 1);
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return type;
+}
+
+std::string LocalTimeColumn(std::time_t when)
+{
+    std::tm local{};
+    char text[32] = {};
+    if (localtime_r(&when, &local) == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &local) == 0)
+        return {};
+    return text;
+}
+} // namespace
+
+std::string_view ErrorLogText(std::int32_t code)
+{
+    if (IsRedirection(code))
+        return {};
+    for (const CodeText& entry : kCodeTexts)
+    {
+        if (entry.code == code)
+            return entry.text;
+    }
+    return "Download timeout";
+}
+
+bool ErrorLog::OpenLog(const std::filesystem::path& path)
+{
+    std::lock_guard lock(logLock_);
+    logFile_.reset(std::fopen(path.c_str(), "wb"));
+    if (!logFile_)
+        return false;
+    if (std::fwrite(kHeader.data(), 1, kHeader.size(), logFile_.get()) != kHeader.size() ||
+        std::fflush(logFile_.get()) != 0)
+    {
+        logFile_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ErrorLog::LogError(const _LinkInfo& link, std::int32_t code)
+{
+    if (IsRedirection(code))
+        return false;
+    std::string row;
+    try
+    {
+        row = "\r\n";
+        AppendQuoted(row, link.url);
+        row += ',';
+        AppendQuoted(row, TypeColumn(link.url));
+        row += ',';
+        AppendQuoted(row, LocalTimeColumn(clock_()));
+        row += ',';
+        AppendQuoted(row, ErrorLogText(code));
+        row += ',';
+        AppendQuoted(row, std::to_string(link.level));
+        row += ',';
+        AppendQuoted(row, link.referrer);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    std::lock_guard lock(logLock_);
+    if (!logFile_)
+        return false;
+    return std::fwrite(row.data(), 1, row.size(), logFile_.get()) == row.size() && std::fflush(logFile_.get()) == 0;
+}
+
+void ErrorLog::CloseLog()
+{
+    std::lock_guard lock(logLock_);
+    logFile_.reset();
+}

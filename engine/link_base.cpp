@@ -1,0 +1,244 @@
+#include "engine/link_base.h"
+
+#include <fstream>
+#include <new>
+
+#include "engine/entry_url.h"
+#include "engine/pause_entry.h"
+#include "engine/pause_load_progress.h"
+#include "engine/url_class.h"
+#include "platform/durable_file.h"
+#include "platform/md5.h"
+
+namespace
+{
+// Queue entries are written in batches: a million links must not cost a million system calls.
+constexpr std::size_t kEntriesPerWrite = 64;
+
+std::filesystem::path WithExtension(const std::filesystem::path& baseName, std::string_view extension)
+{
+    return std::filesystem::path(baseName.string() + std::string(extension));
+}
+
+Md5Digest LinkDigest(const _LinkInfo& link)
+{
+    // The same URL with other form data is another link.
+    Md5Builder digest;
+    digest.Add(link.url);
+    digest.Add(link.postData);
+    return digest.Finish();
+}
+} // namespace
+
+void CLinkBase::CountQueued(bool picture, std::int32_t change)
+{
+    (picture ? counters_.picturesQueued : counters_.pagesQueued).fetch_add(change);
+}
+
+std::int32_t CLinkBase::AddLink(_LinkInfo& link)
+{
+    if (stopped_)
+        return 0;
+    try
+    {
+        if (!NormaliseEntryUrl(link.url))
+            return 0;
+        link.classHint = 0;
+        const Md5Digest digest = LinkDigest(link);
+
+        std::lock_guard lock(queueLock_);
+        const ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, 0);
+        if (kind == kScopeRefused || stopped_ || visited_.Contains(digest))
+            return 0;
+        const bool picture = kind == kScopePicture;
+        if (picture)
+            queue_.push_front({link, true});
+        else
+            queue_.push_back({link, false});
+        try
+        {
+            (void)visited_.Insert(digest);
+        }
+        catch (const std::bad_alloc&)
+        {
+            if (picture)
+                queue_.pop_front();
+            else
+                queue_.pop_back();
+            throw;
+        }
+        ++queuedCount_;
+        CountQueued(picture, 1);
+        return 1;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0;
+    }
+}
+
+_LinkInfo CLinkBase::GetNextLink()
+{
+    std::lock_guard lock(queueLock_);
+    if (queue_.empty() || stopped_)
+    {
+        _LinkInfo none;
+        none.taskId = -2;
+        return none;
+    }
+    QueuedLink front = std::move(queue_.front());
+    queue_.pop_front();
+    --queuedCount_;
+    CountQueued(front.picture, -1);
+    return std::move(front.link);
+}
+
+std::int32_t CLinkBase::RequeueLink(const _LinkInfo& link)
+{
+    const std::int32_t linkClass = ClassifyByExtension(link.url);
+    if (linkClass == kNotFollowedClass)
+        return 1;
+    const bool picture = IsPictureClass(linkClass);
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        queue_.push_back({link, picture});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0;
+    }
+    ++queuedCount_;
+    CountQueued(picture, 1);
+    return 1;
+}
+
+void CLinkBase::ResetLocked()
+{
+    queue_ = {};
+    visited_.Clear();
+    queuedCount_ = 0;
+    scope_.Forget();
+}
+
+std::int32_t CLinkBase::ResetLinks()
+{
+    std::lock_guard lock(queueLock_);
+    ResetLocked();
+    return 1;
+}
+
+std::size_t CLinkBase::VisitedCount()
+{
+    std::lock_guard lock(queueLock_);
+    return visited_.Size();
+}
+
+void CLinkBase::SetRunTasks(std::vector<_RunTaskInfo> tasks)
+{
+    std::lock_guard lock(queueLock_);
+    runTasks_ = std::move(tasks);
+    // The cache points into the table that was just replaced.
+    scope_.Forget();
+}
+
+const _RunTaskInfo* CLinkBase::FindRunTask(std::int32_t taskId) const
+{
+    return ::FindRunTask(runTasks_, taskId);
+}
+
+ScopeClass CLinkBase::CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,
+                                 std::int32_t level, std::int32_t classHint)
+{
+    std::lock_guard lock(queueLock_);
+    return scope_.CheckScope(url, referrer, taskId, level, classHint);
+}
+
+bool CLinkBase::MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText, std::string_view subject)
+{
+    std::lock_guard lock(queueLock_);
+    return scope_.MatchFilter(list, taskId, filterText, subject);
+}
+
+std::int32_t CLinkBase::SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults)
+{
+    std::lock_guard lock(queueLock_);
+    // Both files are written out before either replaces its predecessor, so a failure leaves the
+    // earlier pair whole instead of new digests beside an old queue.
+    DurableFile visitedFile(WithExtension(baseName, ".m01"), 0644, faults);
+    DurableFile queueFile(WithExtension(baseName, ".m02"), 0644, faults);
+    if (!visitedFile.Open())
+        return 0;
+    const auto digests = visited_.Digests();
+    if (!digests.empty() && !visitedFile.Write(digests.data(), digests.size_bytes()))
+        return 0;
+    if (!queueFile.Open())
+        return 0;
+
+    const auto count = static_cast<std::uint32_t>(queue_.size());
+    const char countBytes[4] = {static_cast<char>(count & 0xFF), static_cast<char>((count >> 8) & 0xFF),
+                                static_cast<char>((count >> 16) & 0xFF), static_cast<char>((count >> 24) & 0xFF)};
+    if (!queueFile.Write(countBytes, sizeof(countBytes)))
+        return 0;
+    std::vector<char> batch;
+    batch.reserve(kEntriesPerWrite * kPauseEntrySize);
+    for (std::size_t i = 0; i < queue_.size(); ++i)
+    {
+        const PauseEntryBytes entry = EncodePauseEntry(queue_[i].link);
+        batch.insert(batch.end(), entry.begin(), entry.end());
+        if (batch.size() == batch.capacity() || i + 1 == queue_.size())
+        {
+            if (!queueFile.Write(batch.data(), batch.size()))
+                return 0;
+            batch.clear();
+        }
+    }
+    return visitedFile.Commit() && queueFile.Commit() ? 1 : 0;
+}
+
+PauseLoadResult CLinkBase::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress)
+{
+    std::lock_guard lock(queueLock_);
+    ResetLocked();
+
+    std::ifstream visitedFile(WithExtension(baseName, ".m01"), std::ios::binary);
+    if (!visitedFile)
+        return PauseLoadResult::OpenFailed;
+    Md5Digest digest{};
+    // A trailing partial digest is not a digest of any link and is left out.
+    while (visitedFile.read(reinterpret_cast<char*>(digest.data()), static_cast<std::streamsize>(digest.size())))
+        visited_.Append(digest);
+
+    std::ifstream queueFile(WithExtension(baseName, ".m02"), std::ios::binary);
+    if (!queueFile)
+        return PauseLoadResult::OpenFailed;
+    unsigned char countBytes[4] = {};
+    queueFile.read(reinterpret_cast<char*>(countBytes), sizeof(countBytes));
+    const std::uint32_t total = countBytes[0] | (countBytes[1] << 8) | (countBytes[2] << 16) |
+                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    progress.Begin("Loading paused links...", total);
+
+    std::int64_t handled = 0;
+    PauseEntryBytes entry{};
+    while (true)
+    {
+        if (progress.IsCancelled())
+            return PauseLoadResult::Cancelled;
+        // A file that ends inside an entry ends the load at that entry.
+        if (!queueFile.read(entry.data(), static_cast<std::streamsize>(entry.size())))
+            break;
+        _LinkInfo link = DecodePauseEntry(entry);
+        const ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, link.classHint);
+        if (kind != kScopeRefused)
+        {
+            link.classHint = kind;
+            const bool picture = kind == kScopePicture;
+            queue_.push_back({std::move(link), picture});
+            ++queuedCount_;
+            CountQueued(picture, 1);
+        }
+        progress.LinkRestored(kind != kScopeRefused);
+        progress.Advance(++handled);
+    }
+    return PauseLoadResult::Loaded;
+}

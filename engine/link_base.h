@@ -1,0 +1,101 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "engine/error_log.h"
+#include "engine/link_info.h"
+#include "engine/run_counters.h"
+#include "engine/run_task_info.h"
+#include "engine/scope_check.h"
+#include "engine/visited_set.h"
+
+class PauseLoadProgress;
+class WriteFaults;
+
+enum class PauseLoadResult : std::int32_t
+{
+    OpenFailed = 0, // a pause file could not be opened; what was read stays loaded
+    Loaded = 1,
+    Cancelled = 2,
+};
+
+// The crawl queue of a run. Pictures are served before pages, the one found last first, so that a
+// page's pictures are stored before its links fan out; pages are served in the order they were found,
+// which visits a task breadth-first. Each link (URL plus form data) is accepted at most once per run.
+// Every operation is atomic under the queue lock; the error log has its own lock and no operation
+// holds both. Workers call AddLink, GetNextLink and RequeueLink from their threads; the run start and
+// the pause files run on the front end's thread while no run is active.
+class CLinkBase
+{
+public:
+    explicit CLinkBase(RunCounters& counters) : counters_(counters) {}
+    CLinkBase(const CLinkBase&) = delete;
+    CLinkBase& operator=(const CLinkBase&) = delete;
+
+    // 1 when the link was queued, 0 when refused. Normalises link.url and sets link.classHint to 0 in the
+    // caller's record.
+    std::int32_t AddLink(_LinkInfo& link);
+    // The front link, removed from the queue; taskId -2 when the queue is empty or the store is stopped.
+    [[nodiscard]] _LinkInfo GetNextLink();
+    // Puts back, at the end of the queue, a link a worker did not finish because the run stopped; its
+    // digest is already visited. A link of no followed class is dropped. 0 only when memory ran out.
+    std::int32_t RequeueLink(const _LinkInfo& link);
+    // Empties the queue and the visited set and forgets the scope caches. The stop flag and the run
+    // counters are left to the run start.
+    std::int32_t ResetLinks();
+
+    // While stopped, nothing is added and nothing is handed out.
+    void SetStopped(bool stopped) { stopped_ = stopped; }
+    [[nodiscard]] bool IsStopped() const { return stopped_; }
+    // Links in the queue; read without the lock, so a moment old.
+    [[nodiscard]] std::int32_t QueuedCount() const { return queuedCount_; }
+    [[nodiscard]] std::size_t VisitedCount();
+
+    // The run-time task table, filled by the run start before any worker runs and left unchanged
+    // while a run is active, so the scope check and the workers read it without a lock.
+    void SetRunTasks(std::vector<_RunTaskInfo> tasks);
+    [[nodiscard]] const _RunTaskInfo* FindRunTask(std::int32_t taskId) const;
+
+    [[nodiscard]] ScopeClass CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,
+                                        std::int32_t level, std::int32_t classHint);
+    [[nodiscard]] bool MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText,
+                                   std::string_view subject);
+
+    // The pause files are baseName + ".m01" (visited digests) and baseName + ".m02" (the queue). Both are
+    // replaced whole; 1 when both were written, 0 otherwise (the earlier pair is then left as it was).
+    std::int32_t SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults = nullptr);
+    // Resets the store and reads both files back; every link is checked against the current scope
+    // rules and joins the end of the queue.
+    [[nodiscard]] PauseLoadResult LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress);
+
+    [[nodiscard]] bool OpenLog(const std::filesystem::path& path) { return log_.OpenLog(path); }
+    [[nodiscard]] bool LogError(const _LinkInfo& link, std::int32_t code) { return log_.LogError(link, code); }
+    void CloseLog() { log_.CloseLog(); }
+
+private:
+    struct QueuedLink
+    {
+        _LinkInfo link;
+        // The queue counter the link was counted in, so that handing it out takes it from the same one.
+        bool picture = false;
+    };
+
+    void ResetLocked();
+    void CountQueued(bool picture, std::int32_t change);
+
+    RunCounters& counters_;
+    std::atomic<bool> stopped_{true};
+    std::mutex queueLock_;
+    std::deque<QueuedLink> queue_;
+    VisitedSet visited_;
+    std::atomic<std::int32_t> queuedCount_{0};
+    std::vector<_RunTaskInfo> runTasks_;
+    ScopeCheck scope_{runTasks_};
+    ErrorLog log_;
+};

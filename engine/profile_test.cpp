@@ -1,0 +1,57 @@
+#include "engine/profile_test.h"
+
+#include "picture/picture_type.h"
+
+namespace
+{
+// A maximum of 0 means no maximum.
+bool WithinLimits(std::int64_t value, std::int64_t minimum, std::int64_t maximum)
+{
+    return value >= minimum && (maximum == 0 || value <= maximum);
+}
+
+bool TypeSwitchedOn(const PictureFacts& facts, const _ProfileInfo& profile)
+{
+    switch (facts.type)
+    {
+    case IMG_GIF:
+        return profile.getGif != 0 && (profile.onlyAnimatedGif == 0 || facts.frames >= 2);
+    case IMG_JPEG:
+        return profile.getJpg != 0;
+    case IMG_BMP:
+        return profile.getBmp != 0;
+    case IMG_TIFF:
+        return profile.getTif != 0;
+    case IMG_PCX:
+        return profile.getPcx != 0;
+    case IMG_PNG:
+        return profile.getPng != 0;
+    case IMG_AVI:
+        return profile.getAvi != 0;
+    case IMG_MPEG:
+        return profile.getMpg != 0;
+    case IMG_ASF:
+        return profile.getAsf != 0;
+    case IMG_RM:
+        return profile.getRm != 0;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile)
+{
+    if (facts.type == IMG_UNKNOWN)
+        return true;
+    // Width, height and depth are always tested; size and resolution only when they are known.
+    if (!WithinLimits(facts.width, profile.minWidth, profile.maxWidth) ||
+        !WithinLimits(facts.height, profile.minHeight, profile.maxHeight) ||
+        !WithinLimits(facts.depth, profile.minDepth, profile.maxDepth))
+        return false;
+    if (facts.size != 0 && !WithinLimits(facts.size, profile.minSize, profile.maxSize))
+        return false;
+    if (facts.dpi != 0 && !WithinLimits(facts.dpi, profile.minDpi, profile.maxDpi))
+        return false;
+    return TypeSwitchedOn(facts, profile);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/profile_info.h"
+
+// What the header analysis knows of a downloaded picture; 0 where a fact is not known.
+struct PictureFacts
+{
+    std::int16_t type = 0; // ImageType
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t depth = 0; // bits per pixel
+    std::uint32_t size = 0;  // bytes
+    std::uint32_t dpi = 0;
+    std::uint32_t frames = 0; // of a GIF
+};
+
+// True when the picture passes the profile's limits and its type is switched on. Files that are not
+// pictures (IMG_UNKNOWN) are not subject to the profile: they are handled as pages. Keeps no state.
+[[nodiscard]] bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile);

@@ -1,0 +1,40 @@
+#include "engine/url_class.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "engine/path_part.h"
+#include "engine/url_splitter.h"
+
+namespace
+{
+// Position + 1 is the class: pages first, then pictures.
+constexpr std::array<std::string_view, 36> kExtensions = {
+    "",     ".msnw", ".htm",   ".html", ".shtm", ".htms", ".shtml", ".phtml", ".asp",  ".jsp", ".cgi",  ".ssi",
+    ".pl",  ".cfm",  ".lasso", ".nclk", ".xml",  ".php",  ".php1",  ".php2",  ".php3", ".jpg", ".jpeg", ".jpe",
+    ".jif", ".jfif", ".gif",   ".bmp",  ".dib",  ".rle",  ".png",   ".tif",   ".tiff", ".xif", ".pcx",  ".dcx",
+};
+static_assert(kExtensions[kFirstPictureClass - 1] == ".jpg");
+} // namespace
+
+std::string UrlPathExtension(std::string_view url)
+{
+    url = url.substr(0, url.find('#'));
+    const auto parts = SplitUrl(url, UrlEncoding::None);
+    if (!parts)
+        return {};
+    const std::string_view object(parts->object);
+    return GetPathPart(object.substr(0, object.find('?')), kPathExtension);
+}
+
+std::int32_t ClassifyByExtension(std::string_view url)
+{
+    std::string extension = UrlPathExtension(url);
+    if (extension.empty())
+        return 1;
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto found = std::find(kExtensions.begin() + 1, kExtensions.end(), extension);
+    return found == kExtensions.end() ? kNotFollowedClass : static_cast<std::int32_t>(found - kExtensions.begin()) + 1;
+}

@@ -1,0 +1,270 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/link_base.h"
+#include "engine/pause_entry.h"
+#include "engine/pause_load_progress.h"
+#include "platform/durable_file.h"
+#include "platform/md5.h"
+#include "tests/engine/run_task_maker.h"
+#include "tests/support/temp_dir.h"
+
+namespace
+{
+class RecordingProgress final : public PauseLoadProgress
+{
+public:
+    explicit RecordingProgress(std::int64_t cancelAfter = -1) : cancelAfter_(cancelAfter) {}
+
+    void Begin(std::string_view stageCaption, std::int64_t stageTotal) override
+    {
+        caption = stageCaption;
+        total = stageTotal;
+    }
+    void Advance(std::int64_t done) override { handled = done; }
+    [[nodiscard]] bool IsCancelled() const override { return cancelAfter_ >= 0 && handled >= cancelAfter_; }
+    void LinkRestored(bool queued) override { ++(queued ? valid : filtered); }
+
+    std::string caption;
+    std::int64_t total = -1;
+    std::int64_t handled = 0;
+    std::int64_t valid = 0;
+    std::int64_t filtered = 0;
+
+private:
+    std::int64_t cancelAfter_;
+};
+
+class FailNthWrite final : public WriteFaults
+{
+public:
+    explicit FailNthWrite(std::size_t n) : n_(n) {}
+    bool FailWrite(std::size_t writeNumber) override { return writeNumber == n_; }
+
+private:
+    std::size_t n_;
+};
+
+_LinkInfo Link(std::string url, std::int32_t taskId = 1, std::int32_t level = 1)
+{
+    _LinkInfo link;
+    link.url = std::move(url);
+    link.referrer = "http://h/";
+    link.taskId = taskId;
+    link.level = level;
+    return link;
+}
+
+std::string LittleEndian(std::uint32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string Field(std::string_view text, std::size_t width)
+{
+    std::string field(text);
+    field.resize(width, '\0');
+    return field;
+}
+
+// One queue-file entry written from the layout, not through our encoder.
+std::string Entry(std::int32_t taskId, std::int32_t classHint, std::int32_t level, std::string_view text,
+                  std::string_view url, std::string_view postData, std::string_view referrer)
+{
+    return LittleEndian(static_cast<std::uint32_t>(taskId)) + LittleEndian(static_cast<std::uint32_t>(classHint)) +
+           LittleEndian(static_cast<std::uint32_t>(level)) + Field(text, 64) + Field(url, 256) + Field(postData, 256) +
+           Field(referrer, 256);
+}
+
+std::string DigestBytes(std::string_view urlAndPost)
+{
+    const Md5Digest digest = Md5(urlAndPost);
+    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+}
+
+class PauseStateTest : public ::testing::Test
+{
+protected:
+    PauseStateTest()
+    {
+        store.SetRunTasks({MakeRunTask(1), MakeRunTask(2)});
+        store.SetStopped(false);
+    }
+
+    std::vector<_LinkInfo> TakeAll()
+    {
+        std::vector<_LinkInfo> links;
+        for (_LinkInfo link = store.GetNextLink(); link.taskId > 0; link = store.GetNextLink())
+            links.push_back(link);
+        return links;
+    }
+
+    TempDir dir;
+    std::filesystem::path base = dir / "Pause";
+    RunCounters counters;
+    CLinkBase store{counters};
+};
+} // namespace
+
+TEST_F(PauseStateTest, SavedFilesFollowTheLayoutsByteForByte)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        _LinkInfo link = Link("http://h/" + std::to_string(i) + ".html", 1 + i % 2);
+        link.text = "link " + std::to_string(i);
+        if (i == 9)
+            link.postData = std::string(300, 'p');
+        ASSERT_EQ(store.AddLink(link), 1);
+    }
+    for (int i = 0; i < 7; ++i)
+        ASSERT_GT(store.GetNextLink().taskId, 0);
+
+    ASSERT_EQ(store.SavePauseState(base), 1);
+    const std::string visited = ReadFileBytes(dir / "Pause.m01");
+    const std::string queue = ReadFileBytes(dir / "Pause.m02");
+    ASSERT_EQ(visited.size(), 160u);
+    ASSERT_EQ(queue.size(), 2536u);
+
+    std::string expectedVisited;
+    for (int i = 0; i < 10; ++i)
+        expectedVisited +=
+            DigestBytes("http://h/" + std::to_string(i) + ".html" + (i == 9 ? std::string(300, 'p') : ""));
+    EXPECT_EQ(visited, expectedVisited);
+    const std::string expectedQueue = LittleEndian(3) + Entry(2, 0, 1, "link 7", "http://h/7.html", "", "http://h/") +
+                                      Entry(1, 0, 1, "link 8", "http://h/8.html", "", "http://h/") +
+                                      Entry(2, 0, 1, "link 9", "http://h/9.html", std::string(255, 'p'), "http://h/");
+    EXPECT_EQ(queue, expectedQueue);
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"Pause.m01", "Pause.m02"}));
+}
+
+TEST_F(PauseStateTest, ResumingRestoresTheOrderAndTheVisitedLinks)
+{
+    _LinkInfo start = Link("http://h/", 1, 0);
+    ASSERT_EQ(store.AddLink(start), 1);
+    ASSERT_EQ(store.GetNextLink().url, "http://h/");
+    for (const char* url : {"http://h/p1.html", "http://h/p2.html", "http://h/g1.jpg"})
+    {
+        _LinkInfo link = Link(url);
+        ASSERT_EQ(store.AddLink(link), 1);
+    }
+    ASSERT_EQ(store.SavePauseState(base), 1);
+
+    RunCounters resumedCounters;
+    CLinkBase resumed(resumedCounters);
+    resumed.SetRunTasks({MakeRunTask(1)});
+    resumed.SetStopped(false);
+    RecordingProgress progress;
+    ASSERT_EQ(resumed.LoadPauseState(base, progress), PauseLoadResult::Loaded);
+    EXPECT_EQ(progress.caption, "Loading paused links...");
+    EXPECT_EQ(progress.total, 3);
+    EXPECT_EQ(progress.valid, 3);
+    EXPECT_EQ(progress.filtered, 0);
+    EXPECT_EQ(resumed.QueuedCount(), 3);
+    EXPECT_EQ(resumedCounters.pagesQueued, 2);
+    EXPECT_EQ(resumedCounters.picturesQueued, 1);
+
+    // The starting address is refused as visited; restored links keep the saved order, pictures included.
+    _LinkInfo startAgain = Link("http://h/", 1, 0);
+    EXPECT_EQ(resumed.AddLink(startAgain), 0);
+    std::vector<std::string> order;
+    for (_LinkInfo link = resumed.GetNextLink(); link.taskId > 0; link = resumed.GetNextLink())
+        order.push_back(link.url);
+    EXPECT_EQ(order, (std::vector<std::string>{"http://h/g1.jpg", "http://h/p1.html", "http://h/p2.html"}));
+    EXPECT_EQ(resumedCounters.pagesQueued, 0);
+    EXPECT_EQ(resumedCounters.picturesQueued, 0);
+}
+
+TEST_F(PauseStateTest, LoadChecksEveryLinkAgainstTheCurrentTasks)
+{
+    WriteFileBytes(dir / "Pause.m01", DigestBytes("http://h/seen.html"));
+    WriteFileBytes(dir / "Pause.m02", LittleEndian(5) + Entry(1, 0, 1, "", "http://h/a.html", "", "http://h/") +
+                                          Entry(3, 0, 1, "", "http://h/removed.html", "", "http://h/") +
+                                          Entry(1, 2, 1, "pic", "http://h/show.php?id=1", "", "http://h/") +
+                                          Entry(1, 0, 1, "", "http://h/a.zip", "", "http://h/") +
+                                          Entry(1, 1, 0, "", "http://h/start.jpg", "", ""));
+    RecordingProgress progress;
+    ASSERT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::Loaded);
+    EXPECT_EQ(progress.total, 5);
+    EXPECT_EQ(progress.valid, 3);
+    EXPECT_EQ(progress.filtered, 2); // the link of the removed task 3 and the .zip
+    EXPECT_EQ(store.VisitedCount(), 1u);
+    EXPECT_EQ(counters.pagesQueued, 2);
+    EXPECT_EQ(counters.picturesQueued, 1);
+
+    const auto links = TakeAll();
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0].url, "http://h/a.html");
+    EXPECT_EQ(links[1].url, "http://h/show.php?id=1");
+    EXPECT_EQ(links[1].classHint, 2);
+    EXPECT_EQ(links[1].text, "pic");
+    EXPECT_EQ(links[2].classHint, 1);
+    EXPECT_EQ(counters.pagesQueued, 0);
+    EXPECT_EQ(counters.picturesQueued, 0);
+}
+
+TEST_F(PauseStateTest, TruncatedFilesLoadTheirWholeRecords)
+{
+    const std::string entries =
+        Entry(1, 0, 1, "", "http://h/1.html", "", "http://h/") + Entry(1, 0, 1, "", "http://h/2.html", "", "http://h/");
+    WriteFileBytes(dir / "Pause.m01", DigestBytes("a") + DigestBytes("b") + std::string(9, 'x'));
+    WriteFileBytes(dir / "Pause.m02", LittleEndian(3) + entries + entries.substr(0, 500));
+    RecordingProgress progress;
+    ASSERT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::Loaded);
+    EXPECT_EQ(store.VisitedCount(), 2u);
+    EXPECT_EQ(progress.valid, 2);
+    EXPECT_EQ(store.QueuedCount(), 2);
+}
+
+TEST_F(PauseStateTest, CancelStopsTheLoad)
+{
+    std::string entries;
+    for (int i = 0; i < 5; ++i)
+        entries += Entry(1, 0, 1, "", "http://h/" + std::to_string(i) + ".html", "", "http://h/");
+    WriteFileBytes(dir / "Pause.m01", "");
+    WriteFileBytes(dir / "Pause.m02", LittleEndian(5) + entries);
+    RecordingProgress progress(2);
+    EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::Cancelled);
+    EXPECT_EQ(progress.handled, 2);
+    EXPECT_EQ(store.QueuedCount(), 2);
+}
+
+TEST_F(PauseStateTest, MissingFilesAreReportedAndTheStoreIsResetFirst)
+{
+    _LinkInfo earlier = Link("http://h/earlier.html");
+    ASSERT_EQ(store.AddLink(earlier), 1);
+    RecordingProgress progress;
+    EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::OpenFailed);
+    EXPECT_EQ(store.QueuedCount(), 0);
+
+    WriteFileBytes(dir / "Pause.m01", DigestBytes("a"));
+    EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::OpenFailed);
+    EXPECT_EQ(store.VisitedCount(), 1u);
+}
+
+TEST_F(PauseStateTest, FailedSaveLeavesTheEarlierPairWhole)
+{
+    WriteFileBytes(dir / "Pause.m01", "old visited");
+    WriteFileBytes(dir / "Pause.m02", "old queue");
+    for (int i = 0; i < 200; ++i)
+    {
+        _LinkInfo link = Link("http://h/" + std::to_string(i) + ".html");
+        ASSERT_EQ(store.AddLink(link), 1);
+    }
+    // One write for the digests, one for the count, and the entries in batches.
+    for (std::size_t failing = 1; failing <= 5; ++failing)
+    {
+        FailNthWrite faults(failing);
+        EXPECT_EQ(store.SavePauseState(base, &faults), 0) << failing;
+        EXPECT_EQ(ReadFileBytes(dir / "Pause.m01"), "old visited") << failing;
+        EXPECT_EQ(ReadFileBytes(dir / "Pause.m02"), "old queue") << failing;
+        EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"Pause.m01", "Pause.m02"}));
+    }
+    FailNthWrite none(0);
+    ASSERT_EQ(store.SavePauseState(base, &none), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "Pause.m02").size(), 4u + 200u * kPauseEntrySize);
+}

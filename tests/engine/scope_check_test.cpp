@@ -1,0 +1,203 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/scope_check.h"
+#include "tests/engine/run_task_maker.h"
+
+namespace
+{
+constexpr std::int32_t kTask = 7;
+
+struct ScopeCase
+{
+    std::string name;
+    void (*configure)(_RunTaskInfo&);
+    std::string url;
+    std::string referrer;
+    std::int32_t level;
+    std::int32_t classHint;
+    ScopeClass expected;
+};
+
+void Levels(_RunTaskInfo& task, std::int32_t levels)
+{
+    task.options.levels = levels;
+}
+
+void PageScope(_RunTaskInfo& task, LinkScope scope)
+{
+    task.options.pageScope = scope;
+}
+
+void PictureScope(_RunTaskInfo& task, LinkScope scope)
+{
+    task.options.pictureScope = scope;
+}
+} // namespace
+
+TEST(ScopeCheck, LevelsLocationsAndKinds)
+{
+    const ScopeCase cases[] = {
+        // Starting addresses are pages whatever their form, and need no referrer.
+        {"start without scheme", [](_RunTaskInfo&) {}, "http://site.com/start", "", 0, 0, kScopePage},
+        {"start that looks like a picture", [](_RunTaskInfo&) {}, "http://h/a.jpg", "", 0, 0, kScopePage},
+        {"start of an unknown task", [](_RunTaskInfo&) {}, "http://h/", "", 0, 0, kScopePage},
+        {"short url", [](_RunTaskInfo&) {}, "http:", "http://h/", 1, 0, kScopeRefused},
+        {"short referrer", [](_RunTaskInfo&) {}, "http://h/a.html", "h/a", 1, 0, kScopeRefused},
+        {"ftp link", [](_RunTaskInfo&) {}, "ftp://h/a.html", "http://h/", 1, 0, kScopeRefused},
+        {"HTTPS link", [](_RunTaskInfo&) {}, "HTTPS://h/a.html", "http://h/", 1, 0, kScopePage},
+        {"zip link", [](_RunTaskInfo&) {}, "http://h/a.zip", "http://h/", 1, 0, kScopeRefused},
+        {"picture by extension", [](_RunTaskInfo&) {}, "http://h/a.gif", "http://h/", 1, 0, kScopePicture},
+        {"hint 1 is a page", [](_RunTaskInfo&) {}, "http://h/a.gif", "http://h/", 1, 1, kScopePage},
+        {"hint 2 is a picture", [](_RunTaskInfo&) {}, "http://h/show.php", "http://h/", 1, 2, kScopePicture},
+        {"hint 2 on a zip", [](_RunTaskInfo&) {}, "http://h/a.zip", "http://h/", 1, 2, kScopePicture},
+        {"levels 0 refuses pages", [](_RunTaskInfo& t) { Levels(t, 0); }, "http://h/a.html", "http://h/", 1, 0,
+         kScopeRefused},
+        {"levels 0 takes pictures", [](_RunTaskInfo& t) { Levels(t, 0); }, "http://h/a.jpg", "http://h/", 1, 0,
+         kScopePicture},
+        {"levels 2, level 2 page", [](_RunTaskInfo& t) { Levels(t, 2); }, "http://h/a.html", "http://h/", 2, 0,
+         kScopePage},
+        {"levels 2, level 3 page", [](_RunTaskInfo& t) { Levels(t, 2); }, "http://h/a.html", "http://h/", 3, 0,
+         kScopeRefused},
+        {"levels 2, level 9 picture", [](_RunTaskInfo& t) { Levels(t, 2); }, "http://h/a.png", "http://h/", 9, 0,
+         kScopePicture},
+        {"all levels", [](_RunTaskInfo& t) { Levels(t, -1); }, "http://h/a.html", "http://h/", 500, 0, kScopePage},
+        {"directory: subdirectory", [](_RunTaskInfo& t) { PageScope(t, kScopeDirectory); }, "http://h/a/b/p.html",
+         "http://h/a/index.html", 1, 0, kScopeRefused},
+        {"directory: same directory", [](_RunTaskInfo& t) { PageScope(t, kScopeDirectory); }, "http://h/a/q.html",
+         "http://h/a/index.html", 1, 0, kScopePage},
+        {"directory: other host", [](_RunTaskInfo& t) { PageScope(t, kScopeDirectory); }, "http://g/a/q.html",
+         "http://h/a/index.html", 1, 0, kScopeRefused},
+        {"site: host case differs", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://H/y", "http://h/x", 1, 0,
+         kScopeRefused},
+        {"site: same host", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://h/deep/er/y.html", "http://h/x",
+         1, 0, kScopePage},
+        {"site: referrer does not parse", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://h/y.html",
+         "mailto:h@h", 1, 0, kScopeRefused},
+        {"domain: sibling host", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://top.site.com/",
+         "http://pics.site.com/", 1, 0, kScopePage},
+        {"domain: parent host", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://site.com/",
+         "http://top.site.com/", 1, 0, kScopePage},
+        {"domain: referrer is the domain", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://top.site.com/",
+         "http://site.com/", 1, 0, kScopeRefused},
+        {"domain: picture keeps the dot", [](_RunTaskInfo& t) { PictureScope(t, kScopeDomain); },
+         "http://img.site.com/a.jpg", "http://top.mysite.com/", 1, 0, kScopeRefused},
+        {"domain: page drops the dot", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); },
+         "http://img.site.com/a.html", "http://top.mysite.com/", 1, 0, kScopePage},
+        {"domain: host without a dot", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://intranet/a.html",
+         "http://any.where/", 1, 0, kScopePage},
+        {"picture scope applies to pictures", [](_RunTaskInfo& t) { PictureScope(t, kScopeSite); },
+         "http://other/a.jpg", "http://h/", 1, 0, kScopeRefused},
+        {"page scope does not apply to pictures", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); },
+         "http://other/a.jpg", "http://h/", 1, 0, kScopePicture},
+        {"unknown scope acts as anywhere", [](_RunTaskInfo& t) { t.options.pageScope = 9; }, "http://other/a.html",
+         "http://h/", 1, 0, kScopePage},
+    };
+    for (const ScopeCase& c : cases)
+    {
+        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        c.configure(tasks.front());
+        ScopeCheck scope(tasks);
+        EXPECT_EQ(scope.CheckScope(c.url, c.referrer, kTask, c.level, c.classHint), c.expected) << c.name;
+    }
+}
+
+TEST(ScopeCheck, RefusesLinksOfUnknownTasks)
+{
+    std::vector<_RunTaskInfo> tasks{MakeRunTask(1)};
+    ScopeCheck scope(tasks);
+    EXPECT_EQ(scope.CheckScope("http://h/a.html", "http://h/", 2, 1, 0), kScopeRefused);
+    EXPECT_EQ(scope.CheckScope("http://h/a.html", "http://h/", 1, 1, 0), kScopePage);
+}
+
+TEST(ScopeCheck, FiltersSeeTheSubjectOfTheScope)
+{
+    struct FilterCase
+    {
+        LinkScope scope;
+        std::string include;
+        std::string url;
+        ScopeClass expected;
+    };
+    // Directory scope matches the object only; site and domain repeat the directory before it
+    // (/a/b//a/b/c.html), so a "//" item matches them; anywhere matches the whole URL.
+    const FilterCase cases[] = {
+        {kScopeDirectory, "//", "http://h/a/b/c.html", kScopeRefused},
+        {kScopeSite, "//", "http://h/a/b/c.html", kScopePage},
+        {kScopeDomain, "b//a", "http://h/a/b/c.html", kScopePage},
+        {kScopeAnywhere, "http://h", "http://h/a/b/c.html", kScopePage},
+        {kScopeSite, "http://h", "http://h/a/b/c.html", kScopeRefused},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        tasks.front().options.pageScope = c.scope;
+        SetFilters(tasks.front(), c.include, "", "", "");
+        ScopeCheck scope(tasks);
+        const std::string referrer = "http://h/a/b/index.html";
+        EXPECT_EQ(scope.CheckScope(c.url, referrer, kTask, 1, 0), c.expected) << c.scope << " " << c.include;
+    }
+}
+
+TEST(ScopeCheck, IncludeAndExcludeFiltersPerKind)
+{
+    struct FilterCase
+    {
+        std::string pageInclude, pageExclude, pictureInclude, pictureExclude;
+        std::string url;
+        ScopeClass expected;
+    };
+    const FilterCase cases[] = {
+        {"gallery;pics", "", "", "", "http://h/Gallery/1.html", kScopePage},
+        {"gallery;pics", "", "", "", "http://h/news.html", kScopeRefused},
+        {"", ";ads", "", "", "http://h/news.html", kScopeRefused},
+        {"", "ads;", "", "", "http://h/news.html", kScopePage},
+        {"", "ads", "", "", "http://h/ADS/news.html", kScopeRefused},
+        {"news", "news", "", "", "http://h/news.html", kScopeRefused},
+        {"", "", "jpg; gif", "", "http://h/a.gif", kScopeRefused},
+        {"", "", "jpg; gif", "", "http://h/my gif.gif", kScopePicture},
+        {"", "", "", "thumb", "http://h/thumb_1.jpg", kScopeRefused},
+        {"nomatch", "", "", "", "http://h/a.jpg", kScopePicture},
+        {"", "", "nomatch", "", "http://h/a.html", kScopePage},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        SetFilters(tasks.front(), c.pageInclude, c.pageExclude, c.pictureInclude, c.pictureExclude);
+        ScopeCheck scope(tasks);
+        EXPECT_EQ(scope.CheckScope(c.url, "http://h/", kTask, 1, 0), c.expected) << c.url;
+    }
+}
+
+TEST(ScopeCheck, MatchFilterSplitsAtSemicolonsAndKeepsTheFirst128Items)
+{
+    std::vector<_RunTaskInfo> tasks;
+    ScopeCheck scope(tasks);
+    EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 1, "", ""));
+    EXPECT_FALSE(scope.MatchFilter(kPageIncludeFilter, 2, "a", ""));
+    EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 3, "x;;y", "anything"));
+
+    std::string twoHundred;
+    for (int i = 0; i < 200; ++i)
+        twoHundred += "item" + std::to_string(i) + "z;";
+    EXPECT_TRUE(scope.MatchFilter(kPictureExcludeFilter, 4, twoHundred, "/item0z"));
+    EXPECT_TRUE(scope.MatchFilter(kPictureExcludeFilter, 4, twoHundred, "/ITEM127Z"));
+    EXPECT_FALSE(scope.MatchFilter(kPictureExcludeFilter, 4, twoHundred, "/item128z"));
+    EXPECT_FALSE(scope.MatchFilter(kPictureExcludeFilter, 4, twoHundred, "/item199z"));
+}
+
+TEST(ScopeCheck, SplitListsAreCachedPerTaskUntilForgotten)
+{
+    std::vector<_RunTaskInfo> tasks;
+    ScopeCheck scope(tasks);
+    EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 1, "old", "/old.html"));
+    // Same task: the list split for it is reused; the run-time table cannot change during a run.
+    EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 1, "new", "/old.html"));
+    // Another list of the same task and the same list of another task are split afresh.
+    EXPECT_FALSE(scope.MatchFilter(kPageExcludeFilter, 1, "new", "/old.html"));
+    EXPECT_FALSE(scope.MatchFilter(kPageIncludeFilter, 2, "new", "/old.html"));
+    scope.Forget();
+    EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 2, "old", "/old.html"));
+}
