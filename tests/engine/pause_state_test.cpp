@@ -6,10 +6,10 @@
 #include "engine/link_base.h"
 #include "engine/pause_entry.h"
 #include "engine/pause_load_progress.h"
-#include "platform/durable_file.h"
 #include "platform/md5.h"
 #include "tests/engine/run_task_maker.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/write_faults.h"
 
 namespace
 {
@@ -35,16 +35,6 @@ public:
 
 private:
     std::int64_t cancelAfter_;
-};
-
-class FailNthWrite final : public WriteFaults
-{
-public:
-    explicit FailNthWrite(std::size_t n) : n_(n) {}
-    bool FailWrite(std::size_t writeNumber) override { return writeNumber == n_; }
-
-private:
-    std::size_t n_;
 };
 
 _LinkInfo Link(std::string url, std::int32_t taskId = 1, std::int32_t level = 1)
@@ -255,8 +245,13 @@ TEST_F(PauseStateTest, FailedSaveLeavesTheEarlierPairWhole)
         _LinkInfo link = Link("http://h/" + std::to_string(i) + ".html");
         ASSERT_EQ(store.AddLink(link), 1);
     }
-    // One write for the digests, one for the count, and the entries in batches.
-    for (std::size_t failing = 1; failing <= 5; ++failing)
+    CountWrites writes;
+    {
+        TempDir scratch;
+        ASSERT_EQ(store.SavePauseState(scratch / "Pause", &writes), 1);
+    }
+    ASSERT_GE(writes.count, 2u);
+    for (std::size_t failing = 1; failing <= writes.count; ++failing)
     {
         FailNthWrite faults(failing);
         EXPECT_EQ(store.SavePauseState(base, &faults), 0) << failing;
