@@ -6,6 +6,23 @@ std::span<const CliCommand> CliCommands()
 {
     static const CliCommand kCommands[] = {
         {"options", "[SECTION/KEY=VALUE ...]", "print every system option, or set the given ones", RunOptions},
+        {"profile",
+         "list | add [NAME] [FIELD=VALUE ...] | set ID FIELD=VALUE ... | remove ID [--project PROJECT.FRP ...]",
+         "list, add, change or remove picture filter profiles (FIELD: a profile field name; sizes in bytes)",
+         RunProfile},
+        {"new", "PROJECT.FRP [--name NAME]", "make a new project file with its picture folder", RunNew},
+        {"task",
+         "add PROJECT.FRP URL [TASK OPTIONS] | set PROJECT.FRP ID [--url URL] [TASK OPTIONS] | list PROJECT.FRP | "
+         "enable|disable|remove PROJECT.FRP ID|all\n"
+         "  TASK OPTIONS: --name N, --levels N (0 this page only, -1 all levels), --page-scope and --picture-scope\n"
+         "  directory|site|domain|anywhere, --page-include T, --page-exclude T, --picture-include T,\n"
+         "  --picture-exclude T, --profile ID, --no-scripts | --scripts, --account A, --site-password-stdin\n"
+         "  (standard input: the project password first when --password-stdin, then the site password)",
+         "add a task (prints its id), change, list, enable, disable or remove tasks", RunTask},
+        {"password", "PROJECT.FRP",
+         "set, change or remove (empty) the project password; asked twice (--password-stdin: the current "
+         "password first when there is one, then the new one twice)",
+         RunPassword},
     };
     return kCommands;
 }

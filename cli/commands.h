@@ -5,3 +5,7 @@
 
 // Entry points of the commands; each is defined in its own cmd_*.cpp.
 int RunOptions(CliContext& context, Args& args);
+int RunProfile(CliContext& context, Args& args);
+int RunNew(CliContext& context, Args& args);
+int RunTask(CliContext& context, Args& args);
+int RunPassword(CliContext& context, Args& args);

@@ -1,0 +1,49 @@
+#include "cli/cli_project.h"
+
+#include <ostream>
+
+std::optional<std::string> CliProject::WatchingPrompter::AskPassword(std::string_view prompt)
+{
+    auto password = inner_.AskPassword(prompt);
+    passwordMissing = !password.has_value();
+    return password;
+}
+
+CliProject::CliProject(CliContext& context)
+    : context_(context), prompter_(*context.prompter), session_(*context.settings, prompter_, context.profileFile)
+{
+}
+
+bool CliProject::Open(const std::string& path)
+{
+    prompter_.passwordMissing = false;
+    if (session_.OpenProject(path))
+        return true;
+    std::string reason;
+    switch (session_.Project().LastError())
+    {
+    case StoreError::OpenFailed:
+        reason = "Can't open project file " + path + " for reading and writing.";
+        break;
+    case StoreError::BadMagic:
+    case StoreError::BadHeaderSizes:
+    case StoreError::ShortHeader:
+        reason = path + " is not a Fotorake project file.";
+        break;
+    case StoreError::OutOfMemory:
+        reason = "Sorry,memory low.";
+        break;
+    default:
+        reason = prompter_.passwordMissing
+                     ? "The project " + path + " has a password; give it on the terminal or with --password-stdin."
+                     : "Can't open project " + path + ": it holds no task record or its picture folder can't be made.";
+        break;
+    }
+    *context_.err << reason << '\n';
+    return false;
+}
+
+bool CliProject::Save()
+{
+    return session_.Save(nullptr) == ProjectSession::kSaved;
+}

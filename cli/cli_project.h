@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/cli_context.h"
+#include "model/project_session.h"
+
+// The project a command works on: a project session over the command line's settings, prompter and
+// profile file, which tells why a project could not be opened.
+class CliProject
+{
+public:
+    explicit CliProject(CliContext& context);
+
+    // Opens the project file; on failure tells why on standard error and returns false.
+    [[nodiscard]] bool Open(const std::string& path);
+    // Saves the project; false after "Save project failed." was shown.
+    [[nodiscard]] bool Save();
+
+    [[nodiscard]] ProjectSession& Session() { return session_; }
+    [[nodiscard]] CProject& Project() { return session_.Project(); }
+
+private:
+    // Passes every question on and notes whether a password prompt went unanswered.
+    class WatchingPrompter final : public Prompter
+    {
+    public:
+        explicit WatchingPrompter(Prompter& inner) : inner_(inner) {}
+        void ShowMessage(std::string_view text) override { inner_.ShowMessage(text); }
+        [[nodiscard]] bool AskYesNo(std::string_view question) override { return inner_.AskYesNo(question); }
+        [[nodiscard]] std::optional<std::string> AskPassword(std::string_view prompt) override;
+
+        bool passwordMissing = false;
+
+    private:
+        Prompter& inner_;
+    };
+
+    CliContext& context_;
+    WatchingPrompter prompter_;
+    ProjectSession session_;
+};

@@ -1,0 +1,146 @@
+#include "cli/profile_fields.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "cli/args.h"
+#include "platform/text_field.h"
+
+namespace
+{
+using Kind = ProfileField::Kind;
+
+const ProfileField kFields[] = {
+    {"name", Kind::Text, offsetof(_ProfileInfo, name)},
+    {"minSize", Kind::U32, offsetof(_ProfileInfo, minSize)},
+    {"maxSize", Kind::U32, offsetof(_ProfileInfo, maxSize)},
+    {"minDepth", Kind::U8, offsetof(_ProfileInfo, minDepth)},
+    {"maxDepth", Kind::U8, offsetof(_ProfileInfo, maxDepth)},
+    {"minWidth", Kind::U32, offsetof(_ProfileInfo, minWidth)},
+    {"maxWidth", Kind::U32, offsetof(_ProfileInfo, maxWidth)},
+    {"minHeight", Kind::U32, offsetof(_ProfileInfo, minHeight)},
+    {"maxHeight", Kind::U32, offsetof(_ProfileInfo, maxHeight)},
+    {"getJpg", Kind::Switch, offsetof(_ProfileInfo, getJpg)},
+    {"minDpi", Kind::I16, offsetof(_ProfileInfo, minDpi)},
+    {"maxDpi", Kind::I16, offsetof(_ProfileInfo, maxDpi)},
+    {"getGif", Kind::Switch, offsetof(_ProfileInfo, getGif)},
+    {"onlyAnimatedGif", Kind::Switch, offsetof(_ProfileInfo, onlyAnimatedGif)},
+    {"getBmp", Kind::Switch, offsetof(_ProfileInfo, getBmp)},
+    {"getTif", Kind::Switch, offsetof(_ProfileInfo, getTif)},
+    {"getPcx", Kind::Switch, offsetof(_ProfileInfo, getPcx)},
+    {"getPng", Kind::Switch, offsetof(_ProfileInfo, getPng)},
+    {"getMpg", Kind::Switch, offsetof(_ProfileInfo, getMpg)},
+    {"getRm", Kind::Switch, offsetof(_ProfileInfo, getRm)},
+    {"getAvi", Kind::Switch, offsetof(_ProfileInfo, getAvi)},
+    {"getWmf", Kind::Switch, offsetof(_ProfileInfo, getWmf)},
+    {"getAsf", Kind::Switch, offsetof(_ProfileInfo, getAsf)},
+};
+
+struct Range
+{
+    std::int64_t low;
+    std::int64_t high;
+};
+
+Range RangeOf(Kind kind)
+{
+    switch (kind)
+    {
+    case Kind::Switch:
+        return {0, 1};
+    case Kind::U8:
+        return {0, 255};
+    case Kind::I16:
+        return {-32768, 32767};
+    case Kind::U32:
+        return {0, 4294967295};
+    case Kind::Text:
+        break;
+    }
+    return {0, 0};
+}
+
+const unsigned char* BytesAt(const _ProfileInfo& profile, std::size_t offset)
+{
+    return reinterpret_cast<const unsigned char*>(&profile) + offset;
+}
+} // namespace
+
+std::span<const ProfileField> ProfileFields()
+{
+    return kFields;
+}
+
+std::int64_t ProfileFieldNumber(const _ProfileInfo& profile, const ProfileField& field)
+{
+    const unsigned char* bytes = BytesAt(profile, field.offset);
+    switch (field.kind)
+    {
+    case Kind::Switch:
+    case Kind::U8:
+        return bytes[0];
+    case Kind::I16:
+    {
+        std::int16_t value = 0;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    case Kind::U32:
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    case Kind::Text:
+        break;
+    }
+    return 0;
+}
+
+std::string ProfileFieldText(const _ProfileInfo& profile, const ProfileField& field)
+{
+    if (field.kind == Kind::Text)
+        return std::string(FieldText(profile.name));
+    return std::to_string(ProfileFieldNumber(profile, field));
+}
+
+std::string SetProfileField(_ProfileInfo& profile, std::string_view assignment)
+{
+    const auto equals = assignment.find('=');
+    if (equals == std::string_view::npos)
+        return "expected FIELD=VALUE, got " + std::string(assignment);
+    const std::string_view name = assignment.substr(0, equals);
+    const std::string text(assignment.substr(equals + 1));
+    for (const auto& field : kFields)
+    {
+        if (field.name != name)
+            continue;
+        if (field.kind == Kind::Text)
+        {
+            CopyToField(profile.name, text);
+            return {};
+        }
+        const auto value = ParseInteger(text);
+        const Range range = RangeOf(field.kind);
+        if (!value || *value < range.low || *value > range.high)
+            return std::string(name) + " takes a whole number from " + std::to_string(range.low) + " to " +
+                   std::to_string(range.high) + ", got " + text;
+        auto* bytes = reinterpret_cast<unsigned char*>(&profile) + field.offset;
+        if (field.kind == Kind::I16)
+        {
+            const auto narrow = static_cast<std::int16_t>(*value);
+            std::memcpy(bytes, &narrow, sizeof narrow);
+        }
+        else if (field.kind == Kind::U32)
+        {
+            const auto narrow = static_cast<std::uint32_t>(*value);
+            std::memcpy(bytes, &narrow, sizeof narrow);
+        }
+        else
+        {
+            bytes[0] = static_cast<unsigned char>(*value);
+        }
+        return {};
+    }
+    return "unknown profile field: " + std::string(name);
+}

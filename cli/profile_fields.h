@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/profile_info.h"
+
+// The fields of a profile that the command line lists and sets, by their record names.
+struct ProfileField
+{
+    enum class Kind
+    {
+        Text,   // the name, cut to its field
+        Switch, // 0 or 1
+        U8,
+        I16,
+        U32,
+    };
+    std::string_view name;
+    Kind kind;
+    std::size_t offset;
+};
+
+// Every field but the id and the reserved bytes, in record order.
+[[nodiscard]] std::span<const ProfileField> ProfileFields();
+
+// A number field's value (the name has none).
+[[nodiscard]] std::int64_t ProfileFieldNumber(const _ProfileInfo& profile, const ProfileField& field);
+[[nodiscard]] std::string ProfileFieldText(const _ProfileInfo& profile, const ProfileField& field);
+
+// Applies "FIELD=VALUE"; an empty result, or what is wrong with the assignment.
+[[nodiscard]] std::string SetProfileField(_ProfileInfo& profile, std::string_view assignment);
