@@ -127,6 +127,7 @@ int CProject::CreateProjectFile(const std::filesystem::path& path)
 int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& prompter)
 {
     CloseProjectFiles();
+    lastError_ = StoreError::None;
     const FileDescriptor file(OpenForUpdate(path));
     if (file.Get() < 0)
         return FailOpen(StoreError::OpenFailed);
