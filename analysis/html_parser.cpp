@@ -1,0 +1,418 @@
+#include "analysis/html_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+
+#include "analysis/element_cutter.h"
+#include "analysis/markup_scanner.h"
+#include "analysis/script_rewriter.h"
+#include "platform/text_field.h"
+
+namespace
+{
+constexpr ByteSet kLessThan("<");
+constexpr ByteSet kGreaterThan(">");
+constexpr ByteSet kTagNameEnd(" >\r\n");
+constexpr ByteSet kEquals("=");
+constexpr ByteSet kValueStart("\"' >");
+
+constexpr std::array<std::string_view, 12> kKnownTags = {"script", "a",   "form", "input", "frame",  "area",
+                                                         "meta",   "img", "body", "embed", "select", "title"};
+
+// A scripted document shorter than this holds nothing worth running.
+constexpr std::size_t kMinScriptDocument = 20;
+// Link texts are cut to 64 bytes.
+constexpr std::size_t kMaxLinkText = 64;
+// An inherited link text shorter than this says nothing about the page.
+constexpr std::size_t kMinInheritedText = 8;
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && LowerAsciiCopy(text.substr(0, prefix.size())) == prefix;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part)
+{
+    return LowerAsciiCopy(text).find(part) != std::string::npos;
+}
+
+// The body of a script URL or handler: the text after `skip` bytes, leading white space and a
+// "return" dropped.
+std::string HandlerBody(std::string_view value, std::size_t skip)
+{
+    std::string body(value.substr(std::min(skip, value.size())));
+    TrimLeadingWhiteSpace(body);
+    if (body.starts_with("return"))
+        body.erase(0, 6);
+    return body;
+}
+
+void AddScriptBlock(std::string& collection, std::string_view opening, std::string_view body)
+{
+    collection += opening;
+    collection += body;
+    collection += "\r\n</SCRIPT>\r\n";
+}
+
+// A value written in matching quotes loses them (they become spaces).
+void StripQuotes(std::string& value)
+{
+    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
+        value.front() = value.back() = ' ';
+}
+
+bool IsUsableValue(std::string_view value)
+{
+    return value.size() >= 2 && value.front() != '#';
+}
+} // namespace
+
+CHtmlParser::CHtmlParser() : workBuffer_(std::make_unique<char[]>(kWorkBufferBytes)) {}
+
+CHtmlParser::~CHtmlParser() = default;
+
+int CHtmlParser::ParsePage(std::span<char> page, std::string_view url, std::string_view inherited, int task,
+                           int pageLevel)
+{
+    try
+    {
+        pageUrl = url;
+        level = pageLevel;
+        taskId = task;
+        pageTitle.clear();
+        inheritedText = inherited.size() >= kMinInheritedText ? std::string(inherited) : std::string();
+        page_ = {page.data(), static_cast<int>(std::min<std::size_t>(page.size(), kMaxPageBytes))};
+        ParseTags();
+        BuildScriptDocument();
+        return 1;
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+void CHtmlParser::ParseTags()
+{
+    tagName.clear();
+    formsHtml.clear();
+    attributes.clear();
+    scripts.clear();
+    handlers.clear();
+    int pos = 0;
+    try
+    {
+        while (pos < page_.end)
+        {
+            if (!NextTag(pos))
+                continue;
+            if (HandleTag(pos) == 1 && tagName == "script")
+                AddExternalScript();
+        }
+    }
+    catch (const std::exception&)
+    {
+        // An error ends the scan of this page; what was collected and offered so far stands.
+    }
+}
+
+bool CHtmlParser::NextTag(int& pos)
+{
+    char* data = page_.data;
+    tagName.clear();
+    attributes.clear();
+    if (!FindChar(kLessThan, data, pos, page_.end))
+        return false;
+    const int tagStart = pos;
+    pos = tagStart + 1;
+    if (pos >= page_.end || data[pos] == ' ' || data[pos] == '>' || data[pos] == '!')
+        return false;
+    if (!FindChar(kGreaterThan, data, pos, page_.end))
+        return false;
+    const int gt = pos;
+    int nameEnd = tagStart + 1;
+    tagName = ReadToken(kTagNameEnd, data, nameEnd, page_.end);
+    LowerAscii(tagName);
+    if (std::find(kKnownTags.begin(), kKnownTags.end(), tagName) == kKnownTags.end())
+    {
+        pos = gt;
+        return false;
+    }
+    ParseAttributes(nameEnd - 1, gt + 1);
+
+    pos = gt;
+    while (pos < page_.end && (data[pos] == '>' || data[pos] == '\r' || data[pos] == '\n' || data[pos] == ' '))
+        ++pos;
+    if (tagName == "input" || tagName == "select")
+    {
+        formsHtml += "\r\n" + CopyToWork(data, tagStart, pos - tagStart) + "\r\n";
+    }
+    else if (tagName == "form")
+    {
+        // Forms are submitted by POST in the sandbox, so that their data arrives with the link; the
+        // first "get" anywhere in the tag is the one turned.
+        std::string tag = CopyToWork(data, tagStart, pos - tagStart);
+        const std::size_t get = LowerAsciiCopy(tag).find("get");
+        if (get != std::string::npos && get > 1)
+            tag.replace(get, 3, "post");
+        formsHtml += "\r\n" + tag + "\r\n";
+    }
+    else if (tagName == "title")
+    {
+        while (pos < page_.end && data[pos] != '<')
+            ++pos;
+        const int textStart = tagStart + 7;
+        pageTitle = CopyToWork(data, textStart, pos - textStart);
+        TrimWhiteSpace(pageTitle);
+    }
+    else if (tagName == "script")
+    {
+        // The script tag goes, so that pos stands on the first byte of the script's body.
+        page_.Remove(tagStart, pos);
+        pos = tagStart;
+    }
+    return true;
+}
+
+void CHtmlParser::ParseAttributes(int pos, int limit)
+{
+    const char* data = page_.data;
+    while (pos < limit)
+    {
+        COptions attribute;
+        attribute.offset = pos;
+        attribute.name = ReadToken(kEquals, data, pos, limit);
+        if (attribute.name.empty())
+            return;
+        NormaliseAttribute(attribute.name, true);
+        const int afterEquals = pos;
+        while (pos < limit && (data[pos] == '\r' || data[pos] == '\n' || data[pos] == ' '))
+            ++pos;
+        if (FindChar(kValueStart, data, pos, limit))
+        {
+            const char quote = data[pos];
+            if (quote == '"' || quote == '\'')
+            {
+                const int valueStart = pos + 1;
+                pos = valueStart;
+                const ByteSet closing = quote == '"' ? ByteSet("\"") : ByteSet("'");
+                if (!FindChar(closing, data, pos, limit))
+                    pos = limit;
+                attribute.value = CopyToWork(data, valueStart, pos - valueStart);
+            }
+            else
+            {
+                attribute.value = CopyToWork(data, afterEquals, pos - afterEquals);
+            }
+        }
+        // The next name begins on the byte that ended the value, a closing quote included.
+        NormaliseAttribute(attribute.value, false);
+        attributes.push_back(std::move(attribute));
+    }
+}
+
+int CHtmlParser::HandleTag(int pos)
+{
+    if (tagName == "script")
+        return HandleScriptTag(pos);
+    if (tagName == "a" || tagName == "area" || tagName == "frame")
+    {
+        for (const COptions& attribute : attributes)
+        {
+            if (IsOneOf(attribute.name, {"href", "src", "onclick", "img"}))
+                HandleLinkAttribute(attribute, pos);
+        }
+        return 0;
+    }
+    if (tagName == "form")
+    {
+        formsHtml += CutFormBody(page_, pos) + "\r\n</form>\r\n";
+        return 0;
+    }
+    if (tagName == "select")
+    {
+        formsHtml += CutSelectBody(page_, pos) + "\r\n</select>\r\n";
+        return 0;
+    }
+    if (tagName == "input")
+    {
+        HandleInputTag();
+        return 0;
+    }
+    if (tagName == "meta" || tagName == "img" || tagName == "body" || tagName == "embed")
+        return HandleObjectTag(pos);
+    return 0;
+}
+
+int CHtmlParser::HandleScriptTag(int pos)
+{
+    scriptUrl_.clear();
+    const auto src = std::find_if(attributes.begin(), attributes.end(),
+                                  [](const COptions& attribute) { return attribute.name == "src"; });
+    if (src != attributes.end())
+    {
+        std::string value = src->value.substr(0, src->value.find('#'));
+        TrimWhiteSpace(value);
+        if (IsUsableValue(value))
+        {
+            StripQuotes(value);
+            const char* url = MakeAbsoluteUrl(value);
+            scriptUrl_ = url != nullptr ? url : "";
+            (void)CutScriptBody(page_, pos);
+            return 1;
+        }
+    }
+    scripts += "<SCRIPT";
+    AddLanguageAttributes();
+    scripts += ">\r\n";
+    scripts += CutScriptBody(page_, pos);
+    scripts += "</SCRIPT>\r\n";
+    return 0;
+}
+
+void CHtmlParser::HandleLinkAttribute(const COptions& attribute, int& pos)
+{
+    const std::string& value = attribute.value;
+    if (!IsUsableValue(value))
+        return;
+    if (StartsWithIgnoringCase(value, "javascript"))
+        AddScriptBlock(handlers, "<SCRIPT language=\"JavaScript\">\r\n", HandlerBody(value, 11));
+    else if (StartsWithIgnoringCase(value, "vbscript"))
+        AddScriptBlock(handlers, "<SCRIPT language=\"VBScript\">\r\n", HandlerBody(value, 9));
+    else if (StartsWithIgnoringCase(value, "jscript"))
+        AddScriptBlock(handlers, "<SCRIPT language=\"JScript\">\r\n", HandlerBody(value, 8));
+    else if (attribute.name == "onclick")
+        AddScriptBlock(handlers, "<SCRIPT>\r\n", HandlerBody(value, 0));
+    else
+        EmitLink(value, pos, {});
+}
+
+int CHtmlParser::HandleObjectTag(int& pos)
+{
+    std::string alternativeText;
+    for (const COptions& attribute : attributes)
+    {
+        if (attribute.name == "alt")
+            alternativeText = attribute.value;
+    }
+    // An alternative text that looks like a file name ("b.jpg") says nothing.
+    if (alternativeText.size() >= 4 && alternativeText[alternativeText.size() - 4] == '.')
+        alternativeText.clear();
+    for (const COptions& attribute : attributes)
+    {
+        if (!IsOneOf(attribute.name, {"value", "src", "lowsrc", "highsrc", "background", "code"}))
+            continue;
+        // Only the first of these is looked at, usable or not.
+        if (!IsUsableValue(attribute.value))
+            return 0;
+        EmitLink(attribute.value, pos, alternativeText);
+        return 1;
+    }
+    return 0;
+}
+
+void CHtmlParser::HandleInputTag()
+{
+    for (const COptions& attribute : attributes)
+    {
+        if (attribute.name != "onclick")
+            continue;
+        if (attribute.value.empty() || attribute.value.front() == '#')
+            return;
+        AddScriptBlock(handlers, "<SCRIPT language=\"JavaScript\">\r\n", attribute.value);
+    }
+}
+
+void CHtmlParser::EmitLink(std::string value, int& pos, const std::string& alternativeText)
+{
+    StripQuotes(value);
+    const char* url = MakeAbsoluteUrl(value);
+
+    // The anchor text runs from the handled position to the next tag; this moves pos there, so a second
+    // link of the same tag has none.
+    const int textStart = pos;
+    (void)FindChar(kLessThan, page_.data, pos, page_.end);
+    std::string anchorText = CopyToWork(page_.data, textStart, std::min(pos, page_.end) - textStart);
+    TrimWhiteSpace(anchorText);
+
+    _LinkInfo link;
+    link.url = url != nullptr ? url : "";
+    if (!anchorText.empty())
+        link.text = anchorText.substr(0, Utf8CutLength(anchorText, kMaxLinkText));
+    else if (!alternativeText.empty())
+        link.text = alternativeText;
+    else if (!inheritedText.empty())
+        link.text = inheritedText;
+    else
+        link.text = pageTitle;
+    link.referrer = pageUrl;
+    link.taskId = taskId;
+    link.classHint = 0;
+    link.level = level + 1;
+    OfferLink(link);
+}
+
+void CHtmlParser::AddLanguageAttributes()
+{
+    for (const COptions& attribute : attributes)
+    {
+        if (attribute.name == "language")
+            scripts += " language=\"" + attribute.value + "\"";
+    }
+}
+
+void CHtmlParser::AddExternalScript()
+{
+    // Only script files are fetched ("x.js", also "x.jsp" pages); others, such as ".vbs", are dropped.
+    if (!ContainsIgnoringCase(scriptUrl_, ".js") || scripts.size() >= kMaxScriptText)
+        return;
+    scripts += "<SCRIPT";
+    AddLanguageAttributes();
+    scripts += ">";
+    if (const std::string* cached = scriptCache.Find(scriptUrl_))
+        scripts += *cached;
+    else
+        FetchExternalScript();
+    scripts += "\r\n</SCRIPT>\r\n";
+}
+
+void CHtmlParser::FetchExternalScript()
+{
+    // A script that cannot be requested is not cached: it is tried again when a later page names it.
+    if (transfer == nullptr || transfer->Connect(scriptUrl_, pageUrl) != 0)
+        return;
+    char* buffer = workBuffer_.get();
+    std::memset(buffer, 0, kWorkBufferBytes);
+    const int read = transfer->FetchToMemory({buffer, kWorkBufferBytes});
+    // An executable or an empty body is remembered as unusable.
+    if (read <= 0 || (buffer[0] == 'M' && buffer[1] == 'Z'))
+    {
+        scriptCache.Store(scriptUrl_, {});
+        return;
+    }
+    const auto length = static_cast<std::size_t>(std::min(read, kWorkBufferBytes - 1));
+    std::string body(buffer, strnlen(buffer, length));
+    scripts += body;
+    scriptCache.Store(scriptUrl_, std::move(body));
+}
+
+void CHtmlParser::BuildScriptDocument()
+{
+    if (scriptSupport == 0)
+    {
+        scriptDocument.clear();
+        return;
+    }
+    scripts += handlers;
+    scripts = RewriteScript(scripts, {workBuffer_.get(), kWorkBufferBytes});
+    scriptDocument = formsHtml + scripts;
+    if (scriptDocument.size() < kMinScriptDocument)
+        scriptDocument.clear();
+}

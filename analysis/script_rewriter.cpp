@@ -1,0 +1,336 @@
+#include "analysis/script_rewriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "analysis/markup_scanner.h"
+
+namespace
+{
+constexpr std::array<std::string_view, 20> kRemovedCalls = {
+    "alert",     "confirm",     "prompt",         "msgbox",  "inputbox", "filesystemobject", ".reload", ".refresh",
+    ".print",    ".setactive",  ".move",          ".resize", ".blur",    "createobject",     ".focus",  "external.",
+    ".behavior", "sethomepage", ".captureevents", "close("};
+
+// Tried in this order; the first that yields a target wins.
+constexpr std::array<std::string_view, 7> kNavigationKeywords = {
+    "open", "href", "location", "navigate2", "navigate", "showmodaldialog", "showmodelessdialog"};
+
+constexpr ByteSet kStatementDelimiters("\n\r\"'(/:;<?_{}");
+constexpr ByteSet kStar("*");
+
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool IsBlank(char c)
+{
+    return c == '\t' || c == ' ' || IsLineBreak(c);
+}
+
+// Where a string opened at `open` ends: its closing quote, or the line break that cuts it short, or end.
+int StringEnd(const char* data, int open, int end)
+{
+    const char quote = data[open];
+    int pos = open + 1;
+    while (pos < end && !IsLineBreak(data[pos]) && !(data[pos] == quote && (quote == '\'' || data[pos - 1] != '\\')))
+        ++pos;
+    return pos;
+}
+
+// The statement when its scan ran into the end of the text: the tail is unfinished.
+std::string Unfinished(int& pos, int end)
+{
+    pos = end;
+    return {};
+}
+
+bool MayPrecedeKeyword(char c)
+{
+    return c == ' ' || c == '\t' || c == '=' || c == '.' || c == '(';
+}
+
+bool MayFollowKeyword(char c)
+{
+    return c == ' ' || c == '\t' || c == '(' || c == '=';
+}
+
+// ExtractNavTarget on a statement whose lower-cased, right-trimmed copy `lower` the caller keeps in step
+// with it: quotes turned in the statement are turned in `lower` too.
+std::string ExtractNavTargetLowered(std::string& statement, std::string& lower, std::string_view keyword)
+{
+    const std::size_t length = lower.size();
+    const std::size_t keywordLength = keyword.size();
+    std::size_t at = lower.find(keyword);
+    while (at != std::string::npos && at > 0)
+    {
+        if (at + keywordLength >= length)
+            return {};
+        if (MayPrecedeKeyword(lower[at - 1]) && MayFollowKeyword(lower[at + keywordLength]))
+            break;
+        at = lower.find(keyword, at + 1);
+    }
+    if (at == std::string::npos)
+        return {};
+    // A keyword inside a string is not a navigation.
+    const auto doubleQuotes = std::count(lower.begin(), lower.begin() + static_cast<long>(at), '"');
+    const auto singleQuotes = std::count(lower.begin(), lower.begin() + static_cast<long>(at), '\'');
+    if (doubleQuotes % 2 != 0 || singleQuotes % 2 != 0)
+        return {};
+
+    std::size_t p = at + keywordLength;
+    while (p < length && lower[p] == ' ')
+        ++p;
+    const bool opened = p < length && (lower[p] == '(' || lower[p] == '=');
+    if (opened)
+        ++p;
+    const std::size_t start = p;
+    std::size_t j = start;
+    while (j < length)
+    {
+        const char c = lower[j];
+        if (c == ',' || (!opened && (IsLineBreak(c) || c == ';')) || (opened && (c == ';' || c == ')')))
+            return statement.substr(start, j - start);
+        if (opened && IsLineBreak(c))
+        {
+            const std::size_t paren = lower.rfind(')', j - 1);
+            if (paren == std::string::npos || paren < start)
+                return {};
+            return statement.substr(start, paren - start);
+        }
+        if (c == '(')
+        {
+            int depth = 1;
+            ++j;
+            while (j < length && depth > 0)
+            {
+                depth += lower[j] == '(' ? 1 : lower[j] == ')' ? -1 : 0;
+                ++j;
+            }
+            if (depth > 0)
+                return {};
+            continue;
+        }
+        if (c == '"')
+        {
+            statement[j] = lower[j] = '\'';
+            const std::size_t close = lower.find('"', j + 1);
+            if (close == std::string::npos)
+                return {};
+            statement[close] = lower[close] = '\'';
+            j = close + 1;
+            continue;
+        }
+        if (c == '\'')
+        {
+            const std::size_t close = lower.find('\'', j + 1);
+            if (close == std::string::npos)
+                return {};
+            j = close + 1;
+            continue;
+        }
+        ++j;
+    }
+    return {};
+}
+
+std::string LoweredForMatching(const std::string& statement)
+{
+    std::size_t length = statement.size();
+    while (length > 0 && IsWhiteSpace(statement[length - 1]))
+        --length;
+    return LowerAsciiCopy(std::string_view(statement).substr(0, length));
+}
+
+void AppendRewritten(std::string statement, std::string& result)
+{
+    std::string lower = LoweredForMatching(statement);
+    // Trailing white space cannot hold a removed call, so the right-trimmed copy serves both tests.
+    for (const std::string_view removed : kRemovedCalls)
+    {
+        if (lower.find(removed) != std::string::npos)
+            return;
+    }
+    for (const std::string_view keyword : kNavigationKeywords)
+    {
+        const std::string target = ExtractNavTargetLowered(statement, lower, keyword);
+        if (!target.empty())
+        {
+            result += "document.writeln(\"<a href=\"+";
+            result += target;
+            result += "+\"></a>\")\r\n";
+            return;
+        }
+    }
+    result += statement;
+    result += "\r\n";
+}
+} // namespace
+
+std::string ReadStatement(char* buffer, int& pos, int end)
+{
+    while (pos < end && IsBlank(buffer[pos]))
+        ++pos;
+    const int start = pos;
+    const auto statementTo = [&](int stop)
+    {
+        pos = stop;
+        return CopyToWork(buffer, start, stop - start);
+    };
+    while (true)
+    {
+        while (pos < end && !kStatementDelimiters.Has(buffer[pos]))
+            ++pos;
+        if (pos >= end)
+            return statementTo(end);
+        const int d = pos;
+        const char next = d + 1 < end ? buffer[d + 1] : '\0';
+        switch (buffer[d])
+        {
+        case '\n':
+        case '\r':
+        {
+            std::string statement = CopyToWork(buffer, start, d - start);
+            pos = d + 1;
+            return statement;
+        }
+        case '"':
+        case '\'':
+        {
+            const int close = StringEnd(buffer, d, end);
+            if (close >= end)
+                return Unfinished(pos, end);
+            if (IsLineBreak(buffer[close]))
+                return statementTo(close + 1);
+            pos = close + 1;
+            break;
+        }
+        case '(':
+        {
+            int depth = 0;
+            while (pos < end)
+            {
+                const char c = buffer[pos];
+                if (IsLineBreak(c))
+                    buffer[pos] = ' ';
+                depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+                ++pos;
+                if (depth == 0)
+                    break;
+            }
+            if (depth != 0)
+                return Unfinished(pos, end);
+            break;
+        }
+        case '/':
+            if (next == '/')
+            {
+                // The comment and the line after it belong to the same statement.
+                pos = d + 2;
+                while (pos < end && !IsLineBreak(buffer[pos]))
+                    ++pos;
+                while (pos < end && IsLineBreak(buffer[pos]))
+                    ++pos;
+            }
+            else if (next == '*')
+            {
+                pos = d;
+                if (!FindChar(kStar, buffer, pos, end))
+                    return Unfinished(pos, end);
+                pos += 2;
+            }
+            else
+            {
+                pos = d + 1;
+            }
+            break;
+        case ':':
+        case ';':
+        case '{':
+        case '}':
+            return statementTo(d + 1);
+        case '<':
+            if (next == '!')
+            {
+                int lineEnd = d + 2;
+                while (lineEnd < end && !IsLineBreak(buffer[lineEnd]))
+                    ++lineEnd;
+                return statementTo(std::min(lineEnd + 1, end));
+            }
+            pos = d + 1;
+            break;
+        case '?':
+        {
+            const void* colon = std::memchr(buffer + d + 1, ':', static_cast<std::size_t>(end - d - 1));
+            if (colon == nullptr)
+                return Unfinished(pos, end);
+            pos = static_cast<int>(static_cast<const char*>(colon) - buffer) + 1;
+            break;
+        }
+        case '_':
+            pos = d + 1;
+            if (d + 1 < end && IsBlank(next))
+            {
+                // A line continuation: the statement goes on over the line break.
+                buffer[d] = ' ';
+                while (pos < end && IsBlank(buffer[pos]))
+                {
+                    if (IsLineBreak(buffer[pos]))
+                        buffer[pos] = ' ';
+                    ++pos;
+                }
+            }
+            break;
+        default:
+            pos = d + 1;
+            break;
+        }
+        if (pos >= end)
+            return Unfinished(pos, end);
+    }
+}
+
+std::string ExtractNavTarget(std::string& statement, std::string_view keyword)
+{
+    std::string lower = LoweredForMatching(statement);
+    return ExtractNavTargetLowered(statement, lower, keyword);
+}
+
+std::string RewriteScript(std::string_view script, std::span<char> workBuffer)
+{
+    std::string result;
+    if (workBuffer.size() < 2)
+        return result;
+    // Offsets inside a window are ints.
+    const std::size_t capacity =
+        std::min<std::size_t>(workBuffer.size() - 1, static_cast<std::size_t>(std::numeric_limits<int>::max()));
+    char* buffer = workBuffer.data();
+    std::size_t consumed = 0;
+    while (consumed < script.size())
+    {
+        const std::size_t windowLength = std::min(capacity, script.size() - consumed);
+        const bool lastWindow = consumed + windowLength == script.size();
+        std::memcpy(buffer, script.data() + consumed, windowLength);
+        buffer[windowLength] = '\0';
+        const int end = static_cast<int>(windowLength);
+        int pos = 0;
+        std::size_t next = consumed + windowLength;
+        while (pos < end)
+        {
+            const int before = pos;
+            std::string statement = ReadStatement(buffer, pos, end);
+            if (pos >= end && !lastWindow && before > 0)
+            {
+                // The statement may go on past the window: read it again from a window that starts at it.
+                next = consumed + static_cast<std::size_t>(before);
+                break;
+            }
+            AppendRewritten(std::move(statement), result);
+        }
+        consumed = next;
+    }
+    return result;
+}
