@@ -5,6 +5,10 @@
 std::span<const CliCommand> CliCommands()
 {
     static const CliCommand kCommands[] = {
+        {"links", "FILE|URL [--page-url URL] [--level N] [--no-scripts] [--document]",
+         "the links that page analysis finds on one page, in the order they are offered to the link store; "
+         "--document also prints the scripted document (external scripts are not fetched yet)",
+         RunLinks},
         {"options", "[SECTION/KEY=VALUE ...]", "print every system option, or set the given ones", RunOptions},
         {"profile",
          "list | add [NAME] [FIELD=VALUE ...] | set ID FIELD=VALUE ... | remove ID [--project PROJECT.FRP ...]",

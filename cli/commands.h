@@ -9,3 +9,4 @@ int RunProfile(CliContext& context, Args& args);
 int RunNew(CliContext& context, Args& args);
 int RunTask(CliContext& context, Args& args);
 int RunPassword(CliContext& context, Args& args);
+int RunLinks(CliContext& context, Args& args);

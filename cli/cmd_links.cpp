@@ -1,0 +1,121 @@
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "analysis/html_parser.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "cli/listing.h"
+
+namespace
+{
+bool IsUrl(const std::string& source)
+{
+    std::string lower = source.substr(0, 8);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("ftp://");
+}
+
+// The first bytes of a page file, as many as page analysis reads; nullopt when it cannot be read.
+std::optional<std::vector<char>> ReadPage(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<char> page(CHtmlParser::kMaxPageBytes);
+    in.read(page.data(), static_cast<std::streamsize>(page.size()));
+    if (in.bad())
+        return std::nullopt;
+    page.resize(static_cast<std::size_t>(in.gcount()));
+    return page;
+}
+
+void PrintText(std::ostream& out, const std::vector<_LinkInfo>& links)
+{
+    out << "url\ttext\tlevel\tpostData\treferrer\tsource\n";
+    for (const _LinkInfo& link : links)
+    {
+        out << ListingCell(link.url) << '\t' << ListingCell(link.text) << '\t' << link.level << '\t'
+            << ListingCell(link.postData) << '\t' << ListingCell(link.referrer) << "\tmarkup\n";
+    }
+}
+
+void WriteLinks(JsonWriter& json, const std::vector<_LinkInfo>& links)
+{
+    json.BeginArray();
+    for (const _LinkInfo& link : links)
+    {
+        json.BeginObject()
+            .Field("url", link.url)
+            .Field("text", link.text)
+            .Field("level", link.level)
+            .Field("postData", link.postData)
+            .Field("referrer", link.referrer)
+            .Field("source", std::string_view("markup"))
+            .EndObject();
+    }
+    json.EndArray();
+}
+} // namespace
+
+int RunLinks(CliContext& context, Args& args)
+{
+    const auto pageUrlOption = args.TakeValue("--page-url");
+    const auto levelOption = args.TakeValue("--level");
+    const bool noScripts = args.TakeFlag("--no-scripts");
+    const bool withDocument = args.TakeFlag("--document");
+    const auto source = args.TakePositional();
+    if (const auto leftover = args.Leftover(); !leftover.empty())
+        return context.Usage(leftover);
+    if (!source)
+        return context.Usage("links needs a FILE or URL");
+    int level = 0;
+    if (levelOption)
+    {
+        const auto value = ParseInteger(*levelOption);
+        if (!value || *value < 0 || *value >= std::numeric_limits<std::int32_t>::max())
+            return context.Usage("--level takes a number from 0");
+        level = static_cast<int>(*value);
+    }
+    if (IsUrl(*source))
+        return context.Fail("Can't fetch " + *source +
+                            ": this build has no HTTP transfer yet; save the page and give its file with --page-url.");
+
+    const std::filesystem::path file(*source);
+    auto page = ReadPage(file);
+    if (!page)
+        return context.Fail("Can't read " + file.string());
+    const std::string pageUrl = pageUrlOption ? *pageUrlOption : "http://localhost/" + file.filename().string();
+
+    CHtmlParser parser;
+    LinkList found;
+    parser.linkSink = &found;
+    parser.scriptSupport = noScripts ? 0 : 1;
+    if (parser.ParsePage(*page, pageUrl, {}, 1, level) == 0)
+        return context.Fail("Sorry,memory low.");
+
+    if (context.format == OutputFormat::Json)
+    {
+        JsonWriter json;
+        if (withDocument)
+        {
+            json.BeginObject().Key("links");
+            WriteLinks(json, found.links);
+            json.Field("document", parser.scriptDocument).EndObject();
+        }
+        else
+        {
+            WriteLinks(json, found.links);
+        }
+        *context.out << json.Text() << '\n';
+        return kExitOk;
+    }
+    PrintText(*context.out, found.links);
+    if (withDocument)
+        *context.out << '\n' << parser.scriptDocument;
+    return kExitOk;
+}

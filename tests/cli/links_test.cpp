@@ -1,0 +1,74 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
+
+namespace
+{
+const std::string kPage = "<title>Gallery</title>\r\n"
+                          "<a href=\"next.html\">Next\tpage</a>\r\n"
+                          "<img src=\"/pics/a.jpg\" alt=\"A picture\">\r\n"
+                          "<script>location.href = \"n.html\";\n</script>\r\n"
+                          "<form action=\"target.cgi\"><input name=q></form>\r\n";
+} // namespace
+
+TEST(CliLinks, ListsTheLinksOfAPageFileInOrder)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "page.html", kPage);
+    const auto result = RunCli({"links", (dir / "page.html").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n"
+                          "http://localhost:80/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\n"
+                          "http://localhost:80/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\n");
+}
+
+TEST(CliLinks, PageUrlLevelAndJson)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "page.html", kPage);
+    const auto result = RunCli({"links", (dir / "page.html").string(), "--page-url", "https://site/d/p.html", "--level",
+                                "4", "--format", "json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "[{\"url\":\"https://site:443/d/next.html\",\"text\":\"Next\\u0009page\",\"level\":5,"
+                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"},"
+                          "{\"url\":\"https://site:443/pics/a.jpg\",\"text\":\"A picture\",\"level\":5,"
+                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"}]\n");
+}
+
+TEST(CliLinks, DocumentShowsFormsAndRewrittenScriptsUnlessScriptsAreOff)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "page.html", kPage);
+    auto result = RunCli({"links", (dir / "page.html").string(), "--document"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string document = "\r\n<form action=\"tarpost.cgi\">\r\n<input name=q>\r\n</form>\r\n"
+                                 "<SCRIPT>\r\ndocument.writeln(\"<a href=\"+ 'n.html'+\"></a>\")\r\n</SCRIPT>\r\n\r\n";
+    EXPECT_TRUE(result.out.ends_with("markup\n\n" + document)) << result.out;
+
+    result = RunCli({"links", (dir / "page.html").string(), "--document", "--no-scripts", "--format", "json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("{\"links\":[{")) << result.out;
+    EXPECT_TRUE(result.out.ends_with("}],\"document\":\"\"}\n")) << result.out;
+}
+
+TEST(CliLinks, RefusesWhatItCannotAnalyse)
+{
+    TempDir dir;
+    auto result = RunCli({"links", "http://127.0.0.1:1/page.html"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("HTTP transfer"), std::string::npos) << result.err;
+
+    result = RunCli({"links", (dir / "missing.html").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("missing.html"), std::string::npos);
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"links"}, {"links", "x.html", "--level", "-1"}, {"links", "x.html", "--bogus"}})
+    {
+        result = RunCli(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.back();
+    }
+}
