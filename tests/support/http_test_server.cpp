@@ -471,7 +471,8 @@ bool HttpTestServer::SendReply(ServerStream& stream, const RecordedRequest& requ
     head = "HTTP/1.1 " + std::to_string(status) + " " + std::string(ReasonPhrase(status)) + "\r\n" + head + "\r\n";
     if (!stream.Write(head.data(), head.size()))
         return false;
-    if (request.method == "HEAD")
+    // These answers never have a body, whatever their length says.
+    if (request.method == "HEAD" || status == 204 || status == 304 || status < 200)
         return keepAlive;
     return SendBody(stream, reply, offset, length) && keepAlive;
 }

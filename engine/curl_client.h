@@ -1,0 +1,103 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The cookie engine of one run, shared by the HTTP clients of all its workers, so that a cookie one
+// worker receives goes with the next request of any other. Outlives every client that uses it.
+class CurlCookieShare
+{
+public:
+    CurlCookieShare();
+    ~CurlCookieShare();
+    CurlCookieShare(const CurlCookieShare&) = delete;
+    CurlCookieShare& operator=(const CurlCookieShare&) = delete;
+
+private:
+    friend class CurlClient;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One worker's HTTP client on libcurl: one transfer at a time, read piece by piece as the caller asks,
+// keeping one connection to the site last used. Used by one thread; only RequestStop may be called
+// from another.
+class CurlClient
+{
+public:
+    struct Settings
+    {
+        std::string agent;
+        std::string proxy;     // "host:port"; empty for direct access (proxy variables of the environment are ignored)
+        std::string proxyUser; // answered to a 407; empty: no proxy credentials
+        std::string proxyPassword;
+        std::chrono::milliseconds connectTimeout{180'000};
+        std::chrono::milliseconds receiveTimeout{180'000}; // the longest wait for the next data
+        bool cookies = true;
+        CurlCookieShare* cookieShare = nullptr; // null with cookies on: a cookie engine of this client's own
+        std::string trustedAuthorityFile;       // extra CA certificates (PEM); empty: the system's only
+    };
+
+    struct Request
+    {
+        std::string url; // absolute http or https URL
+        std::string method = "GET";
+        std::vector<std::string> headers; // "Name: value" lines
+        std::string body;                 // sent when the method is POST
+        std::string referrer;             // empty: no Referer
+        std::string user;                 // answered to a 401 when not empty
+        std::string password;
+    };
+
+    enum class Outcome
+    {
+        Ok,
+        Stopped,       // RequestStop was called
+        TimedOut,      // no data for the receive timeout
+        ConnectFailed, // no connection, TLS refused (certificate not verified), or the request not sent
+        Failed,        // the answer broke off or could not be read
+    };
+
+    struct ReadResult
+    {
+        std::size_t count = 0; // 0 with Outcome::Ok at the end of the body
+        Outcome outcome = Outcome::Ok;
+    };
+
+    CurlClient();
+    ~CurlClient();
+    CurlClient(const CurlClient&) = delete;
+    CurlClient& operator=(const CurlClient&) = delete;
+
+    // Closes an open client first. False when libcurl cannot make its handles.
+    [[nodiscard]] bool Open(const Settings& settings);
+    void Close();
+    [[nodiscard]] bool IsOpen() const;
+
+    // Ends the transfer before (dropping the rest of its body) and sends this one; returns once the
+    // header block of the final answer has arrived (authentication challenges are answered inside).
+    [[nodiscard]] Outcome Send(const Request& request);
+    // Status and headers of the final answer of the last Send.
+    [[nodiscard]] int Status() const;
+    [[nodiscard]] std::optional<std::string> Header(std::string_view name) const;
+    // Its Last-Modified time, seconds since 1970 (UTC); -1 when it has none.
+    [[nodiscard]] std::int64_t LastModified() const;
+    // Waits until some of the body has arrived and copies at most `space` bytes of it.
+    [[nodiscard]] ReadResult Read(char* into, std::size_t space);
+    // Ends the current transfer; a connection whose answer was not read to its end is closed.
+    void Finish();
+
+    // Any thread: the transfer in progress fails within milliseconds, and so does every later one.
+    void RequestStop();
+    [[nodiscard]] bool StopRequested() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

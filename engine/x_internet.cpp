@@ -1,0 +1,576 @@
+#include "engine/x_internet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "engine/engine_result.h"
+#include "engine/http_picture_file.h"
+#include "engine/http_picture_type.h"
+#include "engine/profile_test.h"
+#include "engine/run_counters.h"
+#include "engine/run_observer.h"
+#include "engine/stored_name_index.h"
+#include "model/sys_options.h"
+#include "platform/stored_name.h"
+#include "platform/text_field.h"
+
+namespace
+{
+constexpr std::string_view kGetHeaders = "Accept: */*\r\n";
+constexpr std::string_view kPostHeaders = "Accept: */*\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+// The most a page or a gathered piece of a picture holds: the buffer less its terminating zero.
+constexpr std::size_t kMaxPending = CXInternet::kBufferSize - 1;
+// Longest status URL, Location, and credentials, in bytes.
+constexpr std::size_t kStatusUrlLength = 255;
+constexpr std::size_t kLocationLength = 259;
+constexpr std::size_t kAccountLength = 255;
+constexpr std::size_t kCredentialLength = 63;
+// Stored names are duplicates when these leading characters agree: folder, backslash and 20 characters.
+constexpr std::size_t kDuplicateNameLength = 22;
+
+std::string Cut(std::string_view text, std::size_t maxBytes)
+{
+    return std::string(text.substr(0, Utf8CutLength(text, maxBytes)));
+}
+
+std::string_view TrimmedWhiteSpace(std::string_view text)
+{
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string> HeaderLines(std::string_view headers)
+{
+    std::vector<std::string> lines;
+    while (!headers.empty())
+    {
+        const std::size_t end = headers.find("\r\n");
+        const std::string_view line = headers.substr(0, end);
+        if (!line.empty())
+            lines.emplace_back(line);
+        if (end == std::string_view::npos)
+            break;
+        headers.remove_prefix(end + 2);
+    }
+    return lines;
+}
+
+std::uint32_t ContentLengthOf(const std::optional<std::string>& header)
+{
+    if (!header)
+        return 0;
+    const std::string_view text = TrimmedWhiteSpace(*header);
+    std::uint64_t length = 0;
+    std::from_chars(text.data(), text.data() + text.size(), length);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
+}
+
+SystemTime SystemTimeOf(std::int64_t secondsSince1970)
+{
+    SystemTime time;
+    const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
+    std::tm parts{};
+    if (secondsSince1970 < 0 || gmtime_r(&seconds, &parts) == nullptr)
+        return time;
+    time.year = static_cast<std::uint16_t>(parts.tm_year + 1900);
+    time.month = static_cast<std::uint16_t>(parts.tm_mon + 1);
+    time.dayOfWeek = static_cast<std::uint16_t>(parts.tm_wday);
+    time.day = static_cast<std::uint16_t>(parts.tm_mday);
+    time.hour = static_cast<std::uint16_t>(parts.tm_hour);
+    time.minute = static_cast<std::uint16_t>(parts.tm_min);
+    time.second = static_cast<std::uint16_t>(parts.tm_sec);
+    return time;
+}
+
+// The file name the analysis types a download by: the URL object's last segment, up to its "?".
+std::string NameForAnalysis(const std::string& object)
+{
+    const std::size_t slash = object.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? object : object.substr(slash + 1);
+    return name.substr(0, name.find('?'));
+}
+} // namespace
+
+CXInternet::CXInternet() : buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+CXInternet::~CXInternet() = default;
+
+void CXInternet::ApplySysOptions(const CSysOptions& options)
+{
+    if (options.useProxy != 0)
+    {
+        accessType = AccessType::Proxy;
+        char address[512];
+        std::snprintf(address, sizeof address, "%s:%u", options.proxyAddress.c_str(), options.proxyPort);
+        proxyAddress = address;
+        proxyUser = options.proxyUser;
+        proxyPassword = options.proxyPassword;
+    }
+    else
+    {
+        accessType = AccessType::Direct;
+        proxyAddress.clear();
+        proxyUser.clear();
+        proxyPassword.clear();
+    }
+    agent = options.agent;
+    timeout = static_cast<std::int32_t>(options.timeout * 1000);
+    noCookie = options.noCookie != 0;
+}
+
+int CXInternet::OpenSession()
+{
+    connected_ = false;
+    currentSite_.clear();
+    CurlClient::Settings settings;
+    settings.agent = agent;
+    if (accessType == AccessType::Proxy)
+    {
+        settings.proxy = proxyAddress;
+        if (!proxyUser.empty())
+        {
+            settings.proxyUser = Cut(proxyUser, kCredentialLength);
+            settings.proxyPassword = Cut(proxyPassword, kCredentialLength);
+        }
+    }
+    const std::chrono::milliseconds limit(std::max<std::int32_t>(timeout, 0));
+    settings.connectTimeout = limit;
+    settings.receiveTimeout = limit;
+    settings.cookies = !noCookie;
+    settings.cookieShare = cookies;
+    settings.trustedAuthorityFile = trustedAuthorityFile;
+    return client_.Open(settings) ? kEngineOk : kEngineSessionFailed;
+}
+
+int CXInternet::Connect(std::string& url, const std::string& referrer)
+{
+    if (url.empty())
+        return kEngineOk;
+    statusUrl = Cut(url, kStatusUrlLength);
+    SetStatus(kStatusAnalysing);
+    const std::string trimmed(TrimmedWhiteSpace(url));
+    std::int32_t parsed = kEngineOk;
+    for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt)
+    {
+        parsed = urlParts.ParseUrl(trimmed);
+        if (parsed == kEngineOk || parsed == kEngineBadScheme)
+            break;
+    }
+    if (parsed != kEngineOk)
+        return parsed;
+    url = urlParts.url;
+    const bool https = urlParts.service == kServiceHttps;
+    if (!https && urlParts.service != kServiceHttp)
+        return kEngineBadScheme;
+    if (urlParts.userName.empty())
+    {
+        urlParts.userName = Cut(siteUser, kAccountLength);
+        urlParts.password = Cut(sitePassword, kAccountLength);
+    }
+    statusUrl = Cut(url, kStatusUrlLength);
+    SetStatus(kStatusConnect);
+
+    const std::string site =
+        std::string(https ? "https://" : "http://") + urlParts.hostName + ":" + std::to_string(urlParts.port) + "/";
+    if (connected_ && site == currentSite_ && !client_.StopRequested())
+        return kEngineOk;
+    currentSite_ = site;
+    urlParts.referrer = referrer;
+    client_.Finish();
+    connected_ = client_.IsOpen() && !client_.StopRequested();
+    if (!connected_)
+        return kEngineCannotConnect;
+    connectionUser_ = urlParts.userName;
+    connectionPassword_ = urlParts.password;
+    return kEngineOk;
+}
+
+bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, const std::string& postData)
+{
+    if (!connected_)
+        return false;
+    httpStatus = 0;
+    CurlClient::Request request;
+    request.url = urlParts.url;
+    request.method = std::string(verb);
+    request.headers = HeaderLines(headers);
+    request.body = postData;
+    request.referrer = urlParts.referrer;
+    request.user = Cut(connectionUser_, kCredentialLength);
+    request.password = Cut(connectionPassword_, kCredentialLength);
+    // HTTPS certificates are always verified: a server that fails verification is not fetched.
+    CurlClient::Outcome outcome = CurlClient::Outcome::ConnectFailed;
+    for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt)
+    {
+        outcome = client_.Send(request);
+        if (outcome == CurlClient::Outcome::Ok || outcome == CurlClient::Outcome::Stopped)
+            break;
+    }
+    if (outcome != CurlClient::Outcome::Ok)
+        return false;
+    if (CheckStatus() != 0)
+    {
+        client_.Finish();
+        return false;
+    }
+    return true;
+}
+
+int CXInternet::CheckStatus()
+{
+    const int status = client_.Status();
+    httpStatus = status > 0 ? status : 400;
+    if (httpStatus == 206)
+    {
+        response.rangesAccepted = true;
+        return 0;
+    }
+    if (httpStatus == 404)
+        lastError = kEngineNotFound;
+    else if (httpStatus == 401 || httpStatus == 403 || httpStatus == 407)
+        lastError = kEngineAccessDenied;
+    else if (httpStatus >= 400 && httpStatus <= 449)
+        lastError = kEngineCannotConnect;
+    else if (httpStatus >= 500)
+        lastError = kEngineServerError;
+    else
+        return 0;
+    return 1;
+}
+
+void CXInternet::ReadResponseFacts()
+{
+    const std::optional<std::string> location = client_.Header("Location");
+    response.location = location ? Cut(*location, kLocationLength) : std::string();
+    response.contentLength = ContentLengthOf(client_.Header("Content-Length"));
+    response.lastModified = SystemTimeOf(client_.LastModified());
+    std::string ranges = client_.Header("Accept-Ranges").value_or("").substr(0, 4);
+    std::transform(ranges.begin(), ranges.end(), ranges.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    response.rangesAccepted = ranges == "byte" || httpStatus == 206;
+}
+
+void CXInternet::CountReceived(std::size_t count)
+{
+    if (counters != nullptr)
+        counters->bytesReceived.fetch_add(static_cast<std::int64_t>(count));
+    progressDone += static_cast<std::uint32_t>(count);
+}
+
+std::size_t CXInternet::ReadPiece(char* into, std::size_t space)
+{
+    const CurlClient::ReadResult piece = client_.Read(into, space);
+    switch (piece.outcome)
+    {
+    case CurlClient::Outcome::Ok:
+        return piece.count;
+    // No data came: the server stalled, or the run is being stopped.
+    case CurlClient::Outcome::TimedOut:
+    case CurlClient::Outcome::Stopped:
+        lastError = kEngineCannotConnect;
+        return 0;
+    default:
+        lastError = kEngineReadFailed;
+        return 0;
+    }
+}
+
+bool CXInternet::PassesCurrentProfile() const
+{
+    PictureFacts picture;
+    picture.type = facts.type;
+    picture.width = facts.width;
+    picture.height = facts.height;
+    picture.depth = static_cast<std::uint16_t>(facts.bitsPerPixel);
+    picture.size = facts.fileSize;
+    picture.dpi = facts.dpi;
+    picture.frames = facts.frames;
+    return PassesProfile(picture, profile);
+}
+
+std::int64_t CXInternet::AnalyseAndDecide(std::size_t count, std::uint32_t size, HttpPictureFile& file,
+                                          std::optional<std::filesystem::path>& madeFile)
+{
+    facts.fileSize = size;
+    const std::string name = NameForAnalysis(urlParts.object);
+    (void)facts.AnalyseHeader(name.c_str(), reinterpret_cast<const unsigned char*>(buffer_.get()), count);
+    if (facts.type == IMG_UNKNOWN)
+        return 0; // a page: it stays in the buffer
+    const bool picture = IsPictureType(facts.type);
+    if (!PassesCurrentProfile())
+        return picture ? -3 : 0;
+    if (!picture || file.IsOpen() || std::strlen(facts.storeName) <= 10)
+        return 0;
+    return OpenStoredFile(file, madeFile);
+}
+
+std::int64_t CXInternet::OpenStoredFile(HttpPictureFile& file, std::optional<std::filesystem::path>& madeFile)
+{
+    const std::string_view storeName(facts.storeName);
+    if (storedNames != nullptr && storedNames->NameInUse(storeName.substr(0, kDuplicateNameLength)))
+    {
+        lastError = kEngineDuplicatePicture;
+        return -2;
+    }
+    const std::optional<std::filesystem::path> path = StoredNameToPath(pictureFolder, storeName);
+    if (!path)
+    {
+        lastError = kEngineCreateFailed;
+        return -1;
+    }
+    HttpPictureFile::OpenResult opened = file.Open(*path, HttpPictureFile::Mode::CreateNew);
+    if (opened == HttpPictureFile::OpenResult::NoFolder)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(path->parent_path(), ignored);
+        opened = file.Open(*path, HttpPictureFile::Mode::CreateNew);
+    }
+    if (opened == HttpPictureFile::OpenResult::AlreadyExists)
+    {
+        lastError = kEngineDuplicatePicture;
+        return -2;
+    }
+    if (opened != HttpPictureFile::OpenResult::Opened)
+    {
+        lastError = kEngineCreateFailed;
+        return -1;
+    }
+    madeFile = *path;
+    return 0;
+}
+
+std::int64_t CXInternet::WriteFailed()
+{
+    client_.Finish();
+    lastError = kEngineWriteFailed;
+    SetStatus(kStatusWaiting);
+    return -1;
+}
+
+std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const std::string& postData)
+{
+    if (!connected_)
+    {
+        lastError = kEngineCannotConnect;
+        return -1;
+    }
+    const bool post = !postData.empty();
+    if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
+    {
+        lastError = kEngineCannotConnect;
+        return -1;
+    }
+    HttpPictureFile file;
+    std::optional<std::filesystem::path> madeFile;
+    if (!localPath.empty())
+    {
+        if (file.Open(localPath, HttpPictureFile::Mode::Replace) != HttpPictureFile::OpenResult::Opened)
+        {
+            client_.Finish();
+            lastError = kEngineCreateFailed;
+            return -1;
+        }
+        madeFile = localPath;
+    }
+    ReadResponseFacts();
+    progressTotal = response.contentLength;
+    progressDone = 0;
+    SetStatus(kStatusStart);
+    lastError = 0;
+
+    char* const buffer = buffer_.get();
+    std::size_t pending = 0;
+    std::int64_t total = 0;
+    std::int64_t decision = 0;
+    bool analysed = false;
+    // A picture whose writing failed is removed: a partial file under its store name would later pass
+    // for a stored duplicate.
+    const auto writeFailed = [&]
+    {
+        file.Close();
+        std::error_code ignored;
+        if (madeFile && localPath.empty())
+            std::filesystem::remove(*madeFile, ignored);
+        return WriteFailed();
+    };
+    while (pending < kMaxPending)
+    {
+        const std::size_t count = ReadPiece(buffer + pending, kMaxPending - pending);
+        if (count == 0)
+            break;
+        total += static_cast<std::int64_t>(count);
+        pending += count;
+        CountReceived(count);
+        if (!analysed && pending > kAnalysedBytes)
+        {
+            analysed = true;
+            decision = AnalyseAndDecide(kAnalysedBytes, response.contentLength, file, madeFile);
+            if (decision != 0)
+                break;
+        }
+        if (file.IsOpen() && pending > static_cast<std::size_t>(flushThreshold))
+        {
+            if (!file.Write(buffer, pending))
+                return writeFailed();
+            pending = 0;
+        }
+        SetStatus(kStatusDownloading);
+    }
+    if (pending > 0)
+    {
+        if (!analysed)
+            decision = AnalyseAndDecide(pending, static_cast<std::uint32_t>(pending), file, madeFile);
+        if (file.IsOpen() && !file.Write(buffer, pending))
+            return writeFailed();
+    }
+    buffer[pending] = '\0';
+    file.Close();
+    client_.Finish();
+    if (madeFile && IsPictureType(facts.type) && !PassesCurrentProfile())
+    {
+        std::error_code ignored;
+        std::filesystem::remove(*madeFile, ignored);
+        SetStatus(kStatusWaiting);
+        return -3;
+    }
+    SetStatus(kStatusWaiting);
+    return decision != 0 ? decision : total;
+}
+
+std::int64_t CXInternet::Resume(std::string_view storedName, const std::string& postData)
+{
+    if (!connected_)
+    {
+        lastError = kEngineCannotConnect;
+        return -1;
+    }
+    const std::optional<std::filesystem::path> path = StoredNameToPath(pictureFolder, storedName);
+    if (!path)
+    {
+        lastError = kEngineCreateFailed;
+        return -1;
+    }
+    if (!response.rangesAccepted || !postData.empty())
+        return Download(*path, postData);
+    HttpPictureFile file;
+    if (file.Open(*path, HttpPictureFile::Mode::Append) != HttpPictureFile::OpenResult::Opened)
+    {
+        lastError = kEngineCreateFailed;
+        return -1;
+    }
+    std::int64_t size = file.Size();
+    if (size < 1)
+    {
+        file.Close();
+        return Download(*path, postData);
+    }
+    progressTotal = response.contentLength;
+    progressDone = static_cast<std::uint32_t>(size);
+    SetStatus(kStatusResume);
+    const std::string headers = "Accept: */*\r\nRange: bytes=" + std::to_string(size) + "-\r\n\r\n";
+    if (!OpenRequest("GET", headers, {}))
+        return -1;
+    // A server that ignores the range sends the whole picture: it replaces what was there.
+    if (httpStatus == 200)
+    {
+        if (!file.Truncate())
+            return WriteFailed();
+        size = 0;
+    }
+    std::int64_t appended = 0;
+    while (const std::size_t count = ReadPiece(buffer_.get(), kMaxPending))
+    {
+        if (!file.Write(buffer_.get(), count))
+            return WriteFailed();
+        appended += static_cast<std::int64_t>(count);
+        CountReceived(count);
+        SetStatus(kStatusDownloading);
+    }
+    file.Close();
+    client_.Finish();
+    SetStatus(kStatusWaiting);
+    return size + appended;
+}
+
+std::int64_t CXInternet::FetchToMemory(std::span<char> destination, const std::string& postData)
+{
+    if (!connected_ || destination.empty())
+        return -1;
+    const bool post = !postData.empty();
+    if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
+        return -1;
+    progressTotal = ContentLengthOf(client_.Header("Content-Length"));
+    progressDone = 0;
+    SetStatus(kStatusStart);
+    const std::size_t capacity = std::min(destination.size() - 1, kMaxPending);
+    std::size_t received = 0;
+    while (received < capacity)
+    {
+        const std::size_t count = ReadPiece(destination.data() + received, capacity - received);
+        if (count == 0)
+            break;
+        received += count;
+        CountReceived(count);
+        SetStatus(kStatusDownloading);
+    }
+    destination[received] = '\0';
+    client_.Finish();
+    SetStatus(kStatusWaiting);
+    return static_cast<std::int64_t>(received);
+}
+
+void CXInternet::SetStatus(int kind)
+{
+    std::string text;
+    std::optional<int> percent = 0;
+    switch (kind)
+    {
+    case kStatusConnect:
+        text = "Connect to " + statusUrl;
+        break;
+    case kStatusStart:
+        text = "Start download <" + statusUrl + ">";
+        break;
+    case kStatusResume:
+        text = "Resume download <" + statusUrl + ">";
+        break;
+    case kStatusDownloading:
+        text = "Downloading <" + statusUrl + ">";
+        // In 64 bits: a byte count times 100 overflows 32 bits above 42 MB.
+        if (progressTotal == 0)
+            percent.reset();
+        else
+            percent = static_cast<int>(std::min<std::uint64_t>(std::uint64_t{progressDone} * 100 / progressTotal, 100));
+        break;
+    case kStatusWaiting:
+        text = "Waiting...";
+        break;
+    case kStatusAnalysing:
+        text = "Analyst URL: " + statusUrl;
+        break;
+    default:
+        return;
+    }
+    // Repeating what the row already shows would only cost the front end a redraw per piece received.
+    if (observer == nullptr || (text == lastStatusText_ && percent == lastStatusPercent_))
+        return;
+    lastStatusText_ = text;
+    lastStatusPercent_ = percent;
+    observer->ConnectionStatus(statusItem, text, percent);
+}
+
+void CXInternet::RequestStop()
+{
+    client_.RequestStop();
+}
