@@ -1,0 +1,141 @@
+#include "picture/picture_decoder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "picture/format_decoders.h"
+
+namespace
+{
+bool StartsWith(std::span<const std::uint8_t> data, std::string_view signature)
+{
+    return data.size() >= signature.size() && std::memcmp(data.data(), signature.data(), signature.size()) == 0;
+}
+
+struct FileCloser
+{
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+// Reads the whole file into `bytes`; Unreadable or TooLarge on failure.
+DecodeResult ReadWholeFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return DecodeResult::Unreadable;
+    const FileCloser closer{fd};
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return DecodeResult::Unreadable;
+    if (static_cast<std::uint64_t>(status.st_size) > PictureDecoder::kMaxFileBytes)
+        return DecodeResult::TooLarge;
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return DecodeResult::Unreadable;
+        if (got == 0)
+            break; // the file shrank while being read: decode what is there
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return DecodeResult::Ok;
+}
+} // namespace
+
+PictureFormat DetectPictureFormat(std::span<const std::uint8_t> data)
+{
+    if (StartsWith(data, "\xFF\xD8\xFF"))
+        return PictureFormat::Jpeg;
+    if (StartsWith(data, "\x89PNG\r\n\x1a\n"))
+        return PictureFormat::Png;
+    if (StartsWith(data, "GIF8"))
+        return PictureFormat::Gif;
+    if (StartsWith(data, std::string_view("II*\0", 4)) || StartsWith(data, std::string_view("MM\0*", 4)))
+        return PictureFormat::Tiff;
+    if (StartsWith(data, "BM"))
+        return PictureFormat::Bmp;
+    if (StartsWith(data, "\xB1\x68\xDE\x3A") || (data.size() >= 128 && data[0] == 0x0A && data[1] <= 5))
+        return PictureFormat::Pcx;
+    return PictureFormat::Unknown;
+}
+
+DecodeResult PictureDecoder::DecodeMemory(std::span<const std::uint8_t> data, const DecodeRequest& request,
+                                          DecodedPicture& picture)
+{
+    picture.fullWidth = picture.fullHeight = 0;
+    DecodeResult result = DecodeResult::Unsupported;
+    try
+    {
+        switch (DetectPictureFormat(data))
+        {
+        case PictureFormat::Jpeg:
+            result = DecodeJpeg(data, request, picture);
+            break;
+        case PictureFormat::Png:
+            result = DecodePng(data, request, picture);
+            break;
+        case PictureFormat::Gif:
+            result = DecodeGif(data, request, picture);
+            break;
+        case PictureFormat::Tiff:
+            result = DecodeTiff(data, request, picture);
+            break;
+        case PictureFormat::Bmp:
+            result = DecodeBmp(data, request, picture);
+            break;
+        case PictureFormat::Pcx:
+            result = DecodePcx(data, request, picture);
+            break;
+        case PictureFormat::Unknown:
+            break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = DecodeResult::OutOfMemory;
+    }
+    if (result != DecodeResult::Ok)
+    {
+        picture.bitmap.Reset(0, 0);
+        picture.fullWidth = picture.fullHeight = 0;
+    }
+    return result;
+}
+
+DecodeResult PictureDecoder::DecodeFile(const std::filesystem::path& file, const DecodeRequest& request,
+                                        DecodedPicture& picture)
+{
+    DecodeResult read = DecodeResult::Unreadable;
+    try
+    {
+        read = ReadWholeFile(file, fileBytes_);
+    }
+    catch (const std::bad_alloc&)
+    {
+        read = DecodeResult::OutOfMemory;
+    }
+    if (read != DecodeResult::Ok)
+    {
+        picture.bitmap.Reset(0, 0);
+        picture.fullWidth = picture.fullHeight = 0;
+        return read;
+    }
+    const DecodeResult result = DecodeMemory(fileBytes_, request, picture);
+    // Small files reuse the buffer; a huge one is not kept alive between pictures.
+    constexpr std::size_t kKeptBufferBytes = 64 << 20;
+    if (fileBytes_.capacity() > kKeptBufferBytes)
+        std::vector<std::uint8_t>().swap(fileBytes_);
+    return result;
+}

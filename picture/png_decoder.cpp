@@ -1,0 +1,128 @@
+// Everything that touches libpng.
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "picture/format_decoders.h"
+
+namespace
+{
+struct PngSource
+{
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+void ReadFromMemory(png_structp png, png_bytep target, png_size_t count)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->position)
+        png_error(png, "data ends early");
+    std::memcpy(target, source->data + source->position, count);
+    source->position += count;
+}
+
+// libpng's errors must not return: they jump back to the setjmp of the small function that made the
+// library call, which holds only trivially destructible locals.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct PngReader
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngSource source{};
+
+    PngReader() = default;
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+    ~PngReader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+};
+
+enum class HeaderOutcome
+{
+    Ready,
+    Failed,
+    TooLarge
+};
+
+// Reads the header and asks libpng for BGRA rows of 8 bits whatever the stored kind.
+HeaderOutcome ReadPngHeader(PngReader& reader, const DecodeRequest& request, png_uint_32& width, png_uint_32& height)
+{
+    png_structp png = reader.png;
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return HeaderOutcome::Failed;
+    png_set_read_fn(png, &reader.source, ReadFromMemory);
+    png_read_info(png, reader.info);
+    width = png_get_image_width(png, reader.info);
+    height = png_get_image_height(png, reader.info);
+    if (!WithinPixelLimit(width, height, request))
+        return HeaderOutcome::TooLarge;
+    const int colourType = png_get_color_type(png, reader.info);
+    const int bitDepth = png_get_bit_depth(png, reader.info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, reader.info, PNG_INFO_tRNS) != 0)
+        png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16)
+        png_set_scale_16(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER); // only applies when there is no alpha
+    png_set_interlace_handling(png);
+    png_read_update_info(png, reader.info);
+    if (png_get_rowbytes(png, reader.info) != static_cast<png_size_t>(width) * 4)
+        return HeaderOutcome::Failed;
+    return HeaderOutcome::Ready;
+}
+
+bool ReadPngRows(PngReader& reader, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(reader.png)) != 0)
+        return false;
+    png_read_image(reader.png, rows);
+    return true;
+}
+} // namespace
+
+DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeRequest& request, DecodedPicture& picture)
+{
+    PngReader reader;
+    reader.source = {data.data(), data.size(), 0};
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (reader.png == nullptr)
+        return DecodeResult::OutOfMemory;
+    reader.info = png_create_info_struct(reader.png);
+    if (reader.info == nullptr)
+        return DecodeResult::OutOfMemory;
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    switch (ReadPngHeader(reader, request, width, height))
+    {
+    case HeaderOutcome::Ready:
+        break;
+    case HeaderOutcome::TooLarge:
+        return DecodeResult::TooLarge;
+    case HeaderOutcome::Failed:
+        return DecodeResult::Corrupt;
+    }
+    picture.fullWidth = static_cast<int>(width);
+    picture.fullHeight = static_cast<int>(height);
+    picture.bitmap.Reset(static_cast<int>(width), static_cast<int>(height));
+    std::vector<png_bytep> rows(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = picture.bitmap.Row(static_cast<int>(y));
+    if (!ReadPngRows(reader, rows.data()))
+        return DecodeResult::Corrupt;
+    return DecodeResult::Ok;
+}

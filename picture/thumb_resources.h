@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// The placeholder badges the program carries, one per picture type, by resource identifier (338 and
+// 345 to 355). Empty for an unknown identifier.
+[[nodiscard]] std::span<const std::uint8_t> ThumbResource(int id);
+
+// Identifiers of the badges by picture type code of the picture database (1 "ASF" ... 10 "RM"); 0 when
+// the type has none.
+[[nodiscard]] int ThumbResourceForType(int pictureType);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "picture/bgra_bitmap.h"
+
+// Pictures made by the tests themselves, with the format libraries' own writers (PNG, JPEG, GIF, TIFF)
+// or written by hand (BMP, PCX), each with the bitmap a decoder should produce from it.
+struct TestPicture
+{
+    std::string bytes;
+    BgraBitmap expected;
+};
+
+// Smooth colours that survive lossy coding; with alpha, the fourth byte varies across the picture.
+[[nodiscard]] BgraBitmap GradientBitmap(int width, int height, bool withAlpha = false);
+// The colour of palette entry `index` in every paletted test picture, and the index at a pixel.
+[[nodiscard]] std::uint32_t TestPaletteColour(int index); // 0xRRGGBB
+[[nodiscard]] int TestPaletteIndex(int x, int y, int colours);
+
+// colourType and bitDepth as PNG names them (0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA).
+[[nodiscard]] TestPicture MakePng(int width, int height, int colourType, int bitDepth, bool interlaced = false);
+
+enum class JpegColour
+{
+    Grey,
+    Rgb,
+    Cmyk
+};
+struct JpegOptions
+{
+    JpegColour colour = JpegColour::Rgb;
+    bool progressive = false;
+    int densityUnit = 1; // 0 none, 1 inch, 2 centimetre
+    int density = 72;
+    int quality = 90;
+};
+[[nodiscard]] TestPicture MakeJpeg(int width, int height, const JpegOptions& options = {});
+
+struct GifOptions
+{
+    int frames = 1;
+    bool interlaced = false;
+    int transparentIndex = -1;
+    int screenWidth = 0; // 0: the frame's size
+    int screenHeight = 0;
+    int left = 0;
+    int top = 0;
+};
+// Frames of 16 colours from the test palette; `expected` is the first frame on the screen.
+[[nodiscard]] TestPicture MakeGif(int width, int height, const GifOptions& options = {});
+
+enum class TiffKind
+{
+    Rgb8,
+    Rgba8,
+    Grey8,
+    Palette8,
+    Rgb16,
+};
+struct TiffOptions
+{
+    TiffKind kind = TiffKind::Rgb8;
+    bool bigEndian = false;
+    int resolutionUnit = 2; // 1 none, 2 inch, 3 centimetre
+    float xResolution = 72;
+    float yResolution = 72;
+    bool tiled = false;
+    bool compressed = false; // LZW
+};
+[[nodiscard]] TestPicture MakeTiff(int width, int height, const TiffOptions& options = {});
+
+struct BmpOptions
+{
+    int bits = 24; // 1, 4, 8, 16, 24 or 32
+    bool coreHeader = false;
+    bool topDown = false;
+    bool runLength = false; // RLE8 for 8 bits, RLE4 for 4 bits
+    bool bitFields = false; // 16 bits as 5-6-5, 32 bits with masks
+    std::uint32_t pixelsPerMetre = 2835;
+};
+[[nodiscard]] TestPicture MakeBmp(int width, int height, const BmpOptions& options = {});
+
+// bits x planes: 1x1, 1x4, 4x1, 8x1 (with its trailing palette) or 8x3.
+[[nodiscard]] TestPicture MakePcx(int width, int height, int bits, int planes, int dpi = 150);
+
+// A PNG whose header claims the given size, with a valid header checksum and a scrap of image data.
+[[nodiscard]] std::string MakePngClaiming(std::uint32_t width, std::uint32_t height);
