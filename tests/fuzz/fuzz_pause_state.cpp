@@ -1,0 +1,79 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/link_base.h"
+#include "engine/pause_load_progress.h"
+
+namespace
+{
+class QuietProgress final : public PauseLoadProgress
+{
+public:
+    void Begin(std::string_view, std::int64_t) override {}
+    void Advance(std::int64_t) override {}
+    [[nodiscard]] bool IsCancelled() const override { return false; }
+    void LinkRestored(bool) override {}
+};
+
+const std::filesystem::path& Folder()
+{
+    static const std::filesystem::path folder = []
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-pause-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+void Write(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+_RunTaskInfo Task(std::int32_t id, std::uint8_t scope, std::int32_t levels)
+{
+    _RunTaskInfo task;
+    task.taskId = id;
+    task.options.levels = levels;
+    task.options.pageScope = scope;
+    task.options.pictureScope = scope;
+    return task;
+}
+} // namespace
+
+// Pause files come from disk and may be damaged or hand-made: loading must never crash, and the queue
+// it builds must agree with its counters and survive a save and a second load.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::size_t visitedSize = std::min<std::size_t>(data[0] * 4u, size - 1);
+    const std::filesystem::path base = Folder() / "Pause";
+    Write(Folder() / "Pause.m01", data + 1, visitedSize);
+    Write(Folder() / "Pause.m02", data + 1 + visitedSize, size - 1 - visitedSize);
+
+    RunCounters counters;
+    CLinkBase store(counters);
+    store.SetRunTasks(
+        {Task(1, kScopeAnywhere, -1), Task(2, kScopeSite, 2), Task(3, kScopeDomain, 0), Task(4, kScopeDirectory, 1)});
+    QuietProgress progress;
+    if (store.LoadPauseState(base, progress) != PauseLoadResult::Loaded)
+        __builtin_trap();
+    if (store.QueuedCount() != counters.pagesQueued + counters.picturesQueued)
+        __builtin_trap();
+    const std::int32_t queued = store.QueuedCount();
+    if (store.SavePauseState(base) != 1)
+        __builtin_trap();
+    if (store.LoadPauseState(base, progress) != PauseLoadResult::Loaded)
+        __builtin_trap();
+    if (store.QueuedCount() > queued)
+        __builtin_trap();
+    return 0;
+}
