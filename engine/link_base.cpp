@@ -151,35 +151,61 @@ ScopeClass CLinkBase::CheckScope(std::string_view url, std::string_view referrer
                                  std::int32_t level, std::int32_t classHint)
 {
     std::lock_guard lock(queueLock_);
-    return scope_.CheckScope(url, referrer, taskId, level, classHint);
+    try
+    {
+        return scope_.CheckScope(url, referrer, taskId, level, classHint);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kScopeRefused;
+    }
 }
 
 bool CLinkBase::MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText, std::string_view subject)
 {
     std::lock_guard lock(queueLock_);
-    return scope_.MatchFilter(list, taskId, filterText, subject);
+    try
+    {
+        return scope_.MatchFilter(list, taskId, filterText, subject);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }
 
 std::int32_t CLinkBase::SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults)
 {
     std::lock_guard lock(queueLock_);
+    try
+    {
+        return SaveLocked(baseName, faults) ? 1 : 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0;
+    }
+}
+
+bool CLinkBase::SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults)
+{
     // Both files are written out before either replaces its predecessor, so a failure leaves the
     // earlier pair whole instead of new digests beside an old queue.
     DurableFile visitedFile(WithExtension(baseName, ".m01"), 0644, faults);
     DurableFile queueFile(WithExtension(baseName, ".m02"), 0644, faults);
     if (!visitedFile.Open())
-        return 0;
+        return false;
     const auto digests = visited_.Digests();
     if (!digests.empty() && !visitedFile.Write(digests.data(), digests.size_bytes()))
-        return 0;
+        return false;
     if (!queueFile.Open())
-        return 0;
+        return false;
 
     const auto count = static_cast<std::uint32_t>(queue_.size());
     const char countBytes[4] = {static_cast<char>(count & 0xFF), static_cast<char>((count >> 8) & 0xFF),
                                 static_cast<char>((count >> 16) & 0xFF), static_cast<char>((count >> 24) & 0xFF)};
     if (!queueFile.Write(countBytes, sizeof(countBytes)))
-        return 0;
+        return false;
     std::vector<char> batch;
     batch.reserve(kEntriesPerWrite * kPauseEntrySize);
     for (std::size_t i = 0; i < queue_.size(); ++i)
@@ -189,18 +215,30 @@ std::int32_t CLinkBase::SavePauseState(const std::filesystem::path& baseName, Wr
         if (batch.size() == batch.capacity() || i + 1 == queue_.size())
         {
             if (!queueFile.Write(batch.data(), batch.size()))
-                return 0;
+                return false;
             batch.clear();
         }
     }
-    return visitedFile.Commit() && queueFile.Commit() ? 1 : 0;
+    return visitedFile.Commit() && queueFile.Commit();
 }
 
 PauseLoadResult CLinkBase::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress)
 {
     std::lock_guard lock(queueLock_);
     ResetLocked();
+    try
+    {
+        return LoadLocked(baseName, progress);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Files too large for memory: the run may still start with what was read.
+        return PauseLoadResult::OpenFailed;
+    }
+}
 
+PauseLoadResult CLinkBase::LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress)
+{
     std::ifstream visitedFile(WithExtension(baseName, ".m01"), std::ios::binary);
     if (!visitedFile)
         return PauseLoadResult::OpenFailed;

@@ -87,6 +87,8 @@ private:
     };
 
     void ResetLocked();
+    [[nodiscard]] bool SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults);
+    [[nodiscard]] PauseLoadResult LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress);
     void CountQueued(bool picture, std::int32_t change);
 
     RunCounters& counters_;

@@ -129,6 +129,43 @@ TEST_F(LinkBaseTest, AddLinkNormalisesTheCallersRecord)
     EXPECT_EQ(store.AddLink(emptyFound), 1);
 }
 
+TEST_F(LinkBaseTest, BadInputIsDecidedByTheScopeRules)
+{
+    // Task 1 follows links anywhere without splitting them; task 2 only within the referrer's site,
+    // which needs both URLs to split.
+    _RunTaskInfo sameSite = MakeRunTask(2);
+    sameSite.options.pageScope = kScopeSite;
+    sameSite.options.pictureScope = kScopeSite;
+    store.SetRunTasks({MakeRunTask(1), sameSite});
+    struct Case
+    {
+        std::string url;
+        std::int32_t anywhere;
+        std::int32_t sameSite;
+    };
+    const Case cases[] = {
+        {"http://h/" + std::string(300, 'a') + ".html", 1, 0},
+        {"", 1, 0},
+        {"no-scheme/page.html", 1, 0},
+        {"mailto:a@b", 1, 0},
+        {"http://h/a\x01" "b.html", 1, 0},
+        {"http://h/a\x7F" "b.jpg", 1, 0},
+        {"http://h/\xC3\xA9t\xC3\xA9.jpg", 1, 1},
+        {"http://h/\xFF\xFE.jpg", 1, 1},
+        {"http://h/a.zip", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        for (const std::int32_t taskId : {1, 2})
+        {
+            ASSERT_EQ(store.ResetLinks(), 1);
+            _LinkInfo link = Link(c.url);
+            link.taskId = taskId;
+            EXPECT_EQ(store.AddLink(link), taskId == 1 ? c.anywhere : c.sameSite) << c.url << " task " << taskId;
+        }
+    }
+}
+
 TEST_F(LinkBaseTest, StoppedStoreRefusesAndServesNothing)
 {
     EXPECT_EQ(Add("http://h/a.html"), 1);
