@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -346,6 +347,10 @@ void HttpTestServer::AcceptLoop()
             return;
         }
         JoinFinishedConnections();
+        // A reply goes out as head and body in separate writes: without this, each reply would wait
+        // for the client's delayed acknowledgement.
+        const int noDelay = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         std::unique_ptr<ServerStream> stream = tls_ ? tls_->Wrap(fd) : std::make_unique<ServerStream>(fd);
         if (!stream)
             continue;
