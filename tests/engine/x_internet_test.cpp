@@ -259,13 +259,14 @@ TEST_F(XInternetTest, WritesNothingOfAShortPictureBeforeItsEnd)
     const std::string picture = Jpeg(5'000);
     CannedReply reply = TextReply(picture, "image/jpeg");
     reply.framing = BodyFraming::Chunked;
-    reply.pieceSize = 1'000;
-    reply.pieceDelay = 100ms;
+    reply.stallAfter = 4'000;
     server.Route("/slow.jpg", reply);
     auto result = std::async(std::launch::async, [&] { return Fetch("/slow.jpg"); });
-    ASSERT_TRUE(WaitFor([&] { return counters.bytesReceived.load() >= 2'000; }));
+    ASSERT_TRUE(WaitFor([&] { return counters.bytesReceived.load() == 4'000; }));
     EXPECT_TRUE(FilesUnder(pictures).empty());
+    server.ReleaseStalls();
     EXPECT_EQ(result.get(), 5'000);
+    EXPECT_EQ(transfer.facts.fileSize, 5'000u);
     EXPECT_TRUE(ReadFileBytes(StoredPath()) == picture);
 }
 

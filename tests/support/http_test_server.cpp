@@ -484,11 +484,7 @@ bool HttpTestServer::SendReply(ServerStream& stream, const RecordedRequest& requ
 
 bool HttpTestServer::SendBody(ServerStream& stream, const CannedReply& reply, std::size_t offset, std::size_t length)
 {
-    std::size_t limit = length;
-    if (reply.cutAfter)
-        limit = std::min(limit, *reply.cutAfter);
-    if (reply.stallAfter)
-        limit = std::min(limit, *reply.stallAfter);
+    const std::size_t limit = reply.cutAfter ? std::min(length, *reply.cutAfter) : length;
     std::ifstream file;
     if (!reply.bodyFile.empty())
     {
@@ -499,13 +495,17 @@ bool HttpTestServer::SendBody(ServerStream& stream, const CannedReply& reply, st
     std::string piece;
     for (std::size_t sent = 0; sent < limit;)
     {
+        if (reply.stallAfter && sent == *reply.stallAfter && !WaitWhileStalled())
+            return false;
         if (sent > 0 && reply.pieceDelay.count() > 0)
         {
             std::unique_lock lock(mutex_);
             if (stallReleased_.wait_for(lock, reply.pieceDelay, [this] { return stopping_; }))
                 return false;
         }
-        const std::size_t count = std::min(std::max<std::size_t>(reply.pieceSize, 1), limit - sent);
+        std::size_t count = std::min(std::max<std::size_t>(reply.pieceSize, 1), limit - sent);
+        if (reply.stallAfter && sent < *reply.stallAfter)
+            count = std::min(count, *reply.stallAfter - sent);
         if (file.is_open())
         {
             piece.resize(count);
@@ -523,18 +523,14 @@ bool HttpTestServer::SendBody(ServerStream& stream, const CannedReply& reply, st
             return false;
         sent += count;
     }
-    if (reply.stallAfter && *reply.stallAfter < length)
-    {
-        WaitWhileStalled();
-        return false;
-    }
     if (reply.cutAfter && *reply.cutAfter < length)
         return false;
     return !chunked || stream.Write("0\r\n\r\n", 5);
 }
 
-void HttpTestServer::WaitWhileStalled()
+bool HttpTestServer::WaitWhileStalled()
 {
     std::unique_lock lock(mutex_);
     stallReleased_.wait(lock, [this] { return stopping_ || stallsReleased_; });
+    return !stopping_;
 }

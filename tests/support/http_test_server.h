@@ -61,8 +61,8 @@ struct CannedReply
     std::chrono::milliseconds pieceDelay{0};
     // Fault: the connection is closed after this many body bytes (the announced length stays whole).
     std::optional<std::size_t> cutAfter;
-    // Fault: after this many body bytes nothing more is sent until ReleaseStalls or the server stops;
-    // then the connection is closed.
+    // Fault: after this many body bytes nothing more is sent until ReleaseStalls, which lets the rest
+    // follow, or until the server stops.
     std::optional<std::size_t> stallAfter;
 };
 
@@ -98,7 +98,7 @@ public:
 
     [[nodiscard]] std::vector<RecordedRequest> Requests() const;
     [[nodiscard]] std::size_t ConnectionCount() const;
-    // Lets every stalled reply go on (to close its connection).
+    // Lets every stalled reply, and every one that stalls later, go on.
     void ReleaseStalls();
     // Closes the listening socket and every connection; called by the destructor.
     void Stop();
@@ -118,7 +118,8 @@ private:
     // False when the connection must close after this reply.
     [[nodiscard]] bool SendReply(ServerStream& stream, const RecordedRequest& request, const CannedReply& reply);
     [[nodiscard]] bool SendBody(ServerStream& stream, const CannedReply& reply, std::size_t offset, std::size_t length);
-    void WaitWhileStalled();
+    // False when the server stops instead.
+    [[nodiscard]] bool WaitWhileStalled();
     void JoinFinishedConnections();
 
     std::unique_ptr<TlsContext> tls_;

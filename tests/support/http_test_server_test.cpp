@@ -182,8 +182,8 @@ TEST(HttpTestServer, StallsABodyUntilReleased)
     EXPECT_EQ(BodyOf(client.Receive(300ms, &closed)), std::string(100, 'x'));
     EXPECT_FALSE(closed);
     server.ReleaseStalls();
-    EXPECT_EQ(client.Receive(2s, &closed), "");
-    EXPECT_TRUE(closed);
+    EXPECT_EQ(client.Receive(300ms, &closed), std::string(900, 'x'));
+    EXPECT_FALSE(closed);
 }
 
 TEST(HttpTestServer, SpreadsASlowBodyOverTime)
