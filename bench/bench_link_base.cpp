@@ -119,7 +119,12 @@ void BM_AddLinkWithVisited(benchmark::State& state)
     if (store.VisitedCount() != static_cast<std::size_t>(visited + kMeasuredAdds))
         state.SkipWithError("a link was refused");
 }
-BENCHMARK(BM_AddLinkWithVisited)->Arg(1000)->Arg(kMillion)->Iterations(kMeasuredAdds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddLinkWithVisited)
+    ->Arg(1000)
+    ->Arg(kMillion)
+    ->Iterations(kMeasuredAdds)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -19,16 +19,34 @@ public:
     void LinkRestored(bool) override {}
 };
 
-const std::filesystem::path& Folder()
+// The files of one run, removed when the fuzzer exits.
+struct ScratchFolder
 {
-    static const std::filesystem::path folder = []
+    ScratchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-pause-XXXXXX").string();
+        // A memory-backed folder where there is one: the durable save syncs to disk on every run.
+        const std::filesystem::path memory = "/dev/shm";
+        const auto root = std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+        std::string pattern = (root / "fuzz-pause-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
+const std::filesystem::path& Folder()
+{
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 void Write(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
