@@ -21,8 +21,9 @@ int NextLineBreak(const char* data, int pos, int end, bool alsoGreaterThan)
 }
 
 // Offset of the next '<' of a script body, passing over comments and strings; end when there is none.
-int NextScriptTagStart(const char* data, int pos, int end)
+int NextScriptTagStart(const PageBuffer& page, int pos, int end)
 {
+    const char* data = page.Data();
     while (pos < end)
     {
         const char c = data[pos];
@@ -36,7 +37,7 @@ int NextScriptTagStart(const char* data, int pos, int end)
                 ++star;
             pos = star + 1 < end ? star : end;
         }
-        else if (c == '/' && next == '/' && (pos == 0 || data[pos - 1] != ':'))
+        else if (c == '/' && next == '/' && page.Before(pos) != ':')
         {
             pos = NextLineBreak(data, pos + 2, end, true);
         }
@@ -81,8 +82,8 @@ bool NameAt(const char* data, int pos, int end, std::string_view name)
 
 std::string CutBody(PageBuffer& page, int& pos, std::string_view name, BodyKind kind)
 {
-    const char* data = page.data;
-    const int end = page.end;
+    const char* data = page.Data();
+    const int end = page.End();
     const int start = pos;
     const auto length = static_cast<int>(name.size());
     int depth = 1;
@@ -90,7 +91,7 @@ std::string CutBody(PageBuffer& page, int& pos, std::string_view name, BodyKind 
     while (depth > 0 && pos < end)
     {
         const int lt =
-            kind == BodyKind::Script ? NextScriptTagStart(data, pos, end) : NextPlainTagStart(data, pos, end);
+            kind == BodyKind::Script ? NextScriptTagStart(page, pos, end) : NextPlainTagStart(data, pos, end);
         if (lt >= end)
         {
             pos = end;

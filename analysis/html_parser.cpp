@@ -18,8 +18,35 @@ constexpr ByteSet kTagNameEnd(" >\r\n");
 constexpr ByteSet kEquals("=");
 constexpr ByteSet kValueStart("\"' >");
 
-constexpr std::array<std::string_view, 12> kKnownTags = {"script", "a",   "form", "input", "frame",  "area",
-                                                         "meta",   "img", "body", "embed", "select", "title"};
+struct KnownTag
+{
+    std::string_view name;
+    CHtmlParser::Tag tag;
+};
+constexpr std::array<KnownTag, 12> kKnownTags = {{
+    {"script", CHtmlParser::Tag::Script},
+    {"a", CHtmlParser::Tag::A},
+    {"form", CHtmlParser::Tag::Form},
+    {"input", CHtmlParser::Tag::Input},
+    {"frame", CHtmlParser::Tag::Frame},
+    {"area", CHtmlParser::Tag::Area},
+    {"meta", CHtmlParser::Tag::Meta},
+    {"img", CHtmlParser::Tag::Img},
+    {"body", CHtmlParser::Tag::Body},
+    {"embed", CHtmlParser::Tag::Embed},
+    {"select", CHtmlParser::Tag::Select},
+    {"title", CHtmlParser::Tag::Title},
+}};
+
+CHtmlParser::Tag FindKnownTag(std::string_view name)
+{
+    for (const KnownTag& known : kKnownTags)
+    {
+        if (known.name == name)
+            return known.tag;
+    }
+    return CHtmlParser::Tag::Other;
+}
 
 // A scripted document shorter than this holds nothing worth running.
 constexpr std::size_t kMinScriptDocument = 20;
@@ -33,14 +60,37 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+char LowerAsciiByte(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether text at `at` holds the lower-case `part`, in either case.
+bool MatchesIgnoringCase(std::string_view text, std::size_t at, std::string_view part)
+{
+    if (text.size() - at < part.size())
+        return false;
+    for (std::size_t i = 0; i < part.size(); ++i)
+    {
+        if (LowerAsciiByte(text[at + i]) != part[i])
+            return false;
+    }
+    return true;
+}
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && LowerAsciiCopy(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && MatchesIgnoringCase(text, 0, prefix);
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part)
 {
-    return LowerAsciiCopy(text).find(part) != std::string::npos;
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at)
+    {
+        if (MatchesIgnoringCase(text, at, part))
+            return true;
+    }
+    return false;
 }
 
 // The body of a script URL or handler: the text after `skip` bytes, leading white space and a
@@ -88,7 +138,7 @@ int CHtmlParser::ParsePage(std::span<char> page, std::string_view url, std::stri
         taskId = task;
         pageTitle.clear();
         inheritedText = inherited.size() >= kMinInheritedText ? std::string(inherited) : std::string();
-        page_ = {page.data(), static_cast<int>(std::min<std::size_t>(page.size(), kMaxPageBytes))};
+        page_.Reset(page.data(), static_cast<int>(std::min<std::size_t>(page.size(), kMaxPageBytes)));
         ParseTags();
         BuildScriptDocument();
         return 1;
@@ -109,11 +159,11 @@ void CHtmlParser::ParseTags()
     int pos = 0;
     try
     {
-        while (pos < page_.end)
+        while (pos < page_.End())
         {
             if (!NextTag(pos))
                 continue;
-            if (HandleTag(pos) == 1 && tagName == "script")
+            if (HandleTag(pos) == 1 && tag_ == Tag::Script)
                 AddExternalScript();
         }
     }
@@ -121,26 +171,29 @@ void CHtmlParser::ParseTags()
     {
         // An error ends the scan of this page; what was collected and offered so far stands.
     }
+    page_.Finish();
 }
 
 bool CHtmlParser::NextTag(int& pos)
 {
-    char* data = page_.data;
+    const char* data = page_.Data();
     tagName.clear();
+    tag_ = Tag::Other;
     attributes.clear();
-    if (!FindChar(kLessThan, data, pos, page_.end))
+    if (!FindChar(kLessThan, data, pos, page_.End()))
         return false;
     const int tagStart = pos;
     pos = tagStart + 1;
-    if (pos >= page_.end || data[pos] == ' ' || data[pos] == '>' || data[pos] == '!')
+    if (pos >= page_.End() || data[pos] == ' ' || data[pos] == '>' || data[pos] == '!')
         return false;
-    if (!FindChar(kGreaterThan, data, pos, page_.end))
+    if (!FindChar(kGreaterThan, data, pos, page_.End()))
         return false;
     const int gt = pos;
     int nameEnd = tagStart + 1;
-    tagName = ReadToken(kTagNameEnd, data, nameEnd, page_.end);
+    tagName = ReadToken(kTagNameEnd, data, nameEnd, page_.End());
     LowerAscii(tagName);
-    if (std::find(kKnownTags.begin(), kKnownTags.end(), tagName) == kKnownTags.end())
+    tag_ = FindKnownTag(tagName);
+    if (tag_ == Tag::Other)
     {
         pos = gt;
         return false;
@@ -148,13 +201,15 @@ bool CHtmlParser::NextTag(int& pos)
     ParseAttributes(nameEnd - 1, gt + 1);
 
     pos = gt;
-    while (pos < page_.end && (data[pos] == '>' || data[pos] == '\r' || data[pos] == '\n' || data[pos] == ' '))
+    while (pos < page_.End() && (data[pos] == '>' || data[pos] == '\r' || data[pos] == '\n' || data[pos] == ' '))
         ++pos;
-    if (tagName == "input" || tagName == "select")
+    switch (tag_)
     {
+    case Tag::Input:
+    case Tag::Select:
         formsHtml += "\r\n" + CopyToWork(data, tagStart, pos - tagStart) + "\r\n";
-    }
-    else if (tagName == "form")
+        break;
+    case Tag::Form:
     {
         // Forms are submitted by POST in the sandbox, so that their data arrives with the link; the
         // first "get" anywhere in the tag is the one turned.
@@ -163,27 +218,31 @@ bool CHtmlParser::NextTag(int& pos)
         if (get != std::string::npos && get > 1)
             tag.replace(get, 3, "post");
         formsHtml += "\r\n" + tag + "\r\n";
+        break;
     }
-    else if (tagName == "title")
+    case Tag::Title:
     {
-        while (pos < page_.end && data[pos] != '<')
+        while (pos < page_.End() && data[pos] != '<')
             ++pos;
         const int textStart = tagStart + 7;
         pageTitle = CopyToWork(data, textStart, pos - textStart);
         TrimWhiteSpace(pageTitle);
+        break;
     }
-    else if (tagName == "script")
-    {
+    case Tag::Script:
         // The script tag goes, so that pos stands on the first byte of the script's body.
         page_.Remove(tagStart, pos);
         pos = tagStart;
+        break;
+    default:
+        break;
     }
     return true;
 }
 
 void CHtmlParser::ParseAttributes(int pos, int limit)
 {
-    const char* data = page_.data;
+    const char* data = page_.Data();
     while (pos < limit)
     {
         COptions attribute;
@@ -220,34 +279,37 @@ void CHtmlParser::ParseAttributes(int pos, int limit)
 
 int CHtmlParser::HandleTag(int pos)
 {
-    if (tagName == "script")
-        return HandleScriptTag(pos);
-    if (tagName == "a" || tagName == "area" || tagName == "frame")
+    switch (tag_)
     {
+    case Tag::Script:
+        return HandleScriptTag(pos);
+    case Tag::A:
+    case Tag::Area:
+    case Tag::Frame:
         for (const COptions& attribute : attributes)
         {
             if (IsOneOf(attribute.name, {"href", "src", "onclick", "img"}))
                 HandleLinkAttribute(attribute, pos);
         }
         return 0;
-    }
-    if (tagName == "form")
-    {
+    case Tag::Form:
         formsHtml += CutFormBody(page_, pos) + "\r\n</form>\r\n";
         return 0;
-    }
-    if (tagName == "select")
-    {
+    case Tag::Select:
         formsHtml += CutSelectBody(page_, pos) + "\r\n</select>\r\n";
         return 0;
-    }
-    if (tagName == "input")
-    {
+    case Tag::Input:
         HandleInputTag();
         return 0;
-    }
-    if (tagName == "meta" || tagName == "img" || tagName == "body" || tagName == "embed")
+    case Tag::Meta:
+    case Tag::Img:
+    case Tag::Body:
+    case Tag::Embed:
         return HandleObjectTag(pos);
+    case Tag::Title:
+    case Tag::Other:
+        return 0;
+    }
     return 0;
 }
 
@@ -338,8 +400,8 @@ void CHtmlParser::EmitLink(std::string value, int& pos, const std::string& alter
     // The anchor text runs from the handled position to the next tag; this moves pos there, so a second
     // link of the same tag has none.
     const int textStart = pos;
-    (void)FindChar(kLessThan, page_.data, pos, page_.end);
-    std::string anchorText = CopyToWork(page_.data, textStart, std::min(pos, page_.end) - textStart);
+    (void)FindChar(kLessThan, page_.Data(), pos, page_.End());
+    std::string anchorText = CopyToWork(page_.Data(), textStart, std::min(pos, page_.End()) - textStart);
     TrimWhiteSpace(anchorText);
 
     _LinkInfo link;

@@ -35,6 +35,24 @@ public:
     // page naming thousands of scripts cannot exhaust memory.
     static constexpr std::size_t kMaxScriptText = std::size_t{8} << 20;
 
+    // The twelve tag names the scanner handles.
+    enum class Tag
+    {
+        Other,
+        Script,
+        A,
+        Form,
+        Input,
+        Frame,
+        Area,
+        Meta,
+        Img,
+        Body,
+        Embed,
+        Select,
+        Title
+    };
+
     CHtmlParser();
     ~CHtmlParser() override;
 
@@ -74,6 +92,7 @@ private:
     void BuildScriptDocument();
 
     PageBuffer page_;
+    Tag tag_ = Tag::Other;  // the kind of tagName
     std::string scriptUrl_; // the absolute URL of the external script the current tag names
     std::unique_ptr<char[]> workBuffer_;
 };

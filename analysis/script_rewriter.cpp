@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -17,6 +19,51 @@ constexpr std::array<std::string_view, 20> kRemovedCalls = {
 // Tried in this order; the first that yields a target wins.
 constexpr std::array<std::string_view, 7> kNavigationKeywords = {
     "open", "href", "location", "navigate2", "navigate", "showmodaldialog", "showmodelessdialog"};
+
+// Which of a few short patterns occur in a text, in one pass: each position is compared only with the
+// patterns that begin with its byte.
+class PatternSet
+{
+public:
+    template <std::size_t N> constexpr explicit PatternSet(const std::array<std::string_view, N>& patterns)
+    {
+        static_assert(N <= 32);
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            patterns_[i] = patterns[i];
+            startingWith_[static_cast<unsigned char>(patterns[i][0])] |= std::uint32_t{1} << i;
+        }
+    }
+
+    // Bit i is set when pattern i occurs; with firstOnly the search ends at the first one found.
+    [[nodiscard]] std::uint32_t Occurring(std::string_view text, bool firstOnly) const
+    {
+        std::uint32_t found = 0;
+        for (std::size_t at = 0; at < text.size(); ++at)
+        {
+            for (std::uint32_t candidates = startingWith_[static_cast<unsigned char>(text[at])]; candidates != 0;
+                 candidates &= candidates - 1)
+            {
+                const int index = std::countr_zero(candidates);
+                if (text.compare(at, patterns_[static_cast<std::size_t>(index)].size(),
+                                 patterns_[static_cast<std::size_t>(index)]) == 0)
+                {
+                    found |= std::uint32_t{1} << index;
+                    if (firstOnly)
+                        return found;
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    std::array<std::string_view, 32> patterns_{};
+    std::array<std::uint32_t, 256> startingWith_{};
+};
+
+constexpr PatternSet kRemovedCallSet(kRemovedCalls);
+constexpr PatternSet kNavigationKeywordSet(kNavigationKeywords);
 
 constexpr ByteSet kStatementDelimiters("\n\r\"'(/:;<?_{}");
 constexpr ByteSet kStar("*");
@@ -149,14 +196,15 @@ void AppendRewritten(std::string statement, std::string& result)
 {
     std::string lower = LoweredForMatching(statement);
     // Trailing white space cannot hold a removed call, so the right-trimmed copy serves both tests.
-    for (const std::string_view removed : kRemovedCalls)
+    if (kRemovedCallSet.Occurring(lower, true) != 0)
+        return;
+    // A keyword that does not occur yields no target, so only those that do are tried.
+    const std::uint32_t keywords = kNavigationKeywordSet.Occurring(lower, false);
+    for (std::size_t i = 0; i < kNavigationKeywords.size(); ++i)
     {
-        if (lower.find(removed) != std::string::npos)
-            return;
-    }
-    for (const std::string_view keyword : kNavigationKeywords)
-    {
-        const std::string target = ExtractNavTargetLowered(statement, lower, keyword);
+        if ((keywords & (std::uint32_t{1} << i)) == 0)
+            continue;
+        const std::string target = ExtractNavTargetLowered(statement, lower, kNavigationKeywords[i]);
         if (!target.empty())
         {
             result += "document.writeln(\"<a href=\"+";

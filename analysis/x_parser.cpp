@@ -1,5 +1,6 @@
 #include "analysis/x_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <curl/curl.h>
@@ -100,6 +101,36 @@ std::string BaseOf(CURLU* url)
         base += '?' + query;
     return base;
 }
+bool IsPlainUrlByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~!$&'()*+,;=@/?").find(c) != std::string_view::npos;
+}
+
+bool IsPlainSegment(std::string_view segment)
+{
+    return !segment.empty() && segment != "." && segment != "..";
+}
+
+// Whether libcurl's resolution would append the link to a directory URL as it stands: a relative path
+// of plain bytes (nothing it would encode, no escape, colon or fragment) without empty, "." or ".."
+// segments, and an optional query that is not empty.
+bool JoinsUnchanged(std::string_view link)
+{
+    const std::size_t query = link.find('?');
+    const std::string_view path = link.substr(0, query);
+    if (path.empty() || link.back() == '?' || !std::all_of(link.begin(), link.end(), IsPlainUrlByte))
+        return false;
+    std::size_t segmentStart = 0;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', segmentStart))
+    {
+        if (!IsPlainSegment(path.substr(segmentStart, slash - segmentStart)))
+            return false;
+        segmentStart = slash + 1;
+    }
+    const std::string_view last = path.substr(segmentStart);
+    return last != "." && last != "..";
+}
 } // namespace
 
 // The page's base and the parsed directory URL are kept: a page's links all resolve against them.
@@ -109,6 +140,10 @@ struct CXParser::UrlCache
     std::string pageBase;
     std::string directoryUrl;
     UrlHandle directory;
+    // libcurl gives the directory back exactly as written and it has no query: plain links are joined
+    // without a round through the URL parser, which dominates the time a page takes otherwise.
+    bool joinsPlainLinks = false;
+    std::string origin; // "scheme://host:port" of the directory
 };
 
 CXParser::CXParser() : urlCache_(std::make_unique<UrlCache>()) {}
@@ -133,7 +168,6 @@ const char* CXParser::MakeAbsoluteUrl(std::string_view text)
 {
     const std::string link(Trim(text));
     const std::string_view scheme = SchemeOf(link);
-    std::string result;
     if (!scheme.empty())
     {
         if (!IsWebScheme(scheme))
@@ -142,32 +176,44 @@ const char* CXParser::MakeAbsoluteUrl(std::string_view text)
         if (!parsed)
             return nullptr;
         SetBase(BaseOf(parsed.get()));
-        result = GetPart(parsed.get(), CURLUPART_URL);
+        return Finish(GetPart(parsed.get(), CURLUPART_URL));
     }
-    else
+
+    UrlCache& cache = *urlCache_;
+    if (cache.pageUrl != pageUrl)
     {
-        UrlCache& cache = *urlCache_;
-        if (cache.pageUrl != pageUrl)
-        {
-            cache.pageUrl = pageUrl;
-            const UrlHandle page = IsWebScheme(SchemeOf(pageUrl)) ? ParseUrl(pageUrl) : nullptr;
-            cache.pageBase = page ? BaseOf(page.get()) : std::string();
-        }
-        if (cache.pageBase.empty())
-            return nullptr;
-        SetBase(cache.pageBase);
-        if (!cache.directory || cache.directoryUrl != baseUrl)
-        {
-            cache.directory = ParseUrl(baseUrl);
-            cache.directoryUrl = cache.directory ? baseUrl : std::string();
-        }
-        if (!cache.directory)
-            return nullptr;
-        const UrlHandle combinedUrl(curl_url_dup(cache.directory.get()));
-        if (!combinedUrl || curl_url_set(combinedUrl.get(), CURLUPART_URL, link.c_str(), kParseFlags) != CURLUE_OK)
-            return nullptr;
-        result = GetPart(combinedUrl.get(), CURLUPART_URL);
+        cache.pageUrl = pageUrl;
+        const UrlHandle page = IsWebScheme(SchemeOf(pageUrl)) ? ParseUrl(pageUrl) : nullptr;
+        cache.pageBase = page ? BaseOf(page.get()) : std::string();
     }
+    if (cache.pageBase.empty())
+        return nullptr;
+    SetBase(cache.pageBase);
+    if (!cache.directory || cache.directoryUrl != baseUrl)
+    {
+        cache.directory = ParseUrl(baseUrl);
+        cache.directoryUrl = cache.directory ? baseUrl : std::string();
+        cache.joinsPlainLinks = cache.directory && baseUrl.find('?') == std::string::npos &&
+                                GetPart(cache.directory.get(), CURLUPART_URL) == baseUrl;
+        cache.origin = baseUrl.substr(0, baseUrl.find('/', baseUrl.find("://") + 3));
+    }
+    if (!cache.directory)
+        return nullptr;
+    if (cache.joinsPlainLinks)
+    {
+        if (JoinsUnchanged(link))
+            return Finish(baseUrl + link);
+        if (link.size() > 1 && link[0] == '/' && JoinsUnchanged(std::string_view(link).substr(1)))
+            return Finish(cache.origin + link);
+    }
+    const UrlHandle combinedUrl(curl_url_dup(cache.directory.get()));
+    if (!combinedUrl || curl_url_set(combinedUrl.get(), CURLUPART_URL, link.c_str(), kParseFlags) != CURLUE_OK)
+        return nullptr;
+    return Finish(GetPart(combinedUrl.get(), CURLUPART_URL));
+}
+
+const char* CXParser::Finish(const std::string& result)
+{
     // The result must fit the 1,024-byte buffer with its terminating NUL.
     if (result.empty() || result.size() >= sizeof combined)
         return nullptr;

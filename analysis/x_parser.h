@@ -34,6 +34,8 @@ protected:
 
 private:
     void SetBase(std::string_view base);
+    // Copies a result into `combined`: nullptr when it is empty or does not fit.
+    [[nodiscard]] const char* Finish(const std::string& result);
 
     struct UrlCache;
     std::unique_ptr<UrlCache> urlCache_;

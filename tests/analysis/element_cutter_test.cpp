@@ -56,7 +56,8 @@ TEST(ElementCutter, CutsTheBodyAndItsClosingTagOutOfThePage)
     {
         SCOPED_TRACE(c.page);
         std::string text = c.page;
-        PageBuffer page{text.data(), static_cast<int>(text.size())};
+        PageBuffer page;
+        page.Reset(text.data(), static_cast<int>(text.size()));
         int pos = 0;
         std::string body;
         switch (c.cutter)
@@ -73,17 +74,20 @@ TEST(ElementCutter, CutsTheBodyAndItsClosingTagOutOfThePage)
         }
         EXPECT_EQ(body, c.body);
         EXPECT_EQ(pos, 0);
-        EXPECT_EQ(std::string(page.data, static_cast<std::size_t>(page.end)), c.rest);
-        EXPECT_EQ(page.data[page.end], '\0');
+        page.Finish();
+        EXPECT_EQ(std::string(page.Data(), static_cast<std::size_t>(page.End())), c.rest);
+        EXPECT_EQ(text.c_str(), std::string(c.rest)) << "the page ends with a NUL";
     }
 }
 
 TEST(ElementCutter, KeepsWhatPrecedesTheBody)
 {
     std::string text = "head<p>body</select>tail";
-    PageBuffer page{text.data(), static_cast<int>(text.size())};
+    PageBuffer page;
+    page.Reset(text.data(), static_cast<int>(text.size()));
     int pos = 7;
     EXPECT_EQ(CutSelectBody(page, pos), "body");
     EXPECT_EQ(pos, 7);
-    EXPECT_EQ(std::string(page.data, static_cast<std::size_t>(page.end)), "head<p>tail");
+    page.Finish();
+    EXPECT_EQ(text.c_str(), std::string("head<p>tail"));
 }

@@ -1,5 +1,9 @@
+#include <cctype>
+#include <iterator>
+#include <random>
 #include <string>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "analysis/x_parser.h"
@@ -101,4 +105,61 @@ TEST(CXParser, FollowsAChangeOfPage)
     EXPECT_STREQ(parser.combined, "http://two:80/b/x.jpg");
     parser.pageUrl = "mailto:x@y";
     EXPECT_EQ(parser.MakeAbsoluteUrl("x.jpg"), nullptr);
+}
+
+namespace
+{
+// libcurl's own resolution of a link against a directory URL, as the reference for the joined form.
+const char* CurlJoin(const std::string& directory, const std::string& link, std::string& result)
+{
+    constexpr unsigned int flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
+    CURLU* url = curl_url();
+    char* text = nullptr;
+    const bool joined = curl_url_set(url, CURLUPART_URL, directory.c_str(), flags) == CURLUE_OK &&
+                        curl_url_set(url, CURLUPART_URL, link.c_str(), flags) == CURLUE_OK &&
+                        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK;
+    result = joined ? text : "";
+    curl_free(text);
+    curl_url_cleanup(url);
+    return joined && result.size() < 1024 ? result.c_str() : nullptr;
+}
+
+bool StartsWithScheme(const std::string& link)
+{
+    const auto colon = link.find(':');
+    return colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(link[0])) &&
+           link.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") == colon;
+}
+} // namespace
+
+TEST(CXParser, RelativeLinksResolveAsLibcurlResolvesThem)
+{
+    const std::string alphabet[] = {"a", "B", "7",  "/",  ".", "..", "./", "../", "?", "#",        "%41", "%", ":",
+                                    "=", "&", "-",  "_",  "~", "!",  "'",  "(",   "*", "+",        ",",   ";", "@",
+                                    "$", " ", "\\", "\"", "<", "{",  "|",  "^",   "[", "\xC3\xA9", "//"};
+    const char* const pages[] = {"http://h/d/p.html", "https://H.example:8443/a/b/", "http://[::1]/x", "ftp://f/pub/",
+                                 "http://h/p.cgi?u=/x/y"};
+    std::mt19937 random(11);
+    std::string expected;
+    for (const char* page : pages)
+    {
+        CXParser parser;
+        parser.pageUrl = page;
+        for (int i = 0; i < 3000; ++i)
+        {
+            std::string link;
+            const auto length = 1 + random() % 8;
+            for (unsigned j = 0; j < length; ++j)
+                link += alphabet[random() % std::size(alphabet)];
+            if (link.front() == ' ' || link.back() == ' ' || StartsWithScheme(link))
+                continue;
+            const char* result = parser.MakeAbsoluteUrl(link);
+            const char* reference = CurlJoin(parser.baseUrl, link, expected);
+            SCOPED_TRACE(std::string(page) + " + " + link);
+            if (reference == nullptr)
+                EXPECT_EQ(result, nullptr);
+            else
+                EXPECT_STREQ(result, reference);
+        }
+    }
 }
