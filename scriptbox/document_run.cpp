@@ -1,0 +1,130 @@
+#include "scriptbox/document_run.h"
+
+#include "scriptbox/dom_text.h"
+#include "scriptbox/form_fields.h"
+#include "scriptbox/link_walk.h"
+#include "scriptbox/markup_parser.h"
+#include "scriptbox/script_source.h"
+#include "scriptbox/watchdog.h"
+
+DocumentRun::DocumentRun(Watchdog& watchdog, std::chrono::steady_clock::time_point deadline)
+    : watchdog_(watchdog), deadline_(deadline)
+{
+}
+
+ScriptboxAnswer DocumentRun::Run(std::string_view document)
+{
+    watchdog_.Arm(&engine_, deadline_);
+    ParseDocument(tree_, codec_.DecodeDocument(document));
+    InstallPrelude();
+    host_.AnnounceNames(DomTree::kDocument);
+    RunPendingScripts();
+    FireLoad();
+    RunTimers();
+    CollectLinks(tree_, entries_);
+    FireSelects();
+    CollectLinks(tree_, entries_);
+    const bool expired = OutOfTime();
+    watchdog_.Disarm();
+    host_.Release();
+    timers_.Reset();
+    api_ = QJSValue();
+    return entries_.TakeAnswer(expired ? std::uint32_t{kScriptboxBudgetExceeded} : std::uint32_t{0});
+}
+
+bool DocumentRun::OutOfTime() const
+{
+    return watchdog_.Expired() || std::chrono::steady_clock::now() >= deadline_;
+}
+
+void DocumentRun::InstallPrelude()
+{
+    const QJSValue install = engine_.importModule(QStringLiteral(":/Fotorake/Scriptbox/dom_prelude.mjs"))
+                                 .property(QStringLiteral("install"));
+    QJSEngine::setObjectOwnership(&host_, QJSEngine::CppOwnership);
+    if (install.isCallable())
+        api_ = install.call({engine_.newQObject(&host_), engine_.globalObject()});
+}
+
+void DocumentRun::RunPendingScripts()
+{
+    // Scans again while the document changes: a script may have put another before the one that ran.
+    while (tree_.Version() != scannedVersion_)
+    {
+        scannedVersion_ = tree_.Version();
+        for (int node = tree_.Next(DomTree::kDocument); node != -1; node = tree_.Next(node))
+        {
+            if (OutOfTime())
+                return;
+            if (!tree_.IsElement(node, u"script") || tree_.Node(node).scriptStarted)
+                continue;
+            RunScript(node);
+            // A script that took itself out of the document leaves no place to go on from.
+            if (!tree_.IsAttached(node))
+                node = DomTree::kDocument;
+        }
+    }
+}
+
+void DocumentRun::RunScript(int script)
+{
+    tree_.MarkScriptStarted(script);
+    // Scripts from elsewhere are never fetched: the document's own were put inline before it came here.
+    if (tree_.HasAttribute(script, u"src") ||
+        !IsJavaScript(tree_.Attribute(script, u"language"), tree_.Attribute(script, u"type")))
+        return;
+    const QString source = PrepareScriptSource(TextContent(tree_, script));
+    host_.BeginScript(script);
+    // A block that throws ends there, as in a browser; the next block runs all the same.
+    engine_.evaluate(source, QStringLiteral("page"));
+    host_.EndScript();
+}
+
+void DocumentRun::FireLoad()
+{
+    if (OutOfTime() || !api_.hasProperty(QStringLiteral("fireLoad")))
+        return;
+    api_.property(QStringLiteral("fireLoad")).call();
+    Settle();
+}
+
+void DocumentRun::RunTimers()
+{
+    while (!OutOfTime())
+    {
+        auto timer = timers_.TakeNext();
+        if (!timer)
+            return;
+        if (timer->callback.isCallable())
+            timer->callback.callWithInstance(engine_.globalObject(), timer->arguments);
+        else
+            engine_.evaluate(timer->callback.toString(), QStringLiteral("timer"));
+        Settle();
+    }
+}
+
+void DocumentRun::FireSelects()
+{
+    for (const int select : tree_.Elements(DomTree::kDocument, u"select"))
+    {
+        const QString name = tree_.Attribute(select, u"name").value_or(QString());
+        if (name.isEmpty())
+            continue;
+        const auto options = SelectOptions(tree_, select).size();
+        for (std::size_t index = 0; index < options; ++index)
+        {
+            if (OutOfTime())
+                return;
+            engine_.evaluate(name + QStringLiteral(".selectedIndex=") + QString::number(index) +
+                                 QStringLiteral(";\r\n") + name + QStringLiteral(".onchange();"),
+                             QStringLiteral("select"));
+            Settle();
+        }
+    }
+}
+
+void DocumentRun::Settle()
+{
+    host_.Flush();
+    RunPendingScripts();
+}

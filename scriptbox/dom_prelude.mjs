@@ -1,0 +1,921 @@
+// The browser that page scripts see: window, document, elements, collections, timers and dialogs, built
+// over the host's numbered nodes. Imported into every document's fresh engine (compiled ahead of time into
+// the program); install() is called with the host and the global object and returns what the helper
+// itself calls (fireLoad). Nothing here reaches the network or the files: navigations are handed to the
+// host and recorded, never performed.
+export function install(host, global) {
+
+    var NODE = Symbol("node");
+    var HANDLERS = Symbol("handlers");
+    var LISTENERS = Symbol("listeners");
+    var STYLE = Symbol("style");
+    var SPEC = Symbol("collection");
+    var FunctionConstructor = Function;
+    var slice = Array.prototype.slice;
+
+    // Defined further down; declared here because the functions above them refer to them.
+    var document, TextProto, ElementProto, formTraps, collectionTraps;
+
+    var wrappers = [];
+    var collections = new Map();
+    var windowListeners = {};
+    var documentListeners = {};
+
+    function navigate(url) {
+        host.navigate(url === undefined || url === null ? "" : String(url));
+    }
+
+    function isIndex(key) {
+        return typeof key === "string" && /^(0|[1-9][0-9]{0,9})$/.test(key);
+    }
+
+    function idOf(node) {
+        if (node === document) {
+            return 0;
+        }
+        return node !== null && typeof node === "object" && typeof node[NODE] === "number" ? node[NODE] : -1;
+    }
+
+    function wrap(id) {
+        if (typeof id !== "number" || id < 0) {
+            return null;
+        }
+        if (id === 0) {
+            return document;
+        }
+        var existing = wrappers[id];
+        if (existing !== undefined) {
+            return existing;
+        }
+        var kind = host.kind(id);
+        var made;
+        if (kind === 3) {
+            made = Object.create(TextProto);
+            made[NODE] = id;
+        } else if (kind === 1) {
+            made = Object.create(ElementProto);
+            made[NODE] = id;
+            if (host.tag(id) === "form") {
+                made = new Proxy(made, formTraps);
+            }
+        } else {
+            return null;
+        }
+        wrappers[id] = made;
+        return made;
+    }
+
+    function wrapOrUndefined(id) {
+        return id === undefined ? undefined : wrap(id);
+    }
+
+    // One element, or an array when several share the name, as old browsers answered.
+    function pick(ids) {
+        if (ids.length === 0) {
+            return undefined;
+        }
+        if (ids.length === 1) {
+            return wrap(ids[0]);
+        }
+        var list = [];
+        for (var i = 0; i < ids.length; i++) {
+            list.push(wrap(ids[i]));
+        }
+        return list;
+    }
+
+    function namedAmong(ids, name) {
+        var matches = [];
+        for (var i = 0; i < ids.length; i++) {
+            if (host.attr(ids[i], "id") === name || host.attr(ids[i], "name") === name) {
+                matches.push(ids[i]);
+            }
+        }
+        return pick(matches);
+    }
+
+    function define(target, name, get, set) {
+        Object.defineProperty(target, name, { get: get, set: set || function () {}, configurable: true });
+    }
+
+    function method(target, name, fn) {
+        Object.defineProperty(target, name, { value: fn, writable: true, configurable: true });
+    }
+
+    // Live collections: the node numbers are fetched again whenever the document changed.
+    function idsOf(spec) {
+        var version = host.version();
+        if (spec.version !== version) {
+            spec.ids = host.find(spec.kind, spec.root, spec.argument);
+            spec.version = version;
+        }
+        return spec.ids;
+    }
+
+    var CollectionProto = {};
+
+    function collection(kind, root, argument) {
+        var key = kind + "\u0000" + root + "\u0000" + (argument || "");
+        var found = collections.get(key);
+        if (found === undefined) {
+            var target = Object.create(CollectionProto);
+            target[SPEC] = { kind: kind, root: root, argument: argument || "", version: -1, ids: [] };
+            found = new Proxy(target, collectionTraps);
+            collections.set(key, found);
+        }
+        return found;
+    }
+
+    collectionTraps = {
+        get: function (target, key, receiver) {
+            if (typeof key === "string") {
+                if (isIndex(key)) {
+                    return wrapOrUndefined(idsOf(target[SPEC])[Number(key)]);
+                }
+                if (key === "length") {
+                    return idsOf(target[SPEC]).length;
+                }
+                if (!(key in target)) {
+                    return namedAmong(idsOf(target[SPEC]), key);
+                }
+            }
+            return Reflect.get(target, key, receiver);
+        },
+        set: function (target, key, value, receiver) {
+            var spec = target[SPEC];
+            if (spec.kind === "options" && typeof key === "string") {
+                if (key === "length") {
+                    setOptionCount(spec.root, Number(value));
+                    return true;
+                }
+                if (isIndex(key)) {
+                    setOption(spec.root, Number(key), value);
+                    return true;
+                }
+            }
+            return Reflect.set(target, key, value, receiver);
+        },
+        has: function (target, key) {
+            if (typeof key === "string") {
+                if (isIndex(key)) {
+                    return Number(key) < idsOf(target[SPEC]).length;
+                }
+                if (key === "length") {
+                    return true;
+                }
+                if (!(key in target)) {
+                    return namedAmong(idsOf(target[SPEC]), key) !== undefined;
+                }
+            }
+            return key in target;
+        },
+    };
+
+    method(CollectionProto, "item", function (index) {
+        var found = isIndex(String(index)) ? this[String(index)] : this.namedItem(index);
+        return found === undefined ? null : found;
+    });
+    method(CollectionProto, "namedItem", function (name) {
+        var found = namedAmong(idsOf(this[SPEC]), String(name));
+        return found === undefined ? null : found;
+    });
+    method(CollectionProto, "tags", function (name) {
+        return collection("tag", this[SPEC].root, String(name).toLowerCase());
+    });
+    method(CollectionProto, "add", function (option, before) {
+        var spec = this[SPEC];
+        var id = idOf(option);
+        if (spec.kind !== "options" || id < 0) {
+            return;
+        }
+        var reference = typeof before === "number" ? idsOf(spec)[before] : idOf(before);
+        host.insertBefore(reference === undefined || reference < 0 ? spec.root : host.parent(reference), id,
+            reference === undefined || reference < 0 ? -1 : reference);
+    });
+    method(CollectionProto, "remove", function (index) {
+        var spec = this[SPEC];
+        if (spec.kind === "options") {
+            setOption(spec.root, Number(index), null);
+        }
+    });
+    method(CollectionProto, Symbol.iterator, function () {
+        var ids = idsOf(this[SPEC]);
+        var items = [];
+        for (var i = 0; i < ids.length; i++) {
+            items.push(wrap(ids[i]));
+        }
+        return items[Symbol.iterator]();
+    });
+
+    function setOption(select, index, option) {
+        var ids = host.find("options", select, "");
+        if (option === null || option === undefined) {
+            if (index >= 0 && index < ids.length) {
+                host.remove(ids[index]);
+            }
+            return;
+        }
+        var id = idOf(option);
+        if (id < 0) {
+            return;
+        }
+        if (index < ids.length) {
+            var old = ids[index];
+            if (old !== id && host.insertBefore(host.parent(old), id, old)) {
+                host.remove(old);
+            }
+        } else {
+            host.insertBefore(select, id, -1);
+        }
+    }
+
+    function setOptionCount(select, count) {
+        var ids = host.find("options", select, "");
+        if (!(count >= 0) || count > 100000) {
+            return;
+        }
+        for (var i = ids.length - 1; i >= count; i--) {
+            host.remove(ids[i]);
+        }
+        for (var j = ids.length; j < count; j++) {
+            host.insertBefore(select, host.createElement("option"), -1);
+        }
+    }
+
+    // Event handlers: a function set by a script, or the element's attribute compiled the way browsers
+    // compile it, with the element, its form and the document in scope.
+    function compileHandler(code) {
+        try {
+            return new FunctionConstructor("event",
+                "with (document) { with (this.form || {}) { with (this) {\n" + code + "\n} } }");
+        } catch (error) {
+            return null;
+        }
+    }
+
+    function handlerOf(element, name) {
+        var own = element[HANDLERS];
+        if (own !== undefined && Object.prototype.hasOwnProperty.call(own, name)) {
+            return own[name];
+        }
+        var code = host.attr(idOf(element), name);
+        return code === null ? null : compileHandler(code);
+    }
+
+    function listen(store, type, listener) {
+        if (typeof listener === "function") {
+            (store[type] || (store[type] = [])).push(listener);
+        }
+    }
+
+    function unlisten(store, type, listener) {
+        var list = store[type];
+        var at = list ? list.indexOf(listener) : -1;
+        if (at >= 0) {
+            list.splice(at, 1);
+        }
+    }
+
+    function eventType(name) {
+        var type = String(name).toLowerCase();
+        return type.indexOf("on") === 0 ? type.substring(2) : type;
+    }
+
+    function listenerStore(target) {
+        if (target === global) {
+            return windowListeners;
+        }
+        if (target === document) {
+            return documentListeners;
+        }
+        return target[LISTENERS] || (target[LISTENERS] = {});
+    }
+
+    function addListenerMethods(target) {
+        method(target, "addEventListener", function (type, listener) {
+            listen(listenerStore(this), String(type).toLowerCase(), listener);
+        });
+        method(target, "removeEventListener", function (type, listener) {
+            unlisten(listenerStore(this), String(type).toLowerCase(), listener);
+        });
+        method(target, "attachEvent", function (name, listener) {
+            listen(listenerStore(this), eventType(name), listener);
+            return true;
+        });
+        method(target, "detachEvent", function (name, listener) {
+            unlisten(listenerStore(this), eventType(name), listener);
+        });
+    }
+
+    // Every listener runs on its own: one that throws does not keep the others from running.
+    function dispatch(store, type, thisValue) {
+        var list = (store[type] || []).slice();
+        for (var i = 0; i < list.length; i++) {
+            try {
+                list[i].call(thisValue, { type: type, target: thisValue, preventDefault: function () {} });
+            } catch (error) {
+                // the page's own error
+            }
+        }
+    }
+
+    function fire(element, name) {
+        var handler = element[name];
+        var result = typeof handler === "function" ? handler.call(element, null) : undefined;
+        dispatch(listenerStore(element), name.substring(2), element);
+        return result;
+    }
+
+    function requestSubmit(form) {
+        if (form !== null && fire(form, "onsubmit") !== false) {
+            host.submit(idOf(form));
+        }
+    }
+
+    // Nodes.
+    var NodeProto = {};
+    define(NodeProto, "nodeType", function () {
+        return host.kind(idOf(this));
+    });
+    define(NodeProto, "parentNode", function () {
+        return wrap(host.parent(idOf(this)));
+    });
+    define(NodeProto, "parentElement", function () {
+        var parent = host.parent(idOf(this));
+        return parent > 0 ? wrap(parent) : null;
+    });
+    define(NodeProto, "firstChild", function () {
+        return wrap(host.neighbour(idOf(this), 0));
+    });
+    define(NodeProto, "lastChild", function () {
+        return wrap(host.lastChild(idOf(this)));
+    });
+    define(NodeProto, "nextSibling", function () {
+        return wrap(host.neighbour(idOf(this), 1));
+    });
+    define(NodeProto, "previousSibling", function () {
+        return wrap(host.neighbour(idOf(this), -1));
+    });
+    define(NodeProto, "childNodes", function () {
+        return collection("nodes", idOf(this));
+    });
+    define(NodeProto, "children", function () {
+        return collection("children", idOf(this));
+    });
+    define(NodeProto, "ownerDocument", function () {
+        return document;
+    });
+    define(NodeProto, "textContent", function () {
+        return host.textContent(idOf(this));
+    }, function (text) {
+        host.setText(idOf(this), String(text));
+    });
+    method(NodeProto, "hasChildNodes", function () {
+        return host.neighbour(idOf(this), 0) >= 0;
+    });
+    method(NodeProto, "appendChild", function (child) {
+        if (!host.insertBefore(idOf(this), idOf(child), -1)) {
+            throw new Error("HierarchyRequestError");
+        }
+        return child;
+    });
+    method(NodeProto, "insertBefore", function (child, reference) {
+        var before = reference === null || reference === undefined ? -1 : idOf(reference);
+        if (!host.insertBefore(idOf(this), idOf(child), before)) {
+            throw new Error("HierarchyRequestError");
+        }
+        return child;
+    });
+    method(NodeProto, "removeChild", function (child) {
+        if (host.parent(idOf(child)) !== idOf(this)) {
+            throw new Error("NotFoundError");
+        }
+        host.remove(idOf(child));
+        return child;
+    });
+    method(NodeProto, "replaceChild", function (child, old) {
+        if (host.parent(idOf(old)) !== idOf(this) || !host.insertBefore(idOf(this), idOf(child), idOf(old))) {
+            throw new Error("NotFoundError");
+        }
+        host.remove(idOf(old));
+        return old;
+    });
+    method(NodeProto, "contains", function (other) {
+        for (var id = idOf(other); id >= 0; id = host.parent(id)) {
+            if (id === idOf(this)) {
+                return true;
+            }
+        }
+        return false;
+    });
+
+    TextProto = Object.create(NodeProto);
+    define(TextProto, "nodeName", function () {
+        return "#text";
+    });
+    ["data", "nodeValue"].forEach(function (name) {
+        define(TextProto, name, function () {
+            return host.textContent(idOf(this));
+        }, function (text) {
+            host.setText(idOf(this), String(text));
+        });
+    });
+    define(TextProto, "length", function () {
+        return host.textContent(idOf(this)).length;
+    });
+
+    // Elements.
+    ElementProto = Object.create(NodeProto);
+    ["tagName", "nodeName"].forEach(function (name) {
+        define(ElementProto, name, function () {
+            return host.tag(idOf(this)).toUpperCase();
+        });
+    });
+
+    [["id", "id"], ["name", "name"], ["className", "class"], ["title", "title"], ["href", "href"],
+        ["src", "src"], ["action", "action"], ["method", "method"], ["target", "target"], ["alt", "alt"],
+        ["lang", "lang"], ["dir", "dir"], ["rel", "rel"], ["htmlFor", "for"], ["useMap", "usemap"],
+        ["coords", "coords"], ["shape", "shape"], ["lowsrc", "lowsrc"], ["background", "background"],
+        ["enctype", "enctype"], ["encoding", "enctype"], ["accessKey", "accesskey"], ["defaultValue", "value"]
+    ].forEach(function (pair) {
+        define(ElementProto, pair[0], function () {
+            var value = host.attr(idOf(this), pair[1]);
+            return value === null ? "" : value;
+        }, function (value) {
+            host.setAttr(idOf(this), pair[1], String(value));
+        });
+    });
+
+    [["checked", "checked"], ["defaultChecked", "checked"], ["disabled", "disabled"], ["multiple", "multiple"],
+        ["readOnly", "readonly"], ["defaultSelected", "selected"]
+    ].forEach(function (pair) {
+        define(ElementProto, pair[0], function () {
+            return host.attr(idOf(this), pair[1]) !== null;
+        }, function (on) {
+            if (on) {
+                host.setAttr(idOf(this), pair[1], "");
+            } else {
+                host.removeAttr(idOf(this), pair[1]);
+            }
+        });
+    });
+
+    define(ElementProto, "type", function () {
+        var id = idOf(this);
+        var tag = host.tag(id);
+        var given = host.attr(id, "type");
+        if (tag === "select") {
+            return host.attr(id, "multiple") === null ? "select-one" : "select-multiple";
+        }
+        if (tag === "textarea") {
+            return "textarea";
+        }
+        if (tag === "input") {
+            return given === null ? "text" : given.toLowerCase();
+        }
+        if (tag === "button") {
+            return given === null ? "submit" : given.toLowerCase();
+        }
+        return given === null ? "" : given;
+    }, function (value) {
+        host.setAttr(idOf(this), "type", String(value));
+    });
+    define(ElementProto, "value", function () {
+        return host.value(idOf(this));
+    }, function (value) {
+        host.setValue(idOf(this), value === null || value === undefined ? "" : String(value));
+    });
+    define(ElementProto, "selected", function () {
+        var id = idOf(this);
+        var select = host.parent(id);
+        while (select > 0 && host.tag(select) !== "select") {
+            select = host.parent(select);
+        }
+        if (select > 0) {
+            return host.find("options", select, "")[host.selectedIndex(select)] === id;
+        }
+        return host.attr(id, "selected") !== null;
+    }, function (on) {
+        host.setSelected(idOf(this), !!on);
+    });
+    define(ElementProto, "selectedIndex", function () {
+        return host.selectedIndex(idOf(this));
+    }, function (index) {
+        host.setSelectedIndex(idOf(this), Number(index));
+    });
+    define(ElementProto, "options", function () {
+        return host.tag(idOf(this)) === "select" ? collection("options", idOf(this)) : undefined;
+    });
+    define(ElementProto, "elements", function () {
+        return host.tag(idOf(this)) === "form" ? collection("controls", idOf(this)) : undefined;
+    });
+    define(ElementProto, "length", function () {
+        var tag = host.tag(idOf(this));
+        if (tag === "select") {
+            return host.find("options", idOf(this), "").length;
+        }
+        if (tag === "form") {
+            return host.find("controls", idOf(this), "").length;
+        }
+        return undefined;
+    }, function (count) {
+        if (host.tag(idOf(this)) === "select") {
+            setOptionCount(idOf(this), Number(count));
+        }
+    });
+    define(ElementProto, "form", function () {
+        return wrap(host.formOf(idOf(this)));
+    });
+    define(ElementProto, "index", function () {
+        var id = idOf(this);
+        for (var select = host.parent(id); select > 0; select = host.parent(select)) {
+            if (host.tag(select) === "select") {
+                return host.find("options", select, "").indexOf(id);
+            }
+        }
+        return 0;
+    });
+    define(ElementProto, "text", function () {
+        var tag = host.tag(idOf(this));
+        return tag === "script" ? host.textContent(idOf(this)) : host.text(idOf(this));
+    }, function (text) {
+        host.setText(idOf(this), String(text));
+    });
+    define(ElementProto, "innerText", function () {
+        return host.text(idOf(this));
+    }, function (text) {
+        host.setText(idOf(this), String(text));
+    });
+    define(ElementProto, "innerHTML", function () {
+        return host.html(idOf(this));
+    }, function (markup) {
+        host.setHtml(idOf(this), String(markup));
+    });
+    define(ElementProto, "all", function () {
+        return collection("all", idOf(this));
+    });
+    define(ElementProto, "style", function () {
+        return this[STYLE] || (this[STYLE] = {});
+    });
+
+    ["onclick", "onchange", "onsubmit", "onload", "onunload", "onerror", "onreset", "onselect", "onfocus", "onblur",
+        "onmouseover", "onmouseout", "onmousedown", "onmouseup", "onmousemove", "ondblclick", "onkeydown", "onkeyup",
+        "onkeypress"
+    ].forEach(function (name) {
+        define(ElementProto, name, function () {
+            return handlerOf(this, name);
+        }, function (handler) {
+            (this[HANDLERS] || (this[HANDLERS] = {}))[name] = typeof handler === "function" ? handler : null;
+        });
+    });
+
+    method(ElementProto, "getAttribute", function (name) {
+        return host.attr(idOf(this), String(name));
+    });
+    method(ElementProto, "setAttribute", function (name, value) {
+        host.setAttr(idOf(this), String(name), String(value));
+    });
+    method(ElementProto, "removeAttribute", function (name) {
+        host.removeAttr(idOf(this), String(name));
+    });
+    method(ElementProto, "hasAttribute", function (name) {
+        return host.attr(idOf(this), String(name)) !== null;
+    });
+    method(ElementProto, "getElementsByTagName", function (name) {
+        return collection("tag", idOf(this), String(name).toLowerCase());
+    });
+    method(ElementProto, "click", function () {
+        var id = idOf(this);
+        var tag = host.tag(id);
+        if (fire(this, "onclick") === false) {
+            return;
+        }
+        var type = String(host.attr(id, "type") || "").toLowerCase();
+        if (tag === "a" || tag === "area") {
+            var href = host.attr(id, "href");
+            if (href !== null) {
+                navigate(href);
+            }
+        } else if ((tag === "input" && (type === "submit" || type === "image")) ||
+                   (tag === "button" && type !== "button" && type !== "reset")) {
+            requestSubmit(wrap(host.formOf(id)));
+        }
+    });
+    method(ElementProto, "submit", function () {
+        host.submit(idOf(this));
+    });
+    method(ElementProto, "item", function (index) {
+        var options = host.find("options", idOf(this), "");
+        return wrap(options[Number(index)]);
+    });
+    method(ElementProto, "add", function (option, before) {
+        var options = collection("options", idOf(this));
+        options.add(option, before);
+    });
+    // On a list, remove(index) takes out an option; on anything else remove() takes out the element.
+    method(ElementProto, "remove", function (index) {
+        if (host.tag(idOf(this)) === "select") {
+            setOption(idOf(this), Number(index), null);
+        } else {
+            host.remove(idOf(this));
+        }
+    });
+    ["reset", "focus", "blur", "select", "scrollIntoView"].forEach(function (name) {
+        method(ElementProto, name, function () {});
+    });
+    addListenerMethods(ElementProto);
+
+    // Forms also answer to their controls' names and positions.
+    formTraps = {
+        get: function (target, key, receiver) {
+            if (typeof key === "string" && !(key in target)) {
+                var found = collection("controls", target[NODE])[key];
+                if (found !== undefined) {
+                    return found;
+                }
+            }
+            return Reflect.get(target, key, receiver);
+        },
+        has: function (target, key) {
+            return key in target || (typeof key === "string" && key in collection("controls", target[NODE]));
+        },
+    };
+
+    // The location of the document: it stands at about:blank, and every attempt to leave is recorded.
+    var location = {};
+    define(location, "href", function () {
+        return "about:blank";
+    }, navigate);
+    [["protocol", "about:"], ["host", ""], ["hostname", ""], ["port", ""], ["pathname", "blank"], ["search", ""],
+        ["hash", ""], ["origin", "null"]
+    ].forEach(function (pair) {
+        define(location, pair[0], function () {
+            return pair[1];
+        });
+    });
+    method(location, "assign", navigate);
+    method(location, "replace", navigate);
+    method(location, "reload", function () {});
+    method(location, "toString", function () {
+        return "about:blank";
+    });
+
+    // The document.
+    var DocumentProto = Object.create(NodeProto);
+    var documentTarget = Object.create(DocumentProto);
+    documentTarget[NODE] = 0;
+    document = new Proxy(documentTarget, {
+        get: function (target, key, receiver) {
+            if (typeof key === "string" && !(key in target)) {
+                var found = pick(host.find("document", 0, key));
+                if (found !== undefined) {
+                    return found;
+                }
+            }
+            return Reflect.get(target, key, receiver);
+        },
+        has: function (target, key) {
+            return key in target || (typeof key === "string" && host.find("document", 0, key).length > 0);
+        },
+    });
+
+    function firstTagged(name) {
+        return wrap(host.find("tag", 0, name)[0]);
+    }
+
+    function written(args) {
+        var text = "";
+        for (var i = 0; i < args.length; i++) {
+            text += String(args[i]);
+        }
+        return text;
+    }
+
+    define(DocumentProto, "nodeName", function () {
+        return "#document";
+    });
+    [["all", "all", ""], ["forms", "tag", "form"], ["images", "tag", "img"], ["links", "links", ""],
+        ["anchors", "anchors", ""], ["scripts", "tag", "script"], ["embeds", "tag", "embed"],
+        ["applets", "tag", "applet"]
+    ].forEach(function (entry) {
+        define(DocumentProto, entry[0], function () {
+            return collection(entry[1], 0, entry[2]);
+        });
+    });
+    define(DocumentProto, "body", function () {
+        return firstTagged("body");
+    });
+    define(DocumentProto, "head", function () {
+        return firstTagged("head");
+    });
+    define(DocumentProto, "documentElement", function () {
+        return firstTagged("html");
+    });
+    define(DocumentProto, "title", function () {
+        var title = host.find("tag", 0, "title")[0];
+        return title === undefined ? "" : host.text(title);
+    }, function (text) {
+        var title = host.find("tag", 0, "title")[0];
+        if (title !== undefined) {
+            host.setText(title, String(text));
+        }
+    });
+    define(DocumentProto, "location", function () {
+        return location;
+    }, navigate);
+    define(DocumentProto, "cookie", function () {
+        return host.cookie();
+    }, function (assignment) {
+        host.setCookie(String(assignment));
+    });
+    [["URL", "about:blank"], ["referrer", ""], ["domain", ""], ["readyState", "complete"],
+        ["compatMode", "BackCompat"], ["charset", "utf-8"], ["characterSet", "utf-8"]
+    ].forEach(function (pair) {
+        define(DocumentProto, pair[0], function () {
+            return pair[1];
+        });
+    });
+    define(DocumentProto, "lastModified", function () {
+        return new Date().toLocaleString();
+    });
+    define(DocumentProto, "parentWindow", function () {
+        return global;
+    });
+    define(DocumentProto, "defaultView", function () {
+        return global;
+    });
+    method(DocumentProto, "write", function () {
+        host.write(written(arguments));
+    });
+    method(DocumentProto, "writeln", function () {
+        host.write(written(arguments) + "\n");
+    });
+    ["open", "close", "clear"].forEach(function (name) {
+        method(DocumentProto, name, function () {
+            return document;
+        });
+    });
+    // Like the browser these pages were written for, an element is also found by its name.
+    method(DocumentProto, "getElementById", function (id) {
+        var found = host.find("id", 0, String(id))[0];
+        if (found === undefined) {
+            found = host.find("name", 0, String(id))[0];
+        }
+        return found === undefined ? null : wrap(found);
+    });
+    method(DocumentProto, "getElementsByName", function (name) {
+        return collection("name", 0, String(name));
+    });
+    method(DocumentProto, "getElementsByTagName", function (name) {
+        return collection("tag", 0, String(name).toLowerCase());
+    });
+    method(DocumentProto, "createElement", function (name) {
+        var id = host.createElement(String(name));
+        if (id < 0) {
+            throw new Error("InvalidCharacterError");
+        }
+        return wrap(id);
+    });
+    method(DocumentProto, "createTextNode", function (text) {
+        return wrap(host.createText(String(text)));
+    });
+    addListenerMethods(DocumentProto);
+
+    // The window.
+    function constant(name, value) {
+        Object.defineProperty(global, name, { value: value, writable: true, configurable: true });
+    }
+
+    ["window", "self", "top", "parent", "frames"].forEach(function (name) {
+        constant(name, global);
+    });
+    constant("document", document);
+    Object.defineProperty(global, "location", { get: function () {
+        return location;
+    }, set: navigate, configurable: false });
+    constant("navigator", {
+        appName: "Microsoft Internet Explorer",
+        appCodeName: "Mozilla",
+        appVersion: "4.0 (compatible; MSIE 6.0; Windows NT 5.1)",
+        userAgent: "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)",
+        platform: "Win32",
+        language: "en-us",
+        userLanguage: "en-us",
+        browserLanguage: "en-us",
+        systemLanguage: "en-us",
+        cookieEnabled: true,
+        onLine: true,
+        plugins: [],
+        mimeTypes: [],
+        javaEnabled: function () {
+            return false;
+        },
+        taintEnabled: function () {
+            return false;
+        },
+    });
+    constant("screen", { width: 1024, height: 768, availWidth: 1024, availHeight: 738, colorDepth: 24,
+        pixelDepth: 24 });
+    constant("history", { length: 1, back: function () {}, forward: function () {}, go: function () {} });
+    constant("console", { log: function () {}, info: function () {}, warn: function () {}, error: function () {},
+        debug: function () {} });
+    [["name", ""], ["status", ""], ["defaultStatus", ""], ["opener", null], ["closed", false], ["event", null],
+        ["onload", null], ["innerWidth", 1024], ["innerHeight", 768], ["outerWidth", 1024], ["outerHeight", 768],
+        ["screenLeft", 0], ["screenTop", 0], ["scrollX", 0], ["scrollY", 0]
+    ].forEach(function (pair) {
+        constant(pair[0], pair[1]);
+    });
+
+    // Dialogs show nothing and answer as a dismissed box would: OK, Cancel, no text.
+    constant("alert", function () {});
+    constant("confirm", function () {
+        return false;
+    });
+    constant("prompt", function () {
+        return null;
+    });
+    constant("open", function (url) {
+        navigate(url);
+        return null;
+    });
+    constant("navigate", navigate);
+    ["close", "focus", "blur", "print", "stop", "moveTo", "moveBy", "resizeTo", "resizeBy", "scroll", "scrollTo",
+        "scrollBy"
+    ].forEach(function (name) {
+        constant(name, function () {});
+    });
+
+    constant("setTimeout", function (callback, delay) {
+        return host.addTimer(callback, Number(delay) || 0, false, slice.call(arguments, 2));
+    });
+    constant("setInterval", function (callback, delay) {
+        return host.addTimer(callback, Number(delay) || 0, true, slice.call(arguments, 2));
+    });
+    ["clearTimeout", "clearInterval"].forEach(function (name) {
+        constant(name, function (id) {
+            host.clearTimer(Number(id) || 0);
+        });
+    });
+
+    constant("Image", function Image() {
+        return wrap(host.createElement("img"));
+    });
+    constant("Option", function Option(text, value, defaultSelected, selected) {
+        var option = wrap(host.createElement("option"));
+        if (text !== undefined) {
+            host.setText(idOf(option), String(text));
+        }
+        if (value !== undefined) {
+            host.setAttr(idOf(option), "value", String(value));
+        }
+        if (defaultSelected || selected) {
+            host.setAttr(idOf(option), "selected", "");
+        }
+        return option;
+    });
+    addListenerMethods(global);
+
+    // Named forms, pictures and lists, and every element with an id, are globals as old pages expect;
+    // a name the page already uses stays the page's.
+    host.setNameSink(function (names) {
+        for (var i = 0; i < names.length; i++) {
+            var name = String(names[i]);
+            if (name in global) {
+                continue;
+            }
+            Object.defineProperty(global, name, {
+                configurable: true,
+                get: (function (named) {
+                    return function () {
+                        return pick(host.find("global", 0, named));
+                    };
+                })(name),
+                set: (function (named) {
+                    return function (value) {
+                        Object.defineProperty(global, named, { value: value, writable: true, configurable: true,
+                            enumerable: true });
+                    };
+                })(name),
+            });
+        }
+    });
+
+    return {
+        fireLoad: function () {
+            dispatch(documentListeners, "domcontentloaded", document);
+            var onload = global.onload;
+            if (typeof onload !== "function") {
+                var body = firstTagged("body");
+                onload = body === null ? null : handlerOf(body, "onload");
+            }
+            if (typeof onload === "function") {
+                try {
+                    onload.call(global, null);
+                } catch (error) {
+                    // the page's own error
+                }
+            }
+            dispatch(windowListeners, "load", global);
+        },
+    };
+}

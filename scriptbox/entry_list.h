@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+
+#include <QString>
+
+#include "analysis/scriptbox_protocol.h"
+
+class TextCodec;
+
+// The entries of one document in arrival order, in the document's own encoding. A URL that begins
+// with "about:blank" loses it: the document stands at that address, so relative links come back
+// relative. An entry whose URL is then empty is not kept, and none past the answer's cap.
+class EntryList
+{
+public:
+    explicit EntryList(const TextCodec& codec) : codec_(codec) {}
+
+    // A navigation the scripts attempted.
+    void AddNavigation(const QString& url, const QString& postData);
+    // A link of the finished document: the element's tag name, its URL and its text.
+    void AddElementLink(const QString& tagName, const QString& url, const QString& text);
+
+    [[nodiscard]] std::size_t Count() const { return answer_.entries.size(); }
+    // The answer with everything gathered; the list is left empty.
+    [[nodiscard]] ScriptboxAnswer TakeAnswer(std::uint32_t flags);
+
+private:
+    void Add(const QString& tag, const QString& url, const QString& text, const QString& postData);
+
+    const TextCodec& codec_;
+    ScriptboxAnswer answer_;
+    std::size_t payloadSize_ = 8;
+};

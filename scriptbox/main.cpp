@@ -1,0 +1,85 @@
+// fotorake-scriptbox: runs scripted documents for page analysis, one at a time, in a process that can
+// reach neither the network nor the files, and answers with the links each document produced.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include "analysis/scriptbox_protocol.h"
+#include "scriptbox/document_run.h"
+#include "scriptbox/exit_codes.h"
+#include "scriptbox/markup_parser.h"
+#include "scriptbox/sandbox.h"
+#include "scriptbox/stream_io.h"
+#include "scriptbox/watchdog.h"
+
+namespace
+{
+// Address space of the helper: the runtime needs about 200 MB of it; the rest is for the page.
+constexpr std::size_t kAddressSpace = std::size_t{1} << 30;
+// Resident memory: well above what any honest page needs. AddressSanitizer's own bookkeeping needs more.
+const std::size_t kResidentLimit = UnderAddressSanitizer() ? std::size_t{2} << 30 : std::size_t{512} << 20;
+// The client asks for its budget; a request for more than a minute is cut to a minute.
+constexpr std::uint32_t kMaxBudgetMs = 60'000;
+
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Runs one small document so that everything the runtime loads lazily is loaded before the lock-down.
+void WarmUp(Watchdog& watchdog)
+{
+    DocumentRun run(watchdog, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    (void)run.Run("<form name=f><select name=s onchange=\"location=this.value\"><option value=a>A</select></form>"
+                  "<script>document.write('<a href=x>' + new Date().toString() + (1.5).toLocaleString() +"
+                  " 'a'.localeCompare('b') + 'x'.toUpperCase() + escape('\u00e9') + '</a>');"
+                  "setTimeout(function(){ open(/b/.source) }, 10);</script>");
+}
+
+int Serve(Watchdog& watchdog)
+{
+    for (;;)
+    {
+        std::string header(kScriptboxRequestHeaderSize, '\0');
+        const ReadResult headerRead = ReadExactly(STDIN_FILENO, header);
+        if (headerRead == ReadResult::EndOfInput)
+            return kExitDone;
+        const auto request = headerRead == ReadResult::Complete ? DecodeScriptboxRequestHeader(header) : std::nullopt;
+        if (!request)
+            return kExitBadInput;
+        std::string document(request->documentLength, '\0');
+        if (ReadExactly(STDIN_FILENO, document) != ReadResult::Complete)
+            return kExitBadInput;
+
+        const auto budget = std::chrono::milliseconds(std::clamp<std::uint32_t>(request->budgetMs, 1, kMaxBudgetMs));
+        // The processor-time cap backs the watchdog up: two seconds more than the budget, rounded up.
+        LimitProcessorTime(std::chrono::ceil<std::chrono::seconds>(budget) + std::chrono::seconds(2));
+        DocumentRun run(watchdog, std::chrono::steady_clock::now() + budget);
+        const ScriptboxAnswer answer = run.Run(document);
+        if (!WriteAll(STDOUT_FILENO, EncodeScriptboxAnswer(answer)))
+            return kExitWriteFailed;
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EnterSandbox();
+    // A client that goes away shows as a failed write, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication application(argc, argv);
+    qInstallMessageHandler(DropMessage);
+    InitMarkupParser();
+
+    const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0)
+        return kExitNoStart;
+    Watchdog watchdog(statm, kResidentLimit);
+    WarmUp(watchdog);
+    if (!LockDown(kAddressSpace))
+        return kExitNoStart;
+    if (!WriteAll(STDOUT_FILENO, EncodeScriptboxHello()))
+        return kExitWriteFailed;
+    return Serve(watchdog);
+}

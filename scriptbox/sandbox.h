@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+// The limits fotorake-scriptbox puts on itself. Page scripts run in this process, so whatever they could
+// reach the process must not have.
+
+// Closes every descriptor inherited past standard input, output and error; forbids core files and any
+// gain of privileges.
+void EnterSandbox();
+// Once the runtime is warm: no new descriptor (no file, socket or pipe) can be opened any more, and the
+// address space is capped, except under AddressSanitizer, whose shadow memory needs a huge one.
+[[nodiscard]] bool LockDown(std::size_t addressSpaceBytes);
+// The kernel ends the helper when the next document uses more than this much processor time.
+void LimitProcessorTime(std::chrono::seconds forDocument);
+// Whether this build runs under AddressSanitizer.
+[[nodiscard]] bool UnderAddressSanitizer();
