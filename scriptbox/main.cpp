@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -27,14 +28,21 @@ constexpr std::uint32_t kMaxBudgetMs = 60'000;
 
 void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// Runs one small document so that everything the runtime loads lazily is loaded before the lock-down.
-void WarmUp(Watchdog& watchdog)
+// Runs one small document that uses timers, writing, a list's change handler and the walk, so that
+// everything the runtime loads lazily is loaded before the lock-down, and so that a helper that cannot
+// run documents never greets its client.
+bool WarmUp(Watchdog& watchdog)
 {
     DocumentRun run(watchdog, std::chrono::steady_clock::now() + std::chrono::seconds(10));
-    (void)run.Run("<form name=f><select name=s onchange=\"location=this.value\"><option value=a>A</select></form>"
-                  "<script>document.write('<a href=x>' + new Date().toString() + (1.5).toLocaleString() +"
-                  " 'a'.localeCompare('b') + 'x'.toUpperCase() + escape('\u00e9') + '</a>');"
-                  "setTimeout(function(){ open(/b/.source) }, 10);</script>");
+    const ScriptboxAnswer answer =
+        run.Run("<form name=f><select name=s onchange=\"location=this.value\"><option value=a>A</select></form>"
+                "<script>document.write('<a href=x>' + new Date().toString() + (1.5).toLocaleString() +"
+                " 'a'.localeCompare('b') + 'x'.toUpperCase() + escape('\u00e9') + '</a>');"
+                "setTimeout(function(){ open(/b/.source) }, 10);</script>");
+    std::vector<std::string> urls;
+    for (const auto& entry : answer.entries)
+        urls.push_back(entry.url);
+    return urls == std::vector<std::string>{"b", "x", "a", "x"};
 }
 
 int Serve(Watchdog& watchdog)
@@ -76,8 +84,7 @@ int main(int argc, char** argv)
     if (statm < 0)
         return kExitNoStart;
     Watchdog watchdog(statm, kResidentLimit);
-    WarmUp(watchdog);
-    if (!LockDown(kAddressSpace))
+    if (!WarmUp(watchdog) || !LockDown(kAddressSpace))
         return kExitNoStart;
     if (!WriteAll(STDOUT_FILENO, EncodeScriptboxHello()))
         return kExitWriteFailed;

@@ -105,11 +105,22 @@ void InitMarkupParser()
 
 void ParseDocument(DomTree& tree, const QString& markup)
 {
-    const XmlDocPtr document = Parse(markup);
-    if (document == nullptr)
-        return;
-    for (xmlNode* child = document->children; child != nullptr; child = child->next)
-        CopySubtree(tree, child, DomTree::kDocument);
+    if (const XmlDocPtr document = Parse(markup); document != nullptr)
+    {
+        for (xmlNode* child = document->children; child != nullptr; child = child->next)
+            CopySubtree(tree, child, DomTree::kDocument);
+    }
+    // Like a browser's, the document always has its root, head and body, whatever the markup left out.
+    int root = tree.FirstElement(u"html");
+    if (root == -1)
+    {
+        root = tree.CreateElement(QStringLiteral("html"));
+        tree.InsertBefore(DomTree::kDocument, root, -1);
+    }
+    if (tree.FirstElement(u"head") == -1)
+        tree.InsertBefore(root, tree.CreateElement(QStringLiteral("head")), tree.Node(root).firstChild);
+    if (tree.FirstElement(u"body") == -1)
+        tree.InsertBefore(root, tree.CreateElement(QStringLiteral("body")), -1);
 }
 
 std::vector<int> ParseFragment(DomTree& tree, const QString& markup)

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/scriptbox_protocol.h"
+
+class ScriptboxProcess;
+
+struct ScriptboxPoolOptions
+{
+    std::filesystem::path program; // fotorake-scriptbox
+    std::size_t maxHelpers = 1;    // one per worker that analyses pages
+    // Processing time of one document inside the helper.
+    std::chrono::milliseconds budget{3000};
+    // How much longer the client waits for the answer before it kills the helper.
+    std::chrono::milliseconds grace{2000};
+    // From starting a helper to its greeting.
+    std::chrono::milliseconds startTimeout{10000};
+};
+
+// The script sandbox helpers shared by the workers of a run. A helper is started when a document first
+// needs one and none is free, at most maxHelpers of them; it serves one document at a time and lives on
+// for the next. One that dies, overruns or answers out of step is killed and replaced by a fresh one
+// when next needed. When a helper cannot be started at all, the pool reports it once and from then on
+// answers nothing: page analysis goes on with the links of the markup. Safe to use from many threads.
+class ScriptboxPool
+{
+public:
+    using Reporter = std::function<void(const std::string& message)>;
+
+    explicit ScriptboxPool(ScriptboxPoolOptions options, Reporter reportUnavailable = {});
+    // Ends every helper. No document may be in analysis.
+    ~ScriptboxPool();
+    ScriptboxPool(const ScriptboxPool&) = delete;
+    ScriptboxPool& operator=(const ScriptboxPool&) = delete;
+
+    // Runs one scripted document in a helper and returns its entries; nullopt when no helper answered.
+    [[nodiscard]] std::optional<ScriptboxAnswer> Analyse(std::string_view document);
+    [[nodiscard]] bool Available() const;
+    // Helpers running now (serving, idle or starting).
+    [[nodiscard]] std::size_t HelperCount() const;
+
+private:
+    [[nodiscard]] std::unique_ptr<ScriptboxProcess> Acquire();
+    void Release(std::unique_ptr<ScriptboxProcess> helper);
+    void Discard(std::unique_ptr<ScriptboxProcess> helper);
+
+    const ScriptboxPoolOptions options_;
+    const Reporter reportUnavailable_;
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    std::vector<std::unique_ptr<ScriptboxProcess>> idle_;
+    std::size_t count_ = 0;
+    bool available_ = true;
+};

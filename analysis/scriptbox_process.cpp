@@ -1,0 +1,193 @@
+#include "analysis/scriptbox_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// How long a helper whose input was closed gets to end by itself before it is killed.
+constexpr auto kExitGrace = std::chrono::milliseconds(500);
+
+// Waits until the socket is ready for `events` or the deadline passes.
+bool WaitFor(int socket, short events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;)
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd entry{socket, events, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        return true;
+    }
+}
+
+void CloseQuietly(int& descriptor)
+{
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
+}
+} // namespace
+
+std::unique_ptr<ScriptboxProcess> ScriptboxProcess::Start(const std::filesystem::path& program,
+                                                          std::chrono::milliseconds timeout, std::string& error)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    {
+        error = std::string("no socket pair: ") + std::strerror(errno);
+        return nullptr;
+    }
+    int ours = ends[0];
+    int theirs = ends[1];
+    // The child's end becomes its descriptors 0 and 1; kept above 2 so that placing it is always a copy.
+    if (theirs < 3)
+    {
+        const int moved = fcntl(theirs, F_DUPFD_CLOEXEC, 3);
+        CloseQuietly(theirs);
+        theirs = moved;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, theirs, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string path = program.string();
+    char* arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = theirs < 0 ? errno : posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    CloseQuietly(theirs);
+    if (spawned != 0)
+    {
+        CloseQuietly(ours);
+        error = path + ": " + std::strerror(spawned);
+        return nullptr;
+    }
+    fcntl(ours, F_SETFL, fcntl(ours, F_GETFL) | O_NONBLOCK);
+    std::unique_ptr<ScriptboxProcess> process(new ScriptboxProcess(pid, ours));
+    std::string hello(kScriptboxHelloSize, '\0');
+    if (!process->Receive(hello, std::chrono::steady_clock::now() + timeout) || !DecodeScriptboxHello(hello))
+    {
+        error = path + ": no greeting from the helper";
+        return nullptr;
+    }
+    return process;
+}
+
+ScriptboxProcess::~ScriptboxProcess()
+{
+    if (pid_ <= 0)
+        return;
+    // Its input closes: an idle helper ends by itself.
+    CloseQuietly(socket_);
+    const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const pid_t done = waitpid(pid_, nullptr, WNOHANG);
+        if (done == pid_ || (done < 0 && errno != EINTR))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Kill();
+}
+
+std::optional<ScriptboxAnswer> ScriptboxProcess::Analyse(std::string_view document, std::chrono::milliseconds budget,
+                                                         std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    if (pid_ <= 0 || document.size() > kScriptboxMaxDocument)
+        return std::nullopt;
+    std::string header(kScriptboxAnswerHeaderSize, '\0');
+    std::optional<std::uint32_t> length;
+    if (Send(EncodeScriptboxRequest(document, static_cast<std::uint32_t>(budget.count())), deadline) &&
+        Receive(header, deadline))
+        length = DecodeScriptboxAnswerHeader(header);
+    std::string payload(length.value_or(0), '\0');
+    std::optional<ScriptboxAnswer> answer;
+    if (length && Receive(payload, deadline))
+        answer = DecodeScriptboxAnswerPayload(payload);
+    if (!answer)
+        Kill();
+    return answer;
+}
+
+bool ScriptboxProcess::Ready()
+{
+    if (pid_ <= 0)
+        return false;
+    // An idle helper says nothing; readable data or a hang-up means it died or broke step.
+    pollfd entry{socket_, POLLIN, 0};
+    if (poll(&entry, 1, 0) != 0)
+    {
+        Kill();
+        return false;
+    }
+    return true;
+}
+
+bool ScriptboxProcess::Send(std::string_view bytes, Deadline deadline)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent > 0)
+        {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(socket_, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool ScriptboxProcess::Receive(std::string& buffer, Deadline deadline)
+{
+    std::size_t filled = 0;
+    while (filled < buffer.size())
+    {
+        const ssize_t got = recv(socket_, buffer.data() + filled, buffer.size() - filled, 0);
+        if (got > 0)
+        {
+            filled += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(socket_, POLLIN, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void ScriptboxProcess::Kill()
+{
+    CloseQuietly(socket_);
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR)
+    {
+    }
+    pid_ = -1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "analysis/scriptbox_protocol.h"
+
+// One running fotorake-scriptbox, spoken to over a socket pair that is its standard input and output.
+// The helper is ended and reaped when the object goes; a helper that overruns or breaks the protocol is
+// killed at once, and the object then only waits to be thrown away.
+class ScriptboxProcess
+{
+public:
+    // Starts the program and waits for its hello. Nullptr when it cannot be started or does not greet in
+    // time; `error` then says why.
+    [[nodiscard]] static std::unique_ptr<ScriptboxProcess> Start(const std::filesystem::path& program,
+                                                                 std::chrono::milliseconds timeout, std::string& error);
+    ~ScriptboxProcess();
+    ScriptboxProcess(const ScriptboxProcess&) = delete;
+    ScriptboxProcess& operator=(const ScriptboxProcess&) = delete;
+
+    // Runs one document with the given budget and waits for the answer at most `wait`. Nullopt when the
+    // helper died, overran or answered something other than an answer; it is killed then.
+    [[nodiscard]] std::optional<ScriptboxAnswer> Analyse(std::string_view document, std::chrono::milliseconds budget,
+                                                         std::chrono::milliseconds wait);
+    // Whether the helper can take a document: running, and with nothing unasked waiting on its output.
+    [[nodiscard]] bool Ready();
+    [[nodiscard]] pid_t Pid() const { return pid_; }
+
+private:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    ScriptboxProcess(pid_t pid, int socket) : pid_(pid), socket_(socket) {}
+    [[nodiscard]] bool Send(std::string_view bytes, Deadline deadline);
+    [[nodiscard]] bool Receive(std::string& buffer, Deadline deadline);
+    void Kill();
+
+    pid_t pid_ = -1;
+    int socket_ = -1;
+};

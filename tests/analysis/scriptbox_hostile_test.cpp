@@ -1,0 +1,124 @@
+// Hostile documents against the real helper: none may hang the client, leak a process or spoil the next
+// document.
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "analysis/scriptbox_process.h"
+#include "tests/analysis/child_processes.h"
+#include "tests/analysis/scriptbox_helpers.h"
+#include "tests/support/wait_for.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+class ScriptboxHostile : public testing::Test
+{
+protected:
+    void TearDown() override { EXPECT_EQ(ChildProcessCount(), 0) << "a helper was left behind"; }
+};
+
+TEST_F(ScriptboxHostile, EndlessLoopStopsAtTheBudgetWithTheEarlierAnchors)
+{
+    auto options = RealScriptbox();
+    options.budget = 500ms;
+    ScriptboxPool pool(options);
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = pool.Analyse("<script>document.write('<a href=early.html>early</a>');</script>"
+                                     "<script>while (1) {}</script>"
+                                     "<script>document.write('<a href=late.html>late</a>');</script>");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->flags & kScriptboxBudgetExceeded);
+    EXPECT_EQ(UrlsOf(*answer), (std::vector<std::string>{"early.html", "early.html"}));
+    EXPECT_LT(took, options.budget + options.grace);
+    // The helper survived its document and serves the next.
+    const auto next = pool.Analyse("<script>location = 'next.html';</script>");
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(UrlsOf(*next), std::vector<std::string>{"next.html"});
+    EXPECT_EQ(pool.HelperCount(), 1u);
+}
+
+TEST_F(ScriptboxHostile, EndlessTimersAndHandlersStopAtTheBudget)
+{
+    auto options = RealScriptbox();
+    options.budget = 500ms;
+    ScriptboxPool pool(options);
+    const auto answer = pool.Analyse("<form name=f><select name=s onchange=\"for(;;){}\"><option>a</select></form>"
+                                     "<script>setTimeout(function () { for (;;) {} }, 1);</script>");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->flags & kScriptboxBudgetExceeded);
+}
+
+TEST_F(ScriptboxHostile, MemoryBombKillsOnlyItsHelper)
+{
+    auto options = RealScriptbox();
+    // Long enough that the memory limit, not the budget, ends the document.
+    options.budget = 20s;
+    std::string error;
+    auto helper = ScriptboxProcess::Start(options.program, options.startTimeout, error);
+    ASSERT_NE(helper, nullptr) << error;
+    EXPECT_FALSE(helper->Analyse("<script>var a = []; for (;;) a.push([1, 2, 3, 4, 5, 6, 7, 8]);</script>",
+                                 options.budget, options.budget + options.grace));
+    EXPECT_EQ(helper->Pid(), -1);
+    helper.reset();
+
+    ScriptboxPool pool(options);
+    EXPECT_FALSE(pool.Analyse("<script>var s = 'x'; for (;;) s += s;</script>").has_value());
+    const auto next = pool.Analyse("<script>location = 'after.html';</script>");
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(UrlsOf(*next), std::vector<std::string>{"after.html"});
+    EXPECT_EQ(pool.HelperCount(), 1u);
+}
+
+// Starts the helper on a pipe pair, feeds it `input` after its greeting and returns its exit status.
+int ExitStatusAfter(const std::string& input)
+{
+    // The helper may end before it has read everything; the rest of the write then fails.
+    std::signal(SIGPIPE, SIG_IGN);
+    int toHelper[2], fromHelper[2];
+    EXPECT_EQ(pipe(toHelper), 0);
+    EXPECT_EQ(pipe(fromHelper), 0);
+    const std::string program = RealScriptbox().program.string();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(toHelper[0], 0);
+        dup2(fromHelper[1], 1);
+        execl(program.c_str(), program.c_str(), nullptr);
+        _exit(127);
+    }
+    close(toHelper[0]);
+    close(fromHelper[1]);
+    char hello[kScriptboxHelloSize];
+    EXPECT_EQ(read(fromHelper[0], hello, sizeof hello), static_cast<ssize_t>(sizeof hello));
+    (void)!write(toHelper[1], input.data(), input.size());
+    close(toHelper[1]);
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 10s);
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    close(fromHelper[0]);
+    EXPECT_TRUE(ended) << "the helper did not end";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(ScriptboxHostile, GarbageOnTheInputEndsTheHelperCleanly)
+{
+    EXPECT_EQ(ExitStatusAfter("GET / HTTP/1.0\r\n\r\n"), 2);
+    EXPECT_EQ(ExitStatusAfter(std::string(100'000, '\xFF')), 2);
+    // A request cut short, and one announcing more than any document may be.
+    EXPECT_EQ(ExitStatusAfter(EncodeScriptboxRequest("<script></script>", 100).substr(0, 20)), 2);
+    EXPECT_EQ(ExitStatusAfter(std::string("FRS1\x10\0\0\0\xFF\xFF\xFF\x7F", 12)), 2);
+    // The input ending between requests is the normal end.
+    EXPECT_EQ(ExitStatusAfter(""), 0);
+}
+} // namespace
