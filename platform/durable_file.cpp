@@ -74,19 +74,12 @@ bool DurableFile::Commit()
     const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0)
+    if (!synced || !closed || !RenameDurably(temporary_, target_))
     {
         Abandon();
         return false;
     }
     temporary_.clear();
-    // The rename itself must reach the disk, or a crash could bring the old file back.
-    const auto folder = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 
@@ -108,4 +101,18 @@ bool WriteFileDurably(const std::filesystem::path& target, std::string_view byte
 {
     DurableFile file(target, mode, faults);
     return file.Open() && file.Write(bytes) && file.Commit();
+}
+
+bool RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    // The rename itself must reach the disk, or a crash could bring the old file back.
+    const auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }

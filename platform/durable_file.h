@@ -48,3 +48,6 @@ private:
 // One-call form for small stores held in memory.
 [[nodiscard]] bool WriteFileDurably(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644,
                                     WriteFaults* faults = nullptr);
+
+// Renames a file over another and makes the rename reach the disk. False leaves both as they were.
+[[nodiscard]] bool RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,0 +1,381 @@
+#include "model/picture_base.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <new>
+
+#include "model/picture_folder.h"
+#include "model/sys_options.h"
+#include "picture/jpeg_encoder.h"
+#include "picture/picture_decoder.h"
+
+namespace
+{
+// Records are read in batches of this many, so that opening a large database needs little more memory
+// than the list itself.
+constexpr std::size_t kRecordsPerRead = 2048;
+
+} // namespace
+
+CPictureBase::CPictureBase(WriteFaults* faults) : faults_(faults) {}
+
+std::string CPictureBase::Header(std::uint32_t lastId)
+{
+    std::string header(kMagic);
+    const std::uint32_t numbers[] = {lastId, kRecordSize, kHeaderSize};
+    header.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    return header;
+}
+
+CPictureBase::~CPictureBase()
+{
+    CloseLocked();
+}
+
+void CPictureBase::UseOptions(const CSysOptions& options)
+{
+    saveThumbnails_ = options.saveThumb != 0;
+    thumbWidth_ = static_cast<int>(options.thumbWidth - 10);
+    thumbHeight_ = static_cast<int>(options.thumbHeight - 10);
+}
+
+std::size_t CPictureBase::NameKeyHash::operator()(const NameKey& key) const noexcept
+{
+    // The names are Base64 digests: any eight of their characters are already well spread.
+    std::uint64_t value = 0;
+    std::memcpy(&value, key.data() + 2, sizeof value);
+    return static_cast<std::size_t>(value * 0x9E3779B97F4A7C15ULL);
+}
+
+CPictureBase::NameKey CPictureBase::KeyOf(std::string_view storedName)
+{
+    NameKey key{};
+    std::memcpy(key.data(), storedName.data(), std::min(storedName.size(), key.size()));
+    return key;
+}
+
+std::filesystem::path CPictureBase::Folder() const
+{
+    return path_.parent_path();
+}
+
+void CPictureBase::CloseLocked()
+{
+    database_.Close();
+    thumbnails_.Close();
+    hasThumbnails_ = false;
+}
+
+int CPictureBase::CreatePictureBase(const std::filesystem::path& path)
+{
+    const std::lock_guard guard(lock_);
+    path_ = path;
+    lastId_ = 0;
+    loadedCount_ = 0;
+    lastError_ = StoreError::None;
+    CloseLocked();
+    pictures_.clear();
+    names_.clear();
+    idsAscending_ = true;
+    const std::string header = Header(0);
+    if (!database_.Open(path, RandomAccessFile::Mode::CreateEmpty) ||
+        !database_.WriteAt(0, header.data(), header.size()) || !database_.Sync())
+    {
+        lastError_ = StoreError::OpenFailed;
+        database_.Close();
+        return 0;
+    }
+    // Without a thumbnail store the database still works; thumbnails are then made from the pictures.
+    hasThumbnails_ = thumbnails_.Create(Folder() / kThumbnailStoreFile);
+    return 1;
+}
+
+int CPictureBase::OpenPictureBase(const std::filesystem::path& path)
+{
+    const std::lock_guard guard(lock_);
+    return OpenLocked(path);
+}
+
+int CPictureBase::OpenLocked(const std::filesystem::path& path)
+{
+    path_ = path;
+    lastId_ = 0;
+    loadedCount_ = 0;
+    lastError_ = StoreError::None;
+    CloseLocked();
+    pictures_.clear();
+    names_.clear();
+    idsAscending_ = true;
+    RecoverInterruptedMaintenance(Folder());
+    auto fail = [this](StoreError error)
+    {
+        lastError_ = error;
+        lastId_ = 0;
+        loadedCount_ = 0;
+        pictures_.clear();
+        names_.clear();
+        CloseLocked();
+        return 0;
+    };
+    if (!database_.Open(path, RandomAccessFile::Mode::ReadWrite))
+        return fail(StoreError::OpenFailed);
+    char header[kHeaderSize];
+    const auto got = database_.ReadAt(0, header, sizeof header);
+    if (!got || *got < kMagic.size() || std::string_view(header, kMagic.size()) != kMagic)
+        return fail(StoreError::BadMagic);
+    std::uint32_t numbers[3] = {0, 0, 0};
+    std::memcpy(numbers, header + kMagic.size(), std::min<std::size_t>(sizeof numbers, *got - kMagic.size()));
+    if (*got < kHeaderSize || numbers[1] != kRecordSize || numbers[2] != kHeaderSize)
+        return fail(StoreError::BadHeaderSizes);
+    lastId_ = numbers[0];
+
+    const auto size = database_.Size();
+    if (!size)
+        return fail(StoreError::OpenFailed);
+    // Record offsets are signed 32-bit numbers: a larger file cannot have come from this program.
+    if (*size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return fail(StoreError::OpenFailed);
+    try
+    {
+        const std::size_t records = static_cast<std::size_t>((*size - kHeaderSize) / kRecordSize);
+        pictures_.reserve(records);
+        names_.reserve(records);
+        std::vector<_PictureFileRecord> batch(kRecordsPerRead);
+        std::uint64_t offset = kHeaderSize;
+        for (;;)
+        {
+            const auto read = database_.ReadAt(offset, batch.data(), batch.size() * kRecordSize);
+            if (!read)
+                return fail(StoreError::OpenFailed);
+            // A tail shorter than a record is ignored.
+            const std::size_t whole = *read / kRecordSize;
+            for (std::size_t i = 0; i < whole; ++i)
+            {
+                pictures_.push_back(FromFileRecord(batch[i], static_cast<std::int32_t>(offset + i * kRecordSize)));
+                const _PictureInfo& picture = pictures_.back();
+                names_.insert(KeyOf(picture.savedName));
+                if (pictures_.size() > 1 && picture.id <= pictures_[pictures_.size() - 2].id)
+                    idsAscending_ = false;
+            }
+            offset += whole * kRecordSize;
+            if (whole < batch.size())
+                break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail(StoreError::OutOfMemory);
+    }
+    loadedCount_ = pictures_.size();
+    hasThumbnails_ = thumbnails_.Open(Folder() / kThumbnailStoreFile);
+    return 1;
+}
+
+void CPictureBase::ClosePictureBase()
+{
+    const std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+int CPictureBase::FlushPictureBase()
+{
+    const std::lock_guard guard(lock_);
+    if (!database_.IsOpen() || !database_.Sync())
+        return 0;
+    if (hasThumbnails_)
+        static_cast<void>(thumbnails_.Sync()); // only the database's failure counts
+    return 1;
+}
+
+std::int32_t CPictureBase::AppendThumbnailLocked(const BgraBitmap& thumbnail)
+{
+    std::vector<std::uint8_t> stream;
+    // A thumbnail whose JPEG needs more than 10,240 bytes is not stored.
+    if (!EncodeJpeg(thumbnail, stream))
+        return 0;
+    return thumbnails_.Append(stream);
+}
+
+std::optional<_PictureInfo> CPictureBase::AddPicture(_PictureFileRecord record, const BgraBitmap* thumbnail)
+{
+    const std::lock_guard guard(lock_);
+    record.thumbOffset = 0;
+    if (thumbnail != nullptr && hasThumbnails_ && saveThumbnails_)
+        record.thumbOffset = AppendThumbnailLocked(*thumbnail);
+    record.id = lastId_ + 1;
+    record.downloadTime = static_cast<std::int32_t>(std::time(nullptr));
+    record.state = kPictureNormal;
+    if (!database_.IsOpen())
+    {
+        lastError_ = StoreError::OpenFailed;
+        return std::nullopt;
+    }
+    const auto end = database_.Size();
+    // A partial record left at the end by an earlier failed write is overwritten, so that every record
+    // stays at 19 + 436 * n.
+    const std::uint64_t position = end && *end >= kHeaderSize ? *end - (*end - kHeaderSize) % kRecordSize : 0;
+    const std::uint32_t newLastId = lastId_ + 1;
+    if (position < kHeaderSize ||
+        position + kRecordSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
+        !database_.WriteAt(7, &newLastId, sizeof newLastId))
+    {
+        lastError_ = StoreError::WriteFailed;
+        return std::nullopt;
+    }
+    if (!database_.WriteAt(position, &record, sizeof record))
+    {
+        lastError_ = StoreError::WriteFailed;
+        static_cast<void>(database_.WriteAt(7, &lastId_, sizeof lastId_)); // the id was not used
+        return std::nullopt;
+    }
+    lastId_ = newLastId;
+    try
+    {
+        pictures_.push_back(FromFileRecord(record, static_cast<std::int32_t>(position)));
+        names_.insert(KeyOf(pictures_.back().savedName));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The record is stored and comes back at the next open.
+        lastError_ = StoreError::OutOfMemory;
+        return std::nullopt;
+    }
+    if (pictures_.size() > 1 && record.id <= pictures_[pictures_.size() - 2].id)
+        idsAscending_ = false;
+    return pictures_.back();
+}
+
+int CPictureBase::UpdatePicture(_PictureInfo& picture, const BgraBitmap* thumbnail)
+{
+    const std::lock_guard guard(lock_);
+    if (thumbnail != nullptr && hasThumbnails_ && saveThumbnails_)
+    {
+        // The old block stays in the file, unreferenced, until the thumbnails are optimised.
+        if (const std::int32_t offset = AppendThumbnailLocked(*thumbnail); offset != 0)
+            picture.thumbOffset = offset;
+    }
+    if (picture.recordOffset <= 10)
+        return 0;
+    auto matches = [&](const _PictureInfo& candidate)
+    { return candidate.id == picture.id && candidate.taskId == picture.taskId; };
+    auto found = pictures_.end();
+    if (idsAscending_)
+    {
+        found = std::lower_bound(pictures_.begin(), pictures_.end(), picture.id,
+                                 [](const _PictureInfo& candidate, std::uint32_t id) { return candidate.id < id; });
+        if (found != pictures_.end() && !matches(*found))
+            found = pictures_.end();
+    }
+    else
+        found = std::find_if(pictures_.begin(), pictures_.end(), matches);
+    if (found == pictures_.end())
+        return 0;
+    *found = picture;
+    names_.insert(KeyOf(picture.savedName));
+    libraryChanged_ = true;
+
+    const _PictureFileRecord record = ToFileRecord(picture);
+    if (!database_.IsOpen() ||
+        !database_.WriteAt(static_cast<std::uint64_t>(picture.recordOffset), &record, sizeof record))
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    return 1;
+}
+
+std::optional<CThumbBmp> CPictureBase::LoadThumbnail(const _PictureInfo& picture)
+{
+    const std::lock_guard guard(lock_);
+    std::vector<std::uint8_t> stream;
+    if (!hasThumbnails_ || !thumbnails_.ReadBlock(picture.thumbOffset, stream))
+        return std::nullopt;
+    PictureDecoder decoder;
+    DecodedPicture decoded;
+    if (decoder.DecodeMemory(stream, {}, decoded) != DecodeResult::Ok)
+        return std::nullopt;
+    CThumbBmp thumb;
+    thumb.bitmap = std::move(decoded.bitmap);
+    thumb.fullWidth = picture.width;
+    thumb.fullHeight = picture.height;
+    thumb.pictureFile = picture.savedName;
+    thumb.displayName = picture.fileName;
+    return thumb;
+}
+
+std::vector<_PictureInfo> CPictureBase::Pictures() const
+{
+    const std::lock_guard guard(lock_);
+    return pictures_;
+}
+
+std::size_t CPictureBase::PictureCount() const
+{
+    const std::lock_guard guard(lock_);
+    return pictures_.size();
+}
+
+std::uint32_t CPictureBase::LastId() const
+{
+    const std::lock_guard guard(lock_);
+    return lastId_;
+}
+
+StoreError CPictureBase::LastError() const
+{
+    const std::lock_guard guard(lock_);
+    return lastError_;
+}
+
+std::size_t CPictureBase::LoadedCount() const
+{
+    const std::lock_guard guard(lock_);
+    return loadedCount_;
+}
+
+bool CPictureBase::HasThumbnailStore() const
+{
+    const std::lock_guard guard(lock_);
+    return hasThumbnails_;
+}
+
+std::string CPictureBase::MaintenanceMessage() const
+{
+    const std::lock_guard guard(lock_);
+    return maintenanceMessage_;
+}
+
+bool CPictureBase::NameInUse(std::string_view storedName) const
+{
+    const std::lock_guard guard(lock_);
+    return names_.contains(KeyOf(storedName));
+}
+
+bool CPictureBase::Create(const std::filesystem::path& pictureFolder)
+{
+    return CreatePictureBase(pictureFolder / kPictureDatabaseFile) == 1;
+}
+
+bool CPictureBase::OpenOrCreate(const std::filesystem::path& pictureFolder)
+{
+    const std::lock_guard guard(lock_);
+    const auto path = pictureFolder / kPictureDatabaseFile;
+    RecoverInterruptedMaintenance(pictureFolder);
+    std::error_code error;
+    // Only a database that does not exist is made anew; one that cannot be read is left as it is.
+    if (!std::filesystem::exists(path, error) && !error)
+        return CreatePictureBase(path) == 1;
+    return OpenLocked(path) == 1;
+}
+
+bool CPictureBase::Flush()
+{
+    return FlushPictureBase() == 1;
+}
+
+void CPictureBase::Close()
+{
+    ClosePictureBase();
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/stored_name_index.h"
+#include "model/maintenance_progress.h"
+#include "model/picture_info.h"
+#include "model/project_picture_database.h"
+#include "model/random_access_file.h"
+#include "model/store_error.h"
+#include "model/thumbnail_store.h"
+#include "picture/bgra_bitmap.h"
+#include "picture/thumb_bmp.h"
+
+class CSysOptions;
+class WriteFaults;
+
+// The open project's picture database "FotoInfo.dat" and thumbnail store "Thumbnail.dat", with the list
+// of every picture record. One lock serialises every operation, because they share the two open files;
+// callers that keep their own picture lists take it outside their own lock, never inside.
+class CPictureBase final : public ProjectPictureDatabase, public StoredNameIndex
+{
+public:
+    static constexpr std::string_view kMagic = "FRD0110";
+    static constexpr std::uint32_t kRecordSize = 436;
+    static constexpr std::uint32_t kHeaderSize = 19;
+    // The 19 header bytes: magic, lastId, record size, offset of the first record.
+    [[nodiscard]] static std::string Header(std::uint32_t lastId);
+
+    // Maintenance results.
+    enum MaintenanceResult : int
+    {
+        kMaintenanceFailed = 0,
+        kMaintenanceDone = 1,
+        kMaintenanceCancelled = 2,
+    };
+
+    // faults: test seam for the files that maintenance writes.
+    explicit CPictureBase(WriteFaults* faults = nullptr);
+    ~CPictureBase() override;
+    CPictureBase(const CPictureBase&) = delete;
+    CPictureBase& operator=(const CPictureBase&) = delete;
+
+    // "SAVETHUMB" and the thumbnail size (cell size less 10 pixels) from the system options.
+    void UseOptions(const CSysOptions& options);
+
+    // New, empty files at path (the "FotoInfo.dat" path) and its folder's "Thumbnail.dat". 1 or 0.
+    [[nodiscard]] int CreatePictureBase(const std::filesystem::path& path);
+    // Reads "FotoInfo.dat" into the picture list and opens "Thumbnail.dat". 1, or 0 with LastError set;
+    // the files are left as they are.
+    [[nodiscard]] int OpenPictureBase(const std::filesystem::path& path);
+    void ClosePictureBase();
+    // Makes both files reach the disk; only the database file's failure counts. 1 or 0.
+    [[nodiscard]] int FlushPictureBase();
+
+    // Appends a downloaded picture (on the user-interface thread), with its thumbnail when one was made:
+    // the record as stored in the list, or nullopt with LastError set.
+    [[nodiscard]] std::optional<_PictureInfo> AddPicture(_PictureFileRecord record, const BgraBitmap* thumbnail);
+    // Writes the picture's record back in place; with a thumbnail, stores it as a new block first and
+    // sets the picture's thumbOffset to it. 1 or 0.
+    [[nodiscard]] int UpdatePicture(_PictureInfo& picture, const BgraBitmap* thumbnail);
+    // The picture's stored thumbnail, or nullopt when it has none or it cannot be read.
+    [[nodiscard]] std::optional<CThumbBmp> LoadThumbnail(const _PictureInfo& picture);
+
+    // "Optimize project data": drops removed records and deletes their files, copies only referenced
+    // thumbnail blocks, keeps "FotoInfo.bak". "Rebuild thumbnails" and "Optimize thumbnails" as named.
+    // Files are replaced only when everything was written; the database is open again afterwards.
+    [[nodiscard]] MaintenanceResult OptimizeProjectData(MaintenanceProgress& progress);
+    [[nodiscard]] MaintenanceResult RebuildThumbnails(MaintenanceProgress& progress);
+    [[nodiscard]] MaintenanceResult OptimizeThumbnails(MaintenanceProgress& progress);
+    // The message of the last maintenance that succeeded ("12 pictures and thumbnails saved.").
+    [[nodiscard]] std::string MaintenanceMessage() const;
+
+    // Texts shown when a maintenance command fails.
+    static constexpr std::string_view kOptimizeProjectFailed =
+        "Can't optimize project database,please check the file attribute and disk space.";
+    static constexpr std::string_view kRebuildThumbnailsFailed =
+        "Can't rebuild thumbnails database,please check the file attribute and disk space.";
+    static constexpr std::string_view kOptimizeThumbnailsFailed =
+        "Can't optimize thumbnails database,please check the file attribute and disk space.";
+
+    // A copy of the picture list, in file order.
+    [[nodiscard]] std::vector<_PictureInfo> Pictures() const;
+    [[nodiscard]] std::size_t PictureCount() const;
+    [[nodiscard]] std::uint32_t LastId() const;
+    [[nodiscard]] StoreError LastError() const;
+    [[nodiscard]] std::size_t LoadedCount() const;
+    [[nodiscard]] bool HasThumbnailStore() const;
+    // Set by UpdatePicture; taken (and cleared) by the views, which then reload.
+    [[nodiscard]] bool TakeLibraryChanged() { return libraryChanged_.exchange(false); }
+
+    // StoredNameIndex: is a picture with the same first 22 characters of stored name recorded?
+    [[nodiscard]] bool NameInUse(std::string_view storedName) const override;
+
+    // ProjectPictureDatabase: the database of a project's picture folder.
+    [[nodiscard]] bool Create(const std::filesystem::path& pictureFolder) override;
+    [[nodiscard]] bool OpenOrCreate(const std::filesystem::path& pictureFolder) override;
+    [[nodiscard]] bool Flush() override;
+    void Close() override;
+
+private:
+    using NameKey = std::array<char, 22>;
+    struct NameKeyHash
+    {
+        std::size_t operator()(const NameKey& key) const noexcept;
+    };
+    struct Staged;
+
+    [[nodiscard]] static NameKey KeyOf(std::string_view storedName);
+    void CloseLocked();
+    [[nodiscard]] int OpenLocked(const std::filesystem::path& path);
+    [[nodiscard]] std::int32_t AppendThumbnailLocked(const BgraBitmap& thumbnail);
+    [[nodiscard]] std::filesystem::path Folder() const;
+    // Finishes a replacement of the two files that a crash interrupted, or clears what it left behind.
+    static void RecoverInterruptedMaintenance(const std::filesystem::path& folder);
+
+    enum class Maintenance
+    {
+        OptimizeProjectData,
+        RebuildThumbnails,
+        OptimizeThumbnails,
+    };
+    [[nodiscard]] MaintenanceResult Maintain(Maintenance kind, MaintenanceProgress& progress);
+    [[nodiscard]] bool ReplaceFiles(Staged& staged, bool keepBackup);
+
+    // Recursive: a progress callback may let the user-interface thread draw thumbnails, which reads the
+    // store on the thread that already holds the lock.
+    mutable std::recursive_mutex lock_;
+    WriteFaults* faults_;
+    std::atomic<bool> saveThumbnails_ = true;
+    std::atomic<int> thumbWidth_ = 90;
+    std::atomic<int> thumbHeight_ = 80;
+
+    std::filesystem::path path_;
+    RandomAccessFile database_;
+    CThumbnailStore thumbnails_;
+    bool hasThumbnails_ = false;
+    std::uint32_t lastId_ = 0;
+    StoreError lastError_ = StoreError::None;
+    std::size_t loadedCount_ = 0;
+    std::vector<_PictureInfo> pictures_;
+    bool idsAscending_ = true; // lets UpdatePicture find a record by binary search
+    std::unordered_set<NameKey, NameKeyHash> names_;
+    std::atomic<bool> libraryChanged_ = false;
+    std::string maintenanceMessage_;
+};

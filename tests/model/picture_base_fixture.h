@@ -1,0 +1,96 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/picture_base.h"
+#include "model/picture_folder.h"
+#include "picture/image_info.h"
+#include "platform/text_field.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_pictures.h"
+
+// A project's picture folder with an open picture database, and helpers to add real pictures to it.
+class PictureFolderFixture
+{
+public:
+    PictureFolderFixture() { Open(); }
+
+    void Open() { ASSERT_EQ(base.CreatePictureBase(DatabasePath()), 1); }
+    [[nodiscard]] std::filesystem::path DatabasePath() const { return dir / kPictureDatabaseFile; }
+    [[nodiscard]] std::filesystem::path ThumbnailPath() const { return dir / kThumbnailStoreFile; }
+    [[nodiscard]] std::string DatabaseBytes() const { return ReadFileBytes(DatabasePath()); }
+    [[nodiscard]] std::string ThumbnailBytes() const { return ReadFileBytes(ThumbnailPath()); }
+
+    // A stored record as the engine hands it over, for a picture file written into the folder under its
+    // store name (a JPEG of the given size).
+    _PictureFileRecord StorePicture(const std::string& fileName, int width = 320, int height = 240, int taskId = 1)
+    {
+        const TestPicture picture = MakeJpeg(width, height, {.quality = 60 + static_cast<int>(stored_.size())});
+        CImageInfo info;
+        info.fileSize = static_cast<std::uint32_t>(picture.bytes.size());
+        EXPECT_EQ(info.AnalyseHeader(fileName.c_str(), reinterpret_cast<const unsigned char*>(picture.bytes.data()),
+                                     picture.bytes.size()),
+                  0);
+        const std::string storeName = info.storeName;
+        const auto file = dir / storeName.substr(0, 1) / storeName.substr(2);
+        std::filesystem::create_directories(file.parent_path());
+        WriteFileBytes(file, picture.bytes);
+        stored_.push_back(file);
+
+        _PictureFileRecord record{};
+        record.taskId = taskId;
+        CopyToField(record.savedName, storeName);
+        CopyToField(record.fileName, fileName);
+        CopyToField(record.notes, "link text");
+        CopyToField(record.referrer, "http://example.test/gallery.html");
+        record.fileDate = 1000000000;
+        record.size = static_cast<std::int32_t>(picture.bytes.size());
+        record.width = width;
+        record.height = height;
+        record.dpi = 72;
+        record.depth = 24;
+        record.frames = 1;
+        record.type = 5; // "JPG"
+        return record;
+    }
+
+    // A thumbnail-sized bitmap that encodes to a small block.
+    static BgraBitmap SmallThumbnail(int width = 90, int height = 67) { return GradientBitmap(width, height); }
+
+    [[nodiscard]] const std::vector<std::filesystem::path>& StoredFiles() const { return stored_; }
+
+    TempDir dir;
+    CPictureBase base;
+
+private:
+    std::vector<std::filesystem::path> stored_;
+};
+
+// Records what a maintenance command reports, and cancels after a given number of items.
+class RecordingProgress final : public MaintenanceProgress
+{
+public:
+    explicit RecordingProgress(std::int64_t cancelAfter = -1) : cancelAfter_(cancelAfter) {}
+
+    void Begin(std::string_view stageCaption, std::int64_t stageTotal) override
+    {
+        caption = stageCaption;
+        total = stageTotal;
+    }
+    void Advance(std::int64_t value) override { done = value; }
+    [[nodiscard]] bool IsCancelled() const override { return cancelAfter_ >= 0 && finished + removed >= cancelAfter_; }
+    void ItemDone(Item item) override { ++(item == Item::Finished ? finished : removed); }
+
+    std::string caption;
+    std::int64_t total = -1;
+    std::int64_t done = 0;
+    std::int64_t finished = 0;
+    std::int64_t removed = 0;
+
+private:
+    std::int64_t cancelAfter_;
+};
