@@ -258,9 +258,9 @@ private:
     std::size_t calls_ = 0;
 };
 
+// The child is forked, not started afresh, so that it works on this test's folder.
 TEST(CPictureBaseMaintenance, ACrashBeforeTheFilesAreReplacedLeavesTheOldOnes)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::size_t writes = TallyOptimize().calls;
     for (std::size_t n = 1; n <= writes; ++n)
     {
