@@ -5,6 +5,10 @@
 std::span<const CliCommand> CliCommands()
 {
     static const CliCommand kCommands[] = {
+        {"inspect", "FILE... [--thumb DIR] [--width W --height H]",
+         "picture facts of each file as a download sees them from its first 8,192 bytes; --thumb DIR also "
+         "writes each thumbnail as DIR/NAME.thumb.jpg (limits --width and --height, default 90 x 80)",
+         RunInspect},
         {"links", "FILE|URL [--page-url URL] [--level N] [--no-scripts] [--document]",
          "the links that page analysis finds on one page, in the order they are offered to the link store; "
          "--document also prints the scripted document (external scripts are not fetched yet)",

@@ -10,3 +10,4 @@ int RunNew(CliContext& context, Args& args);
 int RunTask(CliContext& context, Args& args);
 int RunPassword(CliContext& context, Args& args);
 int RunLinks(CliContext& context, Args& args);
+int RunInspect(CliContext& context, Args& args);

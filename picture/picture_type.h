@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Kinds of downloaded file, as the header analysis names them. The numbers are stored in the picture
 // database and the error log, so they never change.
@@ -22,3 +23,39 @@ enum ImageType : std::int16_t
     IMG_EXECUTABLE = 20021, // the content is a program
     IMG_SHORT = 20100,      // header readers only: the data ended before the needed fields
 };
+
+// The name of a kind, as listings show it.
+[[nodiscard]] constexpr std::string_view ImageTypeName(int type)
+{
+    switch (type)
+    {
+    case IMG_GIF:
+        return "GIF";
+    case IMG_BMP:
+        return "BMP";
+    case IMG_PNG:
+        return "PNG";
+    case IMG_JPEG:
+        return "JPEG";
+    case IMG_AVI:
+        return "AVI";
+    case IMG_MPEG:
+        return "MPEG";
+    case IMG_TIFF:
+        return "TIFF";
+    case IMG_PCX:
+        return "PCX";
+    case IMG_MOV:
+        return "MOV";
+    case IMG_RM:
+        return "RM";
+    case IMG_ASF:
+        return "ASF";
+    case IMG_UNKNOWN:
+        return "UNKNOWN";
+    case IMG_EXECUTABLE:
+        return "EXECUTABLE";
+    default:
+        return "ERROR";
+    }
+}
