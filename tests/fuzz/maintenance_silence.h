@@ -16,12 +16,17 @@ public:
     void ItemDone(Item) override {}
 };
 
-// One folder per fuzzing process, reused for every input.
+// One folder per fuzzing process, reused for every input; in memory where the system offers it, since
+// the stores flush to disk on every maintenance.
 inline const std::filesystem::path& FuzzFolder()
 {
     static const std::filesystem::path folder = []
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fotorake-fuzz-XXXXXX").string();
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "fotorake-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         return std::filesystem::path(pattern);
