@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 
 #include "analysis/element_cutter.h"
 #include "analysis/markup_scanner.h"
@@ -80,7 +81,7 @@ bool MatchesIgnoringCase(std::string_view text, std::size_t at, std::string_view
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && MatchesIgnoringCase(text, 0, prefix);
+    return MatchesIgnoringCase(text, 0, prefix);
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part)
