@@ -18,6 +18,8 @@ constexpr ByteSet kGreaterThan(">");
 constexpr ByteSet kTagNameEnd(" >\r\n");
 constexpr ByteSet kEquals("=");
 constexpr ByteSet kValueStart("\"' >");
+constexpr ByteSet kDoubleQuote("\"");
+constexpr ByteSet kSingleQuote("'");
 
 struct KnownTag
 {
@@ -39,11 +41,24 @@ constexpr std::array<KnownTag, 12> kKnownTags = {{
     {"title", CHtmlParser::Tag::Title},
 }};
 
+// Tag names are short: a byte loop beats a library compare.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 CHtmlParser::Tag FindKnownTag(std::string_view name)
 {
     for (const KnownTag& known : kKnownTags)
     {
-        if (known.name == name)
+        if (SameName(known.name, name))
             return known.tag;
     }
     return CHtmlParser::Tag::Other;
@@ -58,7 +73,7 @@ constexpr std::size_t kMinInheritedText = 8;
 
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names)
 {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::any_of(names.begin(), names.end(), [name](std::string_view known) { return SameName(known, name); });
 }
 
 char LowerAsciiByte(char c)
@@ -154,7 +169,7 @@ void CHtmlParser::ParseTags()
 {
     tagName.clear();
     formsHtml.clear();
-    attributes.clear();
+    ClearAttributes();
     scripts.clear();
     handlers.clear();
     int pos = 0;
@@ -180,7 +195,7 @@ bool CHtmlParser::NextTag(int& pos)
     const char* data = page_.Data();
     tagName.clear();
     tag_ = Tag::Other;
-    attributes.clear();
+    ClearAttributes();
     if (!FindChar(kLessThan, data, pos, page_.End()))
         return false;
     const int tagStart = pos;
@@ -191,7 +206,7 @@ bool CHtmlParser::NextTag(int& pos)
         return false;
     const int gt = pos;
     int nameEnd = tagStart + 1;
-    tagName = ReadToken(kTagNameEnd, data, nameEnd, page_.End());
+    tagName.assign(ReadToken(kTagNameEnd, data, nameEnd, page_.End()));
     LowerAscii(tagName);
     tag_ = FindKnownTag(tagName);
     if (tag_ == Tag::Other)
@@ -246,15 +261,17 @@ void CHtmlParser::ParseAttributes(int pos, int limit)
     const char* data = page_.Data();
     while (pos < limit)
     {
-        COptions attribute;
-        attribute.offset = pos;
-        attribute.name = ReadToken(kEquals, data, pos, limit);
-        if (attribute.name.empty())
+        const int offset = pos;
+        const std::string_view name = ReadToken(kEquals, data, pos, limit);
+        if (name.empty())
             return;
-        NormaliseAttribute(attribute.name, true);
+        COptions& attribute = AddAttribute();
+        attribute.offset = offset;
+        NormaliseAttribute(name, true, attribute.name);
         const int afterEquals = pos;
         while (pos < limit && (data[pos] == '\r' || data[pos] == '\n' || data[pos] == ' '))
             ++pos;
+        std::string_view value;
         if (FindChar(kValueStart, data, pos, limit))
         {
             const char quote = data[pos];
@@ -262,20 +279,34 @@ void CHtmlParser::ParseAttributes(int pos, int limit)
             {
                 const int valueStart = pos + 1;
                 pos = valueStart;
-                const ByteSet closing = quote == '"' ? ByteSet("\"") : ByteSet("'");
-                if (!FindChar(closing, data, pos, limit))
+                if (!FindChar(quote == '"' ? kDoubleQuote : kSingleQuote, data, pos, limit))
                     pos = limit;
-                attribute.value = CopyToWork(data, valueStart, pos - valueStart);
+                value = CopiedText(data, valueStart, pos - valueStart);
             }
             else
             {
-                attribute.value = CopyToWork(data, afterEquals, pos - afterEquals);
+                value = CopiedText(data, afterEquals, pos - afterEquals);
             }
         }
         // The next name begins on the byte that ended the value, a closing quote included.
-        NormaliseAttribute(attribute.value, false);
-        attributes.push_back(std::move(attribute));
+        NormaliseAttribute(value, false, attribute.value);
     }
+}
+
+COptions& CHtmlParser::AddAttribute()
+{
+    if (spareAttributes_.empty())
+        return attributes.emplace_back();
+    attributes.push_back(std::move(spareAttributes_.back()));
+    spareAttributes_.pop_back();
+    return attributes.back();
+}
+
+void CHtmlParser::ClearAttributes()
+{
+    for (COptions& attribute : attributes)
+        spareAttributes_.push_back(std::move(attribute));
+    attributes.clear();
 }
 
 int CHtmlParser::HandleTag(int pos)
@@ -393,29 +424,39 @@ void CHtmlParser::HandleInputTag()
     }
 }
 
-void CHtmlParser::EmitLink(std::string value, int& pos, const std::string& alternativeText)
+void CHtmlParser::EmitLink(const std::string& value, int& pos, const std::string& alternativeText)
 {
-    StripQuotes(value);
-    const char* url = MakeAbsoluteUrl(value);
+    const char* url = nullptr;
+    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
+    {
+        std::string unquoted = value;
+        StripQuotes(unquoted);
+        url = MakeAbsoluteUrl(unquoted);
+    }
+    else
+    {
+        url = MakeAbsoluteUrl(value);
+    }
 
     // The anchor text runs from the handled position to the next tag; this moves pos there, so a second
     // link of the same tag has none.
     const int textStart = pos;
     (void)FindChar(kLessThan, page_.Data(), pos, page_.End());
-    std::string anchorText = CopyToWork(page_.Data(), textStart, std::min(pos, page_.End()) - textStart);
-    TrimWhiteSpace(anchorText);
+    const std::string_view anchorText =
+        TrimWhiteSpace(CopiedText(page_.Data(), textStart, std::min(pos, page_.End()) - textStart));
 
-    _LinkInfo link;
-    link.url = url != nullptr ? url : "";
+    _LinkInfo& link = offeredLink_;
+    link.url.assign(url != nullptr ? url : "");
     if (!anchorText.empty())
-        link.text = anchorText.substr(0, Utf8CutLength(anchorText, kMaxLinkText));
+        link.text.assign(anchorText.substr(0, Utf8CutLength(anchorText, kMaxLinkText)));
     else if (!alternativeText.empty())
-        link.text = alternativeText;
+        link.text.assign(alternativeText);
     else if (!inheritedText.empty())
-        link.text = inheritedText;
+        link.text.assign(inheritedText);
     else
-        link.text = pageTitle;
-    link.referrer = pageUrl;
+        link.text.assign(pageTitle);
+    link.postData.clear();
+    link.referrer.assign(pageUrl);
     link.taskId = taskId;
     link.classHint = 0;
     link.level = level + 1;

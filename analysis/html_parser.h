@@ -80,12 +80,15 @@ private:
     void ParseTags();
     [[nodiscard]] bool NextTag(int& pos);
     void ParseAttributes(int pos, int limit);
+    // Attributes are recycled from tag to tag, so that their strings keep their storage.
+    [[nodiscard]] COptions& AddAttribute();
+    void ClearAttributes();
     [[nodiscard]] int HandleTag(int pos);
     [[nodiscard]] int HandleScriptTag(int pos);
     void HandleLinkAttribute(const COptions& attribute, int& pos);
     [[nodiscard]] int HandleObjectTag(int& pos);
     void HandleInputTag();
-    void EmitLink(std::string value, int& pos, const std::string& alternativeText);
+    void EmitLink(const std::string& value, int& pos, const std::string& alternativeText);
     void AddLanguageAttributes();
     void AddExternalScript();
     void FetchExternalScript();
@@ -94,5 +97,7 @@ private:
     PageBuffer page_;
     Tag tag_ = Tag::Other;  // the kind of tagName
     std::string scriptUrl_; // the absolute URL of the external script the current tag names
+    std::vector<COptions> spareAttributes_;
+    _LinkInfo offeredLink_; // handed to linkSink; kept so that its strings' storage serves every link
     std::unique_ptr<char[]> workBuffer_;
 };

@@ -54,19 +54,24 @@ bool FindChar(const ByteSet& set, const char* data, int& pos, int end)
     return false;
 }
 
-std::string ReadToken(const ByteSet& set, const char* data, int& pos, int end)
+std::string_view ReadToken(const ByteSet& set, const char* data, int& pos, int end)
 {
     const int start = pos;
     while (pos < end && data[pos] == ' ')
         ++pos;
     if (!FindChar(set, data, pos, end))
         return {};
-    std::string token = CopyToWork(data, start, pos - start);
+    const std::string_view token = CopiedText(data, start, pos - start);
     ++pos;
     return token;
 }
 
 std::string CopyToWork(const char* data, int start, int length)
+{
+    return std::string(CopiedText(data, start, length));
+}
+
+std::string_view CopiedText(const char* data, int start, int length)
 {
     if (length <= 0)
         return {};
@@ -86,6 +91,15 @@ void TrimWhiteSpace(std::string& text)
         --last;
     text.erase(last);
     TrimLeadingWhiteSpace(text);
+}
+
+std::string_view TrimWhiteSpace(std::string_view text)
+{
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
 }
 
 void TrimLeadingWhiteSpace(std::string& text)
@@ -112,10 +126,20 @@ std::string LowerAsciiCopy(std::string_view text)
     return lower;
 }
 
-void NormaliseAttribute(std::string& text, bool lower)
+void NormaliseAttribute(std::string_view text, bool lower, std::string& into)
 {
-    std::replace(text.begin(), text.end(), '"', ' ');
-    TrimWhiteSpace(text);
-    if (lower)
-        LowerAscii(text);
+    // A double quote becomes a space, so it is trimmed like one.
+    const auto blank = [](char c) { return c == '"' || IsWhiteSpace(c); };
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    into.assign(text);
+    for (char& c : into)
+    {
+        if (c == '"')
+            c = ' ';
+        else if (lower && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
 }

@@ -44,17 +44,22 @@ private:
 [[nodiscard]] bool FindChar(const ByteSet& set, const char* data, int& pos, int end);
 
 // Skips spaces (byte 32 only), then finds a delimiter of `set`: the token is the text from the old pos
-// up to the delimiter, leading spaces included, and pos moves one past it. Empty when there is none.
-[[nodiscard]] std::string ReadToken(const ByteSet& set, const char* data, int& pos, int end);
+// up to the delimiter, leading spaces included, taken as CopiedText takes it, and pos moves one past
+// the delimiter. Empty when there is none.
+[[nodiscard]] std::string_view ReadToken(const ByteSet& set, const char* data, int& pos, int end);
 
 // The bytes [start, start + length) as a string, cut to kMaxCopiedText bytes and at the first NUL.
 [[nodiscard]] std::string CopyToWork(const char* data, int start, int length);
+// The same text, not copied.
+[[nodiscard]] std::string_view CopiedText(const char* data, int start, int length);
 
-// Every '"' becomes a space, white space is trimmed from both ends, and, with `lower`, A-Z become a-z.
-void NormaliseAttribute(std::string& text, bool lower);
+// `into` := text with every '"' turned into a space, white space trimmed from both ends, and, with
+// `lower`, A-Z turned into a-z.
+void NormaliseAttribute(std::string_view text, bool lower, std::string& into);
 
 [[nodiscard]] bool IsWhiteSpace(char c);
 void TrimWhiteSpace(std::string& text);
+[[nodiscard]] std::string_view TrimWhiteSpace(std::string_view text);
 void TrimLeadingWhiteSpace(std::string& text);
 // A-Z become a-z; other bytes (those of multi-byte characters included) stay as they are.
 void LowerAscii(std::string& text);

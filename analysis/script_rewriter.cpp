@@ -45,8 +45,7 @@ public:
                  candidates &= candidates - 1)
             {
                 const int index = std::countr_zero(candidates);
-                if (text.compare(at, patterns_[static_cast<std::size_t>(index)].size(),
-                                 patterns_[static_cast<std::size_t>(index)]) == 0)
+                if (OccursAt(text, at, patterns_[static_cast<std::size_t>(index)]))
                 {
                     found |= std::uint32_t{1} << index;
                     if (firstOnly)
@@ -58,6 +57,19 @@ public:
     }
 
 private:
+    // Patterns are a few bytes long: a byte loop beats a library compare.
+    static bool OccursAt(std::string_view text, std::size_t at, std::string_view pattern)
+    {
+        if (text.size() - at < pattern.size())
+            return false;
+        for (std::size_t i = 1; i < pattern.size(); ++i)
+        {
+            if (text[at + i] != pattern[i])
+                return false;
+        }
+        return true;
+    }
+
     std::array<std::string_view, 32> patterns_{};
     std::array<std::uint32_t, 256> startingWith_{};
 };

@@ -158,8 +158,10 @@ void CXParser::OfferLink(_LinkInfo& link)
 
 void CXParser::SetBase(std::string_view base)
 {
-    baseUrl = base.empty() ? std::string("/") : std::string(base);
-    baseUrl.erase(baseUrl.rfind('/') + 1);
+    if (base.empty())
+        base = "/";
+    const std::size_t lastSlash = base.rfind('/');
+    baseUrl.assign(base.substr(0, lastSlash == std::string_view::npos ? 0 : lastSlash + 1));
     if (baseUrl.empty() || baseUrl.back() != '/')
         baseUrl += '/';
 }

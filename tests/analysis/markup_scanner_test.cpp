@@ -108,10 +108,10 @@ TEST(MarkupScanner, NormaliseAttributeTurnsDoubleQuotesOnlyAndTrims)
          "\xC3\x84"
          "bc"},
     };
+    std::string normalised = "previous content";
     for (const Case& c : cases)
     {
-        std::string text = c.text;
-        NormaliseAttribute(text, c.lower);
-        EXPECT_EQ(text, c.expected) << c.text;
+        NormaliseAttribute(c.text, c.lower, normalised);
+        EXPECT_EQ(normalised, c.expected) << c.text;
     }
 }
