@@ -101,6 +101,7 @@ std::string BaseOf(CURLU* url)
         base += '?' + query;
     return base;
 }
+
 bool IsPlainUrlByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -20,7 +20,8 @@ public:
     // when it has none: a scheme other than http, https or ftp, a relative link on a page that is not
     // http, https or ftp, a link that cannot be parsed, or a result of 1,024 bytes or more.
     // A relative link resolves against the directory of pageUrl with the port always written, so
-    // "Next.html" on http://h/d/p.html gives "http://h:80/d/Next.html"; an absolute link keeps its form.
+    // "Next.html" on http://h/d/p.html gives "http://h:80/d/Next.html", and spaces and bytes above 127
+    // in it come back percent-encoded; an absolute link keeps its form.
     [[nodiscard]] const char* MakeAbsoluteUrl(std::string_view text);
 
     std::string pageUrl;   // the page being analysed; the referrer of every link found on it
