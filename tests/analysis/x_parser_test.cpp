@@ -37,6 +37,9 @@ const ResolveCase kResolveCases[] = {
     {"http://h/d/p.html", "https://other:8443/x.jpg?a=b", "https://other:8443/x.jpg?a=b"},
     {"file:///tmp/p.html", "http://other/x.jpg", "http://other/x.jpg"},
     {"http://h/d/p.html", "//cdn.example/x.jpg", "http://cdn.example/x.jpg"},
+    {"http://h/d/p.html", "http://o/a b.jpg", "http://o/a b.jpg"},
+    // A relative link comes back as libcurl resolves it: spaces and bytes above 127 percent-encoded.
+    {"http://h/d/p.html", "my photo.jpg", "http://h:80/d/my%20photo.jpg"},
     // Other schemes, and relative links on pages that are not http, https or ftp, have no result.
     {"http://h/d/p.html", "mailto:me@h", nullptr},
     {"http://h/d/p.html", "file:///etc/passwd", nullptr},
