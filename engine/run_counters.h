@@ -3,6 +3,20 @@
 #include <atomic>
 #include <cstdint>
 
+// The counters of a run at one moment, as plain numbers.
+struct RunFigures
+{
+    std::int32_t activeConnections = 0;
+    std::int32_t pagesQueued = 0;
+    std::int32_t picturesQueued = 0;
+    std::int32_t pagesDownloaded = 0;
+    std::int32_t picturesDownloaded = 0;
+    std::int32_t duplicatePictures = 0;
+    std::int32_t picturesFiltered = 0;
+    std::int32_t pageErrors = 0;
+    std::int32_t pictureErrors = 0;
+};
+
 // The figures of a run. Changed only atomically by the link store, the workers and the transfer; read
 // without a lock by the front ends, which tolerate a value that is a moment old.
 struct RunCounters
@@ -36,5 +50,11 @@ struct RunCounters
         pageErrors = 0;
         pictureErrors = 0;
         bytesReceived = 0;
+    }
+
+    [[nodiscard]] RunFigures Figures() const
+    {
+        return {activeConnections, pagesQueued,      picturesQueued, pagesDownloaded, picturesDownloaded,
+                duplicatePictures, picturesFiltered, pageErrors,     pictureErrors};
     }
 };

@@ -3,8 +3,11 @@
 #include <optional>
 #include <string_view>
 
-// What a run reports to its front end while it works. Called on worker threads: the GUI marshals each
-// call to its own thread, the CLI handles it under a mutex.
+class CThumbBmp;
+struct _PictureFileRecord;
+
+// What a run reports to its front end while it works. Called on worker threads and the control thread:
+// the GUI marshals each call to its own thread, the CLI handles it under a mutex.
 class RunObserver
 {
 public:
@@ -13,4 +16,13 @@ public:
     // The status text of one connection (0 for the first worker) changed. `percent` is the progress of
     // its transfer, 0 to 100, when the text has one.
     virtual void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) = 0;
+
+    // A picture the run stored, with its thumbnail or none. Workers hand pictures over one at a time and
+    // each waits until this returns, so the front end enters the record into the picture database (on its
+    // own thread) before the worker goes on. False when the record could not be entered.
+    [[nodiscard]] virtual bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) = 0;
+
+    // The run's threads have ended; the front end now calls CRunMonitor::FinishRun on its own thread.
+    // Called on the control thread, which does not wait for the answer.
+    virtual void RunEnded() = 0;
 };

@@ -64,3 +64,21 @@ std::optional<UrlParts> SplitUrl(std::string_view url, UrlEncoding encoding)
     }
     return parts;
 }
+
+std::optional<std::string> ResolveUrlReference(std::string_view base, std::string_view reference)
+{
+    if (base.find('\0') != std::string_view::npos || reference.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (SplitUrl(reference, UrlEncoding::None))
+        return std::string(reference);
+    const std::unique_ptr<CURLU, CurlUrlDeleter> handle(curl_url());
+    if (!handle)
+        return std::nullopt;
+    const std::string baseText(base);
+    const std::string referenceText(reference);
+    const unsigned int flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
+    if (curl_url_set(handle.get(), CURLUPART_URL, baseText.c_str(), flags) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_URL, referenceText.c_str(), flags) != CURLUE_OK)
+        return std::nullopt;
+    return GetPart(handle.get(), CURLUPART_URL, 0);
+}

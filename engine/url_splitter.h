@@ -28,3 +28,8 @@ enum class UrlEncoding
 // Splits an absolute URL with a scheme. Nothing when it cannot be split: no scheme, no host where the
 // scheme needs one, an invalid port, or control bytes anywhere (they belong to no URL).
 [[nodiscard]] std::optional<UrlParts> SplitUrl(std::string_view url, UrlEncoding encoding);
+
+// The absolute form of `reference` read against the absolute URL `base`, as a browser follows it (a
+// relative redirection target, for instance); an absolute reference is kept as it is. Nothing when
+// either cannot be read.
+[[nodiscard]] std::optional<std::string> ResolveUrlReference(std::string_view base, std::string_view reference);

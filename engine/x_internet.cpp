@@ -481,6 +481,7 @@ std::int64_t CXInternet::Resume(std::string_view storedName, const std::string& 
     const std::string headers = "Accept: */*\r\nRange: bytes=" + std::to_string(size) + "-\r\n\r\n";
     if (!OpenRequest("GET", headers, {}))
         return -1;
+    lastError = 0;
     // A server that ignores the range sends the whole picture: it replaces what was there.
     if (httpStatus == 200)
     {

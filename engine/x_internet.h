@@ -117,6 +117,9 @@ public:
     // Any thread: the transfer in progress fails within milliseconds, and so does everything after.
     void RequestStop();
 
+    // Whether the facts of the last analysed download pass the current profile.
+    [[nodiscard]] bool PassesCurrentProfile() const;
+
     // The page that Download left in the buffer, followed by a zero byte.
     [[nodiscard]] const char* Buffer() const { return buffer_.get(); }
 
@@ -126,7 +129,6 @@ private:
     [[nodiscard]] std::int64_t AnalyseAndDecide(std::size_t count, std::uint32_t size, HttpPictureFile& file,
                                                 std::optional<std::filesystem::path>& madeFile);
     [[nodiscard]] std::int64_t OpenStoredFile(HttpPictureFile& file, std::optional<std::filesystem::path>& madeFile);
-    [[nodiscard]] bool PassesCurrentProfile() const;
     // Reads a piece into the buffer; 0 at the end or on failure (lastError then set).
     [[nodiscard]] std::size_t ReadPiece(char* into, std::size_t space);
     void CountReceived(std::size_t count);

@@ -42,6 +42,8 @@ public:
         connections_.push_back(connection);
         calls_.push_back({std::string(text), percent});
     }
+    bool AddPicture(const _PictureFileRecord&, const CThumbBmp*) override { return true; }
+    void RunEnded() override {}
     std::vector<StatusCall> Calls() const
     {
         std::lock_guard lock(mutex_);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "engine/download_thread.h"
+#include "platform/event.h"
+
+class PageAnalyser;
+struct RunContext;
+
+// The control thread of one run: it creates the download workers, wakes them while links are waiting,
+// notices when the crawl has run dry (every worker idle and the queue empty for 3.5 s) and, at the end
+// or on Stop, stops and joins them. It never decides how a run ended: the run monitor knows whether it
+// asked for a pause or an abort. When it has ended it tells the observer (RunEnded).
+class CCtrlThread
+{
+public:
+    // One worker per analyser, at most kMaxWorkers; the analysers outlive the thread.
+    CCtrlThread(RunContext& run, std::span<PageAnalyser* const> analysers, int thumbWidth, int thumbHeight);
+    ~CCtrlThread();
+    CCtrlThread(const CCtrlThread&) = delete;
+    CCtrlThread& operator=(const CCtrlThread&) = delete;
+
+    static constexpr int kMaxWorkers = 50;
+
+    // Starts the thread; throws std::system_error when it cannot be made.
+    void Start();
+    // Any thread: asks the run to end and returns without waiting for the end. Every worker stops at its
+    // next check, a transfer in progress at once; a second call does nothing.
+    void Stop();
+    void Join();
+
+    [[nodiscard]] bool HasEnded() const { return ended_; }
+    // The run ended at once because not one worker could be created.
+    [[nodiscard]] bool HadNoWorkers() const { return noWorkers_; }
+
+    // Test seam: the quiet time after which a run whose workers are all idle is complete.
+    std::chrono::milliseconds completionWait{3500};
+
+private:
+    void Run();
+    void CreateWorkers();
+    void WaitUntilAllIdle();
+    void WakeWorkers(std::chrono::milliseconds spacing);
+    [[nodiscard]] bool AnyWorkerProcessing() const;
+    // Sleeps, cut short by Stop; false when the run is stopping.
+    [[nodiscard]] bool Pause(std::chrono::milliseconds time);
+    void EndRun();
+
+    RunContext& run_;
+    std::vector<PageAnalyser*> analysers_;
+    const int thumbWidth_;
+    const int thumbHeight_;
+
+    // Workers hold it while they hand one picture to the front end; signalled means free.
+    Event pictureGate_{Event::Reset::Auto, true};
+    Event stopping_{Event::Reset::Manual};
+    std::mutex workersLock_; // guards workers_ between Stop and the end of the run
+    std::vector<std::unique_ptr<CDownloadThread>> workers_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<bool> noWorkers_{false};
+    std::thread thread_;
+};

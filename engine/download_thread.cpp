@@ -1,0 +1,407 @@
+#include "engine/download_thread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "engine/engine_result.h"
+#include "engine/http_picture_type.h"
+#include "engine/link_base.h"
+#include "engine/page_analyser.h"
+#include "engine/run_context.h"
+#include "engine/run_counters.h"
+#include "engine/run_observer.h"
+#include "engine/run_picture_record.h"
+#include "engine/url_class.h"
+#include "engine/url_splitter.h"
+#include "platform/stored_name.h"
+#include "platform/text_field.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// A worker looks for links at least this often even when nobody wakes it.
+constexpr auto kIdlePoll = 1000ms;
+// How long a worker waits for its turn to hand a picture to the front end.
+constexpr auto kHandOverWait = 60'000ms;
+// Workers yield to the front end and the control thread: they are many and mostly wait on the network.
+constexpr int kWorkerNiceness = 2;
+// Stored names shorter than this cannot name a picture file: folder, separator and 20 characters.
+constexpr std::size_t kStoredNameMinimum = 21;
+} // namespace
+
+void CDownloadThread::LinkStoreSink::AddLink(_LinkInfo& link)
+{
+    (void)links_.AddLink(link);
+}
+
+int CDownloadThread::TransferScriptFetcher::Connect(const std::string& url, const std::string& referrer)
+{
+    std::string target = url;
+    return transfer_.Connect(target, referrer);
+}
+
+int CDownloadThread::TransferScriptFetcher::FetchToMemory(std::span<char> buffer)
+{
+    return static_cast<int>(transfer_.FetchToMemory(buffer, {}));
+}
+
+CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, PageAnalyser& analyser, int connection,
+                                 int thumbWidth, int thumbHeight)
+    : run_(run), pictureGate_(pictureGate), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth),
+      thumbHeight_(thumbHeight), linkSink_(run.links), page_(CXInternet::kBufferSize)
+{
+}
+
+CDownloadThread::~CDownloadThread()
+{
+    RequestStop();
+    Join();
+}
+
+void CDownloadThread::Start()
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+void CDownloadThread::Join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void CDownloadThread::RequestStop()
+{
+    quit_ = true;
+    transfer_.RequestStop();
+    abortEvent.Set();
+}
+
+void CDownloadThread::Run()
+{
+    // Below the front end and the control thread, which must stay responsive while 50 workers run.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNiceness);
+    try
+    {
+        Configure();
+        while (WaitForWork() && WorkUntilEmpty())
+        {
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The worker ends; the run goes on with the others.
+        run_.observer.ConnectionStatus(connection_, "Sorry,memory low.", std::nullopt);
+    }
+    processing_ = false;
+    ended_ = true;
+    abortEvent.Clear();
+    idleEvent.Set();
+}
+
+void CDownloadThread::Configure()
+{
+    const CSysOptions& options = run_.options;
+    transfer_.ApplySysOptions(options);
+    transfer_.observer = &run_.observer;
+    transfer_.statusItem = connection_;
+    transfer_.counters = &run_.counters;
+    transfer_.storedNames = run_.storedNames;
+    transfer_.cookies = run_.cookies;
+    transfer_.pictureFolder = run_.pictureFolder;
+    transfer_.trustedAuthorityFile = run_.trustedAuthorityFile;
+    transfer_.attempts = 1;
+    retries_ = static_cast<std::int32_t>(options.retry);
+    delay_ = options.delay > 0 ? std::chrono::milliseconds(options.delay * 1000) : 100ms;
+    // Without a session every link fails and is logged, which tells the user more than a silent stop.
+    (void)transfer_.OpenSession();
+    analyser_.Attach(linkSink_, scriptFetcher_);
+    thumbnailMaker_.maxWidth = thumbWidth_;
+    thumbnailMaker_.maxHeight = thumbHeight_;
+    idleEvent.Clear();
+}
+
+bool CDownloadThread::WaitForWork()
+{
+    for (;;)
+    {
+        if (quit_)
+            return false;
+        Event* const events[] = {&startEvent, &abortEvent};
+        const int woken = Event::WaitAny(events, kIdlePoll);
+        if (woken == 1 || quit_)
+            return false;
+        startEvent.Clear();
+        idleEvent.Clear();
+        return true;
+    }
+}
+
+bool CDownloadThread::WorkUntilEmpty()
+{
+    for (;;)
+    {
+        if (StopAsked())
+            return false;
+        // Marked before the link is taken, so that the control thread never sees an empty queue and no
+        // worker busy while a link is in a worker's hands.
+        processing_ = true;
+        _LinkInfo link = run_.links.GetNextLink();
+        if (link.taskId <= 0)
+        {
+            processing_ = false;
+            if (run_.links.QueuedCount() <= 0)
+            {
+                GoIdle();
+                return true;
+            }
+            std::this_thread::yield();
+            continue;
+        }
+        const Outcome outcome = ProcessLink(std::move(link));
+        processing_ = false;
+        if (outcome == Outcome::Stop)
+            return false;
+    }
+}
+
+void CDownloadThread::GoIdle()
+{
+    abortEvent.Clear();
+    idleEvent.Set();
+}
+
+bool CDownloadThread::PauseInterrupted()
+{
+    return abortEvent.WaitFor(delay_) || quit_;
+}
+
+CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link)
+{
+    LinkState state;
+    state.link = std::move(link);
+    currentUrl_ = state.link.url;
+    if (const _RunTaskInfo* task = run_.links.FindRunTask(state.link.taskId))
+    {
+        transfer_.siteUser = std::string(FieldText(task->options.account));
+        transfer_.sitePassword = std::string(FieldText(task->options.password));
+        transfer_.profile = task->profile;
+        state.scripts = task->options.scripts != 0;
+    }
+    for (;;)
+    {
+        if (StopAsked())
+        {
+            PutBack(state);
+            return Outcome::Stop;
+        }
+        const int connected = transfer_.Connect(currentUrl_, state.link.referrer);
+        if (connected != kEngineOk)
+        {
+            if (StopAsked() || PauseInterrupted())
+            {
+                PutBack(state);
+                return Outcome::Stop;
+            }
+            if (++state.attempt < retries_)
+                continue;
+            LogFailure(state.link, connected);
+            return Outcome::Next;
+        }
+        run_.counters.activeConnections.fetch_add(1);
+        std::int64_t received = 0;
+        if (state.partial && state.resumeName.size() >= kStoredNameMinimum && state.expected > 0)
+        {
+            received = transfer_.Resume(state.resumeName, state.link.postData);
+        }
+        else
+        {
+            received = transfer_.Download({}, state.link.postData);
+            if (!transfer_.response.location.empty())
+                FollowRedirection(state);
+        }
+        if (received > 0 && IsPictureType(transfer_.facts.type) && transfer_.PassesCurrentProfile() &&
+            std::strlen(transfer_.facts.storeName) >= kStoredNameMinimum)
+            state.storedThisLink = transfer_.facts.storeName;
+
+        const Outcome outcome = AfterTransfer(state, received);
+        if (outcome != Outcome::Retry)
+            return outcome;
+        run_.counters.activeConnections.fetch_sub(1);
+    }
+}
+
+void CDownloadThread::FollowRedirection(LinkState& state)
+{
+    // A relative Location names a place on the server that answered.
+    const std::optional<std::string> target = ResolveUrlReference(currentUrl_, transfer_.response.location);
+    _LinkInfo redirection;
+    redirection.url = target.value_or(transfer_.response.location);
+    redirection.text = state.link.text;
+    redirection.referrer = currentUrl_;
+    redirection.taskId = state.link.taskId;
+    redirection.level = state.link.level + 1;
+    (void)run_.links.AddLink(redirection);
+    state.link = std::move(redirection);
+}
+
+// What a transfer's result means for the link: done with, attempted again, or put back.
+CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::int64_t received)
+{
+    const std::uint32_t contentLength = transfer_.response.contentLength;
+    const int type = transfer_.facts.type;
+    bool complete = received > 0 && (state.partial ? received >= state.expected : received >= contentLength);
+    if ((type != IMG_UNKNOWN && !transfer_.PassesCurrentProfile()) || transfer_.lastError != 0)
+        complete = false;
+
+    if (complete)
+    {
+        if (type == IMG_UNKNOWN)
+        {
+            if (StopAsked())
+                return StopAttempt(state);
+            const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(received), page_.size() - 1);
+            std::memcpy(page_.data(), transfer_.Buffer(), length);
+            page_[length] = '\0';
+            (void)analyser_.Analyse(std::span<char>(page_.data(), length), currentUrl_, state.link.text,
+                                    state.link.taskId, state.link.level, state.scripts);
+            run_.counters.pagesDownloaded.fetch_add(1);
+        }
+        else if (IsPictureType(type))
+        {
+            const std::string storedName = state.partial ? state.resumeName : std::string(transfer_.facts.storeName);
+            if (RecordPicture(state, received, storedName) == Outcome::Stop)
+                return StopAttempt(state);
+        }
+        return FinishAttempt();
+    }
+
+    if (received == -2)
+    {
+        run_.counters.duplicatePictures.fetch_add(1);
+        return FinishAttempt();
+    }
+    if (received == -3)
+    {
+        run_.counters.picturesFiltered.fetch_add(1);
+        return FinishAttempt();
+    }
+    // A transfer cut off because the run is stopping is not a failure of the link: it goes back.
+    if (StopAsked())
+        return StopAttempt(state);
+    bool retry = false;
+    if (received > 0)
+        retry = state.partial ? received < state.expected : received < contentLength && !state.storedThisLink.empty();
+    if (!retry)
+    {
+        LogFailure(state.link, FailureCode());
+        DiscardStoredPicture(state);
+        return FinishAttempt();
+    }
+    if (PauseInterrupted())
+        return StopAttempt(state);
+    ++state.attempt;
+    if (!state.partial)
+    {
+        state.partial = true;
+        state.expected = contentLength;
+        state.resumeName = state.storedThisLink;
+    }
+    if (state.attempt >= retries_)
+    {
+        LogFailure(state.link, FailureCode());
+        DiscardStoredPicture(state);
+        return FinishAttempt();
+    }
+    return Outcome::Retry;
+}
+
+CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::int64_t received,
+                                                        const std::string& storedName)
+{
+    const _PictureFileRecord record = MakePictureRecord(state.link, transfer_, storedName, received);
+    if (StopAsked())
+        return Outcome::Stop;
+    const std::optional<std::filesystem::path> file = StoredNameToPath(run_.pictureFolder, storedName);
+    // A picture that gets no thumbnail is still recorded, so that no stored file is unknown to the
+    // library.
+    const CThumbBmp* thumbnail = file ? thumbnailMaker_.MakeThumbnail(*file, FieldText(record.fileName)) : nullptr;
+
+    // Pictures reach the front end one at a time; the worker waits until its picture is entered.
+    Event* const events[] = {&pictureGate_, &abortEvent};
+    const int turn = Event::WaitAny(events, kHandOverWait);
+    if (turn != 0)
+    {
+        // Stopping, or the front end did not answer: the link is fetched again later rather than
+        // leaving a file the library does not know.
+        if (turn == 1 || quit_)
+            return Outcome::Stop;
+        PutBack(state);
+        return Outcome::Next;
+    }
+    const bool entered = run_.observer.AddPicture(record, thumbnail);
+    pictureGate_.Set();
+    if (!entered)
+    {
+        DiscardStoredPicture(state);
+        LogFailure(state.link, kEngineWriteFailed);
+        return Outcome::Next;
+    }
+    state.storedThisLink.clear();
+    run_.counters.picturesDownloaded.fetch_add(1);
+    return Outcome::Next;
+}
+
+CDownloadThread::Outcome CDownloadThread::FinishAttempt()
+{
+    run_.counters.activeConnections.fetch_sub(1);
+    return PauseInterrupted() ? Outcome::Stop : Outcome::Next;
+}
+
+CDownloadThread::Outcome CDownloadThread::StopAttempt(LinkState& state)
+{
+    run_.counters.activeConnections.fetch_sub(1);
+    PutBack(state);
+    return Outcome::Stop;
+}
+
+void CDownloadThread::PutBack(LinkState& state)
+{
+    // The link starts again from nothing, so the part of a picture it left must not stay behind: it
+    // would be refused as a duplicate of itself.
+    DiscardStoredPicture(state);
+    (void)run_.links.RequeueLink(state.link);
+}
+
+void CDownloadThread::DiscardStoredPicture(LinkState& state)
+{
+    if (state.storedThisLink.empty())
+        return;
+    if (const auto file = StoredNameToPath(run_.pictureFolder, state.storedThisLink))
+    {
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
+    }
+    state.storedThisLink.clear();
+}
+
+std::int32_t CDownloadThread::FailureCode() const
+{
+    const int status = transfer_.httpStatus;
+    return status != 0 && status != 200 ? status : transfer_.lastError;
+}
+
+void CDownloadThread::LogFailure(const _LinkInfo& link, std::int32_t code)
+{
+    if (quit_ || !run_.links.LogError(link, code))
+        return;
+    if (IsPictureClass(ClassifyByExtension(link.url)))
+        run_.counters.pictureErrors.fetch_add(1);
+    else
+        run_.counters.pageErrors.fetch_add(1);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/link_sink.h"
+#include "analysis/script_fetcher.h"
+#include "engine/link_info.h"
+#include "engine/x_internet.h"
+#include "picture/thumbnail.h"
+#include "platform/event.h"
+
+class CLinkBase;
+class PageAnalyser;
+struct RunContext;
+
+// One connection of a run: a thread that takes links from the link store, fetches each with its own
+// HTTP client, hands pages to its page analysis and records the pictures the transfer stored. Failed
+// attempts are retried and broken pictures resumed; the final failure of a link goes to the error log.
+// The control thread wakes it (startEvent), stops it (RequestStop) and learns when it is idle
+// (idleEvent). Every wait is cancellable, so a stop never needs to kill the thread.
+class CDownloadThread
+{
+public:
+    CDownloadThread(RunContext& run, Event& pictureGate, PageAnalyser& analyser, int connection, int thumbWidth,
+                    int thumbHeight);
+    ~CDownloadThread();
+    CDownloadThread(const CDownloadThread&) = delete;
+    CDownloadThread& operator=(const CDownloadThread&) = delete;
+
+    // Starts the thread; throws std::system_error when it cannot be made.
+    void Start();
+    void Join();
+
+    // Any thread: the worker stops at its next check, and a transfer in progress fails at once. A link
+    // it had not finished goes back into the queue.
+    void RequestStop();
+    // Between taking a link and finishing it.
+    [[nodiscard]] bool IsProcessing() const { return processing_; }
+    // The thread has ended (stopped, or out of memory).
+    [[nodiscard]] bool HasEnded() const { return ended_; }
+
+    Event startEvent{Event::Reset::Auto}; // set by the control thread: links are waiting
+    Event abortEvent{Event::Reset::Auto}; // set with the quit flag: stop
+    Event idleEvent{Event::Reset::Auto};  // set by the worker when it goes idle or ends
+
+private:
+    enum class Outcome
+    {
+        Next,  // the link is done with; take the next
+        Retry, // attempt the link again
+        Stop,  // asked to stop: end the thread
+    };
+
+    // The page analysis offers its links to the link store through this.
+    class LinkStoreSink final : public LinkSink
+    {
+    public:
+        explicit LinkStoreSink(CLinkBase& links) : links_(links) {}
+        void AddLink(_LinkInfo& link) override;
+
+    private:
+        CLinkBase& links_;
+    };
+
+    // External scripts are fetched with the worker's own transfer.
+    class TransferScriptFetcher final : public ScriptFetcher
+    {
+    public:
+        explicit TransferScriptFetcher(CXInternet& transfer) : transfer_(transfer) {}
+        [[nodiscard]] int Connect(const std::string& url, const std::string& referrer) override;
+        [[nodiscard]] int FetchToMemory(std::span<char> buffer) override;
+
+    private:
+        CXInternet& transfer_;
+    };
+
+    // One link while it is processed.
+    struct LinkState
+    {
+        _LinkInfo link;
+        int attempt = 0;
+        bool scripts = true;
+        bool partial = false;       // an earlier attempt stored part of a picture
+        std::uint32_t expected = 0; // that attempt's Content-Length
+        std::string resumeName;     // that picture's stored name
+        std::string storedThisLink; // the stored name of a picture file this link's transfers made
+    };
+
+    void Run();
+    void Configure();
+    // False when asked to stop while idle.
+    [[nodiscard]] bool WaitForWork();
+    // False when asked to stop.
+    [[nodiscard]] bool WorkUntilEmpty();
+    [[nodiscard]] Outcome ProcessLink(_LinkInfo link);
+    [[nodiscard]] Outcome AfterTransfer(LinkState& state, std::int64_t received);
+    [[nodiscard]] Outcome RecordPicture(LinkState& state, std::int64_t received, const std::string& storedName);
+    void FollowRedirection(LinkState& state);
+
+    // Ends an attempt that raised activeConnections: the pause between connections follows.
+    [[nodiscard]] Outcome FinishAttempt();
+    // Ends an attempt that raised activeConnections because the run is stopping: the link goes back.
+    [[nodiscard]] Outcome StopAttempt(LinkState& state);
+    // Puts an unfinished link back, without the part of a picture it left behind.
+    void PutBack(LinkState& state);
+    void DiscardStoredPicture(LinkState& state);
+    void LogFailure(const _LinkInfo& link, std::int32_t code);
+    [[nodiscard]] std::int32_t FailureCode() const;
+
+    [[nodiscard]] bool StopAsked() const { return quit_ || abortEvent.IsSet(); }
+    // The pause between connections; true when a stop was asked meanwhile.
+    [[nodiscard]] bool PauseInterrupted();
+    void GoIdle();
+
+    RunContext& run_;
+    Event& pictureGate_;
+    PageAnalyser& analyser_;
+    const int connection_;
+    const int thumbWidth_;
+    const int thumbHeight_;
+
+    CXInternet transfer_;
+    LinkStoreSink linkSink_;
+    TransferScriptFetcher scriptFetcher_{transfer_};
+    CThumbnail thumbnailMaker_;
+    std::vector<char> page_;
+
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> processing_{false};
+    std::atomic<bool> ended_{false};
+    std::int32_t retries_ = 1;
+    std::chrono::milliseconds delay_{100};
+    std::string currentUrl_;
+    std::thread thread_;
+};

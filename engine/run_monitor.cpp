@@ -1,0 +1,260 @@
+#include "engine/run_monitor.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/ctrl_thread.h"
+#include "engine/curl_client.h"
+#include "engine/link_base.h"
+#include "engine/page_analyser.h"
+#include "engine/run_context.h"
+#include "model/picture_folder.h"
+#include "platform/prompter.h"
+
+namespace
+{
+constexpr int kSampleTicks = 3;    // the kilobyte total and the speed move every third second
+constexpr int kDiskCheckTicks = 6; // free space is checked every sixth second
+constexpr double kBytesPerKilobyte = 1024.0;
+constexpr std::int64_t kBytesPerMegabyte = 1024 * 1024;
+// Queued links are reckoned at about a kilobyte each of the disk they will need.
+constexpr std::int64_t kLinksPerMegabyte = 1024;
+constexpr std::string_view kPauseBaseName = "Pause";
+
+std::optional<std::int64_t> FreeMegabytesOnDisk(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (error)
+        return std::nullopt;
+    return static_cast<std::int64_t>(space.available / kBytesPerMegabyte);
+}
+} // namespace
+
+CRunMonitor::CRunMonitor(CLinkBase& links, RunCounters& counters, RunObserver& observer, Prompter& prompter)
+    : freeMegabytes(FreeMegabytesOnDisk), links_(links), counters_(counters), observer_(observer), prompter_(prompter)
+{
+}
+
+CRunMonitor::~CRunMonitor()
+{
+    if (control_)
+    {
+        Abort();
+        control_->Join();
+    }
+    StopSampler();
+}
+
+bool CRunMonitor::Launch(RunLaunch launch)
+{
+    std::lock_guard lock(lock_);
+    if (control_)
+        return false;
+    const int connections = std::clamp(launch.connections, 1, CCtrlThread::kMaxWorkers);
+    pictureFolder_ = launch.pictureFolder;
+    if (!links_.OpenLog(pictureFolder_ / kErrorLogFile) &&
+        !prompter_.AskYesNo("Can't create log file,do you want continue?"))
+        return false;
+
+    freeSpaceLimit_ = launch.options.freeSpace;
+    cookies_ = std::make_unique<CurlCookieShare>();
+    context_ = std::make_unique<RunContext>(RunContext{links_, counters_, observer_, std::move(launch.options),
+                                                       pictureFolder_, launch.storedNames, cookies_.get(),
+                                                       std::move(launch.trustedAuthorityFile)});
+    for (int c = 0; c < connections && launch.makeAnalyser; ++c)
+    {
+        std::unique_ptr<PageAnalyser> analyser = launch.makeAnalyser();
+        if (!analyser)
+            break;
+        analysers_.push_back(std::move(analyser));
+    }
+    if (analysers_.empty())
+    {
+        Discard();
+        return false;
+    }
+    std::vector<PageAnalyser*> analysers;
+    for (const auto& analyser : analysers_)
+        analysers.push_back(analyser.get());
+    const int thumbWidth = static_cast<int>(context_->options.thumbWidth) - 10;
+    const int thumbHeight = static_cast<int>(context_->options.thumbHeight) - 10;
+    control_ = std::make_unique<CCtrlThread>(*context_, analysers, thumbWidth, thumbHeight);
+    control_->completionWait = completionWait;
+
+    counters_.ResetForLaunch();
+    diskFull_ = false;
+    bytesTotal_ = 0;
+    {
+        std::lock_guard sampleLock(sampleLock_);
+        sample_ = {};
+    }
+    startTime_ = std::chrono::steady_clock::now();
+    reason_ = Reason::Running;
+    try
+    {
+        samplerStop_.Clear();
+        sampler_ = std::thread([this] { SampleLoop(); });
+        control_->Start();
+    }
+    catch (const std::system_error&)
+    {
+        StopSampler();
+        Discard();
+        reason_ = Reason::None;
+        return false;
+    }
+    return true;
+}
+
+void CRunMonitor::Discard()
+{
+    control_.reset();
+    analysers_.clear();
+    context_.reset();
+    cookies_.reset();
+    links_.CloseLog();
+}
+
+void CRunMonitor::Pause()
+{
+    RequestEnd(Reason::Pause);
+}
+
+void CRunMonitor::Abort()
+{
+    RequestEnd(Reason::Abort);
+}
+
+void CRunMonitor::RequestEnd(Reason reason)
+{
+    std::lock_guard lock(lock_);
+    if (!control_)
+        return;
+    reason_ = reason;
+    control_->Stop();
+}
+
+bool CRunMonitor::IsRunning() const
+{
+    return reason_ != Reason::None;
+}
+
+RunEnd CRunMonitor::FinishRun()
+{
+    StopSampler();
+    std::lock_guard lock(lock_);
+    if (!control_)
+        return RunEnd::None;
+    control_->Join();
+    const bool noWorkers = control_->HadNoWorkers();
+    TakeBytes(false);
+    {
+        std::lock_guard sampleLock(sampleLock_);
+        sample_.figures = counters_.Figures();
+        sample_.elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_);
+    }
+
+    RunEnd end = RunEnd::Completed;
+    if (noWorkers)
+    {
+        // Nothing ran: a saved pause state stays for the next attempt.
+        links_.ResetLinks();
+        prompter_.ShowMessage("Can't create download thread,perhaps memory not enough.");
+        end = RunEnd::NoWorkers;
+    }
+    else if (reason_ == Reason::Pause)
+    {
+        (void)links_.SavePauseState(pictureFolder_ / kPauseBaseName);
+        links_.ResetLinks();
+        prompter_.ShowMessage(diskFull_ ? "Disk space less than the limit,download Paused." : "Download Paused.");
+        end = RunEnd::Paused;
+    }
+    else
+    {
+        const bool aborted = reason_ == Reason::Abort;
+        links_.ResetLinks();
+        prompter_.ShowMessage(aborted ? "Download Aborted." : "Download Completed.");
+        DeletePauseFiles();
+        end = aborted ? RunEnd::Aborted : RunEnd::Completed;
+    }
+    Discard();
+    reason_ = Reason::None;
+    return end;
+}
+
+void CRunMonitor::DeletePauseFiles() const
+{
+    std::error_code ignored;
+    std::filesystem::remove(pictureFolder_ / kPauseVisitedFile, ignored);
+    std::filesystem::remove(pictureFolder_ / kPauseQueueFile, ignored);
+}
+
+RunSample CRunMonitor::Sample() const
+{
+    std::lock_guard lock(sampleLock_);
+    RunSample sample = sample_;
+    if (reason_ != Reason::None)
+    {
+        sample.figures = counters_.Figures();
+        sample.elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_);
+    }
+    return sample;
+}
+
+std::int64_t CRunMonitor::BytesTotal() const
+{
+    return bytesTotal_ + (reason_ != Reason::None ? counters_.bytesReceived.load() : 0);
+}
+
+void CRunMonitor::StopSampler()
+{
+    samplerStop_.Set();
+    if (sampler_.joinable())
+        sampler_.join();
+}
+
+void CRunMonitor::SampleLoop()
+{
+    int sampleTick = 0;
+    int diskTick = 0;
+    while (!samplerStop_.WaitFor(tick))
+    {
+        if (++sampleTick == kSampleTicks)
+        {
+            sampleTick = 0;
+            TakeBytes(true);
+        }
+        if (++diskTick == kDiskCheckTicks)
+        {
+            diskTick = 0;
+            CheckFreeSpace();
+        }
+    }
+}
+
+void CRunMonitor::TakeBytes(bool updateSpeed)
+{
+    // One exchange, so that no byte received between reading and zeroing is lost.
+    const std::int64_t bytes = counters_.bytesReceived.exchange(0);
+    bytesTotal_ += bytes;
+    std::lock_guard lock(sampleLock_);
+    sample_.totalKilobytes += static_cast<double>(bytes) / kBytesPerKilobyte;
+    if (updateSpeed)
+        sample_.speed = static_cast<double>(bytes) / (kBytesPerKilobyte * kSampleTicks);
+}
+
+void CRunMonitor::CheckFreeSpace()
+{
+    const std::optional<std::int64_t> free = freeMegabytes(pictureFolder_);
+    if (!free)
+        return;
+    const std::int64_t room = *free - links_.QueuedCount() / kLinksPerMegabyte;
+    if (room < freeSpaceLimit_)
+    {
+        diskFull_ = true;
+        Pause();
+    }
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/run_counters.h"
+#include "model/sys_options.h"
+#include "platform/event.h"
+
+class CCtrlThread;
+class CLinkBase;
+class CurlCookieShare;
+class PageAnalyser;
+class Prompter;
+class RunObserver;
+class StoredNameIndex;
+struct RunContext;
+
+// How a run ended.
+enum class RunEnd
+{
+    None,      // no run
+    Completed, // the crawl ran dry
+    Aborted,
+    Paused,    // by the user or because the disk ran short; the pause state was saved
+    NoWorkers, // not one download worker could be made
+};
+
+// What the monitor shows once a second.
+struct RunSample
+{
+    RunFigures figures;
+    std::chrono::milliseconds elapsed{0};
+    double totalKilobytes = 0; // updated every third second
+    double speed = 0;          // kilobytes per second over the last three seconds
+};
+
+// What a run is launched with; the front end fills it after the start sequence prepared the link store.
+struct RunLaunch
+{
+    int connections = 5;
+    CSysOptions options; // as this run uses them
+    std::filesystem::path pictureFolder;
+    const StoredNameIndex* storedNames = nullptr;
+    std::string trustedAuthorityFile;
+    // Makes one connection's page analysis; a null result ends the making of connections.
+    std::function<std::unique_ptr<PageAnalyser>()> makeAnalyser;
+};
+
+// The engine side of the monitor: launches a run (error log, counters, control thread), samples the
+// counters once a second, pauses the run when the disk runs short of space, and closes the run: the
+// pause state saved or the pause files deleted, the link store reset, the end message shown and the
+// error log closed. Launch, Pause, Abort and FinishRun run on the front end's thread; Pause may also
+// come from the monitor's own sampler.
+class CRunMonitor
+{
+public:
+    CRunMonitor(CLinkBase& links, RunCounters& counters, RunObserver& observer, Prompter& prompter);
+    ~CRunMonitor();
+    CRunMonitor(const CRunMonitor&) = delete;
+    CRunMonitor& operator=(const CRunMonitor&) = delete;
+
+    // True when the run was launched; the observer's RunEnded follows when it has ended.
+    [[nodiscard]] bool Launch(RunLaunch launch);
+    // Ask the run to end; both return at once.
+    void Pause();
+    void Abort();
+    // After RunEnded: joins the run's threads and closes the run. Returns how it ended.
+    RunEnd FinishRun();
+
+    [[nodiscard]] bool IsRunning() const;
+    [[nodiscard]] RunSample Sample() const;
+    // Bytes received in the run so far (all of them once the run is finished).
+    [[nodiscard]] std::int64_t BytesTotal() const;
+
+    // Test seams: free megabytes of the folder's disk (none when unknown), the sampling period and the
+    // quiet time after which a run is complete.
+    std::function<std::optional<std::int64_t>(const std::filesystem::path&)> freeMegabytes;
+    std::chrono::milliseconds tick{1000};
+    std::chrono::milliseconds completionWait{3500};
+
+private:
+    enum class Reason
+    {
+        None,
+        Running,
+        Abort,
+        Pause,
+    };
+
+    void RequestEnd(Reason reason);
+    void SampleLoop();
+    void TakeBytes(bool updateSpeed);
+    void CheckFreeSpace();
+    void DeletePauseFiles() const;
+    void StopSampler();
+    void Discard();
+
+    CLinkBase& links_;
+    RunCounters& counters_;
+    RunObserver& observer_;
+    Prompter& prompter_;
+
+    std::mutex lock_; // guards the run's objects and the sample
+    std::unique_ptr<RunContext> context_;
+    std::unique_ptr<CurlCookieShare> cookies_;
+    std::vector<std::unique_ptr<PageAnalyser>> analysers_;
+    std::unique_ptr<CCtrlThread> control_;
+    std::filesystem::path pictureFolder_;
+    std::int64_t freeSpaceLimit_ = 0;
+
+    std::atomic<Reason> reason_{Reason::None};
+    std::atomic<bool> diskFull_{false};
+    std::chrono::steady_clock::time_point startTime_;
+    std::atomic<std::int64_t> bytesTotal_{0};
+    mutable std::mutex sampleLock_;
+    RunSample sample_;
+    Event samplerStop_{Event::Reset::Manual};
+    std::thread sampler_;
+};

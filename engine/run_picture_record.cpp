@@ -1,0 +1,78 @@
+#include "engine/run_picture_record.h"
+
+#include <array>
+#include <ctime>
+#include <utility>
+
+#include "engine/x_internet.h"
+#include "platform/text_field.h"
+
+namespace
+{
+constexpr std::size_t kExtensionStart = 23; // folder, separator, 20 characters and the dot
+constexpr std::size_t kShortestTypedName = 25;
+
+// The Last-Modified time as seconds since 1970, its fields read as local time. No date gives 0.
+std::int32_t FileDateOf(const SystemTime& time)
+{
+    if (time == SystemTime{})
+        return 0;
+    std::tm parts{};
+    parts.tm_year = time.year - 1900;
+    parts.tm_mon = time.month - 1;
+    parts.tm_mday = time.day;
+    parts.tm_hour = time.hour;
+    parts.tm_min = time.minute;
+    parts.tm_sec = time.second;
+    parts.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&parts);
+    return seconds == static_cast<std::time_t>(-1) ? 0 : static_cast<std::int32_t>(seconds);
+}
+} // namespace
+
+std::uint8_t PictureTypeOfStoredName(std::string_view storedName)
+{
+    if (storedName.size() < kShortestTypedName)
+        return 0;
+    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kTypes = {{
+        {"asf", 1},
+        {"avi", 2},
+        {"bmp", 3},
+        {"gif", 4},
+        {"jpg", 5},
+        {"mov", 6},
+        {"mpg", 7},
+        {"pcx", 8},
+        {"png", 9},
+        {"rm", 10},
+    }};
+    const std::string_view extension = storedName.substr(kExtensionStart);
+    for (const auto& [name, code] : kTypes)
+    {
+        if (extension == name)
+            return code;
+    }
+    return 0;
+}
+
+_PictureFileRecord MakePictureRecord(const _LinkInfo& link, const CXInternet& transfer, std::string_view storedName,
+                                     std::int64_t received)
+{
+    const CImageInfo& facts = transfer.facts;
+    _PictureFileRecord record{};
+    record.taskId = link.taskId;
+    CopyToField(record.notes, link.text);
+    CopyToField(record.savedName, storedName);
+    CopyToField(record.fileName, FieldText(facts.urlName));
+    record.fileDate = FileDateOf(transfer.response.lastModified);
+    CopyToField(record.referrer, link.referrer);
+    record.frames = static_cast<std::uint8_t>(facts.frames);
+    record.width = static_cast<std::int32_t>(facts.width);
+    record.height = static_cast<std::int32_t>(facts.height);
+    record.dpi = static_cast<std::int32_t>(facts.dpi);
+    record.depth = static_cast<std::uint8_t>(facts.bitsPerPixel);
+    const std::uint32_t announced = transfer.response.contentLength;
+    record.size = static_cast<std::int32_t>(announced > 0 ? announced : static_cast<std::uint32_t>(received));
+    record.type = PictureTypeOfStoredName(storedName);
+    return record;
+}

@@ -1,0 +1,107 @@
+#include "engine/run_start.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/link_base.h"
+#include "engine/run_counters.h"
+#include "engine/run_monitor.h"
+#include "model/picture_folder.h"
+#include "model/profile_defaults.h"
+#include "platform/prompter.h"
+#include "platform/text_field.h"
+
+namespace
+{
+constexpr std::string_view kResumeQuestion =
+    "This project had been paused last run.\r\npress 'Yes' to resume it,or press 'No' to restart it.";
+
+bool IsRunTask(const _TaskInfo& task, std::optional<std::uint32_t> onlyTask)
+{
+    const bool enabled = task.id != 0 && task.state != 1;
+    return enabled && (!onlyTask || task.id == *onlyTask);
+}
+
+void OfferStartingAddresses(const CProject& project, CLinkBase& links, std::optional<std::uint32_t> onlyTask)
+{
+    for (const _TaskInfo& task : project.Records())
+    {
+        if (!IsRunTask(task, onlyTask))
+            continue;
+        _LinkInfo start;
+        start.url = std::string(FieldText(task.url));
+        start.taskId = static_cast<std::int32_t>(task.id);
+        // On a resumed run the starting addresses are normally refused as visited.
+        (void)links.AddLink(start);
+    }
+}
+
+// Leaves the link store as it is between runs.
+bool NoRun(CLinkBase& links)
+{
+    links.SetStopped(true);
+    links.ResetLinks();
+    return false;
+}
+} // namespace
+
+std::vector<_RunTaskInfo> MakeRunTasks(const CProject& project, const CProfileList& profiles,
+                                       std::optional<std::uint32_t> onlyTask)
+{
+    std::vector<_RunTaskInfo> tasks;
+    for (const _TaskInfo& task : project.Records())
+    {
+        if (!IsRunTask(task, onlyTask))
+            continue;
+        _RunTaskInfo runTask;
+        runTask.taskId = static_cast<std::int32_t>(task.id);
+        runTask.options = task.options;
+        const _ProfileInfo* profile = profiles.RecordCount() > 1 ? profiles.FindProfile(task.options.profile) : nullptr;
+        runTask.profile = profile != nullptr ? *profile : DefaultProfile();
+        tasks.push_back(runTask);
+    }
+    return tasks;
+}
+
+bool StartRun(const RunStartRequest& request, CLinkBase& links, RunCounters& counters, CRunMonitor& monitor,
+              RunLaunch launch)
+{
+    ProjectSession& session = request.session;
+    const ProjectSession::SaveResult saved = session.Save(request.chooseFile);
+    if (session.ProjectPath().empty())
+    {
+        if (saved == ProjectSession::kSaved)
+            request.prompter.ShowMessage("Save project failed.");
+        return false;
+    }
+    const CProject& project = session.Project();
+    const std::filesystem::path folder = session.PictureFolder();
+
+    links.ResetLinks();
+    links.SetRunTasks(MakeRunTasks(project, session.Profiles(), request.onlyTask));
+    links.SetStopped(false);
+    counters.ResetQueued();
+
+    std::error_code error;
+    const bool paused = std::filesystem::exists(folder / kPauseVisitedFile, error) &&
+                        std::filesystem::exists(folder / kPauseQueueFile, error);
+    bool resume = false;
+    if (paused)
+        resume = request.resume ? *request.resume : request.prompter.AskYesNo(kResumeQuestion);
+    if (resume)
+    {
+        if (links.LoadPauseState(folder / "Pause", request.pauseProgress) == PauseLoadResult::Cancelled)
+            return NoRun(links);
+    }
+    else if (paused)
+    {
+        std::filesystem::remove(folder / kPauseVisitedFile, error);
+        std::filesystem::remove(folder / kPauseQueueFile, error);
+    }
+    OfferStartingAddresses(project, links, request.onlyTask);
+
+    launch.pictureFolder = folder;
+    if (!monitor.Launch(std::move(launch)))
+        return NoRun(links);
+    return true;
+}

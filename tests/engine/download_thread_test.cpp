@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "engine/run_picture_record.h"
+#include "platform/text_field.h"
+#include "tests/engine/run_task_maker.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/test_pictures.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+CannedReply Picture(const std::string& bytes, std::string type = "image/png")
+{
+    return TextReply(bytes, std::move(type));
+}
+
+std::string PageLinking(std::initializer_list<std::string> targets)
+{
+    std::string page = "<html><body>";
+    for (const std::string& target : targets)
+        page += "<a href=\"" + target + "\">link to " + target + "</a>\n";
+    return page + "</body></html>";
+}
+
+std::size_t RequestsFor(const HttpTestServer& server, const std::string& path)
+{
+    std::size_t count = 0;
+    for (const RecordedRequest& request : server.Requests())
+        count += request.Path() == path ? 1 : 0;
+    return count;
+}
+
+class DownloadThreadTest : public ::testing::Test
+{
+protected:
+    DownloadThreadTest() { run.tasks = {MakeRunTask(1)}; }
+
+    HttpTestServer server;
+    RunHarness run;
+};
+
+TEST_F(DownloadThreadTest, RecordsPictureWithItsFactsAndThumbnail)
+{
+    const TestPicture png = MakePng(120, 80, 2, 8);
+    server.Route("/gallery/", TextReply(PageLinking({"shot.png"})));
+    server.Route("/gallery/shot.png", Picture(png.bytes));
+
+    EXPECT_EQ(run.Crawl({server.Url("/gallery/")}), RunEnd::Completed);
+
+    const auto pictures = run.observer.Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    const _PictureFileRecord& record = pictures.front();
+    EXPECT_EQ(record.taskId, 1);
+    EXPECT_EQ(FieldText(record.notes), "link to shot.png");
+    EXPECT_EQ(FieldText(record.fileName), "shot.png");
+    EXPECT_EQ(FieldText(record.referrer), server.Url("/gallery/"));
+    EXPECT_EQ(record.width, 120);
+    EXPECT_EQ(record.height, 80);
+    EXPECT_EQ(record.size, static_cast<std::int32_t>(png.bytes.size()));
+    EXPECT_EQ(record.type, 9);
+    EXPECT_EQ(run.observer.ThumbnailCount(), 1);
+    EXPECT_EQ(run.StoredFiles(), std::vector<std::string>{std::string(FieldText(record.savedName))});
+    const RunFigures figures = run.counters.Figures();
+    EXPECT_EQ(figures.pagesDownloaded, 1);
+    EXPECT_EQ(figures.picturesDownloaded, 1);
+    EXPECT_EQ(figures.activeConnections, 0);
+    EXPECT_TRUE(run.LogRows().empty());
+}
+
+TEST_F(DownloadThreadTest, CutOffPictureIsCompletedByRangeRequestAndRecordedOnce)
+{
+    const TestPicture bmp = MakeBmp(200, 133);
+    ASSERT_GT(bmp.bytes.size(), 79'000u);
+    server.Route("/p/", TextReply(PageLinking({"big.bmp"})));
+    server.Route("/p/big.bmp",
+                 [&](const RecordedRequest& request)
+                 {
+                     CannedReply reply = Picture(bmp.bytes, "image/bmp");
+                     reply.acceptRanges = true;
+                     if (!request.Header("Range"))
+                         reply.cutAfter = 30'000;
+                     return reply;
+                 });
+
+    EXPECT_EQ(run.Crawl({server.Url("/p/")}), RunEnd::Completed);
+
+    std::vector<RecordedRequest> fetches;
+    for (const RecordedRequest& request : server.Requests())
+    {
+        if (request.Path() == "/p/big.bmp")
+            fetches.push_back(request);
+    }
+    ASSERT_EQ(fetches.size(), 2u);
+    EXPECT_FALSE(fetches[0].Header("Range"));
+    EXPECT_EQ(fetches[1].Header("Range"), "bytes=30000-");
+    const auto pictures = run.observer.Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].size, static_cast<std::int32_t>(bmp.bytes.size()));
+    const auto stored = run.StoredFiles();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(run.pictureFolder / stored[0].substr(0, 1) / stored[0].substr(2)), bmp.bytes);
+    EXPECT_EQ(run.counters.Figures().picturesDownloaded, 1);
+    EXPECT_TRUE(run.LogRows().empty());
+}
+
+struct RetryCase
+{
+    int retry;
+    std::size_t attempts;
+};
+
+class RetryTest : public DownloadThreadTest, public ::testing::WithParamInterface<RetryCase>
+{
+};
+
+// A picture that always breaks off is attempted RETRY times (at least once), then logged once, and
+// leaves no part of itself in the folder.
+TEST_P(RetryTest, BrokenPictureIsAttemptedRetryTimesThenLoggedOnce)
+{
+    const TestPicture bmp = MakeBmp(100, 100);
+    server.Route("/r/", TextReply(PageLinking({"broken.bmp"})));
+    CannedReply broken = Picture(bmp.bytes, "image/bmp");
+    broken.cutAfter = 10'000;
+    server.Route("/r/broken.bmp", broken);
+    run.options.retry = GetParam().retry;
+
+    EXPECT_EQ(run.Crawl({server.Url("/r/")}), RunEnd::Completed);
+
+    EXPECT_EQ(RequestsFor(server, "/r/broken.bmp"), GetParam().attempts);
+    EXPECT_EQ(run.LogRows().size(), 1u);
+    EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
+    EXPECT_TRUE(run.observer.Pictures().empty());
+    EXPECT_TRUE(run.StoredFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DownloadThread, RetryTest,
+                         ::testing::Values(RetryCase{0, 1}, RetryCase{1, 1}, RetryCase{3, 3}));
+
+TEST_F(DownloadThreadTest, FailedRequestIsLoggedAtOnceWithoutRetry)
+{
+    server.Route("/", TextReply(PageLinking({"missing.html", "gone.jpg"})));
+    CannedReply missing = TextReply("no");
+    missing.status = 404;
+    server.Route("/missing.html", missing);
+    run.options.retry = 3;
+
+    EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::Completed);
+
+    EXPECT_EQ(RequestsFor(server, "/missing.html"), 1u);
+    EXPECT_EQ(RequestsFor(server, "/gone.jpg"), 1u);
+    const auto rows = run.LogRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string page = server.Url("/");
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                           [&](const std::string& row)
+                           {
+                               return row.starts_with("\"" + server.Url("/gone.jpg") + "\",\"JPG\",") &&
+                                      row.ends_with("\"404:Object not found\",\"1\",\"" + page + "\"");
+                           }),
+              rows.end());
+    EXPECT_EQ(run.counters.Figures().pageErrors, 1);
+    EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
+}
+
+TEST_F(DownloadThreadTest, UnreachableStartAddressEndsAsCompletedRunAfterItsFailureIsLogged)
+{
+    const std::string url = server.Url("/start.html");
+    server.Stop();
+    run.options.retry = 3;
+
+    EXPECT_EQ(run.Crawl({url}), RunEnd::Completed);
+
+    const auto rows = run.LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].starts_with("\"" + url + "\",\"HTML\","));
+    EXPECT_TRUE(rows[0].ends_with("\"Can't connect to the server\",\"0\",\"\""));
+    EXPECT_EQ(run.counters.Figures().pageErrors, 1);
+    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Download Completed."});
+}
+
+TEST_F(DownloadThreadTest, RelativeRedirectionBecomesLinkOfNextLevelFromTheRedirectingUrl)
+{
+    const TestPicture png = MakePng(30, 30, 2, 8);
+    server.Route("/a/", TextReply(PageLinking({"old.png", "lost.png"})));
+    server.Route("/a/old.png", RedirectReply(302, "img/new.png"));
+    server.Route("/a/img/new.png", Picture(png.bytes));
+    server.Route("/a/lost.png", RedirectReply(301, "/nowhere.png"));
+
+    EXPECT_EQ(run.Crawl({server.Url("/a/")}), RunEnd::Completed);
+
+    const auto pictures = run.observer.Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(FieldText(pictures[0].referrer), server.Url("/a/old.png"));
+    EXPECT_EQ(FieldText(pictures[0].fileName), "new.png");
+    // The redirections themselves are never logged; the lost target is, as a link of level 2.
+    const auto rows = run.LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].starts_with("\"" + server.Url("/nowhere.png") + "\","));
+    EXPECT_TRUE(rows[0].ends_with("\"2\",\"" + server.Url("/a/lost.png") + "\""));
+}
+
+TEST_F(DownloadThreadTest, PageWithoutAnnouncedLengthIsAnalysed)
+{
+    CannedReply page = TextReply(PageLinking({"/x.png"}));
+    page.framing = BodyFraming::CloseDelimited;
+    server.Route("/", page);
+    server.Route("/x.png", Picture(MakePng(10, 10, 2, 8).bytes));
+
+    EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::Completed);
+    EXPECT_EQ(run.observer.Pictures().size(), 1u);
+}
+
+TEST_F(DownloadThreadTest, ProfileFilterDuplicatesAndPicturesWithoutThumbnail)
+{
+    run.tasks[0].profile.onlyAnimatedGif = 1;
+    run.tasks[0].profile.getTif = 1;
+    const TestPicture png = MakePng(40, 40, 2, 8);
+    server.Route("/", TextReply(PageLinking({"still.gif", "one.png", "copy.png", "scan.tif", "claims.png"})));
+    server.Route("/still.gif", Picture(MakeGif(20, 20).bytes, "image/gif"));
+    server.Route("/one.png", Picture(png.bytes));
+    server.Route("/copy.png", Picture(png.bytes));
+    server.Route("/scan.tif", Picture(MakeTiff(16, 16).bytes, "image/tiff"));
+    // A header that promises a picture the decoder cannot make: no thumbnail, still recorded.
+    server.Route("/claims.png", Picture(MakePngClaiming(64, 64)));
+
+    EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::Completed);
+
+    const RunFigures figures = run.counters.Figures();
+    EXPECT_EQ(figures.picturesFiltered, 1);
+    EXPECT_EQ(figures.duplicatePictures, 1);
+    EXPECT_EQ(figures.picturesDownloaded, 3);
+    const auto pictures = run.observer.Pictures();
+    ASSERT_EQ(pictures.size(), 3u);
+    std::map<std::string, int> typeByFile;
+    for (const auto& record : pictures)
+        typeByFile[std::string(FieldText(record.fileName))] = record.type;
+    EXPECT_EQ(typeByFile["scan.tif"], 0);
+    EXPECT_EQ(typeByFile["claims.png"], 9);
+    EXPECT_EQ(run.observer.ThumbnailCount(), 2);
+    EXPECT_EQ(run.StoredFiles().size(), 3u);
+    EXPECT_TRUE(run.LogRows().empty());
+}
+
+TEST_F(DownloadThreadTest, PictureTheFrontEndCannotEnterLeavesNoFileAndIsLogged)
+{
+    server.Route("/", TextReply(PageLinking({"a.png"})));
+    server.Route("/a.png", Picture(MakePng(12, 12, 2, 8).bytes));
+    run.observer.acceptPictures = false;
+
+    EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::Completed);
+
+    EXPECT_TRUE(run.StoredFiles().empty());
+    const auto rows = run.LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("\"Can't write local file\""), std::string::npos);
+    EXPECT_EQ(run.counters.Figures().picturesDownloaded, 0);
+    EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
+}
+
+TEST(PictureTypeOfStoredName, FollowsTheExtension)
+{
+    const std::pair<std::string_view, int> cases[] = {
+        {"a\\ABCDEFGHIJKLMNOPQRST.asf", 1}, {"a\\ABCDEFGHIJKLMNOPQRST.avi", 2}, {"a\\ABCDEFGHIJKLMNOPQRST.bmp", 3},
+        {"a\\ABCDEFGHIJKLMNOPQRST.gif", 4}, {"a\\ABCDEFGHIJKLMNOPQRST.jpg", 5}, {"a\\ABCDEFGHIJKLMNOPQRST.mov", 6},
+        {"a\\ABCDEFGHIJKLMNOPQRST.mpg", 7}, {"a\\ABCDEFGHIJKLMNOPQRST.pcx", 8}, {"a\\ABCDEFGHIJKLMNOPQRST.png", 9},
+        {"a\\ABCDEFGHIJKLMNOPQRST.rm", 10}, {"a\\ABCDEFGHIJKLMNOPQRST.tif", 0}, {"a\\ABCDEFGHIJKLMNOPQRST.r", 0},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(PictureTypeOfStoredName(name), type) << name;
+}
+} // namespace

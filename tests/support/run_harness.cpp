@@ -1,0 +1,113 @@
+#include "tests/support/run_harness.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/markup_analyser.h"
+#include "model/picture_folder.h"
+#include "picture/thumb_bmp.h"
+#include "platform/stored_name.h"
+
+void RecordingRunObserver::ConnectionStatus(int, std::string_view, std::optional<int>) {}
+
+bool RecordingRunObserver::AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+{
+    std::lock_guard lock(lock_);
+    if (!acceptPictures)
+        return false;
+    pictures_.push_back(record);
+    if (thumbnail != nullptr)
+        ++thumbnails_;
+    return true;
+}
+
+std::vector<_PictureFileRecord> RecordingRunObserver::Pictures() const
+{
+    std::lock_guard lock(lock_);
+    return pictures_;
+}
+
+int RecordingRunObserver::ThumbnailCount() const
+{
+    std::lock_guard lock(lock_);
+    return thumbnails_;
+}
+
+RunHarness::RunHarness() : pictureFolder(dir / "Project.files/")
+{
+    std::filesystem::create_directories(pictureFolder);
+    options.delay = 0;
+    options.retry = 3;
+    options.timeout = 10;
+    monitor.completionWait = std::chrono::milliseconds(300);
+}
+
+bool RunHarness::Launch(const std::vector<std::string>& startUrls)
+{
+    observer.ended.Clear();
+    links.ResetLinks();
+    links.SetRunTasks(tasks);
+    links.SetStopped(false);
+    counters.ResetQueued();
+    for (const std::string& url : startUrls)
+    {
+        _LinkInfo start;
+        start.url = url;
+        start.taskId = tasks.empty() ? 1 : tasks.front().taskId;
+        (void)links.AddLink(start);
+    }
+    RunLaunch launch;
+    launch.connections = connections;
+    launch.options = options;
+    launch.pictureFolder = pictureFolder;
+    launch.makeAnalyser = [] { return std::make_unique<MarkupAnalyser>(); };
+    return monitor.Launch(std::move(launch));
+}
+
+RunEnd RunHarness::Finish(std::chrono::milliseconds deadline)
+{
+    if (!observer.ended.WaitFor(deadline))
+    {
+        monitor.Abort();
+        observer.ended.Wait();
+    }
+    return monitor.FinishRun();
+}
+
+RunEnd RunHarness::Crawl(const std::vector<std::string>& startUrls)
+{
+    if (!Launch(startUrls))
+        return RunEnd::None;
+    return Finish();
+}
+
+std::vector<std::string> RunHarness::StoredFiles() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(pictureFolder))
+    {
+        if (!entry.is_regular_file() || entry.path().parent_path() == pictureFolder.parent_path())
+            continue;
+        names.push_back(entry.path().parent_path().filename().string() + "\\" + entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> RunHarness::LogRows() const
+{
+    std::ifstream in(pictureFolder / kErrorLogFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> rows;
+    std::string all = text.str();
+    std::size_t start = all.find("\r\n");
+    while (start != std::string::npos)
+    {
+        const std::size_t next = all.find("\r\n", start + 2);
+        rows.push_back(all.substr(start + 2, next == std::string::npos ? std::string::npos : next - start - 2));
+        start = next;
+    }
+    return rows;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/link_base.h"
+#include "engine/run_counters.h"
+#include "engine/run_monitor.h"
+#include "engine/run_observer.h"
+#include "engine/run_task_info.h"
+#include "model/picture_info.h"
+#include "model/sys_options.h"
+#include "platform/event.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/temp_dir.h"
+
+// A front end for engine tests: keeps every picture handed over (answering as told) and signals the
+// end of the run.
+class RecordingRunObserver final : public RunObserver
+{
+public:
+    void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
+    bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
+    void RunEnded() override { ended.Set(); }
+
+    [[nodiscard]] std::vector<_PictureFileRecord> Pictures() const;
+    [[nodiscard]] int ThumbnailCount() const;
+
+    Event ended{Event::Reset::Manual};
+    bool acceptPictures = true;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<_PictureFileRecord> pictures_;
+    int thumbnails_ = 0;
+};
+
+// One run of the engine without a project: the tasks and starting links are given directly, pages are
+// analysed from their markup, the crawl counts as complete after a short quiet time.
+struct RunHarness
+{
+    RunHarness();
+
+    // Starts a run from these links (task 1 unless they say otherwise) and waits for it to end.
+    RunEnd Crawl(const std::vector<std::string>& startUrls);
+    // Launches a run and returns at once; Finish waits for its end.
+    [[nodiscard]] bool Launch(const std::vector<std::string>& startUrls);
+    RunEnd Finish(std::chrono::milliseconds deadline = std::chrono::seconds(60));
+
+    // The stored files below the picture folder, as stored names "c\name.ext".
+    [[nodiscard]] std::vector<std::string> StoredFiles() const;
+    // The error log's data rows.
+    [[nodiscard]] std::vector<std::string> LogRows() const;
+
+    TempDir dir;
+    std::filesystem::path pictureFolder;
+    std::vector<_RunTaskInfo> tasks;
+    CSysOptions options;
+    int connections = 4;
+    RunCounters counters;
+    CLinkBase links{counters};
+    RecordingRunObserver observer;
+    ScriptedPrompter prompter;
+    CRunMonitor monitor{links, counters, observer, prompter};
+};
