@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -25,10 +26,15 @@ class RecordingRunObserver final : public RunObserver
 public:
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
     bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
-    void RunEnded() override { ended.Set(); }
+    void RunEnded() override
+    {
+        ++runEnded_;
+        ended.Set();
+    }
 
     [[nodiscard]] std::vector<_PictureFileRecord> Pictures() const;
     [[nodiscard]] int ThumbnailCount() const;
+    [[nodiscard]] int RunEndedCount() const { return runEnded_; }
 
     Event ended{Event::Reset::Manual};
     bool acceptPictures = true;
@@ -37,6 +43,7 @@ private:
     mutable std::mutex lock_;
     std::vector<_PictureFileRecord> pictures_;
     int thumbnails_ = 0;
+    std::atomic<int> runEnded_{0};
 };
 
 // One run of the engine without a project: the tasks and starting links are given directly, pages are

@@ -1,0 +1,200 @@
+#include <chrono>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/pause_load_progress.h"
+#include "model/picture_folder.h"
+#include "tests/engine/run_task_maker.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/test_pictures.h"
+#include "tests/support/wait_for.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+class SilentPauseProgress final : public PauseLoadProgress
+{
+public:
+    void Begin(std::string_view, std::int64_t) override {}
+    void Advance(std::int64_t) override {}
+    bool IsCancelled() const override { return false; }
+    void LinkRestored(bool) override {}
+};
+
+// The links a pause file pair holds, read back into a fresh link store with the same tasks.
+std::vector<std::string> PausedQueue(const RunHarness& run, std::size_t* visited = nullptr)
+{
+    RunCounters counters;
+    CLinkBase links(counters);
+    links.SetRunTasks(run.tasks);
+    SilentPauseProgress progress;
+    EXPECT_EQ(links.LoadPauseState(run.pictureFolder / "Pause", progress), PauseLoadResult::Loaded);
+    if (visited != nullptr)
+        *visited = links.VisitedCount();
+    links.SetStopped(false);
+    std::vector<std::string> urls;
+    for (_LinkInfo link = links.GetNextLink(); link.taskId > 0; link = links.GetNextLink())
+        urls.push_back(link.url);
+    return urls;
+}
+
+std::string PageLinking(const std::vector<std::string>& targets)
+{
+    std::string page = "<html><body>";
+    for (const std::string& target : targets)
+        page += "<img src=\"" + target + "\">\n";
+    return page + "</body></html>";
+}
+
+class RunControlTest : public ::testing::Test
+{
+protected:
+    RunControlTest() { run.tasks = {MakeRunTask(1)}; }
+
+    HttpTestServer server;
+    RunHarness run;
+};
+
+TEST_F(RunControlTest, PauseWithFiftyBusyConnectionsEndsWithinASecondAndLosesNoLink)
+{
+    constexpr int kPictures = 60;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPictures; ++i)
+    {
+        names.push_back("/s/" + std::to_string(i) + ".bmp");
+        CannedReply stalled = TextReply(MakeBmp(60 + i, 60).bytes, "image/bmp");
+        stalled.stallAfter = 9000;
+        server.Route(names.back(), stalled);
+    }
+    server.Route("/s/", TextReply(PageLinking(names)));
+    run.connections = 50;
+    ASSERT_TRUE(run.Launch({server.Url("/s/")}));
+    ASSERT_TRUE(WaitFor([&] { return run.counters.activeConnections == 50; }, 20s));
+
+    const auto asked = std::chrono::steady_clock::now();
+    run.monitor.Pause();
+    run.monitor.Pause();
+    ASSERT_TRUE(run.observer.ended.WaitFor(5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    EXPECT_EQ(run.Finish(), RunEnd::Paused);
+
+    EXPECT_EQ(run.observer.RunEndedCount(), 1);
+    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Download Paused."});
+    // Every picture link is still to be fetched, and no part of a picture stayed behind.
+    std::size_t visited = 0;
+    EXPECT_EQ(PausedQueue(run, &visited).size(), static_cast<std::size_t>(kPictures));
+    EXPECT_EQ(visited, static_cast<std::size_t>(kPictures + 1));
+    EXPECT_TRUE(run.StoredFiles().empty());
+    EXPECT_TRUE(run.LogRows().empty());
+    server.ReleaseStalls();
+}
+
+TEST_F(RunControlTest, StopInARetryPausePutsTheLinkBackAndAFinishedLinkStaysFinished)
+{
+    CannedReply broken = TextReply(MakeBmp(80, 80).bytes, "image/bmp");
+    broken.cutAfter = 10'000;
+    server.Route("/r/", TextReply(PageLinking({"broken.bmp"})));
+    server.Route("/r/broken.bmp", broken);
+    run.options.delay = 5;
+    run.connections = 2;
+    ASSERT_TRUE(run.Launch({server.Url("/r/")}));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const auto requests = server.Requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const RecordedRequest& r) { return r.Path() == "/r/broken.bmp"; });
+        },
+        20s));
+    std::this_thread::sleep_for(200ms);
+
+    run.monitor.Pause();
+    EXPECT_EQ(run.Finish(), RunEnd::Paused);
+
+    EXPECT_EQ(PausedQueue(run), std::vector<std::string>{server.Url("/r/broken.bmp")});
+    EXPECT_TRUE(run.StoredFiles().empty());
+    EXPECT_TRUE(run.LogRows().empty());
+}
+
+struct EndCase
+{
+    bool abort;
+    const char* message;
+};
+
+class RunEndTest : public RunControlTest, public ::testing::WithParamInterface<EndCase>
+{
+};
+
+// A run that completes or is aborted leaves no pause state behind.
+TEST_P(RunEndTest, DeletesThePauseFiles)
+{
+    WriteFileBytes(run.pictureFolder / kPauseVisitedFile, std::string(16, 'v'));
+    WriteFileBytes(run.pictureFolder / kPauseQueueFile, std::string(4, '\0'));
+    CannedReply page = TextReply("<html></html>");
+    if (GetParam().abort)
+        page.stallAfter = 4;
+    server.Route("/", page);
+
+    ASSERT_TRUE(run.Launch({server.Url("/")}));
+    if (GetParam().abort)
+    {
+        ASSERT_TRUE(WaitFor([&] { return run.counters.activeConnections == 1; }, 10s));
+        run.monitor.Abort();
+    }
+    EXPECT_EQ(run.Finish(), GetParam().abort ? RunEnd::Aborted : RunEnd::Completed);
+
+    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{GetParam().message});
+    EXPECT_FALSE(std::filesystem::exists(run.pictureFolder / kPauseVisitedFile));
+    EXPECT_FALSE(std::filesystem::exists(run.pictureFolder / kPauseQueueFile));
+    server.ReleaseStalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunMonitor, RunEndTest,
+                         ::testing::Values(EndCase{false, "Download Completed."}, EndCase{true, "Download Aborted."}));
+
+TEST_F(RunControlTest, ShortDiskSpacePausesTheRunAndSavesItsState)
+{
+    CannedReply page = TextReply("<html></html>");
+    page.stallAfter = 4;
+    server.Route("/", page);
+    run.options.freeSpace = 20;
+    run.monitor.tick = 10ms;
+    run.monitor.freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(19); };
+
+    ASSERT_TRUE(run.Launch({server.Url("/")}));
+    EXPECT_EQ(run.Finish(10s), RunEnd::Paused);
+
+    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
+    EXPECT_EQ(PausedQueue(run), std::vector<std::string>{server.Url("/")});
+    server.ReleaseStalls();
+}
+
+TEST_F(RunControlTest, EnoughDiskSpaceLetsTheRunComplete)
+{
+    server.Route("/", TextReply("<html></html>"));
+    run.options.freeSpace = 20;
+    run.monitor.tick = 10ms;
+    run.monitor.freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(21); };
+
+    EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::Completed);
+}
+
+TEST_F(RunControlTest, LogThatCannotBeCreatedAsksWhetherToRunWithoutIt)
+{
+    server.Route("/", TextReply("<html></html>"));
+    std::filesystem::remove_all(run.pictureFolder);
+    WriteFileBytes(run.pictureFolder.parent_path(), "a file where the folder should be");
+
+    EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::None);
+    EXPECT_EQ(run.prompter.questions, std::vector<std::string>{"Can't create log file,do you want continue?"});
+    EXPECT_TRUE(server.Requests().empty());
+
+    run.prompter.answers = {true};
+    EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::Completed);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+} // namespace
