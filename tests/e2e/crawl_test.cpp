@@ -1,0 +1,216 @@
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/text_field.h"
+#include "tests/e2e/gallery_site.h"
+#include "tests/engine/run_task_maker.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/nginx_process.h"
+#include "tests/support/run_harness.h"
+
+namespace
+{
+enum class Server
+{
+    InProcess,
+    Nginx,
+};
+
+// The gallery served by one of the two servers, and a crawl of it with one task.
+class GalleryCrawl
+{
+public:
+    GalleryCrawl(Server server, int depth) : site(siteDir.Path(), depth)
+    {
+        if (server == Server::InProcess)
+        {
+            inProcess = std::make_unique<HttpTestServer>();
+            inProcess->ServeFolder(site.Root());
+            for (const auto& [path, target] : site.Redirections())
+                inProcess->Route(path, RedirectReply(302, target));
+        }
+        else
+        {
+            nginx = std::make_unique<NginxProcess>(run.dir.Path(), site.Root(), site.NginxDirectives());
+        }
+        _RunTaskInfo task = MakeRunTask(1);
+        task.options.pageScope = kScopeSite;
+        task.options.pictureScope = kScopeSite;
+        task.profile.getTif = task.profile.getPcx = 1;
+        run.tasks = {task};
+    }
+
+    [[nodiscard]] std::string Url(const std::string& path) const
+    {
+        return inProcess ? inProcess->Url(path) : nginx->Url(path);
+    }
+
+    _RunTaskInfo& Task() { return run.tasks.front(); }
+
+    // The contents of the stored files, and whether each name was stored once.
+    [[nodiscard]] std::multiset<std::string> StoredContents() const
+    {
+        std::multiset<std::string> contents;
+        for (const std::string& name : run.StoredFiles())
+            contents.insert(ReadFileBytes(run.pictureFolder / name.substr(0, 1) / name.substr(2)));
+        return contents;
+    }
+
+    // Checks the crawl's results against what the site says a crawl must find.
+    void ExpectResults(const GallerySite::Expectation& expect) const
+    {
+        const std::multiset<std::string> stored = StoredContents();
+        EXPECT_EQ(stored.size(), expect.storedContents.size());
+        EXPECT_EQ(std::set<std::string>(stored.begin(), stored.end()), expect.storedContents);
+
+        // Every stored file has a record, and every record a file.
+        std::multiset<std::string> recorded;
+        for (const _PictureFileRecord& record : run.observer.Pictures())
+            recorded.insert(std::string(FieldText(record.savedName)));
+        const std::vector<std::string> files = run.StoredFiles();
+        EXPECT_EQ(recorded, std::multiset<std::string>(files.begin(), files.end()));
+
+        const RunFigures figures = run.counters.Figures();
+        EXPECT_EQ(figures.pagesDownloaded, expect.pages);
+        EXPECT_EQ(figures.picturesDownloaded, static_cast<int>(expect.storedContents.size()));
+        EXPECT_EQ(figures.duplicatePictures, expect.duplicates);
+        EXPECT_EQ(figures.picturesFiltered, expect.filtered);
+        EXPECT_EQ(figures.pageErrors, expect.pageErrors);
+        EXPECT_EQ(figures.pictureErrors, expect.pictureErrors);
+        EXPECT_EQ(figures.activeConnections, 0);
+
+        std::set<std::string> logged;
+        for (const std::string& row : run.LogRows())
+            logged.insert(row.substr(1, row.find('"', 1) - 1));
+        std::set<std::string> failed;
+        for (const std::string& path : expect.failedPaths)
+            failed.insert(Url(path));
+        EXPECT_EQ(run.LogRows().size(), failed.size());
+        EXPECT_EQ(logged, failed);
+    }
+
+    TempDir siteDir;
+    GallerySite site;
+    RunHarness run;
+    std::unique_ptr<HttpTestServer> inProcess;
+    std::unique_ptr<NginxProcess> nginx;
+};
+
+class GalleryCrawlTest : public ::testing::TestWithParam<Server>
+{
+};
+
+TEST_P(GalleryCrawlTest, HarvestsExactlyTheInScopePicturesEachOnce)
+{
+    GalleryCrawl crawl(GetParam(), 3);
+    crawl.Task().profile.getPcx = 0;
+    crawl.run.connections = 8;
+
+    EXPECT_EQ(crawl.run.Crawl({crawl.Url("/index.html")}), RunEnd::Completed);
+
+    const GallerySite::Expectation expect = crawl.site.Expect(-1, {"pcx"});
+    ASSERT_GT(expect.duplicates, 0);
+    ASSERT_GT(expect.filtered, 0);
+    crawl.ExpectResults(expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crawl, GalleryCrawlTest, ::testing::Values(Server::InProcess, Server::Nginx),
+                         [](const auto& test) { return test.param == Server::InProcess ? "InProcess" : "Nginx"; });
+
+class LevelsTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(LevelsTest, FollowsPagesToTheTasksLevels)
+{
+    GalleryCrawl crawl(Server::InProcess, 3);
+    crawl.Task().options.levels = GetParam();
+
+    EXPECT_EQ(crawl.run.Crawl({crawl.Url("/index.html")}), RunEnd::Completed);
+    crawl.ExpectResults(crawl.site.Expect(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Crawl, LevelsTest, ::testing::Values(0, 1, 2));
+
+TEST(Crawl, ProfileSwitchesPictureKindsOff)
+{
+    GalleryCrawl crawl(Server::InProcess, 2);
+    crawl.Task().profile.getGif = 0;
+    crawl.Task().profile.getJpg = 0;
+    crawl.Task().profile.getPcx = 0;
+
+    EXPECT_EQ(crawl.run.Crawl({crawl.Url("/index.html")}), RunEnd::Completed);
+    crawl.ExpectResults(crawl.site.Expect(-1, {"gif", "jpg", "pcx"}));
+}
+
+TEST(Crawl, UrlFiltersNarrowPagesAndPictures)
+{
+    GalleryCrawl crawl(Server::InProcess, 2);
+    CopyToField(crawl.Task().options.pageExclude, "/l2/");
+    CopyToField(crawl.Task().options.pictureInclude, ".png");
+
+    EXPECT_EQ(crawl.run.Crawl({crawl.Url("/index.html")}), RunEnd::Completed);
+
+    std::set<std::string> requested;
+    for (const RecordedRequest& request : crawl.inProcess->Requests())
+        requested.insert(request.Path());
+    for (const std::string& path : requested)
+    {
+        EXPECT_FALSE(path.starts_with("/l2/")) << path;
+        EXPECT_TRUE(path.ends_with(".png") || path.ends_with(".html")) << path;
+    }
+    EXPECT_TRUE(requested.contains("/l1/p1.html"));
+    EXPECT_TRUE(requested.contains("/img/1.png"));
+    EXPECT_FALSE(requested.contains("/img/0.jpg"));
+}
+
+struct ScopeCase
+{
+    std::uint8_t scope;
+    std::set<std::string> attempted; // paths on this server, and "far" for the page of another domain
+};
+
+class ScopeTest : public ::testing::TestWithParam<ScopeCase>
+{
+};
+
+// Directory, site, domain, anywhere: each takes in one more of the linked pages. A host name without a
+// dot ("localhost") counts as the same domain.
+TEST_P(ScopeTest, TakesThePagesTheScopeAllows)
+{
+    HttpTestServer server;
+    RunHarness run;
+    const std::string localhost = "http://localhost:" + std::to_string(server.Port());
+    const std::string far = "http://127.0.0.2:" + std::to_string(server.Port()) + "/far.html";
+    server.Route("/d/index.html", TextReply("<a href=\"near.html\">near</a><a href=\"/e/other.html\">other</a>"
+                                            "<a href=\"" +
+                                            localhost +
+                                            "/named.html\">named</a>"
+                                            "<a href=\"" +
+                                            far + "\">far</a>"));
+    for (const char* path : {"/d/near.html", "/e/other.html", "/named.html"})
+        server.Route(path, TextReply("<html></html>"));
+    _RunTaskInfo task = MakeRunTask(1);
+    task.options.pageScope = GetParam().scope;
+    run.tasks = {task};
+
+    EXPECT_EQ(run.Crawl({server.Url("/d/index.html")}), RunEnd::Completed);
+
+    std::set<std::string> attempted;
+    for (const RecordedRequest& request : server.Requests())
+        attempted.insert(request.Path());
+    for (const std::string& row : run.LogRows())
+        attempted.insert(row.starts_with("\"" + far + "\"") ? "far" : row);
+    EXPECT_EQ(attempted, GetParam().attempted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crawl, ScopeTest,
+    ::testing::Values(ScopeCase{kScopeDirectory, {"/d/index.html", "/d/near.html"}},
+                      ScopeCase{kScopeSite, {"/d/index.html", "/d/near.html", "/e/other.html"}},
+                      ScopeCase{kScopeDomain, {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html"}},
+                      ScopeCase{kScopeAnywhere,
+                                {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html", "far"}}));
+} // namespace
