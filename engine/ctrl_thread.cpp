@@ -18,7 +18,7 @@ constexpr auto kWakeSpacing = 50ms;
 constexpr auto kStartPoll = 10ms;
 } // namespace
 
-CCtrlThread::CCtrlThread(RunContext& run, std::span<PageAnalyser* const> analysers, int thumbWidth, int thumbHeight)
+CCtrlThread::CCtrlThread(RunContext& run, std::span<CAnalystWin* const> analysers, int thumbWidth, int thumbHeight)
     : run_(run),
       analysers_(analysers.begin(), analysers.begin() + std::min<std::ptrdiff_t>(std::ssize(analysers), kMaxWorkers)),
       thumbWidth_(thumbWidth), thumbHeight_(thumbHeight)

@@ -11,7 +11,7 @@
 #include "engine/download_thread.h"
 #include "platform/event.h"
 
-class PageAnalyser;
+class CAnalystWin;
 struct RunContext;
 
 // The control thread of one run: it creates the download workers, wakes them while links are waiting,
@@ -22,7 +22,7 @@ class CCtrlThread
 {
 public:
     // One worker per analyser, at most kMaxWorkers; the analysers outlive the thread.
-    CCtrlThread(RunContext& run, std::span<PageAnalyser* const> analysers, int thumbWidth, int thumbHeight);
+    CCtrlThread(RunContext& run, std::span<CAnalystWin* const> analysers, int thumbWidth, int thumbHeight);
     ~CCtrlThread();
     CCtrlThread(const CCtrlThread&) = delete;
     CCtrlThread& operator=(const CCtrlThread&) = delete;
@@ -54,7 +54,7 @@ private:
     void EndRun();
 
     RunContext& run_;
-    std::vector<PageAnalyser*> analysers_;
+    std::vector<CAnalystWin*> analysers_;
     const int thumbWidth_;
     const int thumbHeight_;
 

@@ -8,10 +8,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "analysis/analyst_win.h"
 #include "engine/engine_result.h"
 #include "engine/http_picture_type.h"
 #include "engine/link_base.h"
-#include "engine/page_analyser.h"
 #include "engine/run_context.h"
 #include "engine/run_counters.h"
 #include "engine/run_observer.h"
@@ -51,7 +51,7 @@ int CDownloadThread::TransferScriptFetcher::FetchToMemory(std::span<char> buffer
     return static_cast<int>(transfer_.FetchToMemory(buffer, {}));
 }
 
-CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, PageAnalyser& analyser, int connection,
+CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection,
                                  int thumbWidth, int thumbHeight)
     : run_(run), pictureGate_(pictureGate), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth),
       thumbHeight_(thumbHeight), linkSink_(run.links), page_(CXInternet::kBufferSize)
@@ -120,7 +120,9 @@ void CDownloadThread::Configure()
     delay_ = options.delay > 0 ? std::chrono::milliseconds(options.delay * 1000) : 100ms;
     // Without a session every link fails and is logged, which tells the user more than a silent stop.
     (void)transfer_.OpenSession();
-    analyser_.Attach(linkSink_, scriptFetcher_);
+    analyser_.SetLinkSink(&linkSink_);
+    // External scripts are fetched only when a sandbox can run them.
+    analyser_.htmlParser.transfer = analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr;
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
     idleEvent.Clear();
@@ -269,7 +271,7 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
             std::memcpy(page_.data(), transfer_.Buffer(), length);
             page_[length] = '\0';
             (void)analyser_.Analyse(std::span<char>(page_.data(), length), currentUrl_, state.link.text,
-                                    state.link.taskId, state.link.level, state.scripts);
+                                    state.link.taskId, state.link.level, state.scripts ? 1 : 0);
             run_.counters.pagesDownloaded.fetch_add(1);
         }
         else if (IsPictureType(type))

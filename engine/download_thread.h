@@ -16,7 +16,7 @@
 #include "platform/event.h"
 
 class CLinkBase;
-class PageAnalyser;
+class CAnalystWin;
 struct RunContext;
 
 // One connection of a run: a thread that takes links from the link store, fetches each with its own
@@ -27,7 +27,7 @@ struct RunContext;
 class CDownloadThread
 {
 public:
-    CDownloadThread(RunContext& run, Event& pictureGate, PageAnalyser& analyser, int connection, int thumbWidth,
+    CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection, int thumbWidth,
                     int thumbHeight);
     ~CDownloadThread();
     CDownloadThread(const CDownloadThread&) = delete;
@@ -120,7 +120,7 @@ private:
 
     RunContext& run_;
     Event& pictureGate_;
-    PageAnalyser& analyser_;
+    CAnalystWin& analyser_;
     const int connection_;
     const int thumbWidth_;
     const int thumbHeight_;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "analysis/analyst_win.h"
+#include "analysis/scriptbox_pool.h"
 #include "engine/ctrl_thread.h"
 #include "engine/curl_client.h"
 #include "engine/link_base.h"
-#include "engine/page_analyser.h"
 #include "engine/run_context.h"
+#include "engine/run_observer.h"
 #include "model/picture_folder.h"
 #include "platform/prompter.h"
 
@@ -62,19 +64,17 @@ bool CRunMonitor::Launch(RunLaunch launch)
     context_ = std::make_unique<RunContext>(RunContext{links_, counters_, observer_, std::move(launch.options),
                                                        pictureFolder_, launch.storedNames, cookies_.get(),
                                                        std::move(launch.trustedAuthorityFile)});
-    for (int c = 0; c < connections && launch.makeAnalyser; ++c)
+    if (!launch.scriptbox.empty())
     {
-        std::unique_ptr<PageAnalyser> analyser = launch.makeAnalyser();
-        if (!analyser)
-            break;
-        analysers_.push_back(std::move(analyser));
+        ScriptboxPoolOptions scriptbox;
+        scriptbox.program = launch.scriptbox;
+        scriptbox.maxHelpers = static_cast<std::size_t>(connections);
+        scriptbox_ = std::make_unique<ScriptboxPool>(scriptbox, [this](const std::string& message)
+                                                     { observer_.RunMessage(message); });
     }
-    if (analysers_.empty())
-    {
-        Discard();
-        return false;
-    }
-    std::vector<PageAnalyser*> analysers;
+    for (int c = 0; c < connections; ++c)
+        analysers_.push_back(std::make_unique<CAnalystWin>(scriptbox_.get()));
+    std::vector<CAnalystWin*> analysers;
     for (const auto& analyser : analysers_)
         analysers.push_back(analyser.get());
     const int thumbWidth = static_cast<int>(context_->options.thumbWidth) - 10;
@@ -111,6 +111,7 @@ void CRunMonitor::Discard()
 {
     control_.reset();
     analysers_.clear();
+    scriptbox_.reset();
     context_.reset();
     cookies_.reset();
     links_.CloseLog();

@@ -19,7 +19,8 @@
 class CCtrlThread;
 class CLinkBase;
 class CurlCookieShare;
-class PageAnalyser;
+class CAnalystWin;
+class ScriptboxPool;
 class Prompter;
 class RunObserver;
 class StoredNameIndex;
@@ -52,8 +53,8 @@ struct RunLaunch
     std::filesystem::path pictureFolder;
     const StoredNameIndex* storedNames = nullptr;
     std::string trustedAuthorityFile;
-    // Makes one connection's page analysis; a null result ends the making of connections.
-    std::function<std::unique_ptr<PageAnalyser>()> makeAnalyser;
+    // The script sandbox helper; empty: pages are analysed from their markup alone.
+    std::filesystem::path scriptbox;
 };
 
 // The engine side of the monitor: launches a run (error log, counters, control thread), samples the
@@ -113,7 +114,8 @@ private:
     std::mutex lock_; // guards the run's objects and the sample
     std::unique_ptr<RunContext> context_;
     std::unique_ptr<CurlCookieShare> cookies_;
-    std::vector<std::unique_ptr<PageAnalyser>> analysers_;
+    std::unique_ptr<ScriptboxPool> scriptbox_;
+    std::vector<std::unique_ptr<CAnalystWin>> analysers_;
     std::unique_ptr<CCtrlThread> control_;
     std::filesystem::path pictureFolder_;
     std::int64_t freeSpaceLimit_ = 0;

@@ -22,6 +22,10 @@ public:
     // own thread) before the worker goes on. False when the record could not be entered.
     [[nodiscard]] virtual bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) = 0;
 
+    // A message for the user about the run as a whole, such as the script sandbox failing to start
+    // (pages are then analysed from their markup alone). Called on any thread of the run.
+    virtual void RunMessage(std::string_view text) = 0;
+
     // The run's threads have ended; the front end now calls CRunMonitor::FinishRun on its own thread.
     // Called on the control thread, which does not wait for the answer.
     virtual void RunEnded() = 0;

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/scriptbox_program.h"
 #include "platform/text_field.h"
 #include "tests/e2e/gallery_site.h"
 #include "tests/engine/run_task_maker.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/nginx_process.h"
 #include "tests/support/run_harness.h"
+#include "tests/support/test_pictures.h"
 
 namespace
 {
@@ -214,3 +216,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ScopeCase{kScopeAnywhere,
                                 {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html", "far"}}));
 } // namespace
+
+namespace
+{
+// Two pages whose scripts build a picture link and a page link; each page also has one in its markup.
+void RouteScriptedPages(HttpTestServer& server)
+{
+    server.Route("/index.html", TextReply("<html><body><a href=\"plain.png\">plain</a>\n<script>var n = 'built';\n"
+                                          "document.write('<a href=\"' + n + '.png\">Built</a>');\n"
+                                          "location.href = 'second.html';\n</script></body></html>"));
+    server.Route("/second.html", TextReply("<html><body><img src=\"plain2.png\">\n<script>\n"
+                                           "document.write('<img src=\"built' + 2 + '.png\">');\n"
+                                           "</script></body></html>"));
+    for (int i = 0; i < 4; ++i)
+        server.Route(std::vector<std::string>{"/plain.png", "/built.png", "/plain2.png", "/built2.png"}[i],
+                     TextReply(MakePng(20 + i, 20, 2, 8).bytes, "image/png"));
+}
+
+std::set<std::string> PicturesFetched(const HttpTestServer& server)
+{
+    std::set<std::string> paths;
+    for (const RecordedRequest& request : server.Requests())
+    {
+        if (request.Path().ends_with(".png"))
+            paths.insert(request.Path());
+    }
+    return paths;
+}
+} // namespace
+
+TEST(Crawl, FollowsTheLinksThatPageScriptsBuild)
+{
+    HttpTestServer server;
+    RouteScriptedPages(server);
+    RunHarness run;
+    run.tasks = {MakeRunTask(1)};
+    run.tasks[0].options.scripts = 1;
+    run.scriptbox = ScriptboxProgram();
+
+    EXPECT_EQ(run.Crawl({server.Url("/index.html")}), RunEnd::Completed);
+
+    EXPECT_EQ(PicturesFetched(server),
+              (std::set<std::string>{"/built.png", "/built2.png", "/plain.png", "/plain2.png"}));
+    EXPECT_EQ(run.observer.Pictures().size(), 4u);
+    EXPECT_TRUE(run.observer.Messages().empty());
+}
+
+TEST(Crawl, WithoutTheSandboxFollowsTheMarkupAndSaysSoOnce)
+{
+    HttpTestServer server;
+    RouteScriptedPages(server);
+    server.Route("/index.html", TextReply("<html><body><a href=\"plain.png\">plain</a><a href=\"second.html\">2</a>"
+                                          "<script>document.write('<a href=\"built.png\">Built</a>');</script>"
+                                          "</body></html>"));
+    RunHarness run;
+    run.tasks = {MakeRunTask(1)};
+    run.tasks[0].options.scripts = 1;
+    run.scriptbox = run.dir / "no-such-scriptbox";
+
+    EXPECT_EQ(run.Crawl({server.Url("/index.html")}), RunEnd::Completed);
+
+    EXPECT_EQ(PicturesFetched(server), (std::set<std::string>{"/plain.png", "/plain2.png"}));
+    ASSERT_EQ(run.observer.Messages().size(), 1u);
+    EXPECT_NE(run.observer.Messages()[0].find("without their scripts"), std::string::npos);
+}

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/markup_analyser.h"
 #include "engine/pause_load_progress.h"
 #include "engine/run_start.h"
 #include "model/picture_folder.h"
@@ -57,7 +56,6 @@ protected:
         RunLaunch launch;
         launch.connections = 2;
         launch.options = run.options;
-        launch.makeAnalyser = [] { return std::make_unique<MarkupAnalyser>(); };
         return StartRun(request, run.links, run.counters, run.monitor, std::move(launch));
     }
 

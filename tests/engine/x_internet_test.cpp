@@ -43,6 +43,7 @@ public:
         calls_.push_back({std::string(text), percent});
     }
     bool AddPicture(const _PictureFileRecord&, const CThumbBmp*) override { return true; }
+    void RunMessage(std::string_view) override {}
     void RunEnded() override {}
     std::vector<StatusCall> Calls() const
     {

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/markup_analyser.h"
 #include "model/picture_folder.h"
 #include "picture/thumb_bmp.h"
 #include "platform/stored_name.h"
@@ -20,6 +19,18 @@ bool RecordingRunObserver::AddPicture(const _PictureFileRecord& record, const CT
     if (thumbnail != nullptr)
         ++thumbnails_;
     return true;
+}
+
+void RecordingRunObserver::RunMessage(std::string_view text)
+{
+    std::lock_guard lock(lock_);
+    messages_.emplace_back(text);
+}
+
+std::vector<std::string> RecordingRunObserver::Messages() const
+{
+    std::lock_guard lock(lock_);
+    return messages_;
 }
 
 std::vector<_PictureFileRecord> RecordingRunObserver::Pictures() const
@@ -61,7 +72,7 @@ bool RunHarness::Launch(const std::vector<std::string>& startUrls)
     launch.connections = connections;
     launch.options = options;
     launch.pictureFolder = pictureFolder;
-    launch.makeAnalyser = [] { return std::make_unique<MarkupAnalyser>(); };
+    launch.scriptbox = scriptbox;
     return monitor.Launch(std::move(launch));
 }
 

@@ -26,6 +26,7 @@ class RecordingRunObserver final : public RunObserver
 public:
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
     bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
+    void RunMessage(std::string_view text) override;
     void RunEnded() override
     {
         ++runEnded_;
@@ -35,6 +36,7 @@ public:
     [[nodiscard]] std::vector<_PictureFileRecord> Pictures() const;
     [[nodiscard]] int ThumbnailCount() const;
     [[nodiscard]] int RunEndedCount() const { return runEnded_; }
+    [[nodiscard]] std::vector<std::string> Messages() const;
 
     Event ended{Event::Reset::Manual};
     bool acceptPictures = true;
@@ -43,6 +45,7 @@ private:
     mutable std::mutex lock_;
     std::vector<_PictureFileRecord> pictures_;
     int thumbnails_ = 0;
+    std::vector<std::string> messages_;
     std::atomic<int> runEnded_{0};
 };
 
@@ -68,6 +71,7 @@ struct RunHarness
     std::vector<_RunTaskInfo> tasks;
     CSysOptions options;
     int connections = 4;
+    std::filesystem::path scriptbox; // none: markup only
     RunCounters counters;
     CLinkBase links{counters};
     RecordingRunObserver observer;
