@@ -9,8 +9,9 @@ std::optional<std::string> CliProject::WatchingPrompter::AskPassword(std::string
     return password;
 }
 
-CliProject::CliProject(CliContext& context)
-    : context_(context), prompter_(*context.prompter), session_(*context.settings, prompter_, context.profileFile)
+CliProject::CliProject(CliContext& context, ProjectPictureDatabase* pictures)
+    : context_(context), prompter_(*context.prompter),
+      session_(*context.settings, prompter_, context.profileFile, pictures)
 {
 }
 

@@ -11,7 +11,8 @@
 class CliProject
 {
 public:
-    explicit CliProject(CliContext& context);
+    // With a picture database, it is opened and closed with the project.
+    explicit CliProject(CliContext& context, ProjectPictureDatabase* pictures = nullptr);
 
     // Opens the project file; on failure tells why on standard error and returns false.
     [[nodiscard]] bool Open(const std::string& path);

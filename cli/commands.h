@@ -11,3 +11,6 @@ int RunTask(CliContext& context, Args& args);
 int RunPassword(CliContext& context, Args& args);
 int RunLinks(CliContext& context, Args& args);
 int RunInspect(CliContext& context, Args& args);
+int RunRun(CliContext& context, Args& args);
+int RunCrawl(CliContext& context, Args& args);
+int RunPictures(CliContext& context, Args& args);

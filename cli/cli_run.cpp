@@ -1,0 +1,149 @@
+#include "cli/cli_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unistd.h>
+
+#include "analysis/scriptbox_program.h"
+#include "cli/cli_project.h"
+#include "cli/cli_run_observer.h"
+#include "cli/interrupt_counter.h"
+#include "cli/json_writer.h"
+#include "cli/pause_load_display.h"
+#include "cli/run_status_display.h"
+#include "engine/link_base.h"
+#include "engine/run_monitor.h"
+#include "engine/run_start.h"
+#include "model/picture_base.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// How often the main thread looks at Ctrl-C, the pause timer and the status display.
+constexpr auto kPoll = 100ms;
+constexpr auto kRedraw = 500ms;
+
+bool HasTaskToRun(const CProject& project, std::optional<std::uint32_t> onlyTask)
+{
+    return std::any_of(project.Records().begin(), project.Records().end(),
+                       [&](const _TaskInfo& task)
+                       { return task.id != 0 && task.state != 1 && (!onlyTask || task.id == *onlyTask); });
+}
+
+const char* EndName(RunEnd end)
+{
+    switch (end)
+    {
+    case RunEnd::Completed:
+        return "completed";
+    case RunEnd::Paused:
+        return "paused";
+    case RunEnd::Aborted:
+        return "aborted";
+    default:
+        return "failed";
+    }
+}
+
+void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t bytes, RunEnd end, bool json)
+{
+    const RunFigures& f = sample.figures;
+    if (json)
+    {
+        JsonWriter writer;
+        writer.BeginObject()
+            .Field("pagesDownloaded", f.pagesDownloaded)
+            .Field("picturesDownloaded", f.picturesDownloaded)
+            .Field("duplicatePictures", f.duplicatePictures)
+            .Field("picturesFiltered", f.picturesFiltered)
+            .Field("pageErrors", f.pageErrors)
+            .Field("pictureErrors", f.pictureErrors)
+            .Field("pagesQueued", f.pagesQueued)
+            .Field("picturesQueued", f.picturesQueued)
+            .Field("bytesTotal", bytes)
+            .Field("elapsedMs", static_cast<std::int64_t>(sample.elapsed.count()))
+            .Field("end", std::string_view(EndName(end)))
+            .EndObject();
+        *context.out << writer.Text() << '\n';
+        return;
+    }
+    *context.out << "Pages: queued " << f.pagesQueued << ", downloaded " << f.pagesDownloaded << ", errors "
+                 << f.pageErrors << "\nPictures: queued " << f.picturesQueued << ", downloaded "
+                 << f.picturesDownloaded << ", errors " << f.pictureErrors << ", filtered " << f.picturesFiltered
+                 << ", duplicate " << f.duplicatePictures << "\nReceived " << bytes << " bytes in "
+                 << ElapsedText(sample.elapsed) << '\n';
+}
+} // namespace
+
+int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pictures, const RunOptionValues& values,
+                      std::optional<std::uint32_t> onlyTask)
+{
+    if (!HasTaskToRun(project.Project(), onlyTask))
+        return context.Fail("There are no enabled tasks in this project,please new or enable a task first.");
+    CSysOptions options;
+    (void)options.ReadSysOptions(*context.settings);
+    values.ApplyTo(options);
+    pictures.UseOptions(options);
+
+    const bool shown = !context.quiet && isatty(STDERR_FILENO) != 0;
+    RunCounters counters;
+    CLinkBase links(counters);
+    CliRunObserver observer(pictures, *context.err);
+    CRunMonitor monitor(links, counters, observer, *context.prompter);
+    InterruptCounter interrupts;
+    {
+        PauseLoadDisplay loading(*context.err, shown);
+        const RunStartRequest request{project.Session(), nullptr, *context.prompter, loading, onlyTask, values.resume};
+        RunLaunch launch;
+        launch.connections = static_cast<int>(options.threads);
+        launch.options = options;
+        launch.storedNames = &pictures;
+        launch.scriptbox = ScriptboxProgram();
+        if (!StartRun(request, links, counters, monitor, std::move(launch)))
+            return kExitFailed;
+    }
+
+    RunStatusDisplay display(*context.err, values.verbose);
+    const auto started = std::chrono::steady_clock::now();
+    auto lastDraw = started - kRedraw;
+    int interruptsHandled = 0;
+    bool pausedByTimer = false;
+    while (!observer.ended.WaitFor(kPoll))
+    {
+        // The first Ctrl-C pauses, saving the run's state; a second one aborts.
+        const int pressed = interrupts.Count();
+        if (pressed > interruptsHandled)
+        {
+            interruptsHandled = pressed;
+            if (pressed == 1)
+                monitor.Pause();
+            else
+                monitor.Abort();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (values.pauseAfter && !pausedByTimer && now - started >= std::chrono::seconds(*values.pauseAfter))
+        {
+            pausedByTimer = true;
+            monitor.Pause();
+        }
+        if (shown && now - lastDraw >= kRedraw)
+        {
+            lastDraw = now;
+            display.Draw(monitor.Sample(), observer.ConnectionTexts());
+        }
+    }
+    display.Clear();
+    const RunEnd end = monitor.FinishRun();
+    PrintSummary(context, monitor.Sample(), monitor.BytesTotal(), end, values.json || context.format == OutputFormat::Json);
+    switch (end)
+    {
+    case RunEnd::Completed:
+        return kExitOk;
+    case RunEnd::Paused:
+    case RunEnd::Aborted:
+        return kExitCancelled;
+    default:
+        return kExitFailed;
+    }
+}

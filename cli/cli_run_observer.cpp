@@ -1,0 +1,37 @@
+#include "cli/cli_run_observer.h"
+
+#include "model/picture_base.h"
+#include "picture/thumb_bmp.h"
+
+CliRunObserver::CliRunObserver(CPictureBase& pictures, std::ostream& err) : pictures_(pictures), err_(err) {}
+
+void CliRunObserver::ConnectionStatus(int connection, std::string_view text, std::optional<int> percent)
+{
+    std::lock_guard lock(lock_);
+    if (connection < 0)
+        return;
+    if (static_cast<std::size_t>(connection) >= connections_.size())
+        connections_.resize(static_cast<std::size_t>(connection) + 1);
+    std::string shown(text);
+    if (percent)
+        shown += " " + std::to_string(*percent) + "%";
+    connections_[static_cast<std::size_t>(connection)] = std::move(shown);
+}
+
+bool CliRunObserver::AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+{
+    std::lock_guard lock(lock_);
+    return pictures_.AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr).has_value();
+}
+
+void CliRunObserver::RunMessage(std::string_view text)
+{
+    std::lock_guard lock(lock_);
+    err_ << text << '\n';
+}
+
+std::vector<std::string> CliRunObserver::ConnectionTexts() const
+{
+    std::lock_guard lock(lock_);
+    return connections_;
+}

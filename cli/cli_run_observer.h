@@ -1,0 +1,37 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/run_observer.h"
+#include "platform/event.h"
+
+class CPictureBase;
+
+// The command line's side of a run: pictures are entered into the project's picture database under one
+// mutex (the worker waits meanwhile), each connection's status text is kept for the status display,
+// messages go to standard error, and the end of the run is signalled to the waiting main thread.
+class CliRunObserver final : public RunObserver
+{
+public:
+    CliRunObserver(CPictureBase& pictures, std::ostream& err);
+
+    void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
+    [[nodiscard]] bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
+    void RunMessage(std::string_view text) override;
+    void RunEnded() override { ended.Set(); }
+
+    // Each connection's last status text, with its percentage when it has one.
+    [[nodiscard]] std::vector<std::string> ConnectionTexts() const;
+
+    Event ended{Event::Reset::Manual};
+
+private:
+    mutable std::mutex lock_;
+    CPictureBase& pictures_;
+    std::ostream& err_;
+    std::vector<std::string> connections_;
+};

@@ -1,0 +1,33 @@
+#include "cli/interrupt_counter.h"
+
+namespace
+{
+volatile std::sig_atomic_t interrupts = 0;
+
+void CountInterrupt(int /*signal*/)
+{
+    interrupts = interrupts + 1;
+}
+} // namespace
+
+InterruptCounter::InterruptCounter()
+{
+    interrupts = 0;
+    struct sigaction counting
+    {
+    };
+    counting.sa_handler = CountInterrupt;
+    sigemptyset(&counting.sa_mask);
+    counting.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &counting, &previous_);
+}
+
+InterruptCounter::~InterruptCounter()
+{
+    sigaction(SIGINT, &previous_, nullptr);
+}
+
+int InterruptCounter::Count() const
+{
+    return interrupts;
+}

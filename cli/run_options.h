@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/args.h"
+
+class CSysOptions;
+
+// The options of a run on the command line. The limits override the system options for this run only.
+struct RunOptionValues
+{
+    std::optional<bool> resume; // --resume (true) or --restart (false); none: the question is asked
+    std::optional<std::int64_t> connections;
+    std::optional<std::int64_t> delay; // seconds
+    std::optional<std::int64_t> retry;
+    std::optional<std::int64_t> timeout;    // seconds
+    std::optional<std::int64_t> pauseAfter; // seconds
+    bool json = false;
+    bool verbose = false;
+
+    // Takes the flags from args; an empty result, or what is wrong.
+    [[nodiscard]] std::string Take(Args& args);
+    // The system options with the values given put in their place.
+    void ApplyTo(CSysOptions& options) const;
+};
+
+// The synopsis of the run options, for --help.
+inline constexpr const char* kRunOptionsUsage =
+    "[--resume | --restart] [--connections N] [--delay S] [--retry N] [--timeout S] [--pause-after S] [--json] "
+    "[--verbose]";
