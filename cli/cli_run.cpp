@@ -69,10 +69,10 @@ void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t byt
         return;
     }
     *context.out << "Pages: queued " << f.pagesQueued << ", downloaded " << f.pagesDownloaded << ", errors "
-                 << f.pageErrors << "\nPictures: queued " << f.picturesQueued << ", downloaded "
-                 << f.picturesDownloaded << ", errors " << f.pictureErrors << ", filtered " << f.picturesFiltered
-                 << ", duplicate " << f.duplicatePictures << "\nReceived " << bytes << " bytes in "
-                 << ElapsedText(sample.elapsed) << '\n';
+                 << f.pageErrors << "\nPictures: queued " << f.picturesQueued << ", downloaded " << f.picturesDownloaded
+                 << ", errors " << f.pictureErrors << ", filtered " << f.picturesFiltered << ", duplicate "
+                 << f.duplicatePictures << "\nReceived " << bytes << " bytes in " << ElapsedText(sample.elapsed)
+                 << '\n';
 }
 } // namespace
 
@@ -135,7 +135,8 @@ int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pi
     }
     display.Clear();
     const RunEnd end = monitor.FinishRun();
-    PrintSummary(context, monitor.Sample(), monitor.BytesTotal(), end, values.json || context.format == OutputFormat::Json);
+    PrintSummary(context, monitor.Sample(), monitor.BytesTotal(), end,
+                 values.json || context.format == OutputFormat::Json);
     switch (end)
     {
     case RunEnd::Completed:

@@ -31,16 +31,16 @@ std::span<const CliCommand> CliCommands()
          "set, change or remove (empty) the project password; asked twice (--password-stdin: the current "
          "password first when there is one, then the new one twice)",
          RunPassword},
-        {"run", "PROJECT.FRP [--resume | --restart] [--connections N] [--delay S] [--retry N] [--timeout S] "
-                "[--pause-after S] [--json] [--verbose]",
+        {"run",
+         "PROJECT.FRP [--resume | --restart] [--connections N] [--delay S] [--retry N] [--timeout S] "
+         "[--pause-after S] [--json] [--verbose]",
          "run the project's enabled tasks: Ctrl-C pauses (the pause state is saved), a second Ctrl-C aborts; "
          "exit status 3 when paused or aborted",
          RunRun},
         {"crawl", "URL --out PROJECT.FRP [TASK OPTIONS] [RUN OPTIONS]",
          "harvest the pictures of a site into a project (made when missing) with one task for URL and one run",
          RunCrawl},
-        {"pictures", "PROJECT.FRP", "list the project's pictures (--format json: one object per picture)",
-         RunPictures},
+        {"pictures", "PROJECT.FRP", "list the project's pictures (--format json: one object per picture)", RunPictures},
     };
     return kCommands;
 }

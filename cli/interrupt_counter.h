@@ -15,5 +15,7 @@ public:
     [[nodiscard]] int Count() const;
 
 private:
-    struct sigaction previous_{};
+    struct sigaction previous_
+    {
+    };
 };

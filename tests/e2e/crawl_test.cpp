@@ -100,6 +100,11 @@ public:
     std::unique_ptr<NginxProcess> nginx;
 };
 
+void PrintTo(Server server, std::ostream* out)
+{
+    *out << (server == Server::InProcess ? "in-process server" : "nginx");
+}
+
 class GalleryCrawlTest : public ::testing::TestWithParam<Server>
 {
 };
@@ -174,6 +179,13 @@ struct ScopeCase
     std::set<std::string> attempted; // paths on this server, and "far" for the page of another domain
 };
 
+const char* const kScopeNames[] = {"Directory", "Site", "Domain", "Anywhere"};
+
+void PrintTo(const ScopeCase& scope, std::ostream* out)
+{
+    *out << kScopeNames[scope.scope];
+}
+
 class ScopeTest : public ::testing::TestWithParam<ScopeCase>
 {
 };
@@ -214,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScopeCase{kScopeSite, {"/d/index.html", "/d/near.html", "/e/other.html"}},
                       ScopeCase{kScopeDomain, {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html"}},
                       ScopeCase{kScopeAnywhere,
-                                {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html", "far"}}));
+                                {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html", "far"}}),
+    [](const auto& test) { return std::string(kScopeNames[test.param.scope]); });
 } // namespace
 
 namespace

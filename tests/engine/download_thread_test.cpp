@@ -111,6 +111,11 @@ struct RetryCase
     std::size_t attempts;
 };
 
+void PrintTo(const RetryCase& retry, std::ostream* out)
+{
+    *out << "RETRY " << retry.retry;
+}
+
 class RetryTest : public DownloadThreadTest, public ::testing::WithParamInterface<RetryCase>
 {
 };

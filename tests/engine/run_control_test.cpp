@@ -125,6 +125,11 @@ struct EndCase
     const char* message;
 };
 
+void PrintTo(const EndCase& end, std::ostream* out)
+{
+    *out << (end.abort ? "abort" : "completion");
+}
+
 class RunEndTest : public RunControlTest, public ::testing::WithParamInterface<EndCase>
 {
 };
