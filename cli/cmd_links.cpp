@@ -5,7 +5,9 @@
 #include <ostream>
 #include <vector>
 
-#include "analysis/html_parser.h"
+#include "analysis/analyst_win.h"
+#include "analysis/scriptbox_pool.h"
+#include "analysis/scriptbox_program.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/listing.h"
@@ -34,29 +36,42 @@ std::optional<std::vector<char>> ReadPage(const std::filesystem::path& file)
     return page;
 }
 
-void PrintText(std::ostream& out, const std::vector<_LinkInfo>& links)
+// The links of one page as the worker offers them: the markup's first, then those its scripts built.
+struct PageLinks
+{
+    std::vector<_LinkInfo> markup;
+    std::vector<_LinkInfo> script;
+};
+
+void PrintText(std::ostream& out, const PageLinks& links)
 {
     out << "url\ttext\tlevel\tpostData\treferrer\tsource\n";
-    for (const _LinkInfo& link : links)
+    for (const auto& [source, list] : {std::pair{"markup", &links.markup}, std::pair{"script", &links.script}})
     {
-        out << ListingCell(link.url) << '\t' << ListingCell(link.text) << '\t' << link.level << '\t'
-            << ListingCell(link.postData) << '\t' << ListingCell(link.referrer) << "\tmarkup\n";
+        for (const _LinkInfo& link : *list)
+        {
+            out << ListingCell(link.url) << '\t' << ListingCell(link.text) << '\t' << link.level << '\t'
+                << ListingCell(link.postData) << '\t' << ListingCell(link.referrer) << '\t' << source << '\n';
+        }
     }
 }
 
-void WriteLinks(JsonWriter& json, const std::vector<_LinkInfo>& links)
+void WriteLinks(JsonWriter& json, const PageLinks& links)
 {
     json.BeginArray();
-    for (const _LinkInfo& link : links)
+    for (const auto& [source, list] : {std::pair{"markup", &links.markup}, std::pair{"script", &links.script}})
     {
-        json.BeginObject()
-            .Field("url", link.url)
-            .Field("text", link.text)
-            .Field("level", link.level)
-            .Field("postData", link.postData)
-            .Field("referrer", link.referrer)
-            .Field("source", std::string_view("markup"))
-            .EndObject();
+        for (const _LinkInfo& link : *list)
+        {
+            json.BeginObject()
+                .Field("url", link.url)
+                .Field("text", link.text)
+                .Field("level", link.level)
+                .Field("postData", link.postData)
+                .Field("referrer", link.referrer)
+                .Field("source", std::string_view(source))
+                .EndObject();
+        }
     }
     json.EndArray();
 }
@@ -91,12 +106,22 @@ int RunLinks(CliContext& context, Args& args)
         return context.Fail("Can't read " + file.string());
     const std::string pageUrl = pageUrlOption ? *pageUrlOption : "http://localhost/" + file.filename().string();
 
-    CHtmlParser parser;
-    LinkList found;
-    parser.linkSink = &found;
-    parser.scriptSupport = noScripts ? 0 : 1;
-    if (parser.ParsePage(*page, pageUrl, {}, 1, level) == 0)
+    // A script sandbox helper is started only when the page has scripts to run.
+    ScriptboxPoolOptions sandbox;
+    sandbox.program = ScriptboxProgram();
+    ScriptboxPool scriptbox(sandbox, [&](const std::string& message) { *context.err << message << '\n'; });
+    CAnalystWin analyst(&scriptbox);
+    LinkList markup;
+    LinkList scripted;
+    analyst.htmlParser.linkSink = &markup;
+    analyst.scriptParser.linkSink = &scripted;
+    const bool analysed = analyst.Analyse(*page, pageUrl, {}, 1, level, noScripts ? 0 : 1) != 0;
+    const std::string& scriptDocument = analyst.htmlParser.scriptDocument;
+    if (!analysed && (noScripts || scriptDocument.empty()))
         return context.Fail("Sorry,memory low.");
+    if (!analysed && scriptbox.Available())
+        *context.err << "The page's scripts gave no answer; only the links of its markup are listed.\n";
+    const PageLinks found{std::move(markup.links), std::move(scripted.links)};
 
     if (context.format == OutputFormat::Json)
     {
@@ -104,18 +129,18 @@ int RunLinks(CliContext& context, Args& args)
         if (withDocument)
         {
             json.BeginObject().Key("links");
-            WriteLinks(json, found.links);
-            json.Field("document", parser.scriptDocument).EndObject();
+            WriteLinks(json, found);
+            json.Field("document", scriptDocument).EndObject();
         }
         else
         {
-            WriteLinks(json, found.links);
+            WriteLinks(json, found);
         }
         *context.out << json.Text() << '\n';
         return kExitOk;
     }
-    PrintText(*context.out, found.links);
+    PrintText(*context.out, found);
     if (withDocument)
-        *context.out << '\n' << parser.scriptDocument;
+        *context.out << '\n' << scriptDocument;
     return kExitOk;
 }

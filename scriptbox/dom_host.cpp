@@ -429,7 +429,7 @@ bool DomHost::IsElement(int id) const
 void DomHost::Place(const std::vector<int>& nodes)
 {
     const bool afterScript = tree_.Valid(writeAnchor_) && tree_.IsAttached(writeAnchor_);
-    const int parent = FallbackParent();
+    const int parent = afterScript ? -1 : FallbackParent();
     for (const int node : nodes)
     {
         if (afterScript)

@@ -22,7 +22,7 @@ namespace
 // Address space of the helper: the runtime needs about 200 MB of it; the rest is for the page.
 constexpr std::size_t kAddressSpace = std::size_t{1} << 30;
 // Resident memory: well above what any honest page needs. AddressSanitizer's own bookkeeping needs more.
-const std::size_t kResidentLimit = UnderAddressSanitizer() ? std::size_t{2} << 30 : std::size_t{512} << 20;
+const std::size_t kResidentLimit = SanitizerBuild() ? std::size_t{2} << 30 : std::size_t{512} << 20;
 // The client asks for its budget; a request for more than a minute is cut to a minute.
 constexpr std::uint32_t kMaxBudgetMs = 60'000;
 

@@ -7,17 +7,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FOTORAKE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FOTORAKE_ASAN 1
-#endif
-#endif
-
-bool UnderAddressSanitizer()
+bool SanitizerBuild()
 {
-#ifdef FOTORAKE_ASAN
+#ifdef FOTORAKE_SANITIZER_BUILD
     return true;
 #else
     return false;
@@ -39,15 +31,17 @@ void EnterSandbox()
 
 bool LockDown(std::size_t addressSpaceBytes)
 {
-    if (!UnderAddressSanitizer())
+    if (!SanitizerBuild())
     {
         const rlimit space{addressSpaceBytes, addressSpaceBytes};
         if (setrlimit(RLIMIT_AS, &space) != 0)
             return false;
     }
-    // Descriptor numbers at or above the limit cannot be created; existing ones stay usable.
-    const rlimit noFiles{0, 0};
-    return setrlimit(RLIMIT_NOFILE, &noFiles) == 0;
+    // Descriptor numbers at or above the limit cannot be created; existing ones stay usable. The
+    // sanitizers' runtime probes memory through pipes of its own, so it keeps a few numbers.
+    const rlim_t descriptors = SanitizerBuild() ? 64 : 0;
+    const rlimit files{descriptors, descriptors};
+    return setrlimit(RLIMIT_NOFILE, &files) == 0;
 }
 
 void LimitProcessorTime(std::chrono::seconds forDocument)

@@ -10,9 +10,11 @@
 // gain of privileges.
 void EnterSandbox();
 // Once the runtime is warm: no new descriptor (no file, socket or pipe) can be opened any more, and the
-// address space is capped, except under AddressSanitizer, whose shadow memory needs a huge one.
+// address space is capped. A sanitizer build keeps a few descriptors for the sanitizers' own runtime and
+// no address-space cap: AddressSanitizer's shadow memory reserves terabytes of it. Its memory limit is the
+// watchdog's watch on resident memory.
 [[nodiscard]] bool LockDown(std::size_t addressSpaceBytes);
 // The kernel ends the helper when the next document uses more than this much processor time.
 void LimitProcessorTime(std::chrono::seconds forDocument);
-// Whether this build runs under AddressSanitizer.
-[[nodiscard]] bool UnderAddressSanitizer();
+// Whether this is a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+[[nodiscard]] bool SanitizerBuild();

@@ -20,9 +20,13 @@ TEST(CliLinks, ListsTheLinksOfAPageFileInOrder)
     WriteFileBytes(dir / "page.html", kPage);
     const auto result = RunCli({"links", (dir / "page.html").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The script's navigation, rewritten into an anchor without text, has the page title; both walks of
+    // the scripted document find it.
     EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n"
                           "http://localhost:80/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\n"
-                          "http://localhost:80/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\n");
+                          "http://localhost:80/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\n"
+                          "http://localhost:80/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n"
+                          "http://localhost:80/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n");
 }
 
 TEST(CliLinks, PageUrlLevelAndJson)
@@ -35,7 +39,11 @@ TEST(CliLinks, PageUrlLevelAndJson)
     EXPECT_EQ(result.out, "[{\"url\":\"https://site:443/d/next.html\",\"text\":\"Next\\u0009page\",\"level\":5,"
                           "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"},"
                           "{\"url\":\"https://site:443/pics/a.jpg\",\"text\":\"A picture\",\"level\":5,"
-                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"}]\n");
+                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"},"
+                          "{\"url\":\"https://site:443/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
+                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\"},"
+                          "{\"url\":\"https://site:443/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
+                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\"}]\n");
 }
 
 TEST(CliLinks, DocumentShowsFormsAndRewrittenScriptsUnlessScriptsAreOff)
@@ -46,12 +54,29 @@ TEST(CliLinks, DocumentShowsFormsAndRewrittenScriptsUnlessScriptsAreOff)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string document = "\r\n<form action=\"tarpost.cgi\">\r\n<input name=q>\r\n</form>\r\n"
                                  "<SCRIPT>\r\ndocument.writeln(\"<a href=\"+ 'n.html'+\"></a>\")\r\n</SCRIPT>\r\n\r\n";
-    EXPECT_TRUE(result.out.ends_with("markup\n\n" + document)) << result.out;
+    EXPECT_TRUE(result.out.ends_with("script\n\n" + document)) << result.out;
 
     result = RunCli({"links", (dir / "page.html").string(), "--document", "--no-scripts", "--format", "json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(result.out.starts_with("{\"links\":[{")) << result.out;
     EXPECT_TRUE(result.out.ends_with("}],\"document\":\"\"}\n")) << result.out;
+}
+
+TEST(CliLinks, ScriptLinksComeFromTheSandbox)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "page.html",
+                   "<form name=\"f\" method=\"get\" action=\"find.cgi\"><input name=\"q\" value=\"a b\">"
+                   "</form><script>var n = 2;\nf.q.value = 'p' + n;\nf.submit();</script>");
+    auto result = RunCli({"links", (dir / "page.html").string(), "--page-url", "http://h/d/p.html"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The form's method was turned into post; its submission carries the field the script set.
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n"
+                          "http://h:80/d/find.cgi\t\t1\tq=p2\thttp://h/d/p.html\tscript\n");
+
+    result = RunCli({"links", (dir / "page.html").string(), "--no-scripts"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n");
 }
 
 TEST(CliLinks, RefusesWhatItCannotAnalyse)

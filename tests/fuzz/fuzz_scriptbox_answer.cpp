@@ -1,0 +1,18 @@
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/scriptbox_protocol.h"
+
+// What a helper sends back is outside input to the client: a broken or hostile helper may send anything.
+// Decoding must never crash or read past the bytes, and what it accepts must encode back to the same bytes.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)DecodeScriptboxAnswerHeader(bytes.substr(0, kScriptboxAnswerHeaderSize));
+    (void)DecodeScriptboxRequestHeader(bytes.substr(0, kScriptboxRequestHeaderSize));
+    const auto answer = DecodeScriptboxAnswerPayload(bytes);
+    if (answer && EncodeScriptboxAnswer(*answer).substr(kScriptboxAnswerHeaderSize) != bytes)
+        __builtin_trap();
+    return 0;
+}
