@@ -63,7 +63,7 @@ TEST_F(ScriptboxHostile, MemoryBombKillsOnlyItsHelper)
     std::string error;
     auto helper = ScriptboxProcess::Start(options.program, options.startTimeout, error);
     ASSERT_NE(helper, nullptr) << error;
-    EXPECT_FALSE(helper->Analyse("<script>var a = []; for (;;) a.push([1, 2, 3, 4, 5, 6, 7, 8]);</script>",
+    EXPECT_FALSE(helper->Analyse("<script>var a = []; for (;;) a.push('x'.repeat(1 << 20) + a.length);</script>",
                                  options.budget, options.budget + options.grace));
     EXPECT_EQ(helper->Pid(), -1);
     helper.reset();
