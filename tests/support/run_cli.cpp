@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <csignal>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -20,7 +21,7 @@ void ReadAvailable(int fd, std::string& into, bool& open)
 }
 } // namespace
 
-CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input)
+CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::string& input)
 {
     const char* program = std::getenv("FOTORAKE_CLI");
     if (program == nullptr)
@@ -28,8 +29,8 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
         throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0)
+    child_ = fork();
+    if (child_ == 0)
     {
         dup2(in[0], 0);
         dup2(out[1], 1);
@@ -50,22 +51,46 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
     if (!input.empty())
         (void)!write(in[1], input.data(), input.size());
     close(in[1]);
+    out_ = out[0];
+    err_ = err[0];
+}
+
+CliProcess::~CliProcess()
+{
+    if (child_ > 0)
+        (void)Wait();
+}
+
+void CliProcess::Signal(int signal) const
+{
+    if (child_ > 0)
+        kill(child_, signal);
+}
+
+CliResult CliProcess::Wait()
+{
     CliResult result;
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen)
     {
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0)
             break;
         if (outOpen && (fds[0].revents & (POLLIN | POLLHUP)) != 0)
-            ReadAvailable(out[0], result.out, outOpen);
+            ReadAvailable(out_, result.out, outOpen);
         if (errOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0)
-            ReadAvailable(err[0], result.err, errOpen);
+            ReadAvailable(err_, result.err, errOpen);
     }
-    close(out[0]);
-    close(err[0]);
+    close(out_);
+    close(err_);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child_, &status, 0);
+    child_ = -1;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input)
+{
+    return CliProcess(arguments, input).Wait();
 }
