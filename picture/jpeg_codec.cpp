@@ -111,8 +111,29 @@ HeaderOutcome ReadJpegHeader(JpegReader& reader, std::span<const std::uint8_t> d
     reader.info.scale_denom = 8;
     if (reader.info.scale_num < 8)
         reader.info.do_fancy_upsampling = FALSE; // invisible at thumbnail size, and faster
+    // At 1/8 each block becomes one pixel, its DC value. A progressive stream sends the DC values of
+    // every block in its first scans, so the scans of fine detail need not be decoded at all.
+    if (reader.info.scale_num == 1 && reader.info.progressive_mode)
+    {
+        reader.info.buffered_image = TRUE;
+        reader.info.do_block_smoothing = FALSE;
+    }
     jpeg_calc_output_dimensions(&reader.info);
     return HeaderOutcome::Ready;
+}
+
+// True once scans have brought every component's DC values, at worst without their last bit: at 1/8 that
+// bit is a fraction of one level in the output, while waiting for it would mean decoding most of the
+// stream.
+bool DcValuesComplete(const jpeg_decompress_struct& info)
+{
+    for (int component = 0; component < info.num_components; ++component)
+    {
+        const int missingBits = info.coef_bits[component][0];
+        if (missingBits < 0 || missingBits > 1)
+            return false;
+    }
+    return true;
 }
 
 // Adobe's CMYK JPEGs store inverted values; others store them plainly.
@@ -137,6 +158,17 @@ bool ReadJpegPixels(JpegReader& reader, BgraBitmap& bitmap, std::uint8_t* cmykRo
     jpeg_decompress_struct& info = reader.info;
     const bool cmyk = info.out_color_space == JCS_CMYK;
     jpeg_start_decompress(&info);
+    if (info.buffered_image)
+    {
+        for (;;)
+        {
+            const int status = jpeg_consume_input(&info);
+            if (status == JPEG_SUSPENDED || status == JPEG_REACHED_EOI ||
+                (status == JPEG_SCAN_COMPLETED && DcValuesComplete(info)))
+                break;
+        }
+        jpeg_start_output(&info, info.input_scan_number);
+    }
     while (info.output_scanline < info.output_height)
     {
         std::uint8_t* target = bitmap.Row(static_cast<int>(info.output_scanline));
@@ -145,6 +177,12 @@ bool ReadJpegPixels(JpegReader& reader, BgraBitmap& bitmap, std::uint8_t* cmykRo
             return false;
         if (cmyk)
             CmykRowToBgra(cmykRow, target, info.output_width, info.saw_Adobe_marker != 0);
+    }
+    if (info.buffered_image)
+    {
+        jpeg_finish_output(&info);
+        jpeg_abort_decompress(&info); // the remaining scans are not needed
+        return true;
     }
     jpeg_finish_decompress(&info);
     return true;

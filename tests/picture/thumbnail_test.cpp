@@ -201,23 +201,34 @@ TEST(CThumbnail, SmallPicturesAreCopiedUnscaled)
 
 TEST(CThumbnail, ReducedJpegDecodingLooksLikeTheFullDecoding)
 {
-    const TestPicture jpeg = MakeJpeg(1600, 1200);
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(jpeg.bytes.data()),
-                                              jpeg.bytes.size());
-    PictureDecoder decoder;
-    DecodedPicture full;
-    DecodedPicture reduced;
-    ASSERT_EQ(decoder.DecodeMemory(bytes, {}, full), DecodeResult::Ok);
-    ASSERT_EQ(decoder.DecodeMemory(bytes, {90, 80}, reduced), DecodeResult::Ok);
-    EXPECT_LT(reduced.bitmap.Width(), 1600);
-    EXPECT_GE(reduced.bitmap.Width(), 180); // at least twice the thumbnail
-    EXPECT_EQ(reduced.fullWidth, 1600);
-    EXPECT_EQ(reduced.fullHeight, 1200);
-    BgraBitmap fromFull;
-    BgraBitmap fromReduced;
-    BoxResize(full.bitmap, 90, 67, fromFull);
-    BoxResize(reduced.bitmap, 90, 67, fromReduced);
-    EXPECT_LE(MeanDifference(fromFull, fromReduced), 1.5);
+    // Baseline and progressive (whose reduced decoding stops after the scans of DC values), colour and
+    // grey, at sizes that reduce by 1/8 and by less.
+    const std::pair<TestPicture, PictureSize> cases[] = {
+        {MakeJpeg(1600, 1200), {90, 67}},
+        {MakeJpeg(1600, 1200, {.progressive = true}), {90, 67}},
+        {MakeJpeg(1600, 1200, {.colour = JpegColour::Grey, .progressive = true}), {90, 67}},
+        {MakeJpeg(800, 200, {.progressive = true}), {90, 22}},
+        {MakeJpeg(300, 240, {.colour = JpegColour::Cmyk, .progressive = true}), {90, 72}},
+    };
+    for (const auto& [jpeg, size] : cases)
+    {
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(jpeg.bytes.data()),
+                                                  jpeg.bytes.size());
+        PictureDecoder decoder;
+        DecodedPicture full;
+        DecodedPicture reduced;
+        ASSERT_EQ(decoder.DecodeMemory(bytes, {}, full), DecodeResult::Ok);
+        ASSERT_EQ(decoder.DecodeMemory(bytes, {90, 80}, reduced), DecodeResult::Ok);
+        EXPECT_LE(reduced.bitmap.Width(), full.bitmap.Width());
+        EXPECT_GE(reduced.bitmap.Width(), std::min(2 * size.width, full.bitmap.Width()));
+        EXPECT_EQ(reduced.fullWidth, full.fullWidth);
+        EXPECT_EQ(reduced.fullHeight, full.fullHeight);
+        BgraBitmap fromFull;
+        BgraBitmap fromReduced;
+        BoxResize(full.bitmap, size.width, size.height, fromFull);
+        BoxResize(reduced.bitmap, size.width, size.height, fromReduced);
+        EXPECT_LE(MeanDifference(fromFull, fromReduced), 1.5) << full.fullWidth << "x" << full.fullHeight;
+    }
 }
 
 TEST(CThumbnail, NoThumbnailForWhatTheKitCannotDecode)

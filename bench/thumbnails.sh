@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Thumbnails per second: fotorake-cli (inspect --thumb) side by side with vipsthumbnail and ImageMagick's
+# convert -thumbnail, each on one core, at the thumbnail size of the default settings (90 x 80), over a
+# set of 2-12 megapixel JPEGs and a set of PNGs. The pictures are made once with ImageMagick into a cache
+# folder. Needs hyperfine, libvips-tools and imagemagick.
+#
+#   bench/thumbnails.sh [CACHE_DIR] [RUNS]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cache=${1:-${TMPDIR:-/tmp}/fotorake-bench-thumbnails}
+runs=${2:-5}
+cli=${FOTORAKE_CLI:-$root/build/cli/fotorake-cli}
+core=${BENCH_CORE:-0}
+
+for tool in hyperfine vipsthumbnail convert python3; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+[ -x "$cli" ] || { echo "build first: scripts/build default ($cli missing)" >&2; exit 1; }
+
+# Photo-like JPEGs: fractal texture at full size (about 2.2 bits per pixel at quality 90, as camera
+# pictures have); PNGs smooth, made at a quarter of their size and scaled up, as drawings are.
+sizes=(1632x1224 2048x1536 2304x1728 2592x1944 2816x2112 3072x2304 3264x2448 3456x2592 3648x2736 4000x3000)
+mkdir -p "$cache/jpeg" "$cache/png"
+for i in "${!sizes[@]}"; do
+    size=${sizes[$i]}
+    jpeg="$cache/jpeg/photo-$size.jpg"
+    [ -f "$jpeg" ] || convert -seed "$i" -size "$size" plasma:fractal -quality 90 "$jpeg"
+    if [ $((i % 2)) -eq 0 ]; then
+        png="$cache/png/drawing-$size.png"
+        width=${size%x*}
+        height=${size#*x}
+        [ -f "$png" ] || convert -seed "$i" -size "$((width / 4))x$((height / 4))" plasma:fractal -resize "$size!" -depth 8 "$png"
+    fi
+done
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1
+
+for format in jpeg png; do
+    files=("$cache/$format"/*)
+    count=${#files[@]}
+    quoted=$(printf ' %q' "${files[@]}")
+    taskset -c "$core" hyperfine --style basic --runs "$runs" --warmup 1 --export-json "$out/$format.json" \
+        -n fotorake "$(printf '%q' "$cli") --quiet inspect --thumb $out --width 90 --height 80$quoted" \
+        -n vipsthumbnail "vipsthumbnail --size 90x80 -o $out/%s_vips.jpg$quoted" \
+        -n imagemagick "for f in$quoted; do convert \"\$f\" -thumbnail 90x80 $out/\$(basename \"\$f\")_im.jpg; done" \
+        >/dev/null
+    python3 - "$out/$format.json" "$format" "$count" <<'PY'
+import json, sys
+results = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+files = int(sys.argv[3])
+ours = files / results["fotorake"]
+print(f"{sys.argv[2]}: {files} pictures, one core")
+for name, mean in results.items():
+    rate = files / mean
+    print(f"  {name:14s} {mean:7.3f} s  {rate:7.1f} thumbnails/s  fotorake x{ours / rate:.2f}")
+PY
+done
