@@ -2,6 +2,10 @@
 // document.
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +15,7 @@
 #include "analysis/scriptbox_process.h"
 #include "tests/analysis/child_processes.h"
 #include "tests/analysis/scriptbox_helpers.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
 namespace
@@ -74,6 +79,58 @@ TEST_F(ScriptboxHostile, MemoryBombKillsOnlyItsHelper)
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(UrlsOf(*next), std::vector<std::string>{"after.html"});
     EXPECT_EQ(pool.HelperCount(), 1u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+// One line of /proc/PID/limits, its spaces squeezed: "Max open files 0 0 files".
+std::string LimitLine(pid_t pid, const std::string& name)
+{
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line))
+    {
+        if (line.rfind(name, 0) != 0)
+            continue;
+        std::istringstream words(line);
+        std::string word, squeezed;
+        while (words >> word)
+            squeezed += (squeezed.empty() ? "" : " ") + word;
+        return squeezed;
+    }
+    return {};
+}
+
+TEST_F(ScriptboxHostile, HelperCanOpenNothingAndInheritsNothing)
+{
+    // A descriptor the client leaves open to children must not reach the helper.
+    TempDir dir;
+    WriteFileBytes(dir / "secret", "x");
+    const int inherited = open((dir / "secret").c_str(), O_RDONLY);
+    ASSERT_GE(inherited, 0);
+    std::string error;
+    auto helper = ScriptboxProcess::Start(RealScriptbox().program, 10s, error);
+    close(inherited);
+    ASSERT_NE(helper, nullptr) << error;
+    const std::string folder = "/proc/" + std::to_string(helper->Pid()) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(std::filesystem::read_symlink(entry.path()), dir / "secret") << entry.path();
+    if (kSanitizerBuild)
+        EXPECT_EQ(LimitLine(helper->Pid(), "Max open files"), "Max open files 64 64 files");
+    else
+    {
+        EXPECT_EQ(LimitLine(helper->Pid(), "Max open files"), "Max open files 0 0 files");
+        EXPECT_EQ(LimitLine(helper->Pid(), "Max address space"), "Max address space 1073741824 1073741824 bytes");
+    }
+    EXPECT_EQ(LimitLine(helper->Pid(), "Max core file size"), "Max core file size 0 0 bytes");
+    // A document can still be run: it needs none of that.
+    const auto answer = helper->Analyse("<script>location = 'ok.html';</script>", 3s, 5s);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(UrlsOf(*answer), std::vector<std::string>{"ok.html"});
 }
 
 // Starts the helper on a pipe pair, feeds it `input` after its greeting and returns its exit status.
