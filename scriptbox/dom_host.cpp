@@ -138,7 +138,8 @@ void DomHost::setAttr(int id, const QString& name, const QString& value)
     if (!IsElement(id) || name.isEmpty())
         return;
     tree_.SetAttribute(id, name, value);
-    if (tree_.IsAttached(id))
+    const QString key = name.toLower();
+    if ((key == u"id" || key == u"name") && tree_.IsAttached(id))
         AnnounceNames(id);
 }
 
