@@ -21,7 +21,8 @@ public:
     // A link of the finished document: the element's tag name, its URL and its text.
     void AddElementLink(const QString& tagName, const QString& url, const QString& text);
 
-    [[nodiscard]] std::size_t Count() const { return answer_.entries.size(); }
+    // Whether an entry was left out for the answer's size: walking on would find nothing more to keep.
+    [[nodiscard]] bool Full() const { return (answer_.flags & kScriptboxTruncated) != 0; }
     // The answer with everything gathered; the list is left empty.
     [[nodiscard]] ScriptboxAnswer TakeAnswer(std::uint32_t flags);
 

@@ -22,7 +22,7 @@ const char16_t* LinkAttribute(const QString& tag)
 
 void CollectLinks(const DomTree& tree, EntryList& entries)
 {
-    for (int id = tree.Next(DomTree::kDocument); id != -1; id = tree.Next(id))
+    for (int id = tree.Next(DomTree::kDocument); id != -1 && !entries.Full(); id = tree.Next(id))
     {
         const DomNode& node = tree.Node(id);
         if (node.kind != DomKind::Element)

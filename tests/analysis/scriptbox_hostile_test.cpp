@@ -60,6 +60,19 @@ TEST_F(ScriptboxHostile, EndlessTimersAndHandlersStopAtTheBudget)
     EXPECT_TRUE(answer->flags & kScriptboxBudgetExceeded);
 }
 
+TEST_F(ScriptboxHostile, AnswerIsCappedAndSaysSo)
+{
+    ScriptboxPool pool(RealScriptbox());
+    // 200 links of 100 kB each: more than an answer may carry.
+    const auto answer = pool.Analyse("<script>var u = 'x'.repeat(100000);\n"
+                                     "for (var i = 0; i < 200; i++) location = u + i;</script>");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->flags & kScriptboxTruncated);
+    EXPECT_GT(answer->entries.size(), 100u);
+    EXPECT_LT(answer->entries.size(), 200u);
+    EXPECT_EQ(answer->entries.back().url, std::string(100000, 'x') + std::to_string(answer->entries.size() - 1));
+}
+
 TEST_F(ScriptboxHostile, MemoryBombKillsOnlyItsHelper)
 {
     auto options = RealScriptbox();
