@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -61,6 +63,24 @@ double ResidentMegabytes(pid_t pid)
     return 0;
 }
 
+// Processor time a process has used so far, in milliseconds, from /proc/PID/stat (user and system time).
+double ProcessorMilliseconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    // After the command name: state is field 3; user and system time are fields 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+    {
+        if (number >= 14)
+            ticks += std::stod(field);
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void BM_SmallDocumentWarmHelper(benchmark::State& state)
 {
     ScriptboxPoolOptions options;
@@ -118,12 +138,16 @@ void BM_HelperResidentMemory(benchmark::State& state)
     }
     const std::string document = SmallDocument();
     double resident = 0;
+    const double processorBefore = ProcessorMilliseconds(helper->Pid());
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(helper->Analyse(document, std::chrono::seconds(3), std::chrono::seconds(5)));
         resident = std::max(resident, ResidentMegabytes(helper->Pid()));
     }
     state.counters["resident_MB"] = resident;
+    // The helper's own processor time per document: what a document costs whatever else the machine runs.
+    state.counters["helper_cpu_ms"] =
+        (ProcessorMilliseconds(helper->Pid()) - processorBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HelperResidentMemory)->Iterations(500)->Unit(benchmark::kMillisecond);
 } // namespace
