@@ -48,12 +48,16 @@ for format in jpeg png; do
         >/dev/null
     python3 - "$out/$format.json" "$format" "$count" <<'PY'
 import json, sys
-results = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+results = json.load(open(sys.argv[1]))["results"]
 files = int(sys.argv[3])
-ours = files / results["fotorake"]
+# Wall time counts whatever else the machine runs; user + system time is what each tool itself spent.
+wall = {r["command"]: files / r["mean"] for r in results}
+cpu = {r["command"]: files / (r["user"] + r["system"]) for r in results}
 print(f"{sys.argv[2]}: {files} pictures, one core")
-for name, mean in results.items():
-    rate = files / mean
-    print(f"  {name:14s} {mean:7.3f} s  {rate:7.1f} thumbnails/s  fotorake x{ours / rate:.2f}")
+print(f"  {'':14s} {'wall':>8s} {'per s':>8s} {'ratio':>7s}   {'cpu':>8s} {'per s':>8s} {'ratio':>7s}")
+for r in results:
+    name = r["command"]
+    print(f"  {name:14s} {r['mean']:7.3f}s {wall[name]:8.1f} x{wall['fotorake'] / wall[name]:6.2f}"
+          f"   {r['user'] + r['system']:7.3f}s {cpu[name]:8.1f} x{cpu['fotorake'] / cpu[name]:6.2f}")
 PY
 done

@@ -1,5 +1,6 @@
 #include "picture/picture_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,8 +23,10 @@ struct FileCloser
     ~FileCloser() { ::close(fd); }
 };
 
-// Reads the whole file into `bytes`; Unreadable or TooLarge on failure.
-DecodeResult ReadWholeFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+// Reads the whole file into the buffer, growing it when needed; the number of bytes read, or the reason
+// for failing.
+DecodeResult ReadWholeFile(const std::filesystem::path& file, std::unique_ptr<std::uint8_t[]>& buffer,
+                           std::size_t& capacity, std::size_t& size)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -36,20 +39,28 @@ DecodeResult ReadWholeFile(const std::filesystem::path& file, std::vector<std::u
         return DecodeResult::Unreadable;
     if (static_cast<std::uint64_t>(status.st_size) > PictureDecoder::kMaxFileBytes)
         return DecodeResult::TooLarge;
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size())
+    const auto wanted = static_cast<std::size_t>(status.st_size);
+    if (wanted > capacity || buffer == nullptr)
     {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        // Grown geometrically, so that a run of ever larger files does not allocate for each.
+        const std::size_t grown = std::max({wanted, 2 * capacity, std::size_t{1}});
+        buffer.reset();
+        capacity = 0;
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+        capacity = grown;
+    }
+    size = 0;
+    while (size < wanted)
+    {
+        const ssize_t got = ::read(fd, buffer.get() + size, wanted - size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return DecodeResult::Unreadable;
         if (got == 0)
             break; // the file shrank while being read: decode what is there
-        done += static_cast<std::size_t>(got);
+        size += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
     return DecodeResult::Ok;
 }
 } // namespace
@@ -118,9 +129,10 @@ DecodeResult PictureDecoder::DecodeFile(const std::filesystem::path& file, const
                                         DecodedPicture& picture)
 {
     DecodeResult read = DecodeResult::Unreadable;
+    std::size_t size = 0;
     try
     {
-        read = ReadWholeFile(file, fileBytes_);
+        read = ReadWholeFile(file, fileBuffer_, fileCapacity_, size);
     }
     catch (const std::bad_alloc&)
     {
@@ -132,10 +144,13 @@ DecodeResult PictureDecoder::DecodeFile(const std::filesystem::path& file, const
         picture.fullWidth = picture.fullHeight = 0;
         return read;
     }
-    const DecodeResult result = DecodeMemory(fileBytes_, request, picture);
+    const DecodeResult result = DecodeMemory({fileBuffer_.get(), size}, request, picture);
     // Small files reuse the buffer; a huge one is not kept alive between pictures.
     constexpr std::size_t kKeptBufferBytes = 64 << 20;
-    if (fileBytes_.capacity() > kKeptBufferBytes)
-        std::vector<std::uint8_t>().swap(fileBytes_);
+    if (fileCapacity_ > kKeptBufferBytes)
+    {
+        fileBuffer_.reset();
+        fileCapacity_ = 0;
+    }
     return result;
 }

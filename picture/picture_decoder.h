@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "picture/decoded_picture.h"
 
@@ -35,5 +35,7 @@ public:
                                             DecodedPicture& picture);
 
 private:
-    std::vector<std::uint8_t> fileBytes_;
+    // Reused between files and never cleared before reading: a file's bytes overwrite it whole.
+    std::unique_ptr<std::uint8_t[]> fileBuffer_;
+    std::size_t fileCapacity_ = 0;
 };
