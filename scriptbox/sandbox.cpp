@@ -1,6 +1,5 @@
 #include "scriptbox/sandbox.h"
 
-#include <cerrno>
 #include <climits>
 #include <sys/prctl.h>
 #include <sys/resource.h>

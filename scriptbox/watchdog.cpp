@@ -1,7 +1,6 @@
 #include "scriptbox/watchdog.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 #include <QJSEngine>
