@@ -1,0 +1,183 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "library/error_log_table.h"
+#include "library/html_text.h"
+#include "library/project_report.h"
+#include "library/report_page.h"
+#include "model/project.h"
+#include "tests/support/temp_dir.h"
+
+namespace
+{
+std::size_t CountOf(const std::string& text, std::string_view part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+CProject ProjectWithTasks(const std::string& name, int tasks)
+{
+    CProject project;
+    project.NewProject();
+    _TaskInfo root = project.Records()[0];
+    std::snprintf(root.name, sizeof root.name, "%s", name.c_str());
+    project.UpdateTask(0, root);
+    for (int i = 0; i < tasks; ++i)
+    {
+        _TaskInfo task = root;
+        task.id = 1;
+        EXPECT_GT(project.AddTask(task), 0);
+    }
+    return project;
+}
+} // namespace
+
+TEST(ParseErrorLog, ReadsQuotedValuesByTheHeaderNames)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<ErrorLogTable::Row> rows;
+    };
+    const Case cases[] = {
+        {"header only", "URL,Type,Time,Error,Level,Referrer", {}},
+        {"empty file", "", {}},
+        {"doubled quote and comma",
+         "URL,Type,Time,Error,Level,Referrer\r\n\"http://h/a\"\"b,c.jpg\",\"JPG\",\"t\",\"404:Object not found\","
+         "\"2\",\"http://h/\"",
+         {{"http://h/a\"b,c.jpg", "JPG", "t", "404:Object not found", "2", "http://h/"}}},
+        {"lone quote from an older log",
+         "URL,Type,Time,Error,Level,Referrer\r\n\"http://h/a\"b.jpg\",\"JPG\",\"t\",\"e\",\"1\",\"\"",
+         {{"http://h/a\"b.jpg", "JPG", "t", "e", "1", ""}}},
+        {"columns in another order, one missing, one extra",
+         "Level,URL,Extra,Referrer\r\n\"3\",\"http://x/\",\"zz\",\"http://r/\"",
+         {{"http://x/", "", "", "", "3", "http://r/"}}},
+        {"short row and blank line",
+         "URL,Type,Time,Error,Level,Referrer\r\n\r\n\"u\",\"T\"\r\n",
+         {{"u", "T", "", "", "", ""}}},
+    };
+    for (const Case& c : cases)
+    {
+        const ErrorLogTable table = ParseErrorLog(c.text);
+        EXPECT_EQ(table.rows, c.rows) << c.name;
+    }
+}
+
+TEST(ReadErrorLog, DropsTheRowCutByTheLimitAndReadsAMissingLogAsEmpty)
+{
+    TempDir dir;
+    const std::string text = "URL,Type,Time,Error,Level,Referrer\r\n\"a\",\"\",\"\",\"\",\"1\",\"\"\r\n"
+                             "\"bbbbbbbbbb\",\"\",\"\",\"\",\"2\",\"\"";
+    WriteFileBytes(dir / "Project.log", text);
+    EXPECT_EQ(ReadErrorLog(dir / "Project.log").rows.size(), 2u);
+    const ErrorLogTable cut = ReadErrorLog(dir / "Project.log", text.size() - 3);
+    ASSERT_EQ(cut.rows.size(), 1u);
+    EXPECT_EQ(cut.rows[0][0], "a");
+    EXPECT_TRUE(ReadErrorLog(dir / "missing.log").rows.empty());
+}
+
+TEST(HtmlText, EscapesMarkupAndKeepsScriptDataInsideItsElement)
+{
+    EXPECT_EQ(HtmlEscape("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
+    struct Case
+    {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"</script><!--", "\"\\u003c/script\\u003e\\u003c!--\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"\r\n\t", "\"\\u000d\\u000a\\u0009\""},
+        {"caf\xC3\xA9", "\"caf\\u00e9\""},
+        {"\xF0\x9F\x98\x80", "\"\\ud83d\\ude00\""},
+        {"bad\xFF\xC3", "\"bad\\ufffd\\ufffd\""},
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptJsonString(c.in), c.out) << c.in;
+}
+
+TEST(BuildReportPage, KeepsTheFixedPartsInOrder)
+{
+    const std::string page = BuildReportPage({"Walls", 2, 0}, {});
+    const std::string_view ordered[] = {
+        "<HTML>\r\n<HEAD><TITLE>Fotorake Report</TITLE>\r\n",
+        "<STYLE TYPE=\"text/css\">",
+        "function doSort(col)",
+        "\r\n</HEAD>\r\n<BODY TOPMARGIN=10 BGCOLOR=\"#ffffff\" VLINK=\"#808080\">\r\n",
+        "<table>\r\n<tr>\r\n<td><div class=heading>Project Report:Walls</div>\r\n",
+        "<table cellspacing=\"1\" cellpadding=\"0\">\r\n<tr><td>Tasks: </td><td>2</td></tr>\r\n",
+        "<tr><td>Create: </td><td>",
+        "</td></tr>\r\n</table>\r\n</td>\r\n</tr>\r\n</table>\r\n",
+        "TITLE=\"First Page\"",
+        "TITLE=\"Previous Page\"",
+        "TITLE=\"Next Page\"",
+        "TITLE=\"Last Page\"",
+        "Total number of errors: <SPAN ID=\"numofitems\"></SPAN>\r\n",
+        "<OBJECT ID=\"taskitems\" CLASSID=\"clsid:333C7BC4-460F-11D0-BC04-0080C7055A83\">",
+        "<PARAM NAME=\"DataURL\" VALUE=\"Project.log\">",
+        "<PARAM NAME=\"UseHeader\" VALUE=\"True\">",
+        "<PARAM NAME=\"TextQualifier\" VALUE=\"&quot;\">",
+        "taskitems.Filter = \"\";\ntaskitems.Reset();",
+        "<TABLE WIDTH=533 DATAPAGESIZE=25 ID=\"tbltaskitems\" DATASRC=\"#taskitems\">",
+        "<TH WIDTH=104 ONCLICK=\"doSort('URL')\">URL</TH>",
+        "<TH WIDTH=25 ONCLICK=\"doSort('Type')\">Type</TH>",
+        "<TH WIDTH=86 ONCLICK=\"doSort('Time')\">Time</TH>",
+        "<TH WIDTH=100 ONCLICK=\"doSort('Error')\">Error</TH>",
+        "<TH WIDTH=33 ONCLICK=\"doSort('Level')\">Level</TH>",
+        "<TH WIDTH=125 ONCLICK=\"doSort('Referrer')\">Referrer</TH>",
+        "</TABLE>",
+        "</SCRIPT>\r\n</BODY>\r\n</HTML>\r\n",
+    };
+    std::size_t at = 0;
+    for (std::string_view part : ordered)
+    {
+        const std::size_t found = page.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part;
+        at = found + part.size();
+    }
+    EXPECT_EQ(at, page.size());
+}
+
+TEST(BuildReportPage, EscapesTheProjectNameAndTheLogValues)
+{
+    ErrorLogTable log;
+    log.rows.push_back({"http://h/</SCRIPT><script>x()</script>", "", "", "", "1", "javascript:x()"});
+    const std::string page = BuildReportPage({"<b>\"Mine\"</b>", 0, 0}, log);
+    EXPECT_NE(page.find("Project Report:&lt;b&gt;&quot;Mine&quot;&lt;/b&gt;</div>"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_EQ(page.find("x()</script>"), std::string::npos);
+    EXPECT_NE(page.find("\\u003c/SCRIPT\\u003e\\u003cscript\\u003ex()"), std::string::npos);
+    // Every script element the page opens is one of its own.
+    EXPECT_EQ(CountOf(page, "<SCRIPT"), CountOf(page, "</SCRIPT>"));
+    EXPECT_EQ(CountOf(page, "<script"), 0u);
+}
+
+TEST(WriteReport, CountsTasksWithoutTheRootAndFormatsTheCreationTime)
+{
+    TempDir dir;
+    ASSERT_EQ(WriteReport(ProjectWithTasks("Walls", 2), dir.Path()), 1);
+    const std::string page = ReadFileBytes(dir / "Report.htm");
+    EXPECT_NE(page.find("Project Report:Walls</div>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>Tasks: </td><td>2</td></tr>"), std::string::npos);
+
+    std::time_t created = 0;
+    std::tm local{};
+    localtime_r(&created, &local);
+    char expected[64];
+    std::strftime(expected, sizeof expected, "<tr><td>Create: </td><td>%Y-%m-%d %H-%M-%S</td></tr>", &local);
+    EXPECT_NE(page.find(expected), std::string::npos);
+}
+
+TEST(WriteReport, FailsWhenThePictureFolderIsMissing)
+{
+    TempDir dir;
+    EXPECT_EQ(WriteReport(ProjectWithTasks("Walls", 0), dir / "missing"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
