@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "library/picture_sort.h"
+#include "platform/text_field.h"
 
 std::size_t CPictureList::NameKeyHash::operator()(const NameKey& key) const noexcept
 {
@@ -38,7 +39,7 @@ void CPictureList::AppendLocked(const _PictureInfo& picture)
     order_.push_back(EntryOf(picture, slot));
     positionOfSlot_.push_back(static_cast<std::uint32_t>(order_.size() - 1));
     slotOfId_.try_emplace(picture.id, slot);
-    ++nameCounts_[KeyOf(std::string_view(picture.savedName, strnlen(picture.savedName, sizeof picture.savedName)))];
+    ++nameCounts_[KeyOf(FieldText(picture.savedName))];
     if (Visible(order_.back()))
         ++visibleCount_;
     needsSort_ = true;
@@ -96,10 +97,8 @@ bool CPictureList::Update(const _PictureInfo& picture)
     if (!slot)
         return false;
     _PictureInfo& record = records_[*slot];
-    const NameKey oldName =
-        KeyOf(std::string_view(record.savedName, strnlen(record.savedName, sizeof record.savedName)));
-    const NameKey newName =
-        KeyOf(std::string_view(picture.savedName, strnlen(picture.savedName, sizeof picture.savedName)));
+    const NameKey oldName = KeyOf(FieldText(record.savedName));
+    const NameKey newName = KeyOf(FieldText(picture.savedName));
     if (oldName != newName)
     {
         if (--nameCounts_[oldName] == 0)

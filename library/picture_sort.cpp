@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "library/sort_key.h"
+#include "platform/text_field.h"
 
 namespace
 {
@@ -96,10 +97,6 @@ std::vector<std::uint32_t> SortedByText(std::span<const _PictureInfo* const> rec
     return positions;
 }
 
-template <std::size_t N> std::string_view FieldView(const char (&field)[N])
-{
-    return {field, strnlen(field, N)};
-}
 } // namespace
 
 std::int32_t AreaValue(std::int32_t width, std::int32_t height)
@@ -114,9 +111,9 @@ std::vector<std::uint32_t> SortedPositions(std::span<const _PictureInfo* const> 
     switch (key)
     {
     case kSortName:
-        return SortedByText(records, ascending, [](const _PictureInfo& p) { return FieldView(p.fileName); });
+        return SortedByText(records, ascending, [](const _PictureInfo& p) { return FieldText(p.fileName); });
     case kSortNotes:
-        return SortedByText(records, ascending, [](const _PictureInfo& p) { return FieldView(p.notes); });
+        return SortedByText(records, ascending, [](const _PictureInfo& p) { return FieldText(p.notes); });
     case kSortReferrer:
         return SortedByText(records, ascending,
                             [](const _PictureInfo& p) { return std::string_view(p.referrer.c_str()); });

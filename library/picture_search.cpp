@@ -1,0 +1,80 @@
+#include "library/picture_search.h"
+
+#include "library/match_items.h"
+#include "library/match_profile.h"
+#include "library/picture_list.h"
+#include "library/search_progress.h"
+#include "model/picture_info.h"
+#include "model/profile_list.h"
+#include "platform/text_field.h"
+
+namespace
+{
+// Pictures copied out of the list per lock, so that the list is never held while progress is shown.
+constexpr std::size_t kBatchSize = 1024;
+
+} // namespace
+
+std::optional<std::int32_t> SearchProfileId(const CProfileList& profiles, std::int64_t entry)
+{
+    const auto records = profiles.Records();
+    if (entry < 0 || records.size() < 2 || static_cast<std::uint64_t>(entry) >= records.size() - 1)
+        return std::nullopt;
+    return records[static_cast<std::size_t>(entry) + 1].id;
+}
+
+PictureMatcher::PictureMatcher(const SearchCriteria& criteria, const _ProfileInfo* profile)
+    : criteria_(criteria), urlItems_(MatchItems(criteria.url)), notesItems_(MatchItems(criteria.notes)),
+      profile_(profile)
+{
+}
+
+bool PictureMatcher::Matches(const _PictureInfo& picture) const
+{
+    if (picture.state == kPictureRemoved)
+        return false;
+    if (criteria_.onlyChecked && picture.state != kPictureChecked)
+        return false;
+    if (MatchText(picture.referrer.c_str(), urlItems_) == 0 || MatchText(FieldText(picture.notes), notesItems_) == 0)
+        return false;
+    if ((criteria_.createdAfter && !(picture.fileDate > *criteria_.createdAfter)) ||
+        (criteria_.createdBefore && !(picture.fileDate < *criteria_.createdBefore)) ||
+        (criteria_.downloadedAfter && !(picture.downloadTime > *criteria_.downloadedAfter)) ||
+        (criteria_.downloadedBefore && !(picture.downloadTime < *criteria_.downloadedBefore)))
+        return false;
+    return profile_ == nullptr || MatchProfile(picture, *profile_) == 1;
+}
+
+bool SearchPictures(const CPictureList& pictures, CPictureList& results, const SearchCriteria& criteria,
+                    const CProfileList& profiles, std::optional<std::int32_t> profileId, SearchProgress& progress)
+{
+    results.Clear();
+    const _ProfileInfo* profile = profileId ? profiles.FindProfile(*profileId) : nullptr;
+    const PictureMatcher matcher(criteria, profile);
+    const std::size_t total = pictures.Size();
+    progress.Begin("Searching pictures...", static_cast<std::int64_t>(total));
+    std::size_t done = 0;
+    std::vector<_PictureInfo> matches;
+    while (done < total)
+    {
+        const std::vector<_PictureInfo> batch = pictures.Slice(done, kBatchSize);
+        if (batch.empty())
+            break;
+        matches.clear();
+        for (const _PictureInfo& picture : batch)
+        {
+            if (progress.IsCancelled())
+            {
+                results.Clear();
+                return false;
+            }
+            const bool matched = matcher.Matches(picture);
+            if (matched)
+                matches.push_back(picture);
+            progress.PictureTested(matched);
+            progress.Advance(static_cast<std::int64_t>(++done));
+        }
+        results.Append(matches);
+    }
+    return true;
+}

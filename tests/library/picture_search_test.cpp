@@ -1,0 +1,366 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/match_items.h"
+#include "library/match_profile.h"
+#include "library/picture_list.h"
+#include "library/picture_search.h"
+#include "library/search_criteria.h"
+#include "model/profile_defaults.h"
+#include "model/profile_list.h"
+#include "platform/settings_store.h"
+#include "tests/library/picture_fixture.h"
+#include "tests/library/recording_progress.h"
+#include "tests/support/temp_dir.h"
+
+namespace
+{
+using Ids = std::vector<std::uint32_t>;
+using Items = std::vector<std::string>;
+
+// A profile list with the root profile and, optionally, user profiles.
+CProfileList Profiles(std::vector<_ProfileInfo> userProfiles = {})
+{
+    CProfileList profiles;
+    EXPECT_EQ(profiles.AddProfile(BuiltInRootProfile()), 0);
+    for (_ProfileInfo& profile : userProfiles)
+    {
+        profile.id = 1;
+        EXPECT_GT(profiles.AddProfile(profile), 0);
+    }
+    return profiles;
+}
+
+Ids Search(const std::vector<_PictureInfo>& pictures, const SearchCriteria& criteria,
+           const CProfileList& profiles = Profiles(), std::optional<std::int32_t> profileId = std::nullopt)
+{
+    CPictureList list;
+    list.Append(pictures);
+    CPictureList results;
+    RecordingProgress progress;
+    EXPECT_TRUE(SearchPictures(list, results, criteria, profiles, profileId, progress));
+    EXPECT_EQ(progress.matched, static_cast<std::int64_t>(results.Size()));
+    EXPECT_EQ(progress.matched + progress.unmatched, static_cast<std::int64_t>(pictures.size()));
+    return OrderOf(results);
+}
+
+_PictureInfo WithReferrer(std::uint32_t id, std::string referrer)
+{
+    _PictureInfo picture = MakePicture(id);
+    picture.referrer = std::move(referrer);
+    return picture;
+}
+} // namespace
+
+TEST(MatchItems, SplitsLowerCasedTextAtSemicolons)
+{
+    struct Case
+    {
+        std::string text;
+        Items items;
+    };
+    std::string many;
+    for (int i = 0; i < 130; ++i)
+        many += "x" + std::to_string(i) + ";";
+    const Case cases[] = {
+        {"", {}},
+        {"Photo;GALLERY", {"photo", "gallery"}},
+        {";abc", {"", "abc"}},
+        {"abc;", {"abc"}},
+        {";;", {"", ""}},
+        {"A", {"a"}},
+        {"\xC3\x89t\xC3\xA9", {"\xC3\x89t\xC3\xA9"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchItems(c.text), c.items) << c.text;
+    const Items capped = MatchItems(many);
+    ASSERT_EQ(capped.size(), 128u);
+    EXPECT_EQ(capped.back(), "x127");
+}
+
+TEST(MatchText, TestsEachItemAsASubstringIgnoringLetterCase)
+{
+    struct Case
+    {
+        std::string criterion;
+        std::string record;
+        int match;
+    };
+    const Case cases[] = {
+        {"", "", 1},
+        {"", "anything", 1},
+        {"photo", "", 0},
+        {";", "", 0},
+        {";", "x", 1},
+        {";zzz", "http://h/", 1},
+        {"Photo;GALLERY", "http://h/PHOTOS/", 1},
+        {"Photo;GALLERY", "http://h/my-Gallery", 1},
+        {"Photo;GALLERY", "http://h/pics", 0},
+        {"a;b", "ccc", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchText(c.record, MatchItems(c.criterion)), c.match) << c.criterion << " in " << c.record;
+}
+
+TEST(SearchPictures, TestsReferrerAndNotesTexts)
+{
+    std::vector<_PictureInfo> pictures = {WithReferrer(1, "http://h/Photo/"), WithReferrer(2, ""),
+                                          WithReferrer(3, "http://h/gallery"), WithReferrer(4, "http://h/other")};
+    CopyToField(pictures[3].notes, "Sunset GALLERY");
+    SearchCriteria url;
+    url.url = "Photo;GALLERY";
+    EXPECT_EQ(Search(pictures, url), (Ids{1, 3}));
+    url.url = ";";
+    EXPECT_EQ(Search(pictures, url), (Ids{1, 3, 4}));
+    SearchCriteria notes;
+    notes.notes = "gallery";
+    EXPECT_EQ(Search(pictures, notes), (Ids{4}));
+}
+
+TEST(SearchPictures, SkipsRemovedPicturesAndFindsCheckedOnesWhenAsked)
+{
+    const std::vector<_PictureInfo> pictures = {WithState(MakePicture(1), kPictureChecked), MakePicture(2),
+                                                WithState(MakePicture(3), kPictureRemoved),
+                                                WithState(MakePicture(4), kPictureChecked)};
+    SearchCriteria criteria;
+    EXPECT_EQ(Search(pictures, criteria), (Ids{1, 2, 4}));
+    criteria.onlyChecked = true;
+    EXPECT_EQ(Search(pictures, criteria), (Ids{1, 4}));
+}
+
+TEST(SearchPictures, ComparesDatesStrictly)
+{
+    const std::time_t midnight = *LocalMidnight("2024-03-05");
+    auto dated = [midnight](std::uint32_t id, std::time_t offset)
+    {
+        _PictureInfo picture = MakePicture(id);
+        picture.fileDate = static_cast<std::int32_t>(midnight + offset);
+        picture.downloadTime = static_cast<std::int32_t>(midnight - offset);
+        return picture;
+    };
+    const std::vector<_PictureInfo> pictures = {dated(1, 0), dated(2, 1), dated(3, -1)};
+    struct Case
+    {
+        std::optional<std::time_t> SearchCriteria::*date;
+        Ids ids;
+    };
+    const Case cases[] = {
+        {&SearchCriteria::createdAfter, {2}},
+        {&SearchCriteria::createdBefore, {3}},
+        {&SearchCriteria::downloadedAfter, {3}},
+        {&SearchCriteria::downloadedBefore, {2}},
+    };
+    for (const Case& c : cases)
+    {
+        SearchCriteria criteria;
+        criteria.*c.date = midnight;
+        EXPECT_EQ(Search(pictures, criteria), c.ids);
+    }
+}
+
+TEST(SearchPictures, AppliesTheChosenProfileOnlyWhileItExists)
+{
+    _ProfileInfo small = DefaultProfile();
+    small.maxWidth = 100;
+    const CProfileList profiles = Profiles({small});
+    auto picture = [](std::uint32_t id, std::uint8_t type, std::int32_t width)
+    {
+        _PictureInfo p = MakePicture(id);
+        p.type = type;
+        p.width = width;
+        return p;
+    };
+    const std::vector<_PictureInfo> pictures = {picture(1, 5, 50), picture(2, 5, 500), picture(3, 0, 500)};
+    const auto id = SearchProfileId(profiles, 0);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(Search(pictures, {}, profiles, id), (Ids{1, 3}));
+    EXPECT_EQ(Search(pictures, {}, profiles, 999), (Ids{1, 2, 3}));
+    EXPECT_FALSE(SearchProfileId(profiles, 1));
+    EXPECT_FALSE(SearchProfileId(Profiles(), 0));
+}
+
+TEST(SearchPictures, CancellingLeavesAnEmptyResultList)
+{
+    CPictureList list;
+    for (std::uint32_t id = 1; id <= 3000; ++id)
+        list.Append(MakePicture(id));
+    CPictureList results;
+    results.Append(MakePicture(77));
+    RecordingProgress progress;
+    progress.cancelAfter = 2500;
+    EXPECT_FALSE(SearchPictures(list, results, {}, Profiles(), std::nullopt, progress));
+    EXPECT_EQ(results.Size(), 0u);
+    EXPECT_EQ(progress.captions, std::vector<std::string>{"Searching pictures..."});
+    EXPECT_EQ(progress.totals, std::vector<std::int64_t>{3000});
+    EXPECT_EQ(progress.lastDone, 2500);
+}
+
+TEST(SearchPictures, ResultsNeedSortingAndKeepTheProjectOrder)
+{
+    CPictureList list;
+    list.Append(std::vector<_PictureInfo>{Named(MakePicture(1), "b"), Named(MakePicture(2), "a")});
+    list.SortBy(kSortName, true);
+    CPictureList results;
+    RecordingProgress progress;
+    ASSERT_TRUE(SearchPictures(list, results, {}, Profiles(), std::nullopt, progress));
+    EXPECT_EQ(OrderOf(results), (Ids{2, 1}));
+    EXPECT_TRUE(results.NeedsSort());
+}
+
+TEST(MatchProfile, TestsLimitsAndTheKindSwitch)
+{
+    _ProfileInfo profile = DefaultProfile();
+    profile.minWidth = 10;
+    profile.maxWidth = 1000;
+    profile.minHeight = 10;
+    profile.minDepth = 8;
+    profile.maxDepth = 24;
+    profile.minSize = 100;
+    profile.maxSize = 100000;
+    profile.minDpi = 72;
+    profile.maxDpi = 300;
+    profile.getGif = 1;
+    profile.onlyAnimatedGif = 1;
+    profile.getJpg = 1;
+    profile.getPng = 0;
+    profile.getAvi = 1;
+    auto picture = [](std::uint8_t type)
+    {
+        _PictureInfo p = MakePicture(1);
+        p.type = type;
+        p.width = 100;
+        p.height = 100;
+        p.depth = 24;
+        p.size = 5000;
+        p.dpi = 96;
+        p.frames = 1;
+        return p;
+    };
+    struct Case
+    {
+        const char* name;
+        void (*change)(_PictureInfo&);
+        int match;
+    };
+    const Case cases[] = {
+        {"within every limit", [](_PictureInfo&) {}, 1},
+        {"too narrow", [](_PictureInfo& p) { p.width = 9; }, 0},
+        {"too wide", [](_PictureInfo& p) { p.width = 1001; }, 0},
+        {"negative width is a huge one", [](_PictureInfo& p) { p.width = -5; }, 0},
+        {"too low", [](_PictureInfo& p) { p.height = 9; }, 0},
+        {"any height without a maximum", [](_PictureInfo& p) { p.height = 90000; }, 1},
+        {"too few bits", [](_PictureInfo& p) { p.depth = 4; }, 0},
+        {"too many bits", [](_PictureInfo& p) { p.depth = 32; }, 0},
+        {"too small", [](_PictureInfo& p) { p.size = 99; }, 0},
+        {"size unknown", [](_PictureInfo& p) { p.size = 0; }, 1},
+        {"too large", [](_PictureInfo& p) { p.size = 100001; }, 0},
+        {"too coarse", [](_PictureInfo& p) { p.dpi = 71; }, 0},
+        {"resolution unknown", [](_PictureInfo& p) { p.dpi = 0; }, 1},
+        {"too fine", [](_PictureInfo& p) { p.dpi = 301; }, 0},
+        {"still GIF when only animated ones", [](_PictureInfo& p) { p.type = 4; }, 0},
+        {"animated GIF",
+         [](_PictureInfo& p)
+         {
+             p.type = 4;
+             p.frames = 2;
+         },
+         1},
+        {"PNG switched off", [](_PictureInfo& p) { p.type = 9; }, 0},
+        {"AVI switched on", [](_PictureInfo& p) { p.type = 2; }, 1},
+        {"MOV never", [](_PictureInfo& p) { p.type = 6; }, 0},
+        {"type 0 passes anything",
+         [](_PictureInfo& p)
+         {
+             p.type = 0;
+             p.width = 1;
+         },
+         1},
+        {"type 11 passes anything",
+         [](_PictureInfo& p)
+         {
+             p.type = 11;
+             p.depth = 1;
+         },
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        _PictureInfo p = picture(5);
+        c.change(p);
+        EXPECT_EQ(MatchProfile(p, profile), c.match) << c.name;
+    }
+}
+
+TEST(SearchCriteria, RemembersEveryCriterionUnderSearch)
+{
+    TempDir dir;
+    IniSettingsStore settings(dir / "Fotorake.conf");
+    EXPECT_EQ(LoadSearchCriteria(settings), SearchCriteria{});
+    SearchCriteria criteria;
+    criteria.url = "photo;gallery";
+    criteria.notes = "sunset";
+    criteria.profileEntry = 2;
+    criteria.createdAfter = 1000;
+    criteria.downloadedBefore = 2000;
+    criteria.onlyChecked = true;
+    StoreSearchCriteria(settings, criteria);
+    ASSERT_TRUE(settings.Flush());
+    IniSettingsStore reread(dir / "Fotorake.conf");
+    EXPECT_EQ(LoadSearchCriteria(reread), criteria);
+    struct Key
+    {
+        const char* key;
+        const char* value;
+    };
+    const Key keys[] = {{"URL", "photo;gallery"}, {"NOTE", "sunset"}, {"PROFILE", "2"},       {"CREATEAFTER", "1000"},
+                        {"CREATEBEFORE", "0"},    {"DOWNAFTER", "0"}, {"DOWNBEFORE", "2000"}, {"ONLYCHECKED", "1"}};
+    for (const Key& k : keys)
+        EXPECT_EQ(reread.GetString("SEARCH", k.key, "(missing)"), k.value) << k.key;
+    reread.Set("SEARCH", "CREATEAFTER", "-5");
+    EXPECT_FALSE(LoadSearchCriteria(reread).createdAfter);
+}
+
+TEST(SearchCriteria, AsksForSomethingToSearchUnlessNoProfileCanBeChosen)
+{
+    SearchCriteria nothing;
+    EXPECT_FALSE(SearchCriteriaGiven(nothing, 2));
+    EXPECT_TRUE(SearchCriteriaGiven(nothing, 0));
+    SearchCriteria secondProfile;
+    secondProfile.profileEntry = 1;
+    EXPECT_TRUE(SearchCriteriaGiven(secondProfile, 2));
+    SearchCriteria checked;
+    checked.onlyChecked = true;
+    EXPECT_TRUE(SearchCriteriaGiven(checked, 2));
+    // Nothing filled in and no user profile: every visible picture matches.
+    EXPECT_EQ(Search({MakePicture(1), WithState(MakePicture(2), kPictureRemoved), MakePicture(3)}, nothing),
+              (Ids{1, 3}));
+}
+
+TEST(SearchCriteria, CutsTextsAtACharacterBoundary)
+{
+    const std::string text = std::string(255, 'a') + "\xC3\xA9";
+    EXPECT_EQ(CutSearchText(text), std::string(255, 'a'));
+    EXPECT_EQ(CutSearchText("short"), "short");
+}
+
+TEST(LocalMidnight, IsMidnightStandardTimeOfExistingDays)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    // Winter: midnight CET is 23:00 UTC the day before. Summer: daylight saving time is taken as off, so
+    // the value is 00:00 CET, which is 01:00 local summer time.
+    EXPECT_EQ(LocalMidnight("2024-01-15"), std::optional<std::time_t>(1705273200));
+    EXPECT_EQ(LocalMidnight("2024-07-01"), std::optional<std::time_t>(1719788400));
+    for (const char* bad : {"2024-02-30", "2024-13-01", "2024-00-10", "24-01-01", "2024/01/01", "2024-1-015", ""})
+        EXPECT_FALSE(LocalMidnight(bad)) << bad;
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
