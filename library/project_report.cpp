@@ -1,12 +1,56 @@
 #include "library/project_report.h"
 
+#include <cstdio>
+#include <ctime>
 #include <new>
 
 #include "library/error_log_table.h"
+#include "library/picture_list.h"
 #include "library/report_page.h"
 #include "model/project.h"
 #include "platform/durable_file.h"
 #include "platform/text_field.h"
+
+namespace
+{
+constexpr std::size_t kBatchSize = 4096;
+
+std::string ProjectName(const CProject& project)
+{
+    const auto records = project.Records();
+    return records.empty() ? std::string() : std::string(FieldText(records.front().name));
+}
+} // namespace
+
+ReportFields RefreshReport(const CProject& project, const CPictureList& pictures)
+{
+    ReportFields fields;
+    fields.projectName = ProjectName(project);
+    for (std::size_t first = 0;; first += kBatchSize)
+    {
+        const std::vector<_PictureInfo> batch = pictures.Slice(first, kBatchSize);
+        for (const _PictureInfo& picture : batch)
+        {
+            if (picture.state == kPictureRemoved)
+                continue;
+            ++fields.pictureCount;
+            fields.totalBytes += picture.size;
+        }
+        if (batch.size() < kBatchSize)
+            break;
+    }
+    fields.totalPictures = std::to_string(fields.pictureCount);
+    char size[64];
+    std::snprintf(size, sizeof size, "%.2Lf MB", fields.totalBytes / 1048576.0L);
+    fields.totalSize = size;
+    const auto created = static_cast<std::time_t>(project.Header().created);
+    std::tm local{};
+    char text[32] = {};
+    if (created != 0 && localtime_r(&created, &local) != nullptr &&
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) != 0)
+        fields.created = text;
+    return fields;
+}
 
 int WriteReport(const CProject& project, const std::filesystem::path& pictureFolder)
 {
@@ -14,8 +58,7 @@ int WriteReport(const CProject& project, const std::filesystem::path& pictureFol
     {
         ReportPageFacts facts;
         const auto records = project.Records();
-        if (!records.empty())
-            facts.projectName = std::string(FieldText(records.front().name));
+        facts.projectName = ProjectName(project);
         facts.taskCount = records.empty() ? 0 : static_cast<std::int64_t>(records.size()) - 1;
         facts.created = static_cast<std::time_t>(project.Header().created);
         const std::string page = BuildReportPage(facts, ReadErrorLog(pictureFolder / "Project.log"));

@@ -1,9 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
+class CPictureList;
 class CProject;
+
+// The report view's figures: the project's name, how many pictures it holds and their total size (both
+// without removed pictures), and when it was created.
+struct ReportFields
+{
+    std::string projectName;
+    std::int64_t pictureCount = 0;
+    long double totalBytes = 0; // summed in extended precision, so large projects do not overflow it
+    std::string totalPictures;  // "Total Pictures:", as "%ld"
+    std::string totalSize;      // "Total Size:", mebibytes as "%.2lf MB"
+    std::string created;        // "Create:", "%Y-%m-%d %H:%M" local time; empty when the time is 0
+};
+
+[[nodiscard]] ReportFields RefreshReport(const CProject& project, const CPictureList& pictures);
 
 // The report page's file name in the picture folder, and the message when it cannot be written.
 inline constexpr std::string_view kReportFileName = "Report.htm";

@@ -4,9 +4,11 @@
 
 #include "library/error_log_table.h"
 #include "library/html_text.h"
+#include "library/picture_list.h"
 #include "library/project_report.h"
 #include "library/report_page.h"
 #include "model/project.h"
+#include "tests/library/picture_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -180,4 +182,50 @@ TEST(WriteReport, FailsWhenThePictureFolderIsMissing)
     TempDir dir;
     EXPECT_EQ(WriteReport(ProjectWithTasks("Walls", 0), dir / "missing"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(RefreshReport, CountsAndSumsOnlyPicturesNotRemoved)
+{
+    CProject project = ProjectWithTasks("Walls", 1);
+    CPictureList pictures;
+    _PictureInfo picture = MakePicture(1);
+    picture.size = 1048576;
+    pictures.Append(picture);
+    picture = MakePicture(2);
+    picture.size = 524288;
+    pictures.Append(picture);
+    picture = WithState(MakePicture(3), kPictureRemoved);
+    picture.size = 999999;
+    pictures.Append(picture);
+    const ReportFields fields = RefreshReport(project, pictures);
+    EXPECT_EQ(fields.projectName, "Walls");
+    EXPECT_EQ(fields.pictureCount, 2);
+    EXPECT_EQ(fields.totalPictures, "2");
+    EXPECT_EQ(fields.totalSize, "1.50 MB");
+    EXPECT_EQ(fields.created, "") << "a project never saved has creation time 0";
+}
+
+TEST(RefreshReport, SumsBeyondThe32BitRangeAndFormatsTheCreationTime)
+{
+    TempDir dir;
+    CProject project;
+    project.NewProject();
+    ASSERT_EQ(project.CreateProjectFile(dir / "p.FRP"), 1);
+    CPictureList pictures;
+    for (std::uint32_t id = 1; id <= 3000; ++id)
+    {
+        _PictureInfo picture = MakePicture(id);
+        picture.size = 2'000'000'000;
+        pictures.Append(picture);
+    }
+    const ReportFields fields = RefreshReport(project, pictures);
+    EXPECT_EQ(fields.pictureCount, 3000);
+    EXPECT_EQ(fields.totalSize, "5722045.90 MB");
+    const auto created = static_cast<std::time_t>(project.Header().created);
+    ASSERT_NE(created, 0);
+    std::tm local{};
+    localtime_r(&created, &local);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M", &local);
+    EXPECT_EQ(fields.created, expected);
 }
