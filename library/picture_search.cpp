@@ -10,7 +10,8 @@
 
 namespace
 {
-// Pictures copied out of the list per lock, so that the list is never held while progress is shown.
+// Pictures matched per hold of the list's lock; progress is told between batches, never under the lock,
+// and a batch takes well under a millisecond, so Cancel is still seen at once.
 constexpr std::size_t kBatchSize = 1024;
 
 } // namespace
@@ -55,23 +56,28 @@ bool SearchPictures(const CPictureList& pictures, CPictureList& results, const S
     progress.Begin("Searching pictures...", static_cast<std::int64_t>(total));
     std::size_t done = 0;
     std::vector<_PictureInfo> matches;
+    std::vector<bool> matched;
     while (done < total)
     {
-        const std::vector<_PictureInfo> batch = pictures.Slice(done, kBatchSize);
-        if (batch.empty())
-            break;
         matches.clear();
-        for (const _PictureInfo& picture : batch)
+        matched.clear();
+        pictures.ForEach(done, kBatchSize,
+                         [&](const _PictureInfo& picture)
+                         {
+                             matched.push_back(matcher.Matches(picture));
+                             if (matched.back())
+                                 matches.push_back(picture);
+                         });
+        if (matched.empty())
+            break;
+        for (const bool isMatch : matched)
         {
             if (progress.IsCancelled())
             {
                 results.Clear();
                 return false;
             }
-            const bool matched = matcher.Matches(picture);
-            if (matched)
-                matches.push_back(picture);
-            progress.PictureTested(matched);
+            progress.PictureTested(isMatch);
             progress.Advance(static_cast<std::int64_t>(++done));
         }
         results.Append(matches);

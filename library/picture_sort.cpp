@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "library/sort_key.h"
@@ -37,12 +38,31 @@ std::vector<std::uint32_t> SortedByNumber(std::size_t count, bool ascending, con
 // characters, so the referrer's comparison never splits a multibyte character.
 struct TextKey
 {
-    std::uint64_t chunk; // eight bytes of the text from the current depth, big-endian, zero after its end
+    // Sixteen bytes of the text from the current depth, big-endian, zero after its end.
+    std::uint64_t high;
+    std::uint64_t low;
     std::uint32_t position;
+
+    [[nodiscard]] bool SameBytes(const TextKey& other) const { return high == other.high && low == other.low; }
+    [[nodiscard]] bool Before(const TextKey& other, bool ascending) const
+    {
+        if (high != other.high)
+            return ascending ? high < other.high : high > other.high;
+        if (low != other.low)
+            return ascending ? low < other.low : low > other.low;
+        return position < other.position;
+    }
 };
 
 std::uint64_t ChunkAt(std::string_view text, std::size_t depth)
 {
+    if (depth + 8 <= text.size())
+    {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, text.data() + depth, sizeof chunk);
+        // Big-endian, so that comparing chunks compares their bytes in order.
+        return __builtin_bswap64(chunk);
+    }
     std::uint64_t chunk = 0;
     for (std::size_t i = 0; i < 8; ++i)
     {
@@ -53,42 +73,73 @@ std::uint64_t ChunkAt(std::string_view text, std::size_t depth)
     return chunk;
 }
 
-// Sorts by eight bytes at a time: keys that agree on this chunk and go on past it are sorted further by
-// the next chunk, so each text is read once per level rather than once per comparison.
+// How many bytes from `depth` every text of the run shares with the first one; the whole rest of the
+// first text when they are all equal.
+std::size_t SharedPrefix(std::span<const TextKey> keys, std::span<const std::string_view> texts, std::size_t depth)
+{
+    const std::string_view first = texts[keys.front().position];
+    std::size_t shared = first.size() > depth ? first.size() - depth : 0;
+    for (const TextKey& key : keys.subspan(1))
+    {
+        const std::string_view text = texts[key.position];
+        const std::string_view rest = text.size() > depth ? text.substr(depth, shared) : std::string_view();
+        // A text that ends where the first goes on is only a prefix of it: the shared part ends there.
+        shared = static_cast<std::size_t>(
+            std::mismatch(rest.begin(), rest.end(), first.begin() + static_cast<std::ptrdiff_t>(depth)).first -
+            rest.begin());
+        if (shared == 0)
+            break;
+    }
+    return shared;
+}
+
+// Sorts by sixteen bytes at a time: keys that agree on them and go on past them are sorted further by
+// the next sixteen, so each text is read once per level rather than once per comparison. A prefix that
+// every text of a run shares (a site's address, say) is skipped in one pass.
 void SortTexts(std::span<TextKey> keys, std::span<const std::string_view> texts, std::size_t depth, bool ascending)
 {
+    depth += SharedPrefix(keys, texts, depth);
     for (TextKey& key : keys)
-        key.chunk = ChunkAt(texts[key.position], depth);
+    {
+        key.high = ChunkAt(texts[key.position], depth);
+        key.low = ChunkAt(texts[key.position], depth + 8);
+    }
     std::sort(keys.begin(), keys.end(),
-              [ascending](const TextKey& a, const TextKey& b)
-              {
-                  if (a.chunk != b.chunk)
-                      return ascending ? a.chunk < b.chunk : a.chunk > b.chunk;
-                  return a.position < b.position;
-              });
+              [ascending](const TextKey& a, const TextKey& b) { return a.Before(b, ascending); });
     std::size_t runStart = 0;
     while (runStart < keys.size())
     {
         std::size_t runEnd = runStart + 1;
-        while (runEnd < keys.size() && keys[runEnd].chunk == keys[runStart].chunk)
+        while (runEnd < keys.size() && keys[runEnd].SameBytes(keys[runStart]))
             ++runEnd;
-        // A zero last byte means every text of the run ended inside this chunk: they are equal.
-        if (runEnd - runStart > 1 && (keys[runStart].chunk & 0xFFu) != 0)
-            SortTexts(keys.subspan(runStart, runEnd - runStart), texts, depth + 8, ascending);
+        // A zero last byte means every text of the run ended inside these bytes: they are equal.
+        if (runEnd - runStart > 1 && (keys[runStart].low & 0xFFu) != 0)
+            SortTexts(keys.subspan(runStart, runEnd - runStart), texts, depth + 16, ascending);
         runStart = runEnd;
     }
 }
 
+// The texts are first copied, in their current order, into one block: every later pass then reads them
+// in order or from a compact block rather than from records scattered over memory.
 template <typename TextOf>
 std::vector<std::uint32_t> SortedByText(std::span<const _PictureInfo* const> records, bool ascending,
                                         const TextOf& textOf)
 {
+    std::string block;
+    std::vector<std::pair<std::size_t, std::size_t>> spans(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        std::string_view text = textOf(*records[i]);
+        text = text.substr(0, text.find('\0'));
+        spans[i] = {block.size(), text.size()};
+        block.append(text);
+    }
     std::vector<std::string_view> texts(records.size());
     std::vector<TextKey> keys(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
     {
-        texts[i] = textOf(*records[i]);
-        keys[i] = {0, static_cast<std::uint32_t>(i)};
+        texts[i] = std::string_view(block).substr(spans[i].first, spans[i].second);
+        keys[i] = {0, 0, static_cast<std::uint32_t>(i)};
     }
     SortTexts(keys, texts, 0, ascending);
     std::vector<std::uint32_t> positions(keys.size());
@@ -115,8 +166,7 @@ std::vector<std::uint32_t> SortedPositions(std::span<const _PictureInfo* const> 
     case kSortNotes:
         return SortedByText(records, ascending, [](const _PictureInfo& p) { return FieldText(p.notes); });
     case kSortReferrer:
-        return SortedByText(records, ascending,
-                            [](const _PictureInfo& p) { return std::string_view(p.referrer.c_str()); });
+        return SortedByText(records, ascending, [](const _PictureInfo& p) { return std::string_view(p.referrer); });
     case kSortSize:
         return byNumber([](const _PictureInfo& p) { return p.size; });
     case kSortType:

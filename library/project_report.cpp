@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr std::size_t kBatchSize = 4096;
-
 std::string ProjectName(const CProject& project)
 {
     const auto records = project.Records();
@@ -26,19 +24,14 @@ ReportFields RefreshReport(const CProject& project, const CPictureList& pictures
 {
     ReportFields fields;
     fields.projectName = ProjectName(project);
-    for (std::size_t first = 0;; first += kBatchSize)
-    {
-        const std::vector<_PictureInfo> batch = pictures.Slice(first, kBatchSize);
-        for (const _PictureInfo& picture : batch)
-        {
-            if (picture.state == kPictureRemoved)
-                continue;
-            ++fields.pictureCount;
-            fields.totalBytes += picture.size;
-        }
-        if (batch.size() < kBatchSize)
-            break;
-    }
+    pictures.ForEach(0, pictures.Size(),
+                     [&](const _PictureInfo& picture)
+                     {
+                         if (picture.state == kPictureRemoved)
+                             return;
+                         ++fields.pictureCount;
+                         fields.totalBytes += picture.size;
+                     });
     fields.totalPictures = std::to_string(fields.pictureCount);
     char size[64];
     std::snprintf(size, sizeof size, "%.2Lf MB", fields.totalBytes / 1048576.0L);
