@@ -1,77 +1,63 @@
+#include <limits>
 #include <ostream>
 
-#include "cli/cli_project.h"
+#include "cli/cli_library.h"
 #include "cli/commands.h"
-#include "cli/json_writer.h"
-#include "cli/listing.h"
+#include "cli/library_args.h"
+#include "cli/picture_listing.h"
+#include "library/picture_list.h"
+#include "library/remembered_order.h"
 #include "model/picture_base.h"
-#include "platform/text_field.h"
+#include "model/sys_options.h"
 
-namespace
-{
-void ListAsJson(CliContext& context, const std::vector<_PictureInfo>& pictures)
-{
-    JsonWriter json;
-    json.BeginArray();
-    for (const _PictureInfo& p : pictures)
-    {
-        json.BeginObject()
-            .Field("id", p.id)
-            .Field("taskId", p.taskId)
-            .Field("savedName", FieldText(p.savedName))
-            .Field("fileName", FieldText(p.fileName))
-            .Field("notes", FieldText(p.notes))
-            .Field("referrer", p.referrer)
-            .Field("fileDate", p.fileDate)
-            .Field("downloadTime", p.downloadTime)
-            .Field("size", p.size)
-            .Field("width", p.width)
-            .Field("height", p.height)
-            .Field("dpi", p.dpi)
-            .Field("depth", p.depth)
-            .Field("frames", p.frames)
-            .Field("state", p.state)
-            .Field("type", p.type)
-            .EndObject();
-    }
-    json.EndArray();
-    *context.out << json.Text() << '\n';
-}
-
-void ListAsText(CliContext& context, const std::vector<_PictureInfo>& pictures)
-{
-    *context.out << "id\ttaskId\tsavedName\tfileName\tnotes\treferrer\tfileDate\tdownloadTime\tsize\twidth\theight"
-                    "\tdpi\tdepth\tframes\tstate\ttype\n";
-    for (const _PictureInfo& p : pictures)
-    {
-        *context.out << p.id << '\t' << p.taskId << '\t' << ListingCell(FieldText(p.savedName)) << '\t'
-                     << ListingCell(FieldText(p.fileName)) << '\t' << ListingCell(FieldText(p.notes)) << '\t'
-                     << ListingCell(p.referrer) << '\t' << p.fileDate << '\t' << p.downloadTime << '\t' << p.size
-                     << '\t' << p.width << '\t' << p.height << '\t' << p.dpi << '\t' << int{p.depth} << '\t'
-                     << int{p.frames} << '\t' << int{p.state} << '\t' << int{p.type} << '\n';
-    }
-}
-} // namespace
-
-// The project's pictures in the order they were stored; removed ones are not shown.
 int RunPictures(CliContext& context, Args& args)
 {
     const auto file = args.TakePositional();
+    const auto task = args.TakeValue("--task");
+    const auto sort = args.TakeValue("--sort");
+    const bool descending = args.TakeFlag("--desc");
+    const auto page = args.TakeValue("--page");
+    const auto perPage = args.TakeValue("--per-page");
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "pictures needs PROJECT.FRP" : leftover);
-    CPictureBase pictures;
-    CliProject project(context, &pictures);
-    if (!project.Open(*file))
+    const auto taskId = task ? TaskIdFrom(*task) : std::optional<std::int32_t>(0);
+    if (!taskId)
+        return context.Usage("--task takes a task id (0 for every task), got " + *task);
+    const auto key = sort ? SortKeyNamed(*sort) : std::nullopt;
+    if (sort && !key)
+        return context.Usage("--sort takes name, size, type, created, downloaded, notes, referrer, width, height, "
+                             "area or dpi, got " +
+                             *sort);
+    const auto pageNumber = page ? ParseInteger(*page) : std::optional<std::int64_t>(1);
+    if (!pageNumber || *pageNumber < 1)
+        return context.Usage("--page takes a page number from 1, got " + page.value_or(""));
+    const auto pageSize = perPage ? ParseInteger(*perPage) : std::nullopt;
+    if (perPage && (!pageSize || *pageSize < 1))
+        return context.Usage("--per-page takes a number of pictures from 1, got " + *perPage);
+
+    CliLibrary library(context);
+    if (!library.Open(*file))
         return kExitFailed;
-    std::vector<_PictureInfo> shown;
-    for (_PictureInfo& picture : pictures.Pictures())
+    // Without --sort the Pictures view's remembered order applies; --desc turns either around.
+    CPictureList::Order order = LoadRememberedOrder(*context.settings, PictureView::Pictures);
+    if (key)
+        order = {*key, true};
+    if (descending)
+        order.ascending = false;
+    CPictureList& list = library.Pictures().PictureList();
+    list.SelectTask(*taskId);
+    list.SortBy(order.key, order.ascending);
+    // Without paging every picture is listed; --page alone takes pages of the view's size.
+    std::size_t size = std::numeric_limits<std::size_t>::max();
+    if (pageSize)
+        size = static_cast<std::size_t>(*pageSize);
+    else if (page)
     {
-        if (picture.state != kPictureRemoved)
-            shown.push_back(std::move(picture));
+        CSysOptions options;
+        static_cast<void>(options.ReadSysOptions(*context.settings));
+        size = static_cast<std::size_t>(options.picturesPerPage);
     }
-    if (context.format == OutputFormat::Json)
-        ListAsJson(context, shown);
-    else
-        ListAsText(context, shown);
+    list.ExtractPage(*taskId, size == 0 ? 24 : size, *pageNumber);
+    PrintPictures(context, list.Page());
     return kExitOk;
 }

@@ -1,0 +1,41 @@
+#include "cli/cli_library.h"
+
+#include <unistd.h>
+
+bool ShowsProgress(const CliContext& context)
+{
+    return !context.quiet && isatty(STDERR_FILENO) != 0;
+}
+
+CliLibrary::CliLibrary(CliContext& context)
+    : context_(context), project_(context), progress_(*context.err, ShowsProgress(context)),
+      prompter_(*context.prompter, progress_)
+{
+}
+
+void CliLibrary::LinePrompter::ShowMessage(std::string_view text)
+{
+    progress_.End();
+    inner_.ShowMessage(text);
+}
+
+bool CliLibrary::LinePrompter::AskYesNo(std::string_view question)
+{
+    progress_.End();
+    return inner_.AskYesNo(question);
+}
+
+std::optional<std::string> CliLibrary::LinePrompter::AskPassword(std::string_view prompt)
+{
+    progress_.End();
+    return inner_.AskPassword(prompt);
+}
+
+bool CliLibrary::Open(const std::string& path)
+{
+    if (!project_.Open(path))
+        return false;
+    library_.emplace(LibraryContext{project_.Pictures(), project_.Session().PictureFolder(), prompter_,
+                                    progress_, *context_.settings});
+    return true;
+}

@@ -1,0 +1,51 @@
+#include <ostream>
+
+#include "cli/cli_library.h"
+#include "cli/commands.h"
+#include "model/picture_base.h"
+
+int RunDb(CliContext& context, Args& args)
+{
+    const auto action = args.TakePositional();
+    const auto file = args.TakePositional();
+    if (const auto leftover = args.Leftover(); !leftover.empty() || !action || !file)
+        return context.Usage(leftover.empty() ? "db needs optimize, rebuild-thumbnails or optimize-thumbnails and "
+                                                "PROJECT.FRP"
+                                              : leftover);
+    if (*action != "optimize" && *action != "rebuild-thumbnails" && *action != "optimize-thumbnails")
+        return context.Usage("unknown db action: " + *action);
+    CliLibrary library(context);
+    if (!library.Open(*file))
+        return kExitFailed;
+    CPictureBase& pictures = library.Pictures();
+    TerminalMaintenanceProgress progress(*context.err, ShowsProgress(context));
+    CPictureBase::MaintenanceResult result = CPictureBase::kMaintenanceFailed;
+    std::string_view failure;
+    if (*action == "optimize")
+    {
+        result = pictures.OptimizeProjectData(progress);
+        failure = CPictureBase::kOptimizeProjectFailed;
+    }
+    else if (*action == "rebuild-thumbnails")
+    {
+        result = pictures.RebuildThumbnails(progress);
+        failure = CPictureBase::kRebuildThumbnailsFailed;
+    }
+    else
+    {
+        result = pictures.OptimizeThumbnails(progress);
+        failure = CPictureBase::kOptimizeThumbnailsFailed;
+    }
+    progress.End();
+    switch (result)
+    {
+    case CPictureBase::kMaintenanceDone:
+        *context.err << pictures.MaintenanceMessage() << '\n';
+        return kExitOk;
+    case CPictureBase::kMaintenanceCancelled:
+        return kExitCancelled;
+    case CPictureBase::kMaintenanceFailed:
+        break;
+    }
+    return context.Fail(std::string(failure));
+}

@@ -1,0 +1,61 @@
+#include <ostream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "cli/cli_library.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "library/project_report.h"
+#include "model/picture_base.h"
+
+extern char** environ;
+
+namespace
+{
+// Hands the page to the desktop's browser; the path goes as one argument, never through a shell.
+bool OpenInBrowser(const std::filesystem::path& page)
+{
+    const std::string url = "file://" + page.string();
+    char program[] = "xdg-open";
+    std::vector<char*> argv = {program, const_cast<char*>(url.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+int RunReport(CliContext& context, Args& args)
+{
+    const auto file = args.TakePositional();
+    const bool open = args.TakeFlag("--open");
+    if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
+        return context.Usage(leftover.empty() ? "report needs PROJECT.FRP" : leftover);
+    CliLibrary library(context);
+    if (!library.Open(*file))
+        return kExitFailed;
+    CliProject& project = library.Project();
+    const ReportFields fields = RefreshReport(project.Project(), library.Pictures().PictureList());
+    if (context.format == OutputFormat::Json)
+    {
+        JsonWriter json;
+        json.BeginObject()
+            .Field("name", fields.projectName)
+            .Field("totalPictures", fields.pictureCount)
+            .Field("totalSize", fields.totalSize)
+            .Field("create", fields.created)
+            .EndObject();
+        *context.out << json.Text() << '\n';
+    }
+    else
+        *context.out << fields.projectName << "\nTotal Pictures: " << fields.totalPictures
+                     << "\nTotal Size: " << fields.totalSize << "\nCreate: " << fields.created << '\n';
+    const std::filesystem::path folder = project.Session().PictureFolder();
+    if (WriteReport(project.Project(), folder) != 1)
+        return context.Fail(std::string(kReportFailedMessage));
+    const std::filesystem::path page = folder / kReportFileName;
+    if (open && !OpenInBrowser(page))
+        return context.Fail("Can't open " + page.string() + " in a browser.");
+    return kExitOk;
+}

@@ -1,0 +1,79 @@
+#include "cli/terminal_progress.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void RaiseCancel(int)
+{
+    interrupted.store(true);
+}
+} // namespace
+
+InterruptCancel::InterruptCancel()
+{
+    interrupted.store(false);
+    struct sigaction action{};
+    action.sa_handler = RaiseCancel;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_);
+}
+
+InterruptCancel::~InterruptCancel()
+{
+    sigaction(SIGINT, &previous_, nullptr);
+}
+
+bool InterruptCancel::Raised()
+{
+    return interrupted.load();
+}
+
+void ProgressLine::Begin(std::string_view caption, std::int64_t total)
+{
+    End();
+    caption_ = caption;
+    total_ = total;
+    shownPercent_ = -1;
+    Advance(0, {});
+}
+
+void ProgressLine::Advance(std::int64_t done, const std::string& counts)
+{
+    if (!show_)
+        return;
+    const std::int64_t percent = total_ > 0 ? done * 100 / total_ : 0;
+    if (percent <= shownPercent_)
+        return;
+    shownPercent_ = percent;
+    err_ << '\r' << caption_ << ' ' << percent << "% (" << done << '/' << total_ << ')' << counts << "\x1b[K"
+         << std::flush;
+    drawn_ = true;
+}
+
+void ProgressLine::End()
+{
+    if (drawn_)
+        err_ << '\n' << std::flush;
+    drawn_ = false;
+}
+
+void TerminalSearchProgress::Advance(std::int64_t done)
+{
+    line_.Advance(done, " March: " + std::to_string(matched_) + " No march: " + std::to_string(unmatched_));
+}
+
+void TerminalMaintenanceProgress::Begin(std::string_view caption, std::int64_t total)
+{
+    finished_ = 0;
+    removed_ = 0;
+    line_.Begin(caption, total);
+}
+
+void TerminalMaintenanceProgress::Advance(std::int64_t done)
+{
+    line_.Advance(done, " Finished: " + std::to_string(finished_) + " Removed: " + std::to_string(removed_));
+}

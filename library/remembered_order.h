@@ -1,0 +1,18 @@
+#pragma once
+
+#include "library/picture_list.h"
+
+class SettingsStore;
+
+// Which view's order: the Pictures view keeps it under "SORTCOLUMN" and "SORTTYPE", the Search view under
+// "S_SORTCOLUMN" and "S_SORTTYPE" (section "DEFAULT").
+enum class PictureView
+{
+    Pictures,
+    Search,
+};
+
+// The remembered key (default 5, by download time) and direction (default ascending).
+[[nodiscard]] CPictureList::Order LoadRememberedOrder(const SettingsStore& settings, PictureView view);
+// Keys 8 and above are remembered as ascending.
+void StoreRememberedOrder(SettingsStore& settings, PictureView view, CPictureList::Order order);
