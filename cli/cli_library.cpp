@@ -2,15 +2,20 @@
 
 #include <unistd.h>
 
+#include "model/sys_options.h"
+
 bool ShowsProgress(const CliContext& context)
 {
     return !context.quiet && isatty(STDERR_FILENO) != 0;
 }
 
 CliLibrary::CliLibrary(CliContext& context)
-    : context_(context), project_(context), progress_(*context.err, ShowsProgress(context)),
+    : context_(context), project_(context, &pictures_), progress_(*context.err, ShowsProgress(context), interrupts_),
       prompter_(*context.prompter, progress_)
 {
+    CSysOptions options;
+    static_cast<void>(options.ReadSysOptions(*context.settings));
+    pictures_.UseOptions(options);
 }
 
 void CliLibrary::LinePrompter::ShowMessage(std::string_view text)
@@ -35,7 +40,7 @@ bool CliLibrary::Open(const std::string& path)
 {
     if (!project_.Open(path))
         return false;
-    library_.emplace(LibraryContext{project_.Pictures(), project_.Session().PictureFolder(), prompter_,
-                                    progress_, *context_.settings});
+    library_.emplace(
+        LibraryContext{pictures_, project_.Session().PictureFolder(), prompter_, progress_, *context_.settings});
     return true;
 }

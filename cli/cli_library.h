@@ -4,11 +4,14 @@
 #include <string>
 
 #include "cli/cli_project.h"
+#include "cli/interrupt_counter.h"
 #include "cli/terminal_progress.h"
 #include "library/library_context.h"
+#include "model/picture_base.h"
 
 // What the picture library commands share: the project opened with its picture database, a progress line
-// that Ctrl-C cancels, and the library context over them.
+// that Ctrl-C cancels, and the library context over them. Ctrl-C stays counted, never ends the program,
+// while one lives.
 class CliLibrary
 {
 public:
@@ -18,7 +21,8 @@ public:
     [[nodiscard]] bool Open(const std::string& path);
 
     [[nodiscard]] CliProject& Project() { return project_; }
-    [[nodiscard]] CPictureBase& Pictures() { return project_.Pictures(); }
+    [[nodiscard]] CPictureBase& Pictures() { return pictures_; }
+    [[nodiscard]] const InterruptCounter& Interrupts() const { return interrupts_; }
     [[nodiscard]] LibraryContext& Library() { return *library_; }
     [[nodiscard]] TerminalProgress& Progress() { return progress_; }
 
@@ -38,8 +42,9 @@ private:
     };
 
     CliContext& context_;
+    CPictureBase pictures_;
     CliProject project_;
-    InterruptCancel interrupt_;
+    InterruptCounter interrupts_;
     TerminalProgress progress_;
     LinePrompter prompter_;
     std::optional<LibraryContext> library_;

@@ -33,8 +33,8 @@ int MarkPictures(CliContext& context, CliLibrary& library, const std::vector<std
             return context.Fail("No picture with id " + std::to_string(id) + ".");
         if (result != PictureOperationResult::Done)
             return context.Fail("Can't write the picture database.");
-        const bool nowChecked = marking == Marking::Check || (marking == Marking::Invert &&
-                                                              before->state != kPictureChecked);
+        const bool nowChecked =
+            marking == Marking::Check || (marking == Marking::Invert && before->state != kPictureChecked);
         ++(nowChecked ? checked : unchecked);
     }
     std::string message;
@@ -43,8 +43,8 @@ int MarkPictures(CliContext& context, CliLibrary& library, const std::vector<std
     else if (marking == Marking::Uncheck)
         message = "Unchecked " + std::to_string(unchecked) + " items.";
     else
-        message = "Checked " + std::to_string(checked) + " items and Unchecked " + std::to_string(unchecked) +
-                  " items.";
+        message =
+            "Checked " + std::to_string(checked) + " items and Unchecked " + std::to_string(unchecked) + " items.";
     operations.prompter.ShowMessage(message);
     return kExitOk;
 }

@@ -32,9 +32,8 @@ int CopyOrMoveChecked(CliContext& context, Args& args, FileAction action)
     if (!library.Open(target->project))
         return kExitFailed;
     const FolderChooser chooseFolder = [&](const std::filesystem::path&) { return std::optional(chosen); };
-    const BulkResult result = action == FileAction::Copy
-                                  ? CopyChecked(library.Library(), target->taskId, chooseFolder)
-                                  : MoveChecked(library.Library(), target->taskId, chooseFolder);
+    const BulkResult result = action == FileAction::Copy ? CopyChecked(library.Library(), target->taskId, chooseFolder)
+                                                         : MoveChecked(library.Library(), target->taskId, chooseFolder);
     if (result.failed > 0)
         *context.err << result.failed << " pictures could not be " << (action == FileAction::Copy ? "copied" : "moved")
                      << ".\n";

@@ -18,7 +18,7 @@ int RunDb(CliContext& context, Args& args)
     if (!library.Open(*file))
         return kExitFailed;
     CPictureBase& pictures = library.Pictures();
-    TerminalMaintenanceProgress progress(*context.err, ShowsProgress(context));
+    TerminalMaintenanceProgress progress(*context.err, ShowsProgress(context), library.Interrupts());
     CPictureBase::MaintenanceResult result = CPictureBase::kMaintenanceFailed;
     std::string_view failure;
     if (*action == "optimize")

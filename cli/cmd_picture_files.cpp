@@ -90,9 +90,8 @@ int ActOnPicture(CliContext& context, Args& args, FileAction action)
             return std::nullopt;
         return path;
     };
-    const PictureOperationResult result = action == FileAction::Copy
-                                              ? CopyOne(library.Library(), *id, chooseFile)
-                                              : MoveOne(library.Library(), *id, chooseFile);
+    const PictureOperationResult result = action == FileAction::Copy ? CopyOne(library.Library(), *id, chooseFile)
+                                                                     : MoveOne(library.Library(), *id, chooseFile);
     if (unusableName)
         return context.Fail("The picture's file name can't name a file in a folder; give DEST as a file path.");
     return Report(context, result, *id);

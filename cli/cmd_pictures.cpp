@@ -31,9 +31,14 @@ int RunPictures(CliContext& context, Args& args)
     const auto pageNumber = page ? ParseInteger(*page) : std::optional<std::int64_t>(1);
     if (!pageNumber || *pageNumber < 1)
         return context.Usage("--page takes a page number from 1, got " + page.value_or(""));
-    const auto pageSize = perPage ? ParseInteger(*perPage) : std::nullopt;
-    if (perPage && (!pageSize || *pageSize < 1))
-        return context.Usage("--per-page takes a number of pictures from 1, got " + *perPage);
+    std::size_t size = std::numeric_limits<std::size_t>::max();
+    if (perPage)
+    {
+        const auto pageSize = ParseInteger(*perPage);
+        if (!pageSize || *pageSize < 1)
+            return context.Usage("--per-page takes a number of pictures from 1, got " + *perPage);
+        size = static_cast<std::size_t>(*pageSize);
+    }
 
     CliLibrary library(context);
     if (!library.Open(*file))
@@ -48,10 +53,7 @@ int RunPictures(CliContext& context, Args& args)
     list.SelectTask(*taskId);
     list.SortBy(order.key, order.ascending);
     // Without paging every picture is listed; --page alone takes pages of the view's size.
-    std::size_t size = std::numeric_limits<std::size_t>::max();
-    if (pageSize)
-        size = static_cast<std::size_t>(*pageSize);
-    else if (page)
+    if (page && !perPage)
     {
         CSysOptions options;
         static_cast<void>(options.ReadSysOptions(*context.settings));

@@ -59,15 +59,20 @@ int RunSearch(CliContext& context, Args& args)
     }
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "search needs PROJECT.FRP" : leftover);
-    const auto profileId = profile ? ParseInteger(*profile) : std::nullopt;
-    if (profile && (!profileId || *profileId <= 0 || *profileId > std::numeric_limits<std::int32_t>::max()))
-        return context.Usage("--profile takes the id of a profile other than the root one, got " + *profile);
+    std::optional<std::int32_t> profileId;
+    if (profile)
+    {
+        const auto value = ParseInteger(*profile);
+        if (!value || *value <= 0 || *value > std::numeric_limits<std::int32_t>::max())
+            return context.Usage("--profile takes the id of a profile other than the root one, got " + *profile);
+        profileId = static_cast<std::int32_t>(*value);
+    }
 
     CProfileList profiles;
     profiles.LoadProfilesOrBuiltIn(context.profileFile);
     if (profileId)
     {
-        const auto entry = ProfileEntryOf(profiles, static_cast<std::int32_t>(*profileId));
+        const auto entry = ProfileEntryOf(profiles, *profileId);
         if (!entry)
             return context.Fail("No profile with id " + *profile + ".");
         criteria.profileEntry = *entry;
@@ -84,11 +89,11 @@ int RunSearch(CliContext& context, Args& args)
         *context.err << "The search options could not be remembered in " << context.configFile.string() << ".\n";
 
     CPictureBase& pictures = library.Pictures();
-    TerminalSearchProgress progress(*context.err, ShowsProgress(context));
+    TerminalSearchProgress progress(*context.err, ShowsProgress(context), library.Interrupts());
     const std::optional<std::int32_t> searchProfile =
         profileId ? std::optional<std::int32_t>(static_cast<std::int32_t>(*profileId)) : std::nullopt;
-    const bool completed = SearchPictures(pictures.PictureList(), pictures.SearchResults(), criteria, profiles,
-                                          searchProfile, progress);
+    const bool completed =
+        SearchPictures(pictures.PictureList(), pictures.SearchResults(), criteria, profiles, searchProfile, progress);
     progress.End();
     if (!completed)
         return kExitCancelled;

@@ -2,11 +2,13 @@
 #include <limits>
 #include <vector>
 
+#include "cli/cli_library.h"
 #include "cli/cli_project.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/listing.h"
 #include "cli/task_options.h"
+#include "library/bulk_operations.h"
 #include "model/profile_list.h"
 #include "model/task_commands.h"
 #include "platform/text_field.h"
@@ -185,9 +187,10 @@ int ChangeTasks(CliContext& context, Args& args, const std::string& file, const 
     const auto which = args.TakePositional();
     if (const auto leftover = args.Leftover(); !leftover.empty() || !which)
         return context.Usage(leftover.empty() ? "task " + action + " needs PROJECT.FRP and ID or all" : leftover);
-    CliProject project(context);
-    if (!project.Open(file))
+    CliLibrary library(context);
+    if (!library.Open(file))
         return kExitFailed;
+    CliProject& project = library.Project();
     const auto ids = TargetIds(project.Project(), *which);
     if (!ids)
         return context.Usage("task " + action + " takes a task id or all, got " + *which);
@@ -201,17 +204,23 @@ int ChangeTasks(CliContext& context, Args& args, const std::string& file, const 
             return NoTask(context, ids->front());
         return SaveOrFail(project);
     }
-    bool declined = false;
+    // A task's pictures are deleted before its record goes; Ctrl-C during that keeps the task.
+    const auto deletePictures = [&library](std::uint32_t id)
+    { return DeleteTaskPictures(library.Library(), static_cast<std::int32_t>(id)); };
+    int status = kExitOk;
     for (const std::uint32_t id : *ids)
     {
-        // The picture library is not attached here: the record goes, its pictures stay in the folder.
-        switch (RemoveTaskAsked(project.Project(), id, *context.prompter, {}))
+        switch (RemoveTaskAsked(project.Project(), id, library.Library().prompter, deletePictures))
         {
         case TaskRemoval::Removed:
-        case TaskRemoval::PicturesRemained:
             break;
+        case TaskRemoval::PicturesRemained:
+            *context.err << "Deleting the pictures of task " << id << " was cancelled; the task is kept.\n";
+            if (const int saved = SaveOrFail(project); saved != kExitOk)
+                return saved;
+            return kExitCancelled;
         case TaskRemoval::Declined:
-            declined = true;
+            status = kExitCancelled;
             break;
         case TaskRemoval::IsRoot:
             return context.Fail("The project's root record can't be removed.");
@@ -219,9 +228,9 @@ int ChangeTasks(CliContext& context, Args& args, const std::string& file, const 
             return NoTask(context, id);
         }
     }
-    if (const int status = SaveOrFail(project); status != kExitOk)
-        return status;
-    return declined ? kExitCancelled : kExitOk;
+    if (const int saved = SaveOrFail(project); saved != kExitOk)
+        return saved;
+    return status;
 }
 } // namespace
 

@@ -75,10 +75,10 @@ void PrintPictures(const CliContext& context, const std::vector<_PictureInfo>& p
     for (const _PictureInfo& p : pictures)
     {
         *context.out << p.id << '\t' << p.taskId << '\t' << StateName(p.state) << '\t'
-                     << ListingCell(FieldText(p.fileName)) << '\t' << p.size << '\t' << PictureKindName(p.type)
-                     << '\t' << LocalMinute(p.fileDate) << '\t' << LocalMinute(p.downloadTime) << '\t'
-                     << ListingCell(FieldText(p.notes)) << '\t' << p.width << '\t' << p.height << '\t' << p.dpi
-                     << '\t' << int{p.depth} << '\t' << int{p.frames} << '\t' << ListingCell(FieldText(p.savedName))
-                     << '\t' << ListingCell(p.referrer) << '\n';
+                     << ListingCell(FieldText(p.fileName)) << '\t' << p.size << '\t' << PictureKindName(p.type) << '\t'
+                     << LocalMinute(p.fileDate) << '\t' << LocalMinute(p.downloadTime) << '\t'
+                     << ListingCell(FieldText(p.notes)) << '\t' << p.width << '\t' << p.height << '\t' << p.dpi << '\t'
+                     << int{p.depth} << '\t' << int{p.frames} << '\t' << ListingCell(FieldText(p.savedName)) << '\t'
+                     << ListingCell(p.referrer) << '\n';
     }
 }

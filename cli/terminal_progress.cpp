@@ -1,37 +1,5 @@
 #include "cli/terminal_progress.h"
 
-#include <atomic>
-
-namespace
-{
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void RaiseCancel(int)
-{
-    interrupted.store(true);
-}
-} // namespace
-
-InterruptCancel::InterruptCancel()
-{
-    interrupted.store(false);
-    struct sigaction action{};
-    action.sa_handler = RaiseCancel;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
-}
-
-InterruptCancel::~InterruptCancel()
-{
-    sigaction(SIGINT, &previous_, nullptr);
-}
-
-bool InterruptCancel::Raised()
-{
-    return interrupted.load();
-}
-
 void ProgressLine::Begin(std::string_view caption, std::int64_t total)
 {
     End();

@@ -1,28 +1,12 @@
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "cli/interrupt_counter.h"
 #include "library/search_progress.h"
 #include "model/maintenance_progress.h"
-
-// While one lives, Ctrl-C raises Cancel instead of ending the program, so that a long operation stops
-// between two items and keeps what it did. The previous handler comes back at destruction.
-class InterruptCancel
-{
-public:
-    InterruptCancel();
-    ~InterruptCancel();
-    InterruptCancel(const InterruptCancel&) = delete;
-    InterruptCancel& operator=(const InterruptCancel&) = delete;
-
-    [[nodiscard]] static bool Raised();
-
-private:
-    struct sigaction previous_{};
-};
 
 // A progress line on standard error: the caption, the percentage and the counts, redrawn when the
 // percentage grows. Drawn only when `show` (a terminal, and not --quiet).
@@ -48,18 +32,23 @@ private:
     std::int64_t shownPercent_ = -1;
 };
 
+// The progress of a search, maintenance or bulk operation: Cancel is a Ctrl-C counted by `interrupts`.
 class TerminalSearchProgress final : public SearchProgress
 {
 public:
-    TerminalSearchProgress(std::ostream& err, bool show) : line_(err, show) {}
+    TerminalSearchProgress(std::ostream& err, bool show, const InterruptCounter& interrupts)
+        : line_(err, show), interrupts_(interrupts)
+    {
+    }
     void Begin(std::string_view caption, std::int64_t total) override { line_.Begin(caption, total); }
     void Advance(std::int64_t done) override;
-    [[nodiscard]] bool IsCancelled() const override { return InterruptCancel::Raised(); }
+    [[nodiscard]] bool IsCancelled() const override { return interrupts_.Count() > 0; }
     void PictureTested(bool matched) override { ++(matched ? matched_ : unmatched_); }
     void End() { line_.End(); }
 
 private:
     ProgressLine line_;
+    const InterruptCounter& interrupts_;
     std::int64_t matched_ = 0;
     std::int64_t unmatched_ = 0;
 };
@@ -67,29 +56,36 @@ private:
 class TerminalMaintenanceProgress final : public MaintenanceProgress
 {
 public:
-    TerminalMaintenanceProgress(std::ostream& err, bool show) : line_(err, show) {}
+    TerminalMaintenanceProgress(std::ostream& err, bool show, const InterruptCounter& interrupts)
+        : line_(err, show), interrupts_(interrupts)
+    {
+    }
     void Begin(std::string_view caption, std::int64_t total) override;
     void Advance(std::int64_t done) override;
-    [[nodiscard]] bool IsCancelled() const override { return InterruptCancel::Raised(); }
+    [[nodiscard]] bool IsCancelled() const override { return interrupts_.Count() > 0; }
     void ItemDone(Item item) override { ++(item == Item::Finished ? finished_ : removed_); }
     void End() { line_.End(); }
 
 private:
     ProgressLine line_;
+    const InterruptCounter& interrupts_;
     std::int64_t finished_ = 0;
     std::int64_t removed_ = 0;
 };
 
-// The plain progress of the bulk operations.
 class TerminalProgress final : public Progress
 {
 public:
-    TerminalProgress(std::ostream& err, bool show) : line_(err, show) {}
+    TerminalProgress(std::ostream& err, bool show, const InterruptCounter& interrupts)
+        : line_(err, show), interrupts_(interrupts)
+    {
+    }
     void Begin(std::string_view caption, std::int64_t total) override { line_.Begin(caption, total); }
     void Advance(std::int64_t done) override { line_.Advance(done, {}); }
-    [[nodiscard]] bool IsCancelled() const override { return InterruptCancel::Raised(); }
+    [[nodiscard]] bool IsCancelled() const override { return interrupts_.Count() > 0; }
     void End() { line_.End(); }
 
 private:
     ProgressLine line_;
+    const InterruptCounter& interrupts_;
 };

@@ -1,5 +1,6 @@
 #include "library/picture_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/picture_sort.h"
@@ -32,14 +33,48 @@ bool CPictureList::Visible(const Entry& entry) const
     return !entry.removed && (taskFilter_ == 0 || entry.taskId == taskFilter_);
 }
 
+namespace
+{
+// Makes room for `extra` more elements, growing geometrically, so that the push_backs after it cannot fail.
+template <typename T> void MakeRoom(std::vector<T>& elements, std::size_t extra)
+{
+    if (elements.capacity() - elements.size() < extra)
+        elements.reserve(std::max(elements.size() + extra, 2 * elements.capacity()));
+}
+} // namespace
+
 void CPictureList::AppendLocked(const _PictureInfo& picture)
 {
+    // Every step that can run out of memory comes before the list changes, or is undone, so that a failed
+    // append leaves the list and its indexes as they were.
+    MakeRoom(records_, 1);
+    MakeRoom(order_, 1);
+    MakeRoom(positionOfSlot_, 1);
     const auto slot = static_cast<std::uint32_t>(records_.size());
     records_.push_back(picture);
+    const NameKey name = KeyOf(FieldText(picture.savedName));
+    try
+    {
+        ++nameCounts_[name];
+    }
+    catch (...)
+    {
+        records_.pop_back();
+        throw;
+    }
+    try
+    {
+        slotOfId_.try_emplace(picture.id, slot);
+    }
+    catch (...)
+    {
+        if (--nameCounts_[name] == 0)
+            nameCounts_.erase(name);
+        records_.pop_back();
+        throw;
+    }
     order_.push_back(EntryOf(picture, slot));
     positionOfSlot_.push_back(static_cast<std::uint32_t>(order_.size() - 1));
-    slotOfId_.try_emplace(picture.id, slot);
-    ++nameCounts_[KeyOf(FieldText(picture.savedName))];
     if (Visible(order_.back()))
         ++visibleCount_;
     needsSort_ = true;
@@ -54,9 +89,9 @@ void CPictureList::Append(const _PictureInfo& picture)
 void CPictureList::Append(std::span<const _PictureInfo> pictures)
 {
     std::lock_guard lock(lock_);
-    records_.reserve(records_.size() + pictures.size());
-    order_.reserve(order_.size() + pictures.size());
-    positionOfSlot_.reserve(positionOfSlot_.size() + pictures.size());
+    MakeRoom(records_, pictures.size());
+    MakeRoom(order_, pictures.size());
+    MakeRoom(positionOfSlot_, pictures.size());
     for (const _PictureInfo& picture : pictures)
         AppendLocked(picture);
 }

@@ -41,21 +41,6 @@ void CPictureBase::UseOptions(const CSysOptions& options)
     thumbHeight_ = static_cast<int>(options.thumbHeight - 10);
 }
 
-std::size_t CPictureBase::NameKeyHash::operator()(const NameKey& key) const noexcept
-{
-    // The names are Base64 digests: any eight of their characters are already well spread.
-    std::uint64_t value = 0;
-    std::memcpy(&value, key.data() + 2, sizeof value);
-    return static_cast<std::size_t>(value * 0x9E3779B97F4A7C15ULL);
-}
-
-CPictureBase::NameKey CPictureBase::KeyOf(std::string_view storedName)
-{
-    NameKey key{};
-    std::memcpy(key.data(), storedName.data(), std::min(storedName.size(), key.size()));
-    return key;
-}
-
 std::filesystem::path CPictureBase::Folder() const
 {
     return path_.parent_path();
@@ -76,9 +61,8 @@ int CPictureBase::CreatePictureBase(const std::filesystem::path& path)
     loadedCount_ = 0;
     lastError_ = StoreError::None;
     CloseLocked();
-    pictures_.clear();
-    names_.clear();
-    idsAscending_ = true;
+    pictures_.Clear();
+    searchResults_.Clear();
     const std::string header = Header(0);
     if (!database_.Open(path, RandomAccessFile::Mode::CreateEmpty) ||
         !database_.WriteAt(0, header.data(), header.size()) || !database_.Sync())
@@ -105,17 +89,15 @@ int CPictureBase::OpenLocked(const std::filesystem::path& path)
     loadedCount_ = 0;
     lastError_ = StoreError::None;
     CloseLocked();
-    pictures_.clear();
-    names_.clear();
-    idsAscending_ = true;
+    pictures_.Clear();
+    searchResults_.Clear();
     RecoverInterruptedMaintenance(Folder());
     auto fail = [this](StoreError error)
     {
         lastError_ = error;
         lastId_ = 0;
         loadedCount_ = 0;
-        pictures_.clear();
-        names_.clear();
+        pictures_.Clear();
         CloseLocked();
         return 0;
     };
@@ -139,10 +121,8 @@ int CPictureBase::OpenLocked(const std::filesystem::path& path)
         return fail(StoreError::OpenFailed);
     try
     {
-        const std::size_t records = static_cast<std::size_t>((*size - kHeaderSize) / kRecordSize);
-        pictures_.reserve(records);
-        names_.reserve(records);
         std::vector<_PictureFileRecord> batch(kRecordsPerRead);
+        std::vector<_PictureInfo> pictures;
         std::uint64_t offset = kHeaderSize;
         for (;;)
         {
@@ -151,14 +131,10 @@ int CPictureBase::OpenLocked(const std::filesystem::path& path)
                 return fail(StoreError::OpenFailed);
             // A tail shorter than a record is ignored.
             const std::size_t whole = *read / kRecordSize;
+            pictures.clear();
             for (std::size_t i = 0; i < whole; ++i)
-            {
-                pictures_.push_back(FromFileRecord(batch[i], static_cast<std::int32_t>(offset + i * kRecordSize)));
-                const _PictureInfo& picture = pictures_.back();
-                names_.insert(KeyOf(picture.savedName));
-                if (pictures_.size() > 1 && picture.id <= pictures_[pictures_.size() - 2].id)
-                    idsAscending_ = false;
-            }
+                pictures.push_back(FromFileRecord(batch[i], static_cast<std::int32_t>(offset + i * kRecordSize)));
+            pictures_.Append(pictures);
             offset += whole * kRecordSize;
             if (whole < batch.size())
                 break;
@@ -168,7 +144,7 @@ int CPictureBase::OpenLocked(const std::filesystem::path& path)
     {
         return fail(StoreError::OutOfMemory);
     }
-    loadedCount_ = pictures_.size();
+    loadedCount_ = pictures_.Size();
     hasThumbnails_ = thumbnails_.Open(Folder() / kThumbnailStoreFile);
     return 1;
 }
@@ -233,8 +209,9 @@ std::optional<_PictureInfo> CPictureBase::AddPicture(_PictureFileRecord record, 
     lastId_ = newLastId;
     try
     {
-        pictures_.push_back(FromFileRecord(record, static_cast<std::int32_t>(position)));
-        names_.insert(KeyOf(pictures_.back().savedName));
+        const _PictureInfo picture = FromFileRecord(record, static_cast<std::int32_t>(position));
+        pictures_.Append(picture);
+        return picture;
     }
     catch (const std::bad_alloc&)
     {
@@ -242,9 +219,6 @@ std::optional<_PictureInfo> CPictureBase::AddPicture(_PictureFileRecord record, 
         lastError_ = StoreError::OutOfMemory;
         return std::nullopt;
     }
-    if (pictures_.size() > 1 && record.id <= pictures_[pictures_.size() - 2].id)
-        idsAscending_ = false;
-    return pictures_.back();
 }
 
 int CPictureBase::UpdatePicture(_PictureInfo& picture, const BgraBitmap* thumbnail)
@@ -258,22 +232,9 @@ int CPictureBase::UpdatePicture(_PictureInfo& picture, const BgraBitmap* thumbna
     }
     if (picture.recordOffset <= 10)
         return 0;
-    auto matches = [&](const _PictureInfo& candidate)
-    { return candidate.id == picture.id && candidate.taskId == picture.taskId; };
-    auto found = pictures_.end();
-    if (idsAscending_)
-    {
-        found = std::lower_bound(pictures_.begin(), pictures_.end(), picture.id,
-                                 [](const _PictureInfo& candidate, std::uint32_t id) { return candidate.id < id; });
-        if (found != pictures_.end() && !matches(*found))
-            found = pictures_.end();
-    }
-    else
-        found = std::find_if(pictures_.begin(), pictures_.end(), matches);
-    if (found == pictures_.end())
+    if (!pictures_.Update(picture))
         return 0;
-    *found = picture;
-    names_.insert(KeyOf(picture.savedName));
+    searchResults_.Update(picture);
     libraryChanged_ = true;
 
     const _PictureFileRecord record = ToFileRecord(picture);
@@ -307,14 +268,12 @@ std::optional<CThumbBmp> CPictureBase::LoadThumbnail(const _PictureInfo& picture
 
 std::vector<_PictureInfo> CPictureBase::Pictures() const
 {
-    const std::lock_guard guard(lock_);
-    return pictures_;
+    return pictures_.Records();
 }
 
 std::size_t CPictureBase::PictureCount() const
 {
-    const std::lock_guard guard(lock_);
-    return pictures_.size();
+    return pictures_.Size();
 }
 
 std::uint32_t CPictureBase::LastId() const
@@ -349,8 +308,7 @@ std::string CPictureBase::MaintenanceMessage() const
 
 bool CPictureBase::NameInUse(std::string_view storedName) const
 {
-    const std::lock_guard guard(lock_);
-    return names_.contains(KeyOf(storedName));
+    return pictures_.NameInUse(storedName);
 }
 
 bool CPictureBase::Create(const std::filesystem::path& pictureFolder)

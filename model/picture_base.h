@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/stored_name_index.h"
+#include "library/picture_list.h"
 #include "model/maintenance_progress.h"
 #include "model/picture_info.h"
 #include "model/project_picture_database.h"
@@ -88,7 +88,12 @@ public:
     static constexpr std::string_view kOptimizeThumbnailsFailed =
         "Can't optimize thumbnails database,please check the file attribute and disk space.";
 
-    // A copy of the picture list, in file order.
+    // The project's picture list, in the order the Pictures view last gave it (file order until then), and
+    // the result list of the last search. UpdatePicture keeps the record of both up to date.
+    [[nodiscard]] CPictureList& PictureList() { return pictures_; }
+    [[nodiscard]] const CPictureList& PictureList() const { return pictures_; }
+    [[nodiscard]] CPictureList& SearchResults() { return searchResults_; }
+    // A copy of the picture list, in its current order.
     [[nodiscard]] std::vector<_PictureInfo> Pictures() const;
     [[nodiscard]] std::size_t PictureCount() const;
     [[nodiscard]] std::uint32_t LastId() const;
@@ -108,14 +113,8 @@ public:
     void Close() override;
 
 private:
-    using NameKey = std::array<char, 22>;
-    struct NameKeyHash
-    {
-        std::size_t operator()(const NameKey& key) const noexcept;
-    };
     struct Staged;
 
-    [[nodiscard]] static NameKey KeyOf(std::string_view storedName);
     void CloseLocked();
     [[nodiscard]] int OpenLocked(const std::filesystem::path& path);
     [[nodiscard]] std::int32_t AppendThumbnailLocked(const BgraBitmap& thumbnail);
@@ -147,9 +146,8 @@ private:
     std::uint32_t lastId_ = 0;
     StoreError lastError_ = StoreError::None;
     std::size_t loadedCount_ = 0;
-    std::vector<_PictureInfo> pictures_;
-    bool idsAscending_ = true; // lets UpdatePicture find a record by binary search
-    std::unordered_set<NameKey, NameKeyHash> names_;
+    CPictureList pictures_;
+    CPictureList searchResults_;
     std::atomic<bool> libraryChanged_ = false;
     std::string maintenanceMessage_;
 };

@@ -151,15 +151,18 @@ CPictureBase::MaintenanceResult CPictureBase::Maintain(Maintenance kind, Mainten
     std::vector<std::uint8_t> stream;
     std::vector<std::filesystem::path> filesToDelete;
     long count = 0;
-    const std::size_t total = pictures_.size();
+    const std::size_t total = pictures_.Size();
     progress.Begin("Maintenancing database...", static_cast<std::int64_t>(total));
-    // Indexes, not iterators, and a copy of each record: the progress callback may run other code of
+    // Positions, not iterators, and a copy of each record: the progress callback may run other code of
     // this thread that touches the list.
-    for (std::size_t i = 0; i < total && i < pictures_.size(); ++i)
+    for (std::size_t i = 0; i < total; ++i)
     {
         if (progress.IsCancelled())
             return kMaintenanceCancelled; // the staged files go with `staged`
-        _PictureInfo picture = pictures_[i];
+        const std::optional<_PictureInfo> listed = pictures_.At(i);
+        if (!listed)
+            break;
+        _PictureInfo picture = *listed;
         const bool removed = picture.state == kPictureRemoved;
         if (kind == Maintenance::OptimizeProjectData && removed)
         {
