@@ -6,7 +6,10 @@
 
 #include "library/picture_list.h"
 #include "library/picture_sort.h"
+#include "library/remembered_order.h"
+#include "platform/settings_store.h"
 #include "tests/library/picture_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace
 {
@@ -336,4 +339,20 @@ TEST(CPictureList, UpdateFindsTheRecordByTaskAndId)
     CopyToField(same.notes, "edited");
     ASSERT_TRUE(list.Update(same));
     EXPECT_STREQ(list.FindById(2)->notes, "edited");
+}
+
+TEST(RememberedOrder, EachViewKeepsItsOwnKeyAndDirection)
+{
+    TempDir dir;
+    IniSettingsStore settings(dir / "Fotorake.conf");
+    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Pictures), (CPictureList::Order{kSortDownloaded, true}));
+    StoreRememberedOrder(settings, PictureView::Pictures, {kSortName, false});
+    StoreRememberedOrder(settings, PictureView::Search, {kSortWidth, false});
+    EXPECT_EQ(settings.GetString("DEFAULT", "SORTCOLUMN", ""), "1");
+    EXPECT_EQ(settings.GetString("DEFAULT", "SORTTYPE", ""), "0");
+    // Keys 8 and above are remembered as ascending.
+    EXPECT_EQ(settings.GetString("DEFAULT", "S_SORTCOLUMN", ""), "8");
+    EXPECT_EQ(settings.GetString("DEFAULT", "S_SORTTYPE", ""), "1");
+    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Pictures), (CPictureList::Order{kSortName, false}));
+    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Search), (CPictureList::Order{kSortWidth, true}));
 }
