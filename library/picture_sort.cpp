@@ -98,6 +98,8 @@ std::size_t SharedPrefix(std::span<const TextKey> keys, std::span<const std::str
 // every text of a run shares (a site's address, say) is skipped in one pass.
 void SortTexts(std::span<TextKey> keys, std::span<const std::string_view> texts, std::size_t depth, bool ascending)
 {
+    if (keys.size() < 2)
+        return;
     depth += SharedPrefix(keys, texts, depth);
     for (TextKey& key : keys)
     {

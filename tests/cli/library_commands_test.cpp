@@ -29,7 +29,7 @@ struct LibraryProject
         const CliResult made = Run({"new", project, "--name", "Walls"});
         EXPECT_EQ(made.exitCode, 0) << made.err;
         CPictureBase base;
-        EXPECT_EQ(base.OpenPictureBase(folder / kPictureDatabaseFile), 1);
+        EXPECT_EQ(base.CreatePictureBase(folder / kPictureDatabaseFile), 1);
         int n = 0;
         for (const Picture& picture : pictures)
         {

@@ -174,6 +174,25 @@ TEST(CPictureList, AreaIsTheWrappedSigned32BitProduct)
     EXPECT_EQ(OrderOf(list), (Ids{4, 2, 1, 3}));
 }
 
+TEST(CPictureList, SortsEmptyAndSingleRecordListsByEveryKey)
+{
+    CPictureList empty;
+    CPictureList single;
+    single.Append(Named(MakePicture(1), "a"));
+    for (int key = kFirstSortKey; key <= kLastSortKey; ++key)
+    {
+        for (const bool ascending : {true, false})
+        {
+            empty.SortBy(key, ascending);
+            single.SortBy(key, ascending);
+            EXPECT_EQ(OrderOf(empty), Ids{});
+            EXPECT_EQ(OrderOf(single), Ids{1});
+        }
+    }
+    EXPECT_EQ(empty.ExtractPage(0, 24, 1), 0u);
+    EXPECT_EQ(empty.PageOf(0, 24, 1), -1);
+}
+
 TEST(CPictureList, KeysOutsideTheElevenDoNothing)
 {
     CPictureList list;
