@@ -74,6 +74,23 @@ TEST_F(MaintenanceTest, OptimizeProjectDataDropsRemovedRecordsAndTheirFiles)
               }());
 }
 
+TEST(CPictureBaseMaintenance, TheFirstBlockSurvivesOptimizeThumbnailsUnchanged)
+{
+    PictureFolderFixture folder;
+    const BgraBitmap thumb = PictureFolderFixture::SmallThumbnail();
+    const auto added = folder.base.AddPicture(folder.StorePicture("a.jpg"), &thumb);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(added->thumbOffset, 11);
+    const std::string store = folder.ThumbnailBytes();
+    RecordingProgress progress;
+    ASSERT_EQ(folder.base.OptimizeThumbnails(progress), CPictureBase::kMaintenanceDone);
+    EXPECT_EQ(folder.base.MaintenanceMessage(), "1 Thumbnails saved.");
+    EXPECT_EQ(folder.ThumbnailBytes(), store);
+    const _PictureInfo kept = folder.base.Pictures().at(0);
+    EXPECT_EQ(kept.thumbOffset, 11);
+    EXPECT_TRUE(folder.base.LoadThumbnail(kept));
+}
+
 TEST_F(MaintenanceTest, OptimizeThumbnailsDropsSupersededBlocks)
 {
     _PictureInfo first = pictures[0];
