@@ -6,17 +6,11 @@
 
 namespace
 {
-struct Span
-{
-    int first;
-    int count;
-};
-
 // For each of `targetSize` cells, the source pixels whose centres lie in it. Worked out in integers:
 // centre j + 0.5 lies in [i * s / t, (i + 1) * s / t) when (2j + 1) * t lies in [2 i s, 2 (i + 1) s).
-std::vector<Span> CellSpans(int sourceSize, int targetSize)
+std::vector<BoxSpan> CellSpans(int sourceSize, int targetSize)
 {
-    std::vector<Span> spans(static_cast<std::size_t>(targetSize));
+    std::vector<BoxSpan> spans(static_cast<std::size_t>(std::max(targetSize, 0)));
     const auto s = static_cast<std::int64_t>(sourceSize);
     const auto t = static_cast<std::int64_t>(targetSize);
     auto firstCentreAtOrAfter = [&](std::int64_t i)
@@ -40,6 +34,28 @@ std::vector<Span> CellSpans(int sourceSize, int targetSize)
 }
 } // namespace
 
+RowShrinker::RowShrinker(int sourceWidth, int targetWidth) : spans_(CellSpans(sourceWidth, targetWidth)) {}
+
+void RowShrinker::Shrink(const std::uint8_t* in, std::uint8_t* out) const
+{
+    // Sums are 64-bit: a span may cover a whole row of a very wide picture.
+    for (const BoxSpan& span : spans_)
+    {
+        std::uint64_t sum[4] = {0, 0, 0, 0};
+        const std::uint8_t* pixel = in + static_cast<std::size_t>(span.first) * 4;
+        for (int k = 0; k < span.count; ++k, pixel += 4)
+        {
+            sum[0] += pixel[0];
+            sum[1] += pixel[1];
+            sum[2] += pixel[2];
+            sum[3] += pixel[3];
+        }
+        const auto count = static_cast<std::uint64_t>(span.count);
+        for (int c = 0; c < 4; ++c)
+            *out++ = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+    }
+}
+
 void BoxResize(const BgraBitmap& source, int width, int height, BgraBitmap& target)
 {
     if (source.Empty() || width <= 0 || height <= 0)
@@ -47,40 +63,26 @@ void BoxResize(const BgraBitmap& source, int width, int height, BgraBitmap& targ
         target.Reset(0, 0);
         return;
     }
-    const std::vector<Span> columns = CellSpans(source.Width(), width);
-    const std::vector<Span> rows = CellSpans(source.Height(), height);
+    const std::vector<BoxSpan> rows = CellSpans(source.Height(), height);
 
-    // Rows first: every source row shrinks to `width` pixels. Sums are 64-bit: a span may cover a whole
-    // row of a very wide picture.
-    BgraBitmap narrow;
-    narrow.Reset(width, source.Height());
-    for (int y = 0; y < source.Height(); ++y)
+    // Rows first: every source row shrinks to `width` pixels; rows already that narrow are used as they
+    // are, the spans being single pixels.
+    BgraBitmap shrunk;
+    if (source.Width() != width)
     {
-        const std::uint8_t* in = source.Row(y);
-        std::uint8_t* out = narrow.Row(y);
-        for (const Span& span : columns)
-        {
-            std::uint64_t sum[4] = {0, 0, 0, 0};
-            const std::uint8_t* pixel = in + static_cast<std::size_t>(span.first) * 4;
-            for (int k = 0; k < span.count; ++k, pixel += 4)
-            {
-                sum[0] += pixel[0];
-                sum[1] += pixel[1];
-                sum[2] += pixel[2];
-                sum[3] += pixel[3];
-            }
-            const auto count = static_cast<std::uint64_t>(span.count);
-            for (int c = 0; c < 4; ++c)
-                *out++ = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
-        }
+        const RowShrinker shrinker(source.Width(), width);
+        shrunk.Reset(width, source.Height());
+        for (int y = 0; y < source.Height(); ++y)
+            shrinker.Shrink(source.Row(y), shrunk.Row(y));
     }
+    const BgraBitmap& narrow = source.Width() != width ? shrunk : source;
 
     // Then columns: runs of rows are summed into one line of totals.
     target.Reset(width, height);
     std::vector<std::uint64_t> sums(narrow.Stride());
     for (int y = 0; y < height; ++y)
     {
-        const Span& span = rows[static_cast<std::size_t>(y)];
+        const BoxSpan& span = rows[static_cast<std::size_t>(y)];
         std::fill(sums.begin(), sums.end(), 0);
         for (int k = 0; k < span.count; ++k)
         {

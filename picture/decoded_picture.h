@@ -14,9 +14,10 @@ enum class DecodeResult
     Unreadable, // the file could not be read
 };
 
-// What the caller will make of the picture. With a fit box set, a decoder may deliver a reduced bitmap,
-// at least twice the size the picture gets in that box (or the full size), so that the box filter
-// still has pixels to average and the result looks as if made from the full picture.
+// What the caller will make of the picture. With a fit box set, a decoder may deliver a reduced bitmap
+// whose thumbnail looks as if made from the full picture: at least twice the size the picture gets in
+// that box (or the full size), so that the box filter still has pixels to average, or with its rows
+// already shrunk to the thumbnail's width by the box filter's own first pass.
 struct DecodeRequest
 {
     int fitWidth = 0;

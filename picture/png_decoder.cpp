@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include "picture/box_filter.h"
 #include "picture/format_decoders.h"
+#include "picture/thumbnail_size.h"
 
 namespace
 {
@@ -92,6 +94,19 @@ bool ReadPngRows(PngReader& reader, png_bytepp rows)
     png_read_image(reader.png, rows);
     return true;
 }
+
+// Each row is shrunk to the bitmap's width as soon as it is decoded, so the full picture is never held.
+bool ReadPngRowsShrunk(PngReader& reader, const RowShrinker& shrinker, png_bytep row, BgraBitmap& bitmap)
+{
+    if (setjmp(png_jmpbuf(reader.png)) != 0)
+        return false;
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        png_read_row(reader.png, row, nullptr);
+        shrinker.Shrink(row, bitmap.Row(y));
+    }
+    return true;
+}
 } // namespace
 
 DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeRequest& request, DecodedPicture& picture)
@@ -118,6 +133,21 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeRequest& 
     }
     picture.fullWidth = static_cast<int>(width);
     picture.fullHeight = static_cast<int>(height);
+    // For a thumbnail the rows of a picture stored row after row are shrunk while they are decoded.
+    if (request.fitWidth > 0 && request.fitHeight > 0 &&
+        png_get_interlace_type(reader.png, reader.info) == PNG_INTERLACE_NONE)
+    {
+        const PictureSize thumb =
+            ThumbnailSize(picture.fullWidth, picture.fullHeight, request.fitWidth, request.fitHeight);
+        if (thumb.width < picture.fullWidth)
+        {
+            const RowShrinker shrinker(picture.fullWidth, thumb.width);
+            std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
+            picture.bitmap.Reset(thumb.width, picture.fullHeight);
+            return ReadPngRowsShrunk(reader, shrinker, row.data(), picture.bitmap) ? DecodeResult::Ok
+                                                                                   : DecodeResult::Corrupt;
+        }
+    }
     picture.bitmap.Reset(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)

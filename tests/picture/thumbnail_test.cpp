@@ -199,6 +199,34 @@ TEST(CThumbnail, SmallPicturesAreCopiedUnscaled)
     EXPECT_EQ(thumb->bitmap, png.expected);
 }
 
+TEST(CThumbnail, PngRowsShrunkWhileDecodingGiveTheSameThumbnail)
+{
+    TempDir dir;
+    CThumbnail maker;
+    maker.maxWidth = 90;
+    maker.maxHeight = 80;
+    for (const bool interlaced : {false, true})
+    {
+        const TestPicture png = MakePng(640, 480, 6, 8, interlaced);
+        WriteFileBytes(dir / "a.png", png.bytes);
+        const CThumbBmp* thumb = maker.MakeThumbnail(dir / "a.png", "a.png");
+        ASSERT_NE(thumb, nullptr);
+        BgraBitmap expected;
+        BoxResize(png.expected, 90, 67, expected);
+        EXPECT_EQ(thumb->bitmap, expected) << interlaced;
+
+        // Only rows stored one after the other can be shrunk as they come.
+        PictureDecoder decoder;
+        DecodedPicture decoded;
+        ASSERT_EQ(decoder.DecodeMemory({reinterpret_cast<const std::uint8_t*>(png.bytes.data()), png.bytes.size()},
+                                       {90, 80}, decoded),
+                  DecodeResult::Ok);
+        EXPECT_EQ(decoded.bitmap.Width(), interlaced ? 640 : 90);
+        EXPECT_EQ(decoded.bitmap.Height(), 480);
+        EXPECT_EQ(decoded.fullWidth, 640);
+    }
+}
+
 TEST(CThumbnail, ReducedJpegDecodingLooksLikeTheFullDecoding)
 {
     // Baseline and progressive (whose reduced decoding stops after the scans of DC values), colour and
