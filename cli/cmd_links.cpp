@@ -11,6 +11,9 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/listing.h"
+#include "engine/transfer_script_fetcher.h"
+#include "engine/x_internet.h"
+#include "model/sys_options.h"
 
 namespace
 {
@@ -33,6 +36,36 @@ std::optional<std::vector<char>> ReadPage(const std::filesystem::path& file)
     if (in.bad())
         return std::nullopt;
     page.resize(static_cast<std::size_t>(in.gcount()));
+    return page;
+}
+
+// Fetches a page with the HTTP transfer as a worker would (system options for proxy, agent and timeout).
+// The transfer stays open so that the page's external scripts come through it too.
+std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContext& context, const std::string& url)
+{
+    CSysOptions options;
+    options.ReadSysOptions(*context.settings);
+    transfer.ApplySysOptions(options);
+    if (transfer.OpenSession() != 0)
+    {
+        (void)context.Fail("Can't fetch " + url + ": no HTTP session");
+        return std::nullopt;
+    }
+    std::string target = url;
+    if (const int result = transfer.Connect(target, {}); result != 0)
+    {
+        (void)context.Fail("Can't fetch " + url + " (result " + std::to_string(result) + ")");
+        return std::nullopt;
+    }
+    std::vector<char> page(CHtmlParser::kMaxPageBytes + 1);
+    const std::int64_t received = transfer.FetchToMemory(page, {});
+    if (received < 0)
+    {
+        (void)context.Fail("Can't fetch " + url + " (HTTP status " + std::to_string(transfer.httpStatus) + ", result " +
+                           std::to_string(transfer.lastError) + ")");
+        return std::nullopt;
+    }
+    page.resize(static_cast<std::size_t>(received));
     return page;
 }
 
@@ -96,15 +129,25 @@ int RunLinks(CliContext& context, Args& args)
             return context.Usage("--level takes a number from 0");
         level = static_cast<int>(*value);
     }
+    CXInternet transfer;
+    TransferScriptFetcher scriptFetcher(transfer);
+    std::optional<std::vector<char>> page;
+    std::string pageUrl;
     if (IsUrl(*source))
-        return context.Fail("Can't fetch " + *source +
-                            ": this build has no HTTP transfer yet; save the page and give its file with --page-url.");
-
-    const std::filesystem::path file(*source);
-    auto page = ReadPage(file);
-    if (!page)
-        return context.Fail("Can't read " + file.string());
-    const std::string pageUrl = pageUrlOption ? *pageUrlOption : "http://localhost/" + file.filename().string();
+    {
+        page = FetchPage(transfer, context, *source);
+        if (!page)
+            return kExitFailed;
+        pageUrl = pageUrlOption ? *pageUrlOption : *source;
+    }
+    else
+    {
+        const std::filesystem::path file(*source);
+        page = ReadPage(file);
+        if (!page)
+            return context.Fail("Can't read " + file.string());
+        pageUrl = pageUrlOption ? *pageUrlOption : "http://localhost/" + file.filename().string();
+    }
 
     // A script sandbox helper is started only when the page has scripts to run.
     ScriptboxPoolOptions sandbox;
@@ -115,6 +158,9 @@ int RunLinks(CliContext& context, Args& args)
     LinkList scripted;
     analyst.htmlParser.linkSink = &markup;
     analyst.scriptParser.linkSink = &scripted;
+    // External scripts are fetched only for a page that came over HTTP and only when a sandbox can run them.
+    if (IsUrl(*source) && scriptbox.Available())
+        analyst.htmlParser.transfer = &scriptFetcher;
     const bool analysed = analyst.Analyse(*page, pageUrl, {}, 1, level, noScripts ? 0 : 1) != 0;
     const std::string& scriptDocument = analyst.htmlParser.scriptDocument;
     if (!analysed && (noScripts || scriptDocument.empty()))

@@ -40,17 +40,6 @@ void CDownloadThread::LinkStoreSink::AddLink(_LinkInfo& link)
     (void)links_.AddLink(link);
 }
 
-int CDownloadThread::TransferScriptFetcher::Connect(const std::string& url, const std::string& referrer)
-{
-    std::string target = url;
-    return transfer_.Connect(target, referrer);
-}
-
-int CDownloadThread::TransferScriptFetcher::FetchToMemory(std::span<char> buffer)
-{
-    return static_cast<int>(transfer_.FetchToMemory(buffer, {}));
-}
-
 CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection,
                                  int thumbWidth, int thumbHeight)
     : run_(run), pictureGate_(pictureGate), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth),

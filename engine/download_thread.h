@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis/link_sink.h"
-#include "analysis/script_fetcher.h"
 #include "engine/link_info.h"
+#include "engine/transfer_script_fetcher.h"
 #include "engine/x_internet.h"
 #include "picture/thumbnail.h"
 #include "platform/event.h"
@@ -66,18 +66,6 @@ private:
 
     private:
         CLinkBase& links_;
-    };
-
-    // External scripts are fetched with the worker's own transfer.
-    class TransferScriptFetcher final : public ScriptFetcher
-    {
-    public:
-        explicit TransferScriptFetcher(CXInternet& transfer) : transfer_(transfer) {}
-        [[nodiscard]] int Connect(const std::string& url, const std::string& referrer) override;
-        [[nodiscard]] int FetchToMemory(std::span<char> buffer) override;
-
-    private:
-        CXInternet& transfer_;
     };
 
     // One link while it is processed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/http_test_server.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,9 +83,9 @@ TEST(CliLinks, ScriptLinksComeFromTheSandbox)
 TEST(CliLinks, RefusesWhatItCannotAnalyse)
 {
     TempDir dir;
-    auto result = RunCli({"links", "http://127.0.0.1:1/page.html"});
+    auto result = RunCli({"--config-dir", dir.Path().string(), "links", "http://127.0.0.1:1/page.html"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("HTTP transfer"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Can't fetch http://127.0.0.1:1/page.html"), std::string::npos) << result.err;
 
     result = RunCli({"links", (dir / "missing.html").string()});
     EXPECT_EQ(result.exitCode, 1);
@@ -96,4 +97,29 @@ TEST(CliLinks, RefusesWhatItCannotAnalyse)
         result = RunCli(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.back();
     }
+}
+
+TEST(CliLinks, FetchesAPageAndItsExternalScriptsOverHttp)
+{
+    TempDir dir;
+    HttpTestServer server;
+    server.Route("/d/page.html", TextReply("<a href=\"next.html\">Next</a><script src=\"w.js\"></script>"));
+    server.Route("/d/w.js", TextReply("document.write('<a href=\"built.html\">Built</a>');", "text/javascript"));
+    CannedReply missing = TextReply("no");
+    missing.status = 404;
+    server.Route("/gone.html", missing);
+
+    auto result = RunCli({"--config-dir", dir.Path().string(), "links", server.Url("/d/page.html")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string host = "http://127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_NE(result.out.find(host + "/d/next.html\tNext\t1\t\t" + server.Url("/d/page.html") + "\tmarkup\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(host + "/d/built.html\tBuilt\t1\t\t" + server.Url("/d/page.html") + "\tscript\n"),
+              std::string::npos)
+        << result.out;
+
+    result = RunCli({"--config-dir", dir.Path().string(), "links", server.Url("/gone.html")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("HTTP status 404"), std::string::npos) << result.err;
 }
