@@ -14,7 +14,11 @@ void CliRunObserver::ConnectionStatus(int connection, std::string_view text, std
         connections_.resize(static_cast<std::size_t>(connection) + 1);
     std::string shown(text);
     if (percent)
-        shown += " " + std::to_string(*percent) + "%";
+    {
+        shown += ' ';
+        shown += std::to_string(*percent);
+        shown += '%';
+    }
     connections_[static_cast<std::size_t>(connection)] = std::move(shown);
 }
 

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Whole-crawl benchmark: a generated gallery (1,000 pages, 10,000 pictures) served by nginx on loopback,
+# each response held back 50 ms by the echo module's echo_sleep, harvested by fotorake-cli
+# (50 connections, DELAY 0) and, side by side, by wget -r (one connection) and httrack at its defaults
+# and with 50 connections and its security limits lifted. Prints wall time, CPU time and peak memory of
+# each, and fotorake's ratio to the floor that the latency and the 100 ms pause set.
+#
+# Environment: PAGES, PICTURES (per page), LATENCY_MS, CONNECTIONS, SKIP_SLOW=1 (only fotorake and the
+# unlimited httrack), KEEP=1 (keep the work folder), BENCH_DIR (where to work).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+pages=${PAGES:-1000}
+pictures=${PICTURES:-10}
+latency=${LATENCY_MS:-50}
+connections=${CONNECTIONS:-50}
+work="$(mktemp -d "${BENCH_DIR:-/tmp}/fotorake-bench.XXXXXX")"
+nginx_pid=""
+
+cleanup()
+{
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+    if [ "${KEEP:-0}" = 1 ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+"$root/scripts/install-deps"
+"$root/scripts/build" release >&2
+cli="$root/build-release/cli/fotorake-cli"
+echo_module=/usr/lib/nginx/modules/ngx_http_echo_module.so
+for tool in wget httrack nginx bc; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+[ -f "$echo_module" ] || { echo "missing $echo_module (libnginx-mod-http-echo)" >&2; exit 1; }
+
+echo "Generating the gallery ($pages pages, $((pages * pictures)) pictures)..." >&2
+python3 "$root/bench/crawl/make_site.py" "$work/site" "$pages" "$pictures"
+links=$((pages + pages * pictures))
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/nginx/temp"
+cat > "$work/nginx/nginx.conf" <<CONF
+load_module $echo_module;
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log warn;
+worker_rlimit_nofile 8192;
+events { worker_connections 4096; }
+http {
+    access_log off;
+    include /etc/nginx/mime.types;
+    keepalive_requests 1000000;
+    client_body_temp_path $work/nginx/temp/body;
+    proxy_temp_path $work/nginx/temp/proxy;
+    fastcgi_temp_path $work/nginx/temp/fastcgi;
+    uwsgi_temp_path $work/nginx/temp/uwsgi;
+    scgi_temp_path $work/nginx/temp/scgi;
+    server {
+        listen 127.0.0.1:$port;
+        root $work/site;
+        # Every answer, found or not, waits the latency first.
+        location / {
+            echo_sleep $(echo "scale=3; $latency / 1000" | bc);
+            echo_exec @file;
+        }
+        location @file { }
+    }
+}
+CONF
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
+nginx_pid=$!
+start_url="http://127.0.0.1:$port/index.html"
+for _ in $(seq 100); do
+    python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=0.5).close()' \
+        "$port" 2>/dev/null && break
+    sleep 0.1
+done
+
+results="$work/results.txt"
+: > "$results"
+# measure NAME FOLDER LIMIT COMMAND...: wall seconds, CPU seconds and peak memory of one harvest, the
+# pictures and pages it left in FOLDER, and whether it finished within LIMIT seconds (0: no limit).
+measure()
+{
+    local name=$1 folder=$2 limit=$3
+    shift 3
+    echo "Running $name..." >&2
+    mkdir -p "$folder"
+    local finished=1
+    /usr/bin/time -f "%e %U %S %M" -o "$work/$name.time" timeout "$limit" "$@" \
+        >"$work/$name.out" 2>"$work/$name.err" || { [ $? = 124 ] && finished=0 || true; }
+    read -r wall user system peak < <(tail -1 "$work/$name.time")
+    local stored fetched
+    stored=$(find "$folder" -type f -name '*.png' | wc -l)
+    fetched=$links
+    [ "$finished" = 1 ] || fetched=$((stored + $(find "$folder" -type f -name 'p[0-9]*.html' | wc -l) + 1))
+    printf '%s %s %s %s %s %s %s\n' "$name" "$wall" "$(echo "$user + $system" | bc)" "$peak" "$stored" \
+        "$finished" "$fetched" >>"$results"
+}
+
+config="$work/config"
+measure fotorake "$work/fotorake/gallery.files" 0 \
+    "$cli" --config-dir "$config" --profiles "$config/Fotorake.prf" --quiet crawl "$start_url" \
+    --out "$work/fotorake/gallery.FRP" --connections "$connections" --delay 0 --json
+# httrack fetches about one link a second here whatever its settings, so it gets a time limit
+# (HTTRACK_LIMIT seconds) and its full time is extrapolated from the links it fetched.
+httrack_limit=${HTTRACK_LIMIT:-600}
+measure httrack-unlimited "$work/httrack-unlimited" "$httrack_limit" \
+    httrack "$start_url" -O "$work/httrack-unlimited" -q -c"$connections" --disable-security-limits \
+    -%c1000 -A1000000000 -s0 -I0 -%I0
+if [ "${SKIP_SLOW:-0}" != 1 ]; then
+    measure wget "$work/wget" 0 wget -r -l inf -np -nv -P "$work/wget" "$start_url"
+    measure httrack-defaults "$work/httrack-defaults" "$httrack_limit" \
+        httrack "$start_url" -O "$work/httrack-defaults" -q
+fi
+
+floor=$(echo "scale=2; $links * ($latency / 1000 + 0.1) / $connections" | bc)
+echo
+echo "Gallery: $pages pages, $((pages * pictures)) pictures ($links links); latency ${latency} ms per response"
+echo "Floor for $connections connections with the 100 ms pause: ${floor} s"
+echo "fotorake: $(cat "$work/fotorake.out")"
+printf '%-18s %10s %9s %12s %9s %9s %s\n' tool "wall s" "CPU s" "CPU s/1000" "peak MB" pictures note
+while read -r name wall cpu peak stored finished fetched; do
+    note=""
+    if [ "$finished" = 0 ]; then
+        estimate=$(echo "scale=0; $wall * $links / $fetched" | bc)
+        note="stopped after ${wall} s with $fetched of $links links; about $estimate s for all"
+        wall=$estimate
+    fi
+    printf '%-18s %10.1f %9.1f %12.2f %9.1f %9d %s\n' "$name" "$wall" "$cpu" \
+        "$(echo "scale=4; $cpu * 1000 / $fetched" | bc)" "$(echo "scale=1; $peak / 1024" | bc)" "$stored" "$note"
+    echo "$name $wall" >>"$work/walls.txt"
+done <"$results"
+ours=$(awk '$1 == "fotorake" { print $2 }' "$work/walls.txt")
+echo "fotorake / floor: $(echo "scale=2; $ours / $floor" | bc)"
+while read -r name wall; do
+    [ "$name" = fotorake ] || echo "fotorake / $name: $(echo "scale=3; $ours / $wall" | bc)"
+done <"$work/walls.txt"
