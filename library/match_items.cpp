@@ -3,16 +3,18 @@
 namespace
 {
 constexpr std::size_t kMaxItems = 128;
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 } // namespace
 
 std::string LowerCased(std::string_view text)
 {
     std::string lower(text);
     for (char& c : lower)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+        c = LowerAscii(c);
     return lower;
 }
 
@@ -38,10 +40,25 @@ int MatchText(std::string_view recordText, const std::vector<std::string>& items
         return 1;
     if (recordText.empty())
         return 0;
-    const std::string lower = LowerCased(recordText);
+    // Record texts fit their fields (at most 233 bytes): lower-cased on the stack, as every picture of a
+    // search is tested.
+    char buffer[256];
+    std::string longer;
+    std::string_view lower;
+    if (recordText.size() <= sizeof buffer)
+    {
+        for (std::size_t i = 0; i < recordText.size(); ++i)
+            buffer[i] = LowerAscii(recordText[i]);
+        lower = std::string_view(buffer, recordText.size());
+    }
+    else
+    {
+        longer = LowerCased(recordText);
+        lower = longer;
+    }
     for (const std::string& item : items)
     {
-        if (lower.find(item) != std::string::npos)
+        if (lower.find(item) != std::string_view::npos)
             return 1;
     }
     return 0;

@@ -36,7 +36,7 @@ bool PictureMatcher::Matches(const _PictureInfo& picture) const
         return false;
     if (criteria_.onlyChecked && picture.state != kPictureChecked)
         return false;
-    if (MatchText(picture.referrer.c_str(), urlItems_) == 0 || MatchText(FieldText(picture.notes), notesItems_) == 0)
+    if (MatchText(picture.referrer, urlItems_) == 0 || MatchText(FieldText(picture.notes), notesItems_) == 0)
         return false;
     if ((criteria_.createdAfter && !(picture.fileDate > *criteria_.createdAfter)) ||
         (criteria_.createdBefore && !(picture.fileDate < *criteria_.createdBefore)) ||
