@@ -350,6 +350,18 @@ std::vector<_PictureInfo> CPictureList::Slice(std::size_t first, std::size_t cou
     return slice;
 }
 
+std::vector<_PictureInfo> CPictureList::MarkedInOrder(const std::vector<bool>& marked) const
+{
+    std::lock_guard lock(lock_);
+    std::vector<_PictureInfo> copies;
+    for (const Entry& entry : order_)
+    {
+        if (entry.slot < marked.size() && marked[entry.slot])
+            copies.push_back(records_[entry.slot]);
+    }
+    return copies;
+}
+
 std::vector<_PictureInfo> CPictureList::Records() const
 {
     return Slice(0, static_cast<std::size_t>(-1));

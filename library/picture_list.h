@@ -70,14 +70,18 @@ public:
     [[nodiscard]] std::optional<_PictureInfo> At(std::size_t position) const;
     // Copies of the records at positions [first, first + count), clipped to the list.
     [[nodiscard]] std::vector<_PictureInfo> Slice(std::size_t first, std::size_t count) const;
-    // Calls visit(record) for the records at positions [first, first + count), clipped to the list, under
-    // the list's lock: visit must not call the list or anything that takes the picture database's lock.
-    template <typename Visit> void ForEach(std::size_t first, std::size_t count, const Visit& visit) const
+    // Calls visit(index, record) for the records with append indexes [first, first + count), clipped to the
+    // list, in the order they were appended, which is their order in memory: for walks whose order does not
+    // matter. Runs under the list's lock: visit must not call the list or anything that takes the picture
+    // database's lock.
+    template <typename Visit> void ForEachAppended(std::size_t first, std::size_t count, const Visit& visit) const
     {
         std::lock_guard lock(lock_);
-        for (std::size_t position = first; position < order_.size() && position - first < count; ++position)
-            visit(records_[order_[position].slot]);
+        for (std::size_t index = first; index < records_.size() && index - first < count; ++index)
+            visit(index, records_[index]);
     }
+    // Copies, in the current order, of the records whose append index is marked.
+    [[nodiscard]] std::vector<_PictureInfo> MarkedInOrder(const std::vector<bool>& marked) const;
     // A copy of every record in the current order.
     [[nodiscard]] std::vector<_PictureInfo> Records() const;
     [[nodiscard]] std::optional<_PictureInfo> FindById(std::uint32_t pictureId) const;

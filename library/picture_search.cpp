@@ -54,33 +54,34 @@ bool SearchPictures(const CPictureList& pictures, CPictureList& results, const S
     const PictureMatcher matcher(criteria, profile);
     const std::size_t total = pictures.Size();
     progress.Begin("Searching pictures...", static_cast<std::int64_t>(total));
+    // Pictures are tested in the order they lie in memory, a batch per hold of the list's lock, and the
+    // matches are then taken in the list's current order.
+    std::vector<bool> matched(total, false);
     std::size_t done = 0;
-    std::vector<_PictureInfo> matches;
-    std::vector<bool> matched;
     while (done < total)
     {
-        matches.clear();
-        matched.clear();
-        pictures.ForEach(done, kBatchSize,
-                         [&](const _PictureInfo& picture)
-                         {
-                             matched.push_back(matcher.Matches(picture));
-                             if (matched.back())
-                                 matches.push_back(picture);
-                         });
-        if (matched.empty())
+        const std::size_t first = done;
+        std::size_t tested = 0;
+        pictures.ForEachAppended(first, kBatchSize,
+                                 [&](std::size_t index, const _PictureInfo& picture)
+                                 {
+                                     if (index < total)
+                                         matched[index] = matcher.Matches(picture);
+                                     ++tested;
+                                 });
+        if (tested == 0)
             break;
-        for (const bool isMatch : matched)
+        for (std::size_t index = first; index < first + tested; ++index)
         {
             if (progress.IsCancelled())
             {
                 results.Clear();
                 return false;
             }
-            progress.PictureTested(isMatch);
+            progress.PictureTested(index < total && matched[index]);
             progress.Advance(static_cast<std::int64_t>(++done));
         }
-        results.Append(matches);
     }
+    results.Append(pictures.MarkedInOrder(matched));
     return true;
 }

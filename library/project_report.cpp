@@ -24,14 +24,14 @@ ReportFields RefreshReport(const CProject& project, const CPictureList& pictures
 {
     ReportFields fields;
     fields.projectName = ProjectName(project);
-    pictures.ForEach(0, pictures.Size(),
-                     [&](const _PictureInfo& picture)
-                     {
-                         if (picture.state == kPictureRemoved)
-                             return;
-                         ++fields.pictureCount;
-                         fields.totalBytes += picture.size;
-                     });
+    pictures.ForEachAppended(0, pictures.Size(),
+                             [&](std::size_t, const _PictureInfo& picture)
+                             {
+                                 if (picture.state == kPictureRemoved)
+                                     return;
+                                 ++fields.pictureCount;
+                                 fields.totalBytes += picture.size;
+                             });
     fields.totalPictures = std::to_string(fields.pictureCount);
     char size[64];
     std::snprintf(size, sizeof size, "%.2Lf MB", fields.totalBytes / 1048576.0L);
