@@ -119,18 +119,14 @@ void CDownloadThread::Configure()
 
 bool CDownloadThread::WaitForWork()
 {
-    for (;;)
-    {
-        if (quit_)
-            return false;
-        Event* const events[] = {&startEvent, &abortEvent};
-        const int woken = Event::WaitAny(events, kIdlePoll);
-        if (woken == 1 || quit_)
-            return false;
-        startEvent.Clear();
-        idleEvent.Clear();
-        return true;
-    }
+    if (quit_)
+        return false;
+    Event* const events[] = {&startEvent, &abortEvent};
+    if (Event::WaitAny(events, kIdlePoll) == 1 || quit_)
+        return false;
+    startEvent.Clear();
+    idleEvent.Clear();
+    return true;
 }
 
 bool CDownloadThread::WorkUntilEmpty()
