@@ -24,7 +24,7 @@ void CliRunObserver::ConnectionStatus(int connection, std::string_view text, std
 
 bool CliRunObserver::AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
 {
-    std::lock_guard lock(lock_);
+    std::lock_guard lock(pictureLock_);
     return pictures_.AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr).has_value();
 }
 

@@ -30,6 +30,9 @@ public:
     Event ended{Event::Reset::Manual};
 
 private:
+    // Pictures are entered one at a time; status texts, which change with every piece received, keep
+    // a lock of their own so that a worker entering a picture holds up no other worker's status.
+    std::mutex pictureLock_;
     mutable std::mutex lock_;
     CPictureBase& pictures_;
     std::ostream& err_;

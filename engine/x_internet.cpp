@@ -201,6 +201,8 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
     if (!connected_)
         return false;
     httpStatus = 0;
+    // A refused request reads no headers: the last answer's redirection must not pass for this one's.
+    response.location.clear();
     CurlClient::Request request;
     request.url = urlParts.url;
     request.method = std::string(verb);

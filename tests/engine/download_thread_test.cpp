@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/run_picture_record.h"
@@ -188,10 +190,12 @@ TEST_F(DownloadThreadTest, UnreachableStartAddressEndsAsCompletedRunAfterItsFail
 TEST_F(DownloadThreadTest, RelativeRedirectionBecomesLinkOfNextLevelFromTheRedirectingUrl)
 {
     const TestPicture png = MakePng(30, 30, 2, 8);
-    server.Route("/a/", TextReply(PageLinking({"old.png", "lost.png"})));
+    server.Route("/a/", TextReply(PageLinking({"old.png", "lost.png", "missing.html"})));
     server.Route("/a/old.png", RedirectReply(302, "img/new.png"));
     server.Route("/a/img/new.png", Picture(png.bytes));
     server.Route("/a/lost.png", RedirectReply(301, "/nowhere.png"));
+    // One connection, so that failures follow redirections on the same transfer.
+    run.connections = 1;
 
     EXPECT_EQ(run.Crawl({server.Url("/a/")}), RunEnd::Completed);
 
@@ -199,11 +203,15 @@ TEST_F(DownloadThreadTest, RelativeRedirectionBecomesLinkOfNextLevelFromTheRedir
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(FieldText(pictures[0].referrer), server.Url("/a/old.png"));
     EXPECT_EQ(FieldText(pictures[0].fileName), "new.png");
-    // The redirections themselves are never logged; the lost target is, as a link of level 2.
-    const auto rows = run.LogRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows[0].starts_with("\"" + server.Url("/nowhere.png") + "\","));
-    EXPECT_TRUE(rows[0].ends_with("\"2\",\"" + server.Url("/a/lost.png") + "\""));
+    // The redirections themselves are never logged; the lost target is, as a link of level 2, and a
+    // failure after a redirection is logged under its own address.
+    std::vector<std::string> rows = run.LogRows();
+    std::sort(rows.begin(), rows.end());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].starts_with("\"" + server.Url("/a/missing.html") + "\","));
+    EXPECT_TRUE(rows[0].ends_with("\"1\",\"" + server.Url("/a/") + "\""));
+    EXPECT_TRUE(rows[1].starts_with("\"" + server.Url("/nowhere.png") + "\","));
+    EXPECT_TRUE(rows[1].ends_with("\"2\",\"" + server.Url("/a/lost.png") + "\""));
 }
 
 TEST_F(DownloadThreadTest, PageWithoutAnnouncedLengthIsAnalysed)
