@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <vector>
 
 #include "model/profile_info.h"
+#include "model/record_compare.h"
+#include "model/record_list.h"
 #include "model/store_error.h"
 
 class WriteFaults;
@@ -35,15 +36,13 @@ public:
     // with the old file left as it was.
     int SaveProfiles(const std::filesystem::path& file, WriteFaults* faults = nullptr);
 
-    [[nodiscard]] std::span<const _ProfileInfo> Records() const { return records_; }
-    [[nodiscard]] std::size_t RecordCount() const { return records_.size(); }
-    [[nodiscard]] std::int32_t IdCounter() const { return idCounter_; }
-    [[nodiscard]] bool IsDirty() const { return dirty_; }
+    [[nodiscard]] std::span<const _ProfileInfo> Records() const { return profiles_.records; }
+    [[nodiscard]] std::size_t RecordCount() const { return profiles_.records.size(); }
+    [[nodiscard]] std::int32_t IdCounter() const { return profiles_.idCounter; }
+    [[nodiscard]] bool IsDirty() const { return profiles_.dirty; }
     [[nodiscard]] StoreError LastError() const { return lastError_; }
 
 private:
-    std::vector<_ProfileInfo> records_;
-    std::int32_t idCounter_ = 0;
-    bool dirty_ = false;
+    RecordList<_ProfileInfo, std::int32_t, SameProfileFields> profiles_;
     StoreError lastError_ = StoreError::None;
 };

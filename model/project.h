@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "model/project_file_header.h"
+#include "model/record_compare.h"
+#include "model/record_list.h"
 #include "model/store_error.h"
 #include "model/task_info.h"
 #include "platform/md5.h"
@@ -58,11 +59,11 @@ public:
     // A new project: the reset project with the root record of a new project, not dirty.
     void NewProject();
 
-    [[nodiscard]] std::span<const _TaskInfo> Records() const { return records_; }
-    [[nodiscard]] std::size_t RecordCount() const { return records_.size(); }
+    [[nodiscard]] std::span<const _TaskInfo> Records() const { return tasks_.records; }
+    [[nodiscard]] std::size_t RecordCount() const { return tasks_.records.size(); }
     // The highest task id handed out; never decreases, so ids are not reused after removal.
-    [[nodiscard]] std::uint32_t IdCounter() const { return idCounter_; }
-    [[nodiscard]] bool IsDirty() const { return dirty_; }
+    [[nodiscard]] std::uint32_t IdCounter() const { return tasks_.idCounter; }
+    [[nodiscard]] bool IsDirty() const { return tasks_.dirty; }
     [[nodiscard]] StoreError LastError() const { return lastError_; }
     // The header as it was read or created (a password written since is not in it).
     [[nodiscard]] const ProjectFileHeader& Header() const { return header_; }
@@ -75,9 +76,7 @@ private:
 
     ProjectPictureDatabase* pictures_;
     WriteFaults* faults_;
-    std::vector<_TaskInfo> records_;
-    std::uint32_t idCounter_ = 0;
-    bool dirty_ = false;
+    RecordList<_TaskInfo, std::uint32_t, SameTaskFields> tasks_;
     StoreError lastError_ = StoreError::None;
     ProjectFileHeader header_;
     // The header as it stands in the file, which WritePassword changes and SaveProject keeps.

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +101,7 @@ int CProject::CreateProjectFile(const std::filesystem::path& path)
 {
     CloseProjectFiles();
     ProjectFileHeader header = header_;
-    header.idCounter = idCounter_;
+    header.idCounter = tasks_.idCounter;
     header.created = static_cast<std::uint32_t>(std::time(nullptr));
     if (!WriteFileDurably(path, header.Encode(), kProjectFileMode, faults_))
         return 0;
@@ -120,7 +119,7 @@ int CProject::CreateProjectFile(const std::filesystem::path& path)
         return 0;
     }
     // The file holds no records yet: the next save must write them.
-    dirty_ = true;
+    tasks_.dirty = true;
     return 1;
 }
 
@@ -139,21 +138,15 @@ int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& promp
     if (const StoreError error = ProjectFileHeader::Decode(headerBytes, header); error != StoreError::None)
         return FailOpen(error);
 
-    records_.clear();
+    tasks_.records.clear();
     _TaskInfo record;
     ssize_t got = 0;
     while ((got = ReadFully(file.Get(), &record, sizeof record)) == static_cast<ssize_t>(sizeof record))
     {
-        try
-        {
-            records_.push_back(record);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return FailOpen(StoreError::OutOfMemory);
-        }
+        if (StoreError error = StoreError::None; !tasks_.Append(record, error))
+            return FailOpen(error);
     }
-    if (got < 0 || records_.empty())
+    if (got < 0 || tasks_.records.empty())
         return FailOpen(StoreError::None);
 
     if (header.HasPassword())
@@ -172,16 +165,16 @@ int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& promp
     filePath_ = path;
     if (!OpenPictureFolder(false))
         return FailOpen(StoreError::None);
-    idCounter_ = header.idCounter;
+    tasks_.idCounter = header.idCounter;
     header_ = header;
     fileHeader_ = header;
-    dirty_ = false;
+    tasks_.dirty = false;
     return 1;
 }
 
 int CProject::SaveProject()
 {
-    if (!dirty_)
+    if (!tasks_.dirty)
         return 1;
     if (filePath_.empty())
     {
@@ -189,11 +182,11 @@ int CProject::SaveProject()
         return 0;
     }
     ProjectFileHeader header = fileHeader_;
-    header.idCounter = idCounter_;
+    header.idCounter = tasks_.idCounter;
     header.reservedOptions = header_.reservedOptions;
     DurableFile out(filePath_, kProjectFileMode, faults_);
     bool written = out.Open() && out.Write(header.Encode());
-    for (const auto& record : records_)
+    for (const auto& record : tasks_.records)
         written = written && out.Write(&record, sizeof record);
     if (!written || !out.Commit())
     {
@@ -201,7 +194,7 @@ int CProject::SaveProject()
         return 0;
     }
     fileHeader_ = header;
-    dirty_ = false;
+    tasks_.dirty = false;
     return picturesOpen_ && !pictures_->Flush() ? 0 : 1;
 }
 
