@@ -11,6 +11,7 @@
 #include "model/project.h"
 #include "model/project_picture_database.h"
 #include "platform/durable_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/prompter.h"
 
 // Task records are copied byte for byte into a little-endian file.
@@ -21,23 +22,6 @@ namespace
 {
 // The project file holds site passwords in plain text, so only its owner may read it.
 constexpr mode_t kProjectFileMode = 0600;
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads up to size bytes; fewer only at the end of the file. -1 on a read error.
 ssize_t ReadFully(int fd, void* into, std::size_t size)
