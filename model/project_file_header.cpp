@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/md5.h"
 
 namespace
 {
-void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t GetU32(std::string_view bytes, std::size_t offset)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value |= std::uint32_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
-    return value;
-}
-
 template <std::size_t N> void PutBytes(std::string& bytes, std::size_t offset, const std::array<std::uint8_t, N>& from)
 {
     std::memcpy(bytes.data() + offset, from.data(), N);
@@ -52,15 +39,15 @@ std::string ProjectFileHeader::Encode() const
 {
     std::string bytes(kHeaderSize, '\0');
     bytes.replace(0, kMagic.size(), kMagic);
-    PutU32(bytes, kIdCounterOffset, idCounter);
-    PutU32(bytes, kRecordSizeOffset, kRecordSize);
-    PutU32(bytes, kHeaderSizeOffset, kHeaderSize);
+    PutLe32(bytes, kIdCounterOffset, idCounter);
+    PutLe32(bytes, kRecordSizeOffset, kRecordSize);
+    PutLe32(bytes, kHeaderSizeOffset, kHeaderSize);
     bytes[kPasswordFlagOffset] = static_cast<char>(passwordFlag);
     PutBytes(bytes, kPasswordAreaOffset, passwordArea);
     PutBytes(bytes, kReservedOffset, reserved);
-    PutU32(bytes, kCreatedOffset, created);
-    PutU32(bytes, kReservedWordsOffset, reservedWords[0]);
-    PutU32(bytes, kReservedWordsOffset + 4, reservedWords[1]);
+    PutLe32(bytes, kCreatedOffset, created);
+    PutLe32(bytes, kReservedWordsOffset, reservedWords[0]);
+    PutLe32(bytes, kReservedWordsOffset + 4, reservedWords[1]);
     PutBytes(bytes, kReservedOptionsOffset, reservedOptions);
     return bytes;
 }
@@ -69,17 +56,17 @@ StoreError ProjectFileHeader::Decode(std::string_view bytes, ProjectFileHeader& 
 {
     if (bytes.size() < kMagic.size() || bytes.substr(0, kMagic.size()) != kMagic)
         return StoreError::BadMagic;
-    if (bytes.size() < kPasswordFlagOffset || GetU32(bytes, kRecordSizeOffset) != kRecordSize ||
-        GetU32(bytes, kHeaderSizeOffset) != kHeaderSize)
+    if (bytes.size() < kPasswordFlagOffset || GetLe32(bytes, kRecordSizeOffset) != kRecordSize ||
+        GetLe32(bytes, kHeaderSizeOffset) != kHeaderSize)
         return StoreError::BadHeaderSizes;
     if (bytes.size() < kHeaderSize)
         return StoreError::ShortHeader;
-    header.idCounter = GetU32(bytes, kIdCounterOffset);
+    header.idCounter = GetLe32(bytes, kIdCounterOffset);
     header.passwordFlag = static_cast<std::uint8_t>(bytes[kPasswordFlagOffset]);
     GetBytes(bytes, kPasswordAreaOffset, header.passwordArea);
     GetBytes(bytes, kReservedOffset, header.reserved);
-    header.created = GetU32(bytes, kCreatedOffset);
-    header.reservedWords = {GetU32(bytes, kReservedWordsOffset), GetU32(bytes, kReservedWordsOffset + 4)};
+    header.created = GetLe32(bytes, kCreatedOffset);
+    header.reservedWords = {GetLe32(bytes, kReservedWordsOffset), GetLe32(bytes, kReservedWordsOffset + 4)};
     GetBytes(bytes, kReservedOptionsOffset, header.reservedOptions);
     return StoreError::None;
 }
