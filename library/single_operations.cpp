@@ -39,6 +39,31 @@ std::optional<std::filesystem::path> ChooseFile(LibraryContext& context, const _
     static_cast<void>(context.settings.Flush());
     return chosen;
 }
+
+// A copy or move of one picture: the picture, its stored file and the file the user chose for it.
+struct FileTransfer
+{
+    _PictureInfo picture;
+    std::filesystem::path source;
+    std::filesystem::path target;
+};
+
+// Fills the transfer; why it cannot go ahead when it cannot.
+std::optional<PictureOperationResult> PrepareTransfer(LibraryContext& context, std::uint32_t pictureId,
+                                                      const FileChooser& chooseFile, FileTransfer& transfer)
+{
+    const auto picture = LivePicture(context, pictureId);
+    if (!picture)
+        return PictureOperationResult::NotFound;
+    const auto source = StoredNameToPath(context.pictureFolder, picture->savedName);
+    if (!source)
+        return PictureOperationResult::Refused;
+    const auto target = ChooseFile(context, *picture, chooseFile);
+    if (!target)
+        return PictureOperationResult::Declined;
+    transfer = {*picture, *source, *target};
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<std::filesystem::path> ProposedPath(const LibraryContext& context, std::string_view fileName)
@@ -70,33 +95,22 @@ PictureOperationResult DeleteOne(LibraryContext& context, std::uint32_t pictureI
 
 PictureOperationResult CopyOne(LibraryContext& context, std::uint32_t pictureId, const FileChooser& chooseFile)
 {
-    const auto picture = LivePicture(context, pictureId);
-    if (!picture)
-        return PictureOperationResult::NotFound;
-    const auto source = StoredNameToPath(context.pictureFolder, picture->savedName);
-    if (!source)
-        return PictureOperationResult::Refused;
-    const auto target = ChooseFile(context, *picture, chooseFile);
-    if (!target)
-        return PictureOperationResult::Declined;
-    return CopyPictureFile(*source, *target) ? PictureOperationResult::Done : PictureOperationResult::FileFailed;
+    FileTransfer transfer;
+    if (const auto refused = PrepareTransfer(context, pictureId, chooseFile, transfer))
+        return *refused;
+    return CopyPictureFile(transfer.source, transfer.target) ? PictureOperationResult::Done
+                                                             : PictureOperationResult::FileFailed;
 }
 
 PictureOperationResult MoveOne(LibraryContext& context, std::uint32_t pictureId, const FileChooser& chooseFile)
 {
-    auto picture = LivePicture(context, pictureId);
-    if (!picture)
-        return PictureOperationResult::NotFound;
-    const auto source = StoredNameToPath(context.pictureFolder, picture->savedName);
-    if (!source)
-        return PictureOperationResult::Refused;
-    const auto target = ChooseFile(context, *picture, chooseFile);
-    if (!target)
-        return PictureOperationResult::Declined;
-    if (!MovePictureFile(*source, *target))
+    FileTransfer transfer;
+    if (const auto refused = PrepareTransfer(context, pictureId, chooseFile, transfer))
+        return *refused;
+    if (!MovePictureFile(transfer.source, transfer.target))
         return PictureOperationResult::FileFailed;
-    picture->state = kPictureRemoved;
-    return WriteBack(context, *picture);
+    transfer.picture.state = kPictureRemoved;
+    return WriteBack(context, transfer.picture);
 }
 
 PictureOperationResult SetPictureNotes(LibraryContext& context, std::uint32_t pictureId, std::string_view notes)

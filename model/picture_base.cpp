@@ -278,32 +278,27 @@ std::size_t CPictureBase::PictureCount() const
 
 std::uint32_t CPictureBase::LastId() const
 {
-    const std::lock_guard guard(lock_);
-    return lastId_;
+    return Guarded(lastId_);
 }
 
 StoreError CPictureBase::LastError() const
 {
-    const std::lock_guard guard(lock_);
-    return lastError_;
+    return Guarded(lastError_);
 }
 
 std::size_t CPictureBase::LoadedCount() const
 {
-    const std::lock_guard guard(lock_);
-    return loadedCount_;
+    return Guarded(loadedCount_);
 }
 
 bool CPictureBase::HasThumbnailStore() const
 {
-    const std::lock_guard guard(lock_);
-    return hasThumbnails_;
+    return Guarded(hasThumbnails_);
 }
 
 std::string CPictureBase::MaintenanceMessage() const
 {
-    const std::lock_guard guard(lock_);
-    return maintenanceMessage_;
+    return Guarded(maintenanceMessage_);
 }
 
 bool CPictureBase::NameInUse(std::string_view storedName) const

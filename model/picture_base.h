@@ -130,6 +130,12 @@ private:
     };
     [[nodiscard]] MaintenanceResult Maintain(Maintenance kind, MaintenanceProgress& progress);
     [[nodiscard]] bool ReplaceFiles(Staged& staged, bool keepBackup);
+    // A copy of a field that other threads may be changing.
+    template <typename T> [[nodiscard]] T Guarded(const T& field) const
+    {
+        const std::lock_guard guard(lock_);
+        return field;
+    }
 
     // Recursive: a progress callback may let the user-interface thread draw thumbnails, which reads the
     // store on the thread that already holds the lock.
