@@ -52,14 +52,10 @@ int MarkPictures(CliContext& context, CliLibrary& library, const std::vector<std
 int Mark(CliContext& context, Args& args, Marking marking)
 {
     int status = kExitOk;
-    const auto target = TakeLibraryTarget(context, args, true, status);
+    CliLibrary library(context);
+    const auto target = OpenLibraryTarget(context, args, true, library, status);
     if (!target)
         return status;
-    if (const auto leftover = args.Leftover(); !leftover.empty())
-        return context.Usage(leftover);
-    CliLibrary library(context);
-    if (!library.Open(target->project))
-        return kExitFailed;
     if (!target->pictureIds.empty())
         return MarkPictures(context, library, target->pictureIds, marking);
     switch (marking)

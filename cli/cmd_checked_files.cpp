@@ -44,14 +44,10 @@ int CopyOrMoveChecked(CliContext& context, Args& args, FileAction action)
 int RunDeleteChecked(CliContext& context, Args& args)
 {
     int status = kExitOk;
-    const auto target = TakeLibraryTarget(context, args, false, status);
+    CliLibrary library(context);
+    const auto target = OpenLibraryTarget(context, args, false, library, status);
     if (!target)
         return status;
-    if (const auto leftover = args.Leftover(); !leftover.empty())
-        return context.Usage(leftover);
-    CliLibrary library(context);
-    if (!library.Open(target->project))
-        return kExitFailed;
     const BulkResult result = DeleteChecked(library.Library(), target->taskId);
     if (result.failed > 0)
         *context.err << result.failed << " pictures could not be deleted.\n";

@@ -1,5 +1,6 @@
 #include "cli/library_command.h"
 
+#include "cli/cli_library.h"
 #include "cli/library_args.h"
 #include "library/bulk_operations.h"
 
@@ -40,6 +41,25 @@ std::optional<LibraryTarget> TakeLibraryTarget(CliContext& context, Args& args, 
             return std::nullopt;
         }
         target.pictureIds.push_back(*id);
+    }
+    return target;
+}
+
+std::optional<LibraryTarget> OpenLibraryTarget(CliContext& context, Args& args, bool allowIds, CliLibrary& library,
+                                               int& status)
+{
+    auto target = TakeLibraryTarget(context, args, allowIds, status);
+    if (!target)
+        return std::nullopt;
+    if (const auto leftover = args.Leftover(); !leftover.empty())
+    {
+        status = context.Usage(leftover);
+        return std::nullopt;
+    }
+    if (!library.Open(target->project))
+    {
+        status = kExitFailed;
+        return std::nullopt;
     }
     return target;
 }

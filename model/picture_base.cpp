@@ -53,9 +53,8 @@ void CPictureBase::CloseLocked()
     hasThumbnails_ = false;
 }
 
-int CPictureBase::CreatePictureBase(const std::filesystem::path& path)
+void CPictureBase::StartOverLocked(const std::filesystem::path& path)
 {
-    const std::lock_guard guard(lock_);
     path_ = path;
     lastId_ = 0;
     loadedCount_ = 0;
@@ -63,6 +62,12 @@ int CPictureBase::CreatePictureBase(const std::filesystem::path& path)
     CloseLocked();
     pictures_.Clear();
     searchResults_.Clear();
+}
+
+int CPictureBase::CreatePictureBase(const std::filesystem::path& path)
+{
+    const std::lock_guard guard(lock_);
+    StartOverLocked(path);
     const std::string header = Header(0);
     if (!database_.Open(path, RandomAccessFile::Mode::CreateEmpty) ||
         !database_.WriteAt(0, header.data(), header.size()) || !database_.Sync())
@@ -84,13 +89,7 @@ int CPictureBase::OpenPictureBase(const std::filesystem::path& path)
 
 int CPictureBase::OpenLocked(const std::filesystem::path& path)
 {
-    path_ = path;
-    lastId_ = 0;
-    loadedCount_ = 0;
-    lastError_ = StoreError::None;
-    CloseLocked();
-    pictures_.Clear();
-    searchResults_.Clear();
+    StartOverLocked(path);
     RecoverInterruptedMaintenance(Folder());
     auto fail = [this](StoreError error)
     {

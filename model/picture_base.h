@@ -116,6 +116,8 @@ private:
     struct Staged;
 
     void CloseLocked();
+    // Forgets the open files and every record, ready to create or open the database at path.
+    void StartOverLocked(const std::filesystem::path& path);
     [[nodiscard]] int OpenLocked(const std::filesystem::path& path);
     [[nodiscard]] std::int32_t AppendThumbnailLocked(const BgraBitmap& thumbnail);
     [[nodiscard]] std::filesystem::path Folder() const;
