@@ -51,11 +51,7 @@ std::filesystem::path CopyBesideTarget(const std::filesystem::path& from, const 
     FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (source.Get() < 0)
         return {};
-    // Built piece by piece: GCC 12 at -O3 takes the concatenated form for an overlapping copy (-Wrestrict).
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    std::string temporary = (target.parent_path() / name).string();
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     FileDescriptor copy(::mkostemp(temporary.data(), O_CLOEXEC));
     if (copy.Get() < 0)
         return {};
