@@ -96,7 +96,11 @@ const AllowedCall kAllowed[] = {
 
 bool Allow(scmp_filter_ctx filter, const AllowedCall& allowed, int statmDescriptor)
 {
-    const auto first = [](scmp_datum_t value) { return SCMP_A0(SCMP_CMP_EQ, value); };
+    // libseccomp's SCMP_A0 macros are C compound literals; the comparison is spelled out instead.
+    const auto equals = [](unsigned int argument, scmp_datum_t value) {
+        return scmp_arg_cmp{argument, SCMP_CMP_EQ, value, 0};
+    };
+    const auto first = [&](scmp_datum_t value) { return equals(0, value); };
     switch (allowed.only)
     {
     case Only::Any:
@@ -109,8 +113,7 @@ bool Allow(scmp_filter_ctx filter, const AllowedCall& allowed, int statmDescript
         return seccomp_rule_add(filter, SCMP_ACT_ALLOW, allowed.call, 1,
                                 first(static_cast<scmp_datum_t>(statmDescriptor))) == 0;
     case Only::OwnCpuLimit:
-        return seccomp_rule_add(filter, SCMP_ACT_ALLOW, allowed.call, 2, first(0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU)) ==
-               0;
+        return seccomp_rule_add(filter, SCMP_ACT_ALLOW, allowed.call, 2, first(0), equals(1, RLIMIT_CPU)) == 0;
     case Only::OwnUsage:
         return seccomp_rule_add(filter, SCMP_ACT_ALLOW, allowed.call, 1, first(RUSAGE_SELF)) == 0;
     case Only::Refused:
