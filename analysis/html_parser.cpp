@@ -6,6 +6,7 @@
 #include <exception>
 #include <initializer_list>
 
+#include "analysis/character_references.h"
 #include "analysis/element_cutter.h"
 #include "analysis/markup_scanner.h"
 #include "analysis/script_rewriter.h"
@@ -290,6 +291,8 @@ void CHtmlParser::ParseAttributes(int pos, int limit)
         }
         // The next name begins on the byte that ended the value, a closing quote included.
         NormaliseAttribute(value, false, attribute.value);
+        // As in a browser, "&amp;" in a value is "&" by the time the value is a link or a handler.
+        DecodeCharacterReferences(attribute.value);
     }
 }
 

@@ -146,6 +146,11 @@ std::string ExtractNavTargetLowered(std::string& statement, std::string& lower, 
     const bool opened = p < length && (lower[p] == '(' || lower[p] == '=');
     if (opened)
         ++p;
+    // A statement that opens with the keyword and a '.' uses a member of it ("location.assign(...)"): what
+    // follows is no target, and an anchor to ".assign(...)" would not even compile. The statement stays
+    // as it is and the sandbox sees the navigation happen.
+    if (at == 0 && !opened && p < length && lower[p] == '.')
+        return {};
     const std::size_t start = p;
     std::size_t j = start;
     while (j < length)

@@ -2,8 +2,8 @@
 
 #include "analysis/scriptbox_process.h"
 
-ScriptboxPool::ScriptboxPool(ScriptboxPoolOptions options, Reporter reportUnavailable)
-    : options_(std::move(options)), reportUnavailable_(std::move(reportUnavailable))
+ScriptboxPool::ScriptboxPool(ScriptboxPoolOptions options, Reporter report)
+    : options_(std::move(options)), report_(std::move(report))
 {
 }
 
@@ -57,15 +57,20 @@ std::unique_ptr<ScriptboxProcess> ScriptboxPool::Acquire()
     std::string error;
     auto helper = ScriptboxProcess::Start(options_.program, options_.startTimeout, error);
     if (helper != nullptr)
+    {
+        if (!helper->Filtered())
+            ReportOnce(unfilteredReported_,
+                       "Page scripts run without the system-call filter: this kernel has no seccomp.");
         return helper;
+    }
     lock.lock();
     --count_;
     const bool firstFailure = available_;
     available_ = false;
     lock.unlock();
     released_.notify_all();
-    if (firstFailure && reportUnavailable_)
-        reportUnavailable_("Can't start the script sandbox (" + error + "); pages are analysed without their scripts.");
+    if (firstFailure && report_)
+        report_("Can't start the script sandbox (" + error + "); pages are analysed without their scripts.");
     return nullptr;
 }
 
@@ -85,10 +90,25 @@ void ScriptboxPool::Release(std::unique_ptr<ScriptboxProcess> helper)
 
 void ScriptboxPool::Discard(std::unique_ptr<ScriptboxProcess> helper)
 {
+    if (helper->StoppedByCallFilter())
+        ReportOnce(filterStopReported_, "A script sandbox helper was stopped for a forbidden system call; its page "
+                                        "is analysed without its scripts.");
     helper.reset();
     {
         const std::lock_guard lock(mutex_);
         --count_;
     }
     released_.notify_one();
+}
+
+void ScriptboxPool::ReportOnce(bool& reported, const std::string& message)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (reported)
+            return;
+        reported = true;
+    }
+    if (report_)
+        report_(message);
 }

@@ -32,13 +32,15 @@ struct ScriptboxPoolOptions
 // needs one and none is free, at most maxHelpers of them; it serves one document at a time and lives on
 // for the next. One that dies, overruns or answers out of step is killed and replaced by a fresh one
 // when next needed. When a helper cannot be started at all, the pool reports it once and from then on
-// answers nothing: page analysis goes on with the links of the markup. Safe to use from many threads.
+// answers nothing: page analysis goes on with the links of the markup. It also reports, once each, a
+// helper stopped by its system-call filter and helpers that run without one. Safe to use from many
+// threads.
 class ScriptboxPool
 {
 public:
     using Reporter = std::function<void(const std::string& message)>;
 
-    explicit ScriptboxPool(ScriptboxPoolOptions options, Reporter reportUnavailable = {});
+    explicit ScriptboxPool(ScriptboxPoolOptions options, Reporter report = {});
     // Ends every helper. No document may be in analysis.
     ~ScriptboxPool();
     ScriptboxPool(const ScriptboxPool&) = delete;
@@ -54,12 +56,16 @@ private:
     [[nodiscard]] std::unique_ptr<ScriptboxProcess> Acquire();
     void Release(std::unique_ptr<ScriptboxProcess> helper);
     void Discard(std::unique_ptr<ScriptboxProcess> helper);
+    // Reports `message` unless `reported` says it was already; called without the lock.
+    void ReportOnce(bool& reported, const std::string& message);
 
     const ScriptboxPoolOptions options_;
-    const Reporter reportUnavailable_;
+    const Reporter report_;
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::vector<std::unique_ptr<ScriptboxProcess>> idle_;
     std::size_t count_ = 0;
     bool available_ = true;
+    bool filterStopReported_ = false;
+    bool unfilteredReported_ = false;
 };

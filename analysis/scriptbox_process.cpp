@@ -82,11 +82,14 @@ std::unique_ptr<ScriptboxProcess> ScriptboxProcess::Start(const std::filesystem:
     fcntl(ours, F_SETFL, fcntl(ours, F_GETFL) | O_NONBLOCK);
     std::unique_ptr<ScriptboxProcess> process(new ScriptboxProcess(pid, ours));
     std::string hello(kScriptboxHelloSize, '\0');
-    if (!process->Receive(hello, std::chrono::steady_clock::now() + timeout) || !DecodeScriptboxHello(hello))
+    const auto flags = process->Receive(hello, std::chrono::steady_clock::now() + timeout) ? DecodeScriptboxHello(hello)
+                                                                                           : std::nullopt;
+    if (!flags)
     {
         error = path + ": no greeting from the helper";
         return nullptr;
     }
+    process->filtered_ = (*flags & kScriptboxUnfiltered) == 0;
     return process;
 }
 
@@ -185,9 +188,13 @@ void ScriptboxProcess::Kill()
     CloseQuietly(socket_);
     if (pid_ <= 0)
         return;
+    // A helper the filter already ended keeps its SIGSYS: the kill cannot change how it ended.
     kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR)
+    int status = 0;
+    pid_t done = -1;
+    while ((done = waitpid(pid_, &status, 0)) < 0 && errno == EINTR)
     {
     }
+    stoppedByCallFilter_ = done == pid_ && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
     pid_ = -1;
 }

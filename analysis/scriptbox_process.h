@@ -32,6 +32,11 @@ public:
     // Whether the helper can take a document: running, and with nothing unasked waiting on its output.
     [[nodiscard]] bool Ready();
     [[nodiscard]] pid_t Pid() const { return pid_; }
+    // Whether the helper runs under its system-call filter (the kernel may have no seccomp).
+    [[nodiscard]] bool Filtered() const { return filtered_; }
+    // Whether the helper, once ended, was ended by its system-call filter (SIGSYS): a script reached for
+    // a call it may not make.
+    [[nodiscard]] bool StoppedByCallFilter() const { return stoppedByCallFilter_; }
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -43,4 +48,6 @@ private:
 
     pid_t pid_ = -1;
     int socket_ = -1;
+    bool filtered_ = true;
+    bool stoppedByCallFilter_ = false;
 };

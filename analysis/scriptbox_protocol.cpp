@@ -58,19 +58,23 @@ private:
 };
 } // namespace
 
-std::string EncodeScriptboxHello()
+std::string EncodeScriptboxHello(std::uint32_t flags)
 {
     std::string frame(kMagic);
     PutNumber(frame, kScriptboxProtocolVersion);
+    PutNumber(frame, flags);
     return frame;
 }
 
-bool DecodeScriptboxHello(std::string_view frame)
+std::optional<std::uint32_t> DecodeScriptboxHello(std::string_view frame)
 {
     Reader reader(frame);
     std::uint32_t version = 0;
-    return frame.size() == kScriptboxHelloSize && reader.Magic() && reader.Number(version) &&
-           version == kScriptboxProtocolVersion;
+    std::uint32_t flags = 0;
+    if (frame.size() != kScriptboxHelloSize || !reader.Magic() || !reader.Number(version) ||
+        version != kScriptboxProtocolVersion || !reader.Number(flags))
+        return std::nullopt;
+    return flags;
 }
 
 std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs)

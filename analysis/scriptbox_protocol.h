@@ -9,14 +9,14 @@
 
 // The frames that fotorake-scriptbox and its clients exchange over the helper's standard input and
 // output. Numbers are 32-bit little-endian; every frame opens with the magic "FRS1".
-//   hello   helper -> client, once when ready:  magic, protocol version
+//   hello   helper -> client, once when ready:  magic, protocol version, confinement flags
 //   request client -> helper, one per document: magic, budget in milliseconds, document length, document
 //   answer  helper -> client, one per request:  magic, payload length, payload
 //           payload: flags, entry count, then per entry tag, URL, text and post data, each a length and
 //           its bytes
 
-inline constexpr std::uint32_t kScriptboxProtocolVersion = 1;
-inline constexpr std::size_t kScriptboxHelloSize = 8;
+inline constexpr std::uint32_t kScriptboxProtocolVersion = 2;
+inline constexpr std::size_t kScriptboxHelloSize = 12;
 inline constexpr std::size_t kScriptboxRequestHeaderSize = 12;
 inline constexpr std::size_t kScriptboxAnswerHeaderSize = 8;
 // A scripted document is at most the page (262,143 bytes) plus its rewritten scripts; 4 MiB leaves room
@@ -43,6 +43,11 @@ enum ScriptboxAnswerFlag : std::uint32_t
     kScriptboxTruncated = 2,      // entries past the answer's size cap were left out
 };
 
+enum ScriptboxHelloFlag : std::uint32_t
+{
+    kScriptboxUnfiltered = 1, // the kernel has no seccomp: the helper runs without its system-call filter
+};
+
 struct ScriptboxAnswer
 {
     std::uint32_t flags = 0;
@@ -55,8 +60,9 @@ struct ScriptboxRequestHeader
     std::uint32_t documentLength = 0;
 };
 
-[[nodiscard]] std::string EncodeScriptboxHello();
-[[nodiscard]] bool DecodeScriptboxHello(std::string_view frame);
+[[nodiscard]] std::string EncodeScriptboxHello(std::uint32_t flags);
+// The hello's flags, or nullopt when the frame is not a hello of this protocol version.
+[[nodiscard]] std::optional<std::uint32_t> DecodeScriptboxHello(std::string_view frame);
 
 [[nodiscard]] std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs);
 // Nullopt when the header is not a request or announces a document above the cap.

@@ -1,5 +1,7 @@
 #include "scriptbox/document_run.h"
 
+#include <QStringList>
+
 #include "scriptbox/dom_text.h"
 #include "scriptbox/form_fields.h"
 #include "scriptbox/link_walk.h"
@@ -29,6 +31,7 @@ ScriptboxAnswer DocumentRun::Run(std::string_view document)
     host_.Release();
     timers_.Reset();
     api_ = QJSValue();
+    functionConstructor_ = QJSValue();
     return entries_.TakeAnswer(expired ? std::uint32_t{kScriptboxBudgetExceeded} : std::uint32_t{0});
 }
 
@@ -42,6 +45,8 @@ void DocumentRun::InstallPrelude()
     const QJSValue install = engine_.importModule(QStringLiteral(":/Fotorake/Scriptbox/dom_prelude.mjs"))
                                  .property(QStringLiteral("install"));
     QJSEngine::setObjectOwnership(&host_, QJSEngine::CppOwnership);
+    // Taken before any page script runs, which could replace the global.
+    functionConstructor_ = engine_.globalObject().property(QStringLiteral("Function"));
     if (install.isCallable())
         api_ = install.call({engine_.newQObject(&host_), engine_.globalObject()});
 }
@@ -76,7 +81,20 @@ void DocumentRun::RunScript(int script)
     const QString source = PrepareScriptSource(TextContent(tree_, script));
     host_.BeginScript(script);
     // A block that throws ends there, as in a browser; the next block runs all the same.
-    engine_.evaluate(source, QStringLiteral("page"));
+    QStringList stack;
+    const QJSValue result = engine_.evaluate(source, QStringLiteral("page"), 1, &stack);
+    // An event handler's text is a function body ("...; return false;"), which does not compile as a
+    // program. A syntax error the compiler found has one nameless frame on its stack and nothing of the
+    // block has run: the block runs now as the body of a function. A syntax error thrown at run time
+    // has the block's own code on its stack, and the block is not run again.
+    const bool compileError = stack.size() == 1 && stack.front().startsWith(u':');
+    if (result.isError() && result.errorType() == QJSValue::SyntaxError && compileError &&
+        functionConstructor_.isCallable())
+    {
+        const QJSValue handler = functionConstructor_.callAsConstructor({source});
+        if (handler.isCallable())
+            handler.callWithInstance(engine_.globalObject());
+    }
     host_.EndScript();
 }
 

@@ -50,5 +50,6 @@ private:
     TimerQueue timers_;
     DomHost host_{engine_, tree_, entries_, timers_, codec_};
     QJSValue api_;
+    QJSValue functionConstructor_; // compiles handler text as a function body
     std::uint64_t scannedVersion_ = UINT64_MAX;
 };

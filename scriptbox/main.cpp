@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 
 #include "analysis/scriptbox_protocol.h"
+#include "scriptbox/call_filter.h"
 #include "scriptbox/document_run.h"
 #include "scriptbox/exit_codes.h"
 #include "scriptbox/markup_parser.h"
@@ -45,6 +47,11 @@ bool WarmUp(Watchdog& watchdog)
     return urls == std::vector<std::string>{"b", "x", "a", "x"};
 }
 
+#ifdef FOTORAKE_TEST_HOOKS
+// Test builds: a document equal to this variable's value makes a call the filter forbids.
+const char* const kForbiddenCallDocument = std::getenv("FOTORAKE_SCRIPTBOX_FORBIDDEN_CALL");
+#endif
+
 int Serve(Watchdog& watchdog)
 {
     for (;;)
@@ -59,6 +66,10 @@ int Serve(Watchdog& watchdog)
         std::string document(request->documentLength, '\0');
         if (ReadExactly(STDIN_FILENO, document) != ReadResult::Complete)
             return kExitBadInput;
+#ifdef FOTORAKE_TEST_HOOKS
+        if (kForbiddenCallDocument != nullptr && document == kForbiddenCallDocument)
+            MakeForbiddenCall();
+#endif
 
         const auto budget = std::chrono::milliseconds(std::clamp<std::uint32_t>(request->budgetMs, 1, kMaxBudgetMs));
         // The processor-time cap backs the watchdog up: two seconds more than the budget, rounded up.
@@ -86,7 +97,11 @@ int main(int argc, char** argv)
     Watchdog watchdog(statm, kResidentLimit);
     if (!WarmUp(watchdog) || !LockDown(kAddressSpace))
         return kExitNoStart;
-    if (!WriteAll(STDOUT_FILENO, EncodeScriptboxHello()))
+    const CallFilterResult filter = InstallCallFilter(statm);
+    if (filter == CallFilterResult::Failed)
+        return kExitNoStart;
+    const std::uint32_t flags = filter == CallFilterResult::NoKernelSupport ? std::uint32_t{kScriptboxUnfiltered} : 0;
+    if (!WriteAll(STDOUT_FILENO, EncodeScriptboxHello(flags)))
         return kExitWriteFailed;
     return Serve(watchdog);
 }

@@ -16,6 +16,10 @@ constexpr auto kMemoryPoll = std::chrono::milliseconds(10);
 Watchdog::Watchdog(int statmDescriptor, std::size_t residentLimitBytes)
     : statm_(statmDescriptor), residentLimit_(residentLimitBytes), thread_([this] { Loop(); })
 {
+    // The thread's own start-up makes calls the system-call filter, installed later, forbids: it must be
+    // over before the constructor returns.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return running_; });
 }
 
 Watchdog::~Watchdog()
@@ -50,6 +54,8 @@ void Watchdog::Disarm()
 void Watchdog::Loop()
 {
     std::unique_lock lock(mutex_);
+    running_ = true;
+    changed_.notify_all();
     while (!stopping_)
     {
         if (!armed_)

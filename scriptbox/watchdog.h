@@ -38,6 +38,7 @@ private:
     std::condition_variable changed_;
     QJSEngine* engine_ = nullptr;
     std::chrono::steady_clock::time_point deadline_;
+    bool running_ = false; // the thread has started
     bool armed_ = false;
     bool stopping_ = false;
     std::atomic<bool> expired_ = false;

@@ -6,6 +6,7 @@
 //   "oversize"  announces an answer larger than any a client accepts
 //   "trailing"  answers, then writes bytes nobody asked for
 //   otherwise   each line "tag|url|text|post" becomes an entry; a line "sleep N" waits N milliseconds
+// With FAKE_SCRIPTBOX_UNFILTERED in its environment it greets as a helper whose kernel has no seccomp.
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -71,7 +72,8 @@ ScriptboxAnswer EntriesFrom(const std::string& document)
 int main()
 {
     std::signal(SIGPIPE, SIG_IGN);
-    if (!WriteAll(EncodeScriptboxHello()))
+    const bool unfiltered = std::getenv("FAKE_SCRIPTBOX_UNFILTERED") != nullptr;
+    if (!WriteAll(EncodeScriptboxHello(unfiltered ? std::uint32_t{kScriptboxUnfiltered} : 0)))
         return 1;
     for (;;)
     {

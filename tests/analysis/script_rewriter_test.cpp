@@ -96,6 +96,8 @@ TEST(ExtractNavTarget, FindsTheExpressionAKeywordNavigatesTo)
         // A keyword at the very start is taken without looking at its neighbours.
         {"openWin(u);", "open", "Win(u)", nullptr},
         {"LOCATION.HREF='A.html';", "href", "'A.html'", nullptr},
+        // ...but a keyword at the start followed by '.' is an object whose member is used, not a target.
+        {"location.assign('a.html');", "location", "", nullptr},
     };
     for (const Case& c : cases)
     {
@@ -127,6 +129,14 @@ TEST(RewriteScript, TurnsNavigationsIntoWrittenAnchorsAndDropsDialogs)
         {"document.open(); location = \"a.html\";",
          "document.open();\r\ndocument.writeln(\"<a href=\"+ 'a.html'+\"></a>\")\r\n"},
         {"var n = 3;\n\nn++;", "var n = 3;\r\nn++;\r\n"},
+        // Handler text: the navigation is rewritten and the "return" after it stays a statement of its own.
+        {"location.href='a.html'; return false;",
+         "document.writeln(\"<a href=\"+'a.html'+\"></a>\")\r\nreturn false;\r\n"},
+        {"window.location = 'a.html'; return false",
+         "document.writeln(\"<a href=\"+ 'a.html'+\"></a>\")\r\nreturn false\r\n"},
+        {"if (c) { location.href = 'a.html'; } return(true);",
+         "if (c) {\r\ndocument.writeln(\"<a href=\"+ 'a.html'+\"></a>\")\r\n}\r\nreturn(true);\r\n"},
+        {"location.assign('a.html'); return false;", "location.assign('a.html');\r\nreturn false;\r\n"},
         // White space after the last statement reads as one more, empty statement.
         {"x = 1;\n", "x = 1;\r\n\r\n"},
         {"", ""},

@@ -85,6 +85,20 @@ const DocumentCase kDocuments[] = {
      "<script>undefinedFunction();\ndocument.write('<a href=never.html>x</a>');</script>"
      "<script>document.write('<a href=second.html>Second</a>');</script>",
      Twice({{"A", "second.html", "Second", ""}})},
+    // Handler blocks are function bodies: their "return" is legal and what came before it runs once.
+    {"HandlerBlocksReturn",
+     "<SCRIPT>function go() { location.href = 'go.html'; }\r\nvar c = 1;</SCRIPT>\r\n"
+     "<SCRIPT>\r\nlocation.assign('assign.html');\r\nreturn false;\r\n</SCRIPT>\r\n"
+     "<SCRIPT language=\"JavaScript\">\r\nif (c) {\r\nlocation = 'if.html';\r\n}\r\nreturn false\r\n</SCRIPT>\r\n"
+     "<SCRIPT language=\"JavaScript\">\r\n go();\r\nreturn false;\r\n</SCRIPT>\r\n"
+     "<SCRIPT>\r\nreturn false;\r\n</SCRIPT>\r\n"
+     "<SCRIPT>\r\nlocation = 'broken.html'; return (;\r\n</SCRIPT>\r\n"
+     "<SCRIPT>\r\ndocument.writeln(\"<a href=\"+'written.html'+\"></a>\")\r\nreturn true;\r\n</SCRIPT>\r\n",
+     Then({Nav("assign.html"), Nav("if.html"), Nav("go.html")}, Twice({{"A", "written.html", "", ""}}))},
+    // A syntax error thrown while a block runs is no compile error: the block is not run again.
+    {"SyntaxErrorAtRunTimeEndsTheBlockOnce",
+     "<script>location = 'once.html'; JSON.parse('{');</script>",
+     {Nav("once.html")}},
     {"ModernSyntaxRuns",
      "<script>const pages = [1, 2].map((n) => `page${n}.html`);\nlet last;\n"
      "for (const p of pages) { document.write(`<a href=\"${p}\">${p}</a>`); last = p; }\n"

@@ -2,6 +2,7 @@
 // document.
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,40 @@ TEST_F(ScriptboxHostile, HelperCanOpenNothingAndInheritsNothing)
     const auto answer = helper->Analyse("<script>location = 'ok.html';</script>", 3s, 5s);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(UrlsOf(*answer), std::vector<std::string>{"ok.html"});
+}
+
+// A test build of the helper makes a forbidden call when given the document this variable names.
+TEST_F(ScriptboxHostile, ForbiddenCallKillsTheHelperAndTheNextDocumentGetsAFreshOne)
+{
+    const std::string trigger = "<script>/* make a forbidden call */</script>";
+    setenv("FOTORAKE_SCRIPTBOX_FORBIDDEN_CALL", trigger.c_str(), 1);
+    std::string error;
+    auto helper = ScriptboxProcess::Start(RealScriptbox().program, 10s, error);
+    ASSERT_NE(helper, nullptr) << error;
+    EXPECT_TRUE(helper->Filtered());
+    EXPECT_FALSE(helper->Analyse(trigger, 3s, 5s).has_value());
+    EXPECT_EQ(helper->Pid(), -1);
+    EXPECT_TRUE(helper->StoppedByCallFilter());
+    helper.reset();
+
+    std::vector<std::string> reports;
+    {
+        ScriptboxPool pool(RealScriptbox(), [&](const std::string& message) { reports.push_back(message); });
+        EXPECT_FALSE(pool.Analyse(trigger).has_value());
+        EXPECT_EQ(pool.HelperCount(), 0u);
+        for (const char* page : {"one.html", "two.html"})
+        {
+            const auto next = pool.Analyse(std::string("<script>location = '") + page + "';</script>");
+            ASSERT_TRUE(next.has_value());
+            EXPECT_EQ(UrlsOf(*next), std::vector<std::string>{page});
+        }
+        EXPECT_FALSE(pool.Analyse(trigger).has_value());
+        EXPECT_TRUE(pool.Available());
+    }
+    unsetenv("FOTORAKE_SCRIPTBOX_FORBIDDEN_CALL");
+    // Two helpers stopped, one message for the run.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("forbidden system call"), std::string::npos);
 }
 
 // Starts the helper on a pipe pair, feeds it `input` after its greeting and returns its exit status.

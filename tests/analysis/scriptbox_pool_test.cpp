@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -54,6 +55,23 @@ TEST_P(MisbehavingHelper, IsKilledAndReplaced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, MisbehavingHelper, testing::Values("hang", "crash", "flood", "oversize"));
+
+// Where the kernel has no seccomp, the helpers still run and the run is told once.
+TEST_F(ScriptboxPoolTest, HelpersWithoutTheCallFilterAreReportedOnce)
+{
+    setenv("FAKE_SCRIPTBOX_UNFILTERED", "1", 1);
+    std::vector<std::string> reports;
+    {
+        ScriptboxPool pool(FakeScriptbox(), [&](const std::string& message) { reports.push_back(message); });
+        EXPECT_FALSE(pool.Analyse("crash").has_value());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(pool.Analyse("A|x.html||").has_value());
+    }
+    unsetenv("FAKE_SCRIPTBOX_UNFILTERED");
+    // Two helpers started, one notice; a crash is no forbidden call.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("without the system-call filter"), std::string::npos);
+}
 
 TEST_F(ScriptboxPoolTest, HelperThatSaysMoreThanAskedIsReplaced)
 {

@@ -26,7 +26,8 @@ TEST(ScriptboxProtocol, RequestHeaderCarriesBudgetAndLength)
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->budgetMs, 3000u);
     EXPECT_EQ(header->documentLength, 17u);
-    EXPECT_TRUE(DecodeScriptboxHello(EncodeScriptboxHello()));
+    EXPECT_EQ(DecodeScriptboxHello(EncodeScriptboxHello(0)), 0u);
+    EXPECT_EQ(DecodeScriptboxHello(EncodeScriptboxHello(kScriptboxUnfiltered)), std::uint32_t{kScriptboxUnfiltered});
 }
 
 std::string Number(std::uint32_t value)
@@ -39,8 +40,9 @@ std::string Number(std::uint32_t value)
 
 TEST(ScriptboxProtocol, RefusesMalformedFrames)
 {
+    EXPECT_FALSE(DecodeScriptboxHello("FRS1" + Number(1) + Number(0)));
+    EXPECT_FALSE(DecodeScriptboxHello("XRS1" + Number(2) + Number(0)));
     EXPECT_FALSE(DecodeScriptboxHello("FRS1" + Number(2)));
-    EXPECT_FALSE(DecodeScriptboxHello("XRS1" + Number(1)));
     EXPECT_FALSE(DecodeScriptboxRequestHeader("FRS1" + Number(10) + Number(kScriptboxMaxDocument + 1)));
     EXPECT_FALSE(DecodeScriptboxRequestHeader("garbage that is long"));
     EXPECT_FALSE(DecodeScriptboxAnswerHeader("FRS1" + Number(kScriptboxMaxAnswerPayload + 1)));
