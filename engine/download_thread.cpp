@@ -18,6 +18,7 @@
 #include "engine/run_picture_record.h"
 #include "engine/url_class.h"
 #include "engine/url_splitter.h"
+#include "model/incoming_pictures.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
@@ -311,10 +312,22 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
 CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::int64_t received,
                                                         const std::string& storedName)
 {
+    const std::optional<std::filesystem::path> file = IncomingPicturePath(run_.pictureFolder, storedName);
+    // The first 8 KB may end before the header gives a size; the whole picture is here now, and what it
+    // says is put to the profile too.
+    CImageInfo& facts = transfer_.facts;
+    if (file && (facts.width == 0 || facts.height == 0) && facts.ReadSizeFromFile(*file) &&
+        !transfer_.PassesCurrentProfile())
+    {
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
+        state.storedThisLink.clear();
+        run_.counters.picturesFiltered.fetch_add(1);
+        return Outcome::Next;
+    }
     const _PictureFileRecord record = MakePictureRecord(state.link, transfer_, storedName, received);
     if (StopAsked())
         return Outcome::Stop;
-    const std::optional<std::filesystem::path> file = StoredNameToPath(run_.pictureFolder, storedName);
     // A picture that gets no thumbnail is still recorded, so that no stored file is unknown to the
     // library.
     const CThumbBmp* thumbnail = file ? thumbnailMaker_.MakeThumbnail(*file, FieldText(record.fileName)) : nullptr;
@@ -339,6 +352,9 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
         LogFailure(state.link, kEngineWriteFailed);
         return Outcome::Next;
     }
+    // Only now, with its record written, does the picture take its stored name. Should the move fail, the
+    // next run's start moves it.
+    (void)MoveIncomingPicture(run_.pictureFolder, storedName);
     state.storedThisLink.clear();
     run_.counters.picturesDownloaded.fetch_add(1);
     return Outcome::Next;
@@ -369,7 +385,7 @@ void CDownloadThread::DiscardStoredPicture(LinkState& state)
 {
     if (state.storedThisLink.empty())
         return;
-    if (const auto file = StoredNameToPath(run_.pictureFolder, state.storedThisLink))
+    if (const auto file = IncomingPicturePath(run_.pictureFolder, state.storedThisLink))
     {
         std::error_code ignored;
         std::filesystem::remove(*file, ignored);

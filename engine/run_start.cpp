@@ -6,6 +6,7 @@
 #include "engine/link_base.h"
 #include "engine/run_counters.h"
 #include "engine/run_monitor.h"
+#include "model/incoming_pictures.h"
 #include "model/picture_folder.h"
 #include "model/profile_defaults.h"
 #include "platform/prompter.h"
@@ -100,6 +101,9 @@ bool StartRun(const RunStartRequest& request, CLinkBase& links, RunCounters& cou
     }
     OfferStartingAddresses(project, links, request.onlyTask);
 
+    // What a killed run left half done goes before this run's duplicate tests see the folder.
+    if (launch.storedNames != nullptr)
+        SettleIncomingPictures(folder, *launch.storedNames);
     launch.pictureFolder = folder;
     if (!monitor.Launch(std::move(launch)))
         return NoRun(links);

@@ -320,12 +320,20 @@ std::int64_t CXInternet::AnalyseAndDecide(std::size_t count, std::uint32_t size,
 std::int64_t CXInternet::OpenStoredFile(HttpPictureFile& file, std::optional<std::filesystem::path>& madeFile)
 {
     const std::string_view storeName(facts.storeName);
-    if (storedNames != nullptr && storedNames->NameInUse(storeName.substr(0, kDuplicateNameLength)))
+    // With the picture database at hand a file under the stored name that it does not know is no
+    // duplicate (the picture replaces it); without one, the folder is the only record there is.
+    std::error_code error;
+    const std::optional<std::filesystem::path> stored = StoredNameToPath(pictureFolder, storeName);
+    const bool recorded = storedNames != nullptr ? storedNames->NameInUse(storeName.substr(0, kDuplicateNameLength))
+                                                 : stored && std::filesystem::exists(*stored, error);
+    if (recorded)
     {
         lastError = kEngineDuplicatePicture;
         return -2;
     }
-    const std::optional<std::filesystem::path> path = StoredNameToPath(pictureFolder, storeName);
+    // The picture takes its stored name only once its record is written (the worker moves it there).
+    // Another transfer of the same picture in progress has its temporary file: a duplicate too.
+    const std::optional<std::filesystem::path> path = IncomingPicturePath(pictureFolder, storeName);
     if (!path)
     {
         lastError = kEngineCreateFailed;
@@ -457,7 +465,7 @@ std::int64_t CXInternet::Resume(std::string_view storedName, const std::string& 
         lastError = kEngineCannotConnect;
         return -1;
     }
-    const std::optional<std::filesystem::path> path = StoredNameToPath(pictureFolder, storedName);
+    const std::optional<std::filesystem::path> path = IncomingPicturePath(pictureFolder, storedName);
     if (!path)
     {
         lastError = kEngineCreateFailed;

@@ -105,10 +105,10 @@ public:
     // 0 when the status of the open request is accepted; 1 with lastError set when it is a failure.
     [[nodiscard]] int CheckStatus();
     // Bytes received, or -1 failure, -2 duplicate picture, -3 picture refused by the profile. With an
-    // empty `localPath` a page stays in the buffer and a picture goes under its store name into the
-    // picture folder.
+    // empty `localPath` a page stays in the buffer and a picture goes under the temporary name of its
+    // store name into the picture folder (IncomingPicturePath).
     [[nodiscard]] std::int64_t Download(const std::filesystem::path& localPath, const std::string& postData);
-    // The picture stored under `storedName` continued from its length; its total size, or -1.
+    // The picture under the temporary name of `storedName` continued from its length; its total size, or -1.
     [[nodiscard]] std::int64_t Resume(std::string_view storedName, const std::string& postData);
     // The answer into `destination` (at most its size less one byte, then a zero); bytes placed, or -1.
     [[nodiscard]] std::int64_t FetchToMemory(std::span<char> destination, const std::string& postData);

@@ -8,14 +8,18 @@
 // present means nothing was replaced yet, and both are dropped.
 #include <cstring>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
 
+#include "model/folder_audit.h"
+#include "model/incoming_pictures.h"
 #include "model/picture_base.h"
 #include "model/picture_folder.h"
 #include "picture/jpeg_encoder.h"
 #include "picture/thumbnail.h"
 #include "platform/durable_file.h"
 #include "platform/stored_name.h"
+#include "platform/text_field.h"
 
 struct CPictureBase::Staged
 {
@@ -139,9 +143,28 @@ CPictureBase::MaintenanceResult CPictureBase::Maintain(Maintenance kind, Mainten
     if (!database_.IsOpen())
         return kMaintenanceFailed;
     const auto folder = Folder();
+    // Optimizing also mends what the folder and the records disagree on: files without a record are
+    // entered, records whose file is gone are dropped.
+    std::vector<_PictureFileRecord> unrecorded;
+    if (kind == Maintenance::OptimizeProjectData)
+    {
+        SettleIncomingPictures(folder, *this);
+        std::set<std::string, std::less<>> recorded;
+        for (const _PictureInfo& picture : pictures_.Records())
+            recorded.insert(std::string(FieldText(picture.savedName)));
+        for (const std::string& name : UnrecordedStoredNames(folder, recorded))
+        {
+            if (auto record = RecordOfUnrecordedFile(folder, name))
+            {
+                record->id = lastId_ + static_cast<std::uint32_t>(unrecorded.size()) + 1;
+                unrecorded.push_back(*record);
+            }
+        }
+    }
+    const std::uint32_t lastId = lastId_ + static_cast<std::uint32_t>(unrecorded.size());
     Staged staged{DurableFile(folder / kPictureDatabaseTemporary, 0644, faults_),
                   DurableFile(folder / kThumbnailStoreTemporary, 0644, faults_)};
-    if (!staged.thumbnails.Open() || !staged.database.Open() || !staged.database.Write(Header(lastId_)) ||
+    if (!staged.thumbnails.Open() || !staged.database.Open() || !staged.database.Write(Header(lastId)) ||
         !staged.thumbnails.Write(CThumbnailStore::Header()))
         return kMaintenanceFailed;
 
@@ -151,8 +174,9 @@ CPictureBase::MaintenanceResult CPictureBase::Maintain(Maintenance kind, Mainten
     std::vector<std::uint8_t> stream;
     std::vector<std::filesystem::path> filesToDelete;
     long count = 0;
+    long missing = 0;
     const std::size_t total = pictures_.Size();
-    progress.Begin("Maintenancing database...", static_cast<std::int64_t>(total));
+    progress.Begin("Maintenancing database...", static_cast<std::int64_t>(total + unrecorded.size()));
     // Positions, not iterators, and a copy of each record: the progress callback may run other code of
     // this thread that touches the list.
     for (std::size_t i = 0; i < total; ++i)
@@ -164,6 +188,13 @@ CPictureBase::MaintenanceResult CPictureBase::Maintain(Maintenance kind, Mainten
             break;
         _PictureInfo picture = *listed;
         const bool removed = picture.state == kPictureRemoved;
+        if (kind == Maintenance::OptimizeProjectData && !removed && StoredFileMissing(folder, picture.savedName))
+        {
+            ++missing;
+            progress.ItemDone(MaintenanceProgress::Item::Removed);
+            progress.Advance(static_cast<std::int64_t>(i + 1));
+            continue;
+        }
         if (kind == Maintenance::OptimizeProjectData && removed)
         {
             // The record is dropped; its file goes once the new database is in place. A name that is
@@ -206,6 +237,27 @@ CPictureBase::MaintenanceResult CPictureBase::Maintain(Maintenance kind, Mainten
         progress.Advance(static_cast<std::int64_t>(i + 1));
     }
 
+    for (std::size_t i = 0; i < unrecorded.size(); ++i)
+    {
+        if (progress.IsCancelled())
+            return kMaintenanceCancelled;
+        _PictureFileRecord& record = unrecorded[i];
+        const auto file = StoredNameToPath(folder, FieldText(record.savedName));
+        const CThumbBmp* thumb = file ? maker.MakeThumbnail(*file, FieldText(record.fileName)) : nullptr;
+        if (thumb != nullptr && EncodeJpeg(thumb->bitmap, stream))
+        {
+            const auto offset = staged.AppendBlock(stream);
+            if (!offset)
+                return kMaintenanceFailed;
+            record.thumbOffset = *offset;
+        }
+        if (!staged.database.Write(&record, sizeof record))
+            return kMaintenanceFailed;
+        ++count;
+        progress.ItemDone(MaintenanceProgress::Item::Finished);
+        progress.Advance(static_cast<std::int64_t>(total + i + 1));
+    }
+
     const bool replaced = ReplaceFiles(staged, kind == Maintenance::OptimizeProjectData);
     // Open again either way: the new offsets take effect, or the old files are back in use.
     const std::filesystem::path path = path_;
@@ -221,6 +273,9 @@ CPictureBase::MaintenanceResult CPictureBase::Maintain(Maintenance kind, Mainten
     {
     case Maintenance::OptimizeProjectData:
         maintenanceMessage_ = std::to_string(count) + " pictures and thumbnails saved.";
+        if (!unrecorded.empty() || missing > 0)
+            maintenanceMessage_ += " Files without records entered: " + std::to_string(unrecorded.size()) +
+                                   ". Records without files dropped: " + std::to_string(missing) + ".";
         break;
     case Maintenance::RebuildThumbnails:
         maintenanceMessage_ = std::to_string(count) + " Thumbnails rebuilded!";

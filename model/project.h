@@ -41,9 +41,10 @@ public:
     // database beside it. The records reach the file with the SaveProject that follows. 1 or 0; on
     // failure no project file is open and the records stay in memory.
     int CreateProjectFile(const std::filesystem::path& path);
-    // Reads a project file (a ragged tail of records is ignored), asks for its password when it has
-    // one, and opens its picture database. 1, or 0 with an empty project (LastError tells why, where a
-    // code applies).
+    // Reads a project file, asks for its password when it has one, and opens its picture database. 1,
+    // or 0 with an empty project (LastError tells why, where a code applies). A partial record at the
+    // end is ignored; the prompter is told what was left out, and the first save keeps the file as it
+    // was found in "NAME.FRP.bak".
     int OpenProjectFile(const std::filesystem::path& path, Prompter& prompter);
     // Writes the counter, the reserved options block and every record, replacing the file durably, and
     // flushes the picture database. Does nothing when the project is not dirty. 1 or 0; a failed save
@@ -72,6 +73,8 @@ public:
 
 private:
     int FailOpen(StoreError error);
+    // Copies the open file as it stands to "NAME.FRP.bak", durably.
+    [[nodiscard]] bool KeepBackup();
     [[nodiscard]] bool OpenPictureFolder(bool createDatabase);
 
     ProjectPictureDatabase* pictures_;
@@ -83,4 +86,5 @@ private:
     ProjectFileHeader fileHeader_;
     std::filesystem::path filePath_;
     bool picturesOpen_ = false;
+    bool keepBackupAtSave_ = false; // the file was opened with a partial record at its end
 };

@@ -1,8 +1,12 @@
 // The project file functions of CProject.
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +61,41 @@ int OpenForUpdate(const std::filesystem::path& path)
         return -1;
     }
     return fd;
+}
+
+// The whole file as it stands; nullopt when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
+{
+    const FileDescriptor file(path.empty() ? -1 : OpenForUpdate(path));
+    if (file.Get() < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ReadFully(file.Get(), buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got < 0)
+        return std::nullopt;
+    return bytes;
+}
+
+// The warning for a file whose last task record is cut short, naming what the cut record still tells.
+std::string RaggedTailWarning(const std::filesystem::path& path, const char* bytes, std::size_t count)
+{
+    std::string left =
+        "a partial task record (" + std::to_string(count) + " of " + std::to_string(sizeof(_TaskInfo)) + " bytes)";
+    if (count >= offsetof(_TaskInfo, name))
+    {
+        std::uint32_t id = 0;
+        std::memcpy(&id, bytes + offsetof(_TaskInfo, id), sizeof id);
+        const std::string_view rest(bytes + offsetof(_TaskInfo, name),
+                                    std::min(count - offsetof(_TaskInfo, name), sizeof _TaskInfo::name));
+        left += ", task " + std::to_string(id);
+        if (const std::string_view name = rest.substr(0, rest.find('\0')); !name.empty())
+            left += " \"" + std::string(name) + "\"";
+    }
+    return "The project file " + path.string() + " ends with " + left +
+           ", which was left out. Its first save keeps the file as it is now in " + path.string() + ".bak.";
 }
 } // namespace
 
@@ -132,6 +171,12 @@ int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& promp
     }
     if (got < 0 || tasks_.records.empty())
         return FailOpen(StoreError::None);
+    // A cut last record is ignored as the format wants, but the user hears of it and the file as found
+    // survives the next save.
+    const std::optional<std::string> raggedTail =
+        got > 0 ? std::optional(
+                      RaggedTailWarning(path, reinterpret_cast<const char*>(&record), static_cast<std::size_t>(got)))
+                : std::nullopt;
 
     if (header.HasPassword())
     {
@@ -153,7 +198,18 @@ int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& promp
     header_ = header;
     fileHeader_ = header;
     tasks_.dirty = false;
+    keepBackupAtSave_ = raggedTail.has_value();
+    if (raggedTail)
+        prompter.ShowMessage(*raggedTail);
     return 1;
+}
+
+bool CProject::KeepBackup()
+{
+    const std::optional<std::string> bytes = ReadWholeFile(filePath_);
+    std::filesystem::path backup = filePath_;
+    backup += ".bak";
+    return bytes && WriteFileDurably(backup, *bytes, kProjectFileMode, faults_);
 }
 
 int CProject::SaveProject()
@@ -165,6 +221,12 @@ int CProject::SaveProject()
         lastError_ = StoreError::WriteFailed;
         return 0;
     }
+    if (keepBackupAtSave_ && !KeepBackup())
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    keepBackupAtSave_ = false;
     ProjectFileHeader header = fileHeader_;
     header.idCounter = tasks_.idCounter;
     header.reservedOptions = header_.reservedOptions;
@@ -186,16 +248,7 @@ int CProject::WritePassword(std::string_view text, const Md5Digest& digest)
 {
     // The file's records may differ from those in memory, which are not saved here: only the flag and
     // the digest of the file as it stands change.
-    std::string bytes;
-    if (const FileDescriptor file(filePath_.empty() ? -1 : OpenForUpdate(filePath_)); file.Get() >= 0)
-    {
-        char buffer[65536];
-        ssize_t got = 0;
-        while ((got = ReadFully(file.Get(), buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        if (got < 0)
-            bytes.clear();
-    }
+    std::string bytes = ReadWholeFile(filePath_).value_or(std::string());
     ProjectFileHeader onDisk;
     if (ProjectFileHeader::Decode(bytes, onDisk) != StoreError::None)
     {
@@ -230,5 +283,6 @@ void CProject::CloseProjectFiles()
     if (picturesOpen_)
         pictures_->Close();
     picturesOpen_ = false;
+    keepBackupAtSave_ = false;
     filePath_.clear();
 }

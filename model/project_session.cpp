@@ -19,12 +19,22 @@ void ProjectSession::Start(const std::filesystem::path& commandLineProject)
         commandLineProject.empty() ? std::filesystem::path(remembered_.recent) : commandLineProject;
     if (first.empty() || !OpenProject(first))
         NewProject();
-    profiles_.LoadProfilesOrBuiltIn(profileFile_);
 }
 
 void ProjectSession::NewProject()
 {
     project_.NewProject();
+    LoadProfiles();
+}
+
+void ProjectSession::LoadProfiles()
+{
+    // Changes that could not be saved yet are worth more than the file's older copy.
+    if (profiles_.IsDirty())
+        return;
+    CProfileList loaded;
+    loaded.LoadProfilesOrBuiltIn(profileFile_);
+    profiles_ = std::move(loaded);
 }
 
 bool ProjectSession::OpenProject(const std::filesystem::path& path)
@@ -35,6 +45,7 @@ bool ProjectSession::OpenProject(const std::filesystem::path& path)
         NewProject();
         return false;
     }
+    LoadProfiles();
     remembered_.lastPath = path.parent_path().string();
     return true;
 }

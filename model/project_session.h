@@ -27,7 +27,8 @@ public:
     // Replaces the project by a new, unsaved one. Callers save the current project first.
     void NewProject();
     // Replaces the project by the one at path; a new project when it cannot be opened (false). Callers
-    // save the current project first.
+    // save the current project first. Opening or making a project also loads the profile list, so that
+    // every front end runs tasks with the profiles the user made.
     bool OpenProject(const std::filesystem::path& path);
 
     // Answers the file name for a new project's first save, given the proposal; none cancels.
@@ -68,6 +69,10 @@ public:
     [[nodiscard]] std::string WindowTitle() const;
 
 private:
+    // Reads the profile file (the built-in root profile when it holds none), unless the list in memory
+    // has changes not yet saved.
+    void LoadProfiles();
+
     SettingsStore& settings_;
     Prompter& prompter_;
     std::filesystem::path profileFile_;

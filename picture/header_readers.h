@@ -15,7 +15,8 @@ struct HeaderFacts
 };
 
 // Each reader returns 0, IMG_SHORT (the data ended first; what was read is kept) or a failure
-// (IMG_ERROR, or -1 for a broken JPEG segment). The data is at most the first 8,192 bytes of a file.
+// (IMG_ERROR, or -1 for a broken JPEG segment). The data is the first 8,192 bytes of a file, or its
+// first megabyte when a size is read again from the complete file.
 [[nodiscard]] int ReadBmpHeader(ByteView data, HeaderFacts& facts);
 [[nodiscard]] int ReadGifHeader(ByteView data, HeaderFacts& facts);
 [[nodiscard]] int ReadTiffHeader(ByteView data, HeaderFacts& facts);

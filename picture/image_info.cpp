@@ -4,8 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "picture/byte_view.h"
 #include "picture/header_readers.h"
@@ -183,6 +185,35 @@ int CImageInfo::AnalyseHeader(const char* url, const unsigned char* data, std::s
     if (content.kind != IMG_UNKNOWN)
         MakeStoreName(content.kind, bytes.data(), bytes.size());
     return 0;
+}
+
+bool CImageInfo::ReadSizeFromFile(const std::filesystem::path& file)
+{
+    // Metadata segments hold at most 64 KB each; a header behind more than a megabyte of them is not
+    // looked for, so a hostile file cannot make this read without end.
+    constexpr std::size_t kHeaderBytesOfFile = 1 << 20;
+    // Movies have no header reader: nothing to gain from reading them.
+    if (type != IMG_BMP && type != IMG_GIF && type != IMG_TIFF && type != IMG_JPEG && type != IMG_PNG &&
+        type != IMG_PCX)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes(kHeaderBytesOfFile);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             static_cast<std::size_t>(in.gcount()));
+    const ContentKind content = KindFromContent(data);
+    if (content.kind != type || content.reader == nullptr)
+        return false;
+    HeaderFacts facts;
+    const int result = content.reader(ByteView(data), facts);
+    if ((result != 0 && result != IMG_SHORT) || facts.width == 0 || facts.height == 0)
+        return false;
+    bitsPerPixel = facts.bitsPerPixel;
+    width = facts.width;
+    height = facts.height;
+    frames = facts.frames;
+    dpi = facts.dpi;
+    return true;
 }
 
 void CImageInfo::MakeStoreName(int kind, const unsigned char* data, std::size_t count)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "picture/base64.h"
@@ -25,6 +26,11 @@ public:
     [[nodiscard]] int AnalyseHeader(const char* url, const unsigned char* data, std::size_t count);
     // The kind that the URL's extension names; sets urlName to the URL's file name.
     int TypeFromName(const char* url);
+    // Width, height, depth, frames and dpi read again from the header of the complete file, for a picture
+    // whose first 8,192 bytes ended before its size (a JPEG frame header behind a large metadata block).
+    // Type, file size and store name stay. True when the file's header gave a width and a height; the
+    // facts are unchanged otherwise.
+    [[nodiscard]] bool ReadSizeFromFile(const std::filesystem::path& file);
 
     // The extension a stored file of this kind gets (".jpg"), empty for kinds that are not stored.
     [[nodiscard]] static std::string_view StoredExtension(int kind);

@@ -40,6 +40,24 @@ std::optional<std::filesystem::path> StoredNameToPath(const std::filesystem::pat
     return folder / std::string(1, storedName[0]) / std::string(storedName.substr(2));
 }
 
+std::optional<std::filesystem::path> IncomingPicturePath(const std::filesystem::path& folder,
+                                                         std::string_view storedName)
+{
+    if (!IsStoredNameShape(storedName))
+        return std::nullopt;
+    return folder / kIncomingFolder / (std::string(1, storedName[0]) + std::string(storedName.substr(2)));
+}
+
+std::optional<std::string> StoredNameOfIncoming(std::string_view fileName)
+{
+    if (fileName.empty())
+        return std::nullopt;
+    std::string storedName = std::string(1, fileName[0]) + "\\" + std::string(fileName.substr(1));
+    if (!IsStoredNameShape(storedName))
+        return std::nullopt;
+    return storedName;
+}
+
 bool IsSafeFileName(std::string_view fileName)
 {
     if (fileName.empty() || fileName == "." || fileName == "..")

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // A picture's stored name is kept in the project's files exactly as "c\name.ext": one Base64 character
@@ -12,6 +13,16 @@
 // folder / "c" / "name.ext" for a well-shaped stored name; nullopt for anything else.
 [[nodiscard]] std::optional<std::filesystem::path> StoredNameToPath(const std::filesystem::path& folder,
                                                                     std::string_view storedName);
+
+// A picture is written under a temporary name in the picture folder's "Incoming" subfolder and moved to
+// its stored name only once its record is written, so that a picture file never exists without its
+// record. The temporary name is the stored name without its backslash ("cname.ext").
+inline constexpr std::string_view kIncomingFolder = "Incoming";
+// folder / "Incoming" / "cname.ext" for a well-shaped stored name; nullopt for anything else.
+[[nodiscard]] std::optional<std::filesystem::path> IncomingPicturePath(const std::filesystem::path& folder,
+                                                                       std::string_view storedName);
+// The stored name of a file of the "Incoming" subfolder; nullopt when the name has another shape.
+[[nodiscard]] std::optional<std::string> StoredNameOfIncoming(std::string_view fileName);
 
 // True when a plain file name (as kept in a picture record) can be joined to a folder without leaving
 // it: not empty, no "/" or "\", not "." or "..".

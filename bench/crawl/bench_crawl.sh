@@ -6,7 +6,9 @@
 # each, and fotorake's ratio to the floor that the latency and the 100 ms pause set.
 #
 # Environment: PAGES, PICTURES (per page), LATENCY_MS, CONNECTIONS, SKIP_SLOW=1 (only fotorake and the
-# unlimited httrack), KEEP=1 (keep the work folder), BENCH_DIR (where to work).
+# unlimited httrack), KEEP=1 (keep the work folder), BENCH_DIR (where to work), MIN_WIDTH=N (fotorake's
+# task gets a profile with that minimum width; the pictures it stored and filtered are checked against
+# the widths of the site's pictures).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -101,9 +103,18 @@ measure()
 }
 
 config="$work/config"
+profile=()
+if [ -n "${MIN_WIDTH:-}" ]; then
+    id=$("$cli" --config-dir "$config" --profiles "$config/Fotorake.prf" profile add narrowest "minWidth=$MIN_WIDTH")
+    profile=(--profile "$id")
+fi
 measure fotorake "$work/fotorake/gallery.files" 0 \
     "$cli" --config-dir "$config" --profiles "$config/Fotorake.prf" --quiet crawl "$start_url" \
-    --out "$work/fotorake/gallery.FRP" --connections "$connections" --delay 0 --json
+    --out "$work/fotorake/gallery.FRP" --connections "$connections" --delay 0 --json "${profile[@]}"
+if [ -n "${MIN_WIDTH:-}" ]; then
+    python3 "$root/bench/crawl/check_min_width.py" "$work/site" "$work/fotorake/gallery.files" "$MIN_WIDTH" \
+        "$work/fotorake.out" || exit 1
+fi
 # httrack fetches about one link a second here whatever its settings, so it gets a time limit
 # (HTTRACK_LIMIT seconds) and its full time is extrapolated from the links it fetched.
 httrack_limit=${HTTRACK_LIMIT:-600}

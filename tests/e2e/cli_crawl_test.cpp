@@ -1,14 +1,12 @@
 #include <csignal>
-#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "model/picture_folder.h"
+#include "tests/e2e/cli_fixture.h"
 #include "tests/e2e/gallery_site.h"
 #include "tests/support/http_test_server.h"
-#include "tests/support/run_cli.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/wait_for.h"
 
@@ -16,93 +14,8 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// A number field of a flat JSON object; -1 when it is missing.
-long long JsonNumber(const std::string& json, const std::string& key)
+class CliCrawl : public CliFixture
 {
-    std::smatch match;
-    if (!std::regex_search(json, match, std::regex("\"" + key + "\":(-?[0-9]+)")))
-        return -1;
-    return std::stoll(match[1]);
-}
-
-std::string JsonText(const std::string& json, const std::string& key)
-{
-    std::smatch match;
-    if (!std::regex_search(json, match, std::regex("\"" + key + "\":\"([^\"]*)\"")))
-        return {};
-    return match[1];
-}
-
-// The stored names that `pictures --format json` lists, each as often as it is listed.
-std::multiset<std::string> ListedNames(const std::string& json)
-{
-    std::multiset<std::string> names;
-    const std::regex savedName("\"savedName\":\"((?:[^\"\\\\]|\\\\.)*)\"");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), savedName); it != std::sregex_iterator(); ++it)
-        names.insert(std::regex_replace((*it)[1].str(), std::regex("\\\\\\\\"), "\\"));
-    return names;
-}
-
-// fotorake-cli with its settings, profile file and project in one temporary folder; runs without the
-// pause between connections.
-class CliCrawl : public ::testing::Test
-{
-protected:
-    CliCrawl()
-    {
-        const CliResult set = Cli({"options", "DOWNLOAD/DELAY=0"});
-        EXPECT_EQ(set.exitCode, 0) << set.err;
-    }
-
-    [[nodiscard]] CliResult Cli(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(), {"--config-dir", dir.Path().string(), "--profiles",
-                                             (dir / "Fotorake.prf").string()});
-        return RunCli(arguments);
-    }
-    [[nodiscard]] std::unique_ptr<CliProcess> Start(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(), {"--config-dir", dir.Path().string(), "--profiles",
-                                             (dir / "Fotorake.prf").string()});
-        return std::make_unique<CliProcess>(arguments);
-    }
-
-    [[nodiscard]] std::multiset<std::string> Listed() const
-    {
-        const CliResult listed = Cli({"pictures", project, "--format", "json"});
-        EXPECT_EQ(listed.exitCode, 0) << listed.err;
-        return ListedNames(listed.out);
-    }
-
-    [[nodiscard]] std::multiset<std::string> StoredFiles() const
-    {
-        std::multiset<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        {
-            if (entry.is_regular_file() && entry.path().parent_path() != folder.parent_path())
-                names.insert(entry.path().parent_path().filename().string() + "\\" +
-                             entry.path().filename().string());
-        }
-        return names;
-    }
-
-    [[nodiscard]] std::size_t LogRows() const
-    {
-        const std::string log = ReadFileBytes(folder / kErrorLogFile);
-        std::size_t rows = 0;
-        for (std::size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2))
-            ++rows;
-        return rows;
-    }
-
-    [[nodiscard]] bool Paused() const
-    {
-        return std::filesystem::exists(folder / kPauseVisitedFile) && std::filesystem::exists(folder / kPauseQueueFile);
-    }
-
-    TempDir dir;
-    const std::string project = (dir / "g.FRP").string();
-    const std::filesystem::path folder = dir / "g.files/";
 };
 
 // A page of thirty pictures that each take a while to arrive: several seconds for the lot.
@@ -253,10 +166,8 @@ TEST_F(CliCrawl, RunRefusesAProjectWithoutEnabledTasksAndBadOptions)
               std::string::npos);
 
     const std::vector<std::vector<std::string>> wrong = {
-        {"run", project, "--resume", "--restart"},
-        {"run", project, "--connections", "0"},
-        {"run", project, "--delay", "-1"},
-        {"run", project, "--retry", "many"},
+        {"run", project, "--resume", "--restart"}, {"run", project, "--connections", "0"},
+        {"run", project, "--delay", "-1"},         {"run", project, "--retry", "many"},
         {"crawl", "http://127.0.0.1:9/"},
     };
     for (const auto& arguments : wrong)

@@ -64,6 +64,7 @@ TEST_F(DownloadThreadTest, RecordsPictureWithItsFactsAndThumbnail)
     EXPECT_EQ(record.type, 9);
     EXPECT_EQ(run.observer.ThumbnailCount(), 1);
     EXPECT_EQ(run.StoredFiles(), std::vector<std::string>{std::string(FieldText(record.savedName))});
+    EXPECT_EQ(run.observer.StoredBeforeRecord(), 0) << "a picture takes its stored name only once recorded";
     const RunFigures figures = run.counters.Figures();
     EXPECT_EQ(figures.pagesDownloaded, 1);
     EXPECT_EQ(figures.picturesDownloaded, 1);

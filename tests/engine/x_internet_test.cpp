@@ -172,7 +172,8 @@ protected:
         return transfer.Download({}, postData);
     }
 
-    std::filesystem::path StoredPath() const { return *StoredNameToPath(pictures, transfer.facts.storeName); }
+    // Where the transfer writes a picture: its temporary name, until the worker records it.
+    std::filesystem::path StoredPath() const { return *IncomingPicturePath(pictures, transfer.facts.storeName); }
 
     TempDir folder;
     std::filesystem::path pictures;
@@ -301,14 +302,22 @@ TEST_F(XInternetTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
     }
     EXPECT_TRUE(FilesUnder(pictures).empty());
 
-    // A file already under that name is a duplicate too, and stays as it was.
+    // Another transfer of the same picture in progress is a duplicate too, and its file stays as it was.
     storedNames.names.clear();
-    const std::filesystem::path existing = *StoredNameToPath(pictures, storeName);
-    std::filesystem::create_directories(existing.parent_path());
-    WriteFileBytes(existing, "stored before");
+    const std::filesystem::path incoming = *IncomingPicturePath(pictures, storeName);
+    std::filesystem::create_directories(incoming.parent_path());
+    WriteFileBytes(incoming, "arriving");
     EXPECT_EQ(Fetch("/again.jpg"), -2);
     EXPECT_EQ(transfer.lastError, kEngineDuplicatePicture);
-    EXPECT_EQ(ReadFileBytes(existing), "stored before");
+    EXPECT_EQ(ReadFileBytes(incoming), "arriving");
+    std::filesystem::remove(incoming);
+
+    // A file under the stored name without a record is no duplicate: the picture is fetched again.
+    const std::filesystem::path unrecorded = *StoredNameToPath(pictures, storeName);
+    std::filesystem::create_directories(unrecorded.parent_path());
+    WriteFileBytes(unrecorded, "left without record");
+    EXPECT_EQ(Fetch("/again.jpg"), 30'000);
+    EXPECT_TRUE(ReadFileBytes(incoming) == picture);
 }
 
 TEST_F(XInternetTest, SendsTheHeadersOfAGetOrAPost)

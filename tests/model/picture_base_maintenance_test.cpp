@@ -74,6 +74,46 @@ TEST_F(MaintenanceTest, OptimizeProjectDataDropsRemovedRecordsAndTheirFiles)
               }());
 }
 
+TEST_F(MaintenanceTest, OptimizeProjectDataEntersFilesWithoutRecordsAndDropsRecordsWithoutFiles)
+{
+    std::filesystem::remove(folder.StoredFiles()[2]);
+    const _PictureFileRecord unrecorded = folder.StorePicture("left.jpg", 200, 150);
+    // Of the stored-name shape but no picture, and a name of another shape: both are the user's.
+    std::filesystem::create_directories(folder.dir / "Q");
+    WriteFileBytes(folder.dir / "Q" / "bcdefghijklmnopqrstu.jpg", "not a picture");
+    WriteFileBytes(folder.dir / "Q" / "notes.txt", "mine");
+
+    RecordingProgress progress;
+    ASSERT_EQ(folder.base.OptimizeProjectData(progress), CPictureBase::kMaintenanceDone);
+    EXPECT_EQ(folder.base.MaintenanceMessage(), "3 pictures and thumbnails saved. Files without records entered: 1. "
+                                                "Records without files dropped: 1.");
+    EXPECT_EQ(progress.total, 5);
+    EXPECT_EQ(progress.removed, 2);
+    EXPECT_EQ(progress.finished, 3);
+
+    const auto kept = folder.base.Pictures();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].id, 1u);
+    EXPECT_EQ(kept[1].id, 4u);
+    const _PictureInfo& entered = kept[2];
+    EXPECT_STREQ(entered.savedName, unrecorded.savedName);
+    EXPECT_EQ(entered.id, 5u);
+    EXPECT_EQ(folder.base.LastId(), 5u);
+    EXPECT_EQ(entered.taskId, 0);
+    EXPECT_EQ(std::string(entered.fileName), std::string(unrecorded.savedName).substr(2));
+    EXPECT_EQ(entered.width, 200);
+    EXPECT_EQ(entered.height, 150);
+    EXPECT_EQ(entered.size, unrecorded.size);
+    EXPECT_EQ(entered.type, 5);
+    EXPECT_TRUE(folder.base.LoadThumbnail(entered));
+    EXPECT_EQ(ReadFileBytes(folder.dir / "Q" / "bcdefghijklmnopqrstu.jpg"), "not a picture");
+    EXPECT_EQ(ReadFileBytes(folder.dir / "Q" / "notes.txt"), "mine");
+
+    // Nothing is left to mend: a second pass reports nothing more.
+    ASSERT_EQ(folder.base.OptimizeProjectData(progress), CPictureBase::kMaintenanceDone);
+    EXPECT_EQ(folder.base.MaintenanceMessage(), "3 pictures and thumbnails saved.");
+}
+
 TEST(CPictureBaseMaintenance, TheFirstBlockSurvivesOptimizeThumbnailsUnchanged)
 {
     PictureFolderFixture folder;
@@ -159,6 +199,8 @@ TEST_F(MaintenanceTest, NamesThatAreNotStoredNamesAreNeverUsedAsPaths)
     WriteFileBytes(folder.dir / "victim.jpg", "keep me");
     _PictureFileRecord record = folder.StorePicture("evil.jpg");
     CopyToField(record.savedName, "..\\victim.jpg");
+    // The picture file made for it would otherwise be entered as a file without a record.
+    std::filesystem::remove(folder.StoredFiles().back());
     auto evil = folder.base.AddPicture(record, nullptr);
     ASSERT_TRUE(evil);
     RecordingProgress progress;

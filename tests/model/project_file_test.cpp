@@ -170,20 +170,53 @@ TEST(ProjectFile, MissingFileOrFolderCannotBeOpened)
     }
 }
 
-TEST(ProjectFile, RaggedTailKeepsWholeRecordsAndIsCutAtTheNextSave)
+TEST(ProjectFile, RaggedTailIsNamedInAWarningAndKeptInABackupAtTheFirstSave)
 {
     TempDir dir;
     const auto file = dir / "p.FRP";
     const std::string root = TaskImage(0, "p", "", 0).Bytes();
-    WriteFileBytes(file, HeaderImage(0).Bytes() + root + root.substr(0, 1750));
+    const std::string task = TaskImage(7, "Birds", "http://127.0.0.1/birds/", 0).Bytes();
+    // One byte short, as `truncate -s -1` leaves it.
+    const std::string found = HeaderImage(7).Bytes() + root + task.substr(0, kRecordSize - 1);
+    WriteFileBytes(file, found);
     CProject project;
     ScriptedPrompter prompter;
     ASSERT_EQ(project.OpenProjectFile(file, prompter), 1);
     EXPECT_EQ(project.RecordCount(), 1u);
     EXPECT_EQ(ByteDifference(root, BytesOf(project.Records()[0])), "");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].find("partial task record (3499 of 3500 bytes), task 7 \"Birds\""),
+              std::string::npos)
+        << prompter.messages[0];
+    EXPECT_NE(prompter.messages[0].find(file.string() + ".bak"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.FRP.bak")) << "nothing is written before a save";
+
     RenameTask(project, 0, "q");
     ASSERT_EQ(project.SaveProject(), 1);
     EXPECT_EQ(ReadFileBytes(file).size(), kHeaderSize + kRecordSize);
+    EXPECT_TRUE(ReadFileBytes(dir / "p.FRP.bak") == found);
+
+    // Later saves leave the evidence alone; a whole file opens without a word.
+    RenameTask(project, 0, "r");
+    ASSERT_EQ(project.SaveProject(), 1);
+    EXPECT_TRUE(ReadFileBytes(dir / "p.FRP.bak") == found);
+    ScriptedPrompter quiet;
+    ASSERT_EQ(project.OpenProjectFile(file, quiet), 1);
+    EXPECT_TRUE(quiet.messages.empty());
+}
+
+TEST(ProjectFile, ATailTooShortForATaskIdIsStillReported)
+{
+    TempDir dir;
+    const auto file = dir / "p.FRP";
+    const std::string root = TaskImage(0, "p", "", 0).Bytes();
+    WriteFileBytes(file, HeaderImage(0).Bytes() + root + "ab");
+    CProject project;
+    ScriptedPrompter prompter;
+    ASSERT_EQ(project.OpenProjectFile(file, prompter), 1);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].find("partial task record (2 of 3500 bytes), which was left out"), std::string::npos)
+        << prompter.messages[0];
 }
 
 TEST(ProjectFile, WrittenRecordsFollowTheLayoutTable)

@@ -245,3 +245,31 @@ TEST(ProjectSession, FailedPasswordWriteLeavesTheOldFileAndIsReported)
     EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Write project file failed.Can't save password"});
     EXPECT_EQ(ByteDifference(old, ReadFileBytes(file)), "");
 }
+
+TEST(ProjectSession, OpeningOrMakingAProjectLoadsTheProfileListWithoutStart)
+{
+    SessionFixture f;
+    {
+        CProfileList written;
+        written.LoadProfilesOrBuiltIn(f.dir / "Fotorake.prf");
+        _ProfileInfo narrow = written.Records()[0];
+        narrow.id = 1;
+        narrow.minWidth = 100;
+        ASSERT_EQ(written.AddProfile(narrow), 1);
+        ASSERT_EQ(written.SaveProfiles(f.dir / "Fotorake.prf"), 1);
+    }
+    const auto file = SavedProject(f, "p.FRP");
+    EXPECT_EQ(f.session.Profiles().RecordCount(), 2u) << "loaded by the new project";
+
+    ProjectSession other(f.settings, f.prompter, f.dir / "Fotorake.prf");
+    ASSERT_TRUE(other.OpenProject(file));
+    ASSERT_EQ(other.Profiles().RecordCount(), 2u);
+    EXPECT_EQ(other.Profiles().FindProfile(1)->minWidth, 100u);
+
+    // Changes not saved yet are not thrown away by the next project.
+    _ProfileInfo changed = *other.Profiles().FindProfile(1);
+    changed.minWidth = 200;
+    ASSERT_EQ(other.Profiles().UpdateProfile(1, changed), 1);
+    other.NewProject();
+    EXPECT_EQ(other.Profiles().FindProfile(1)->minWidth, 200u);
+}

@@ -28,6 +28,17 @@ TEST(StoredName, BecomesSubfolderAndFileName)
     EXPECT_FALSE(StoredNameToPath("/pics", "..\\..\\x.jpg"));
 }
 
+TEST(StoredName, IncomingNameLeadsBackToTheStoredName)
+{
+    const auto path = IncomingPicturePath("/pics/P.files", "Q\\bcdefghijklmnopqrstu.png");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, std::filesystem::path("/pics/P.files/Incoming/Qbcdefghijklmnopqrstu.png"));
+    EXPECT_EQ(StoredNameOfIncoming(path->filename().string()), "Q\\bcdefghijklmnopqrstu.png");
+    EXPECT_FALSE(IncomingPicturePath("/pics", "..\\..\\x.jpg"));
+    for (const char* other : {"", "Q", "Qbcdefghijklmnopqrstu.png.part", "Q.bcdefghijklmnopqrst.png", "notes.txt"})
+        EXPECT_FALSE(StoredNameOfIncoming(other)) << other;
+}
+
 TEST(StoredName, SafeFileNamesNeverLeaveTheFolder)
 {
     EXPECT_TRUE(IsSafeFileName("photo.jpg"));

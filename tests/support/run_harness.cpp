@@ -7,6 +7,7 @@
 #include "model/picture_folder.h"
 #include "picture/thumb_bmp.h"
 #include "platform/stored_name.h"
+#include "platform/text_field.h"
 
 void RecordingRunObserver::ConnectionStatus(int, std::string_view, std::optional<int>) {}
 
@@ -15,6 +16,9 @@ bool RecordingRunObserver::AddPicture(const _PictureFileRecord& record, const CT
     std::lock_guard lock(lock_);
     if (!acceptPictures)
         return false;
+    if (const auto file = StoredNameToPath(pictureFolder, FieldText(record.savedName));
+        !pictureFolder.empty() && file && std::filesystem::exists(*file))
+        ++storedBeforeRecord_;
     pictures_.push_back(record);
     if (thumbnail != nullptr)
         ++thumbnails_;
@@ -48,6 +52,7 @@ int RecordingRunObserver::ThumbnailCount() const
 RunHarness::RunHarness() : pictureFolder(dir / "Project.files/")
 {
     std::filesystem::create_directories(pictureFolder);
+    observer.pictureFolder = pictureFolder;
     options.delay = 0;
     options.retry = 3;
     options.timeout = 10;

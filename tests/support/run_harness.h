@@ -38,13 +38,18 @@ public:
     [[nodiscard]] int RunEndedCount() const { return runEnded_; }
     [[nodiscard]] std::vector<std::string> Messages() const;
 
+    // Pictures that were already under their stored name when their record was handed over.
+    [[nodiscard]] int StoredBeforeRecord() const { return storedBeforeRecord_; }
+
     Event ended{Event::Reset::Manual};
     bool acceptPictures = true;
+    std::filesystem::path pictureFolder; // where StoredBeforeRecord looks
 
 private:
     mutable std::mutex lock_;
     std::vector<_PictureFileRecord> pictures_;
     int thumbnails_ = 0;
+    std::atomic<int> storedBeforeRecord_{0};
     std::vector<std::string> messages_;
     std::atomic<int> runEnded_{0};
 };

@@ -1,0 +1,83 @@
+#include "tests/e2e/cli_fixture.h"
+
+#include <regex>
+
+#include "model/picture_folder.h"
+
+long long JsonNumber(const std::string& json, const std::string& key)
+{
+    std::smatch match;
+    if (!std::regex_search(json, match, std::regex("\"" + key + "\":(-?[0-9]+)")))
+        return -1;
+    return std::stoll(match[1]);
+}
+
+std::string JsonText(const std::string& json, const std::string& key)
+{
+    std::smatch match;
+    if (!std::regex_search(json, match, std::regex("\"" + key + "\":\"([^\"]*)\"")))
+        return {};
+    return match[1];
+}
+
+std::multiset<std::string> ListedNames(const std::string& json)
+{
+    std::multiset<std::string> names;
+    const std::regex savedName("\"savedName\":\"((?:[^\"\\\\]|\\\\.)*)\"");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), savedName); it != std::sregex_iterator(); ++it)
+        names.insert(std::regex_replace((*it)[1].str(), std::regex("\\\\\\\\"), "\\"));
+    return names;
+}
+
+CliFixture::CliFixture()
+{
+    const CliResult set = Cli({"options", "DOWNLOAD/DELAY=0"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+}
+
+CliResult CliFixture::Cli(std::vector<std::string> arguments) const
+{
+    arguments.insert(arguments.begin(),
+                     {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
+    return RunCli(arguments);
+}
+
+std::unique_ptr<CliProcess> CliFixture::Start(std::vector<std::string> arguments) const
+{
+    arguments.insert(arguments.begin(),
+                     {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
+    return std::make_unique<CliProcess>(arguments);
+}
+
+std::multiset<std::string> CliFixture::Listed() const
+{
+    const CliResult listed = Cli({"pictures", project, "--format", "json"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    return ListedNames(listed.out);
+}
+
+std::multiset<std::string> CliFixture::StoredFiles() const
+{
+    std::multiset<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    {
+        if (entry.is_regular_file() && entry.path().parent_path() != folder.parent_path())
+            names.insert(entry.path().parent_path().filename().string() + "\\" + entry.path().filename().string());
+    }
+    return names;
+}
+
+std::size_t CliFixture::LogRows() const
+{
+    const std::string log = ReadFileBytes(folder / kErrorLogFile);
+    std::size_t rows = 0;
+    for (std::size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2))
+        ++rows;
+    return rows;
+}
+
+bool CliFixture::Paused() const
+{
+    return std::filesystem::exists(folder / kPauseVisitedFile) && std::filesystem::exists(folder / kPauseQueueFile);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
+
+// A number field of a flat JSON object; -1 when it is missing.
+[[nodiscard]] long long JsonNumber(const std::string& json, const std::string& key);
+// A text field of a flat JSON object; empty when it is missing.
+[[nodiscard]] std::string JsonText(const std::string& json, const std::string& key);
+// The stored names that `pictures --format json` lists, each as often as it is listed.
+[[nodiscard]] std::multiset<std::string> ListedNames(const std::string& json);
+
+// fotorake-cli with its settings, profile file and project "g.FRP" in one temporary folder; runs
+// without the pause between connections.
+class CliFixture : public ::testing::Test
+{
+protected:
+    CliFixture();
+
+    [[nodiscard]] CliResult Cli(std::vector<std::string> arguments) const;
+    [[nodiscard]] std::unique_ptr<CliProcess> Start(std::vector<std::string> arguments) const;
+
+    // The stored names of the project's picture list, and the files below its picture folder's
+    // subfolders in the same form ("c\name.ext").
+    [[nodiscard]] std::multiset<std::string> Listed() const;
+    [[nodiscard]] std::multiset<std::string> StoredFiles() const;
+    [[nodiscard]] std::size_t LogRows() const;
+    [[nodiscard]] bool Paused() const;
+
+    TempDir dir;
+    const std::string project = (dir / "g.FRP").string();
+    const std::filesystem::path folder = dir / "g.files/";
+};
