@@ -15,7 +15,9 @@ namespace
 // Hands the page to the desktop's browser; the path goes as one argument, never through a shell.
 bool OpenInBrowser(const std::filesystem::path& page)
 {
-    const std::string url = "file://" + page.string();
+    // A relative path would make a URL whose first folder reads as a host name.
+    std::error_code error;
+    const std::string url = "file://" + std::filesystem::absolute(page, error).string();
     char program[] = "xdg-open";
     std::vector<char*> argv = {program, const_cast<char*>(url.c_str()), nullptr};
     pid_t child = 0;
@@ -33,7 +35,7 @@ int RunReport(CliContext& context, Args& args)
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "report needs PROJECT.FRP" : leftover);
     CliLibrary library(context);
-    if (!library.Open(*file))
+    if (!library.OpenForReading(*file))
         return kExitFailed;
     CliProject& project = library.Project();
     const ReportFields fields = RefreshReport(project.Project(), library.Pictures().PictureList());
@@ -43,7 +45,7 @@ int RunReport(CliContext& context, Args& args)
         json.BeginObject()
             .Field("name", fields.projectName)
             .Field("totalPictures", fields.pictureCount)
-            .Field("totalSize", fields.totalSize)
+            .Field("totalSize", static_cast<std::int64_t>(fields.totalBytes))
             .Field("create", fields.created)
             .EndObject();
         *context.out << json.Text() << '\n';
