@@ -17,7 +17,10 @@ bool OpenInBrowser(const std::filesystem::path& page)
 {
     // A relative path would make a URL whose first folder reads as a host name.
     std::error_code error;
-    const std::string url = "file://" + std::filesystem::absolute(page, error).string();
+    std::filesystem::path absolute = std::filesystem::weakly_canonical(page, error);
+    if (error)
+        absolute = std::filesystem::absolute(page, error);
+    const std::string url = "file://" + absolute.string();
     char program[] = "xdg-open";
     std::vector<char*> argv = {program, const_cast<char*>(url.c_str()), nullptr};
     pid_t child = 0;

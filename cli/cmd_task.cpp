@@ -71,7 +71,7 @@ int AddTask(CliContext& context, Args& args, const std::string& file)
         return context.Fail("Sorry,can't add new start url,perhaps memory low.");
     if (const int status = SaveOrFail(project); status != kExitOk)
         return status;
-    *context.out << id << '\n';
+    PrintNewId(context, id);
     return kExitOk;
 }
 

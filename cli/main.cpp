@@ -3,7 +3,6 @@
 
 #include "cli/command_help.h"
 #include "cli/command_table.h"
-#include "cli/json_writer.h"
 #include "cli/terminal_prompter.h"
 #include "model/sys_options.h"
 #include "platform/app_paths.h"
@@ -20,32 +19,6 @@ const CliCommand* FindCommand(std::string_view name)
     return nullptr;
 }
 } // namespace
-
-int CliContext::Report(const std::string& message, int status) const
-{
-    errorReported = true;
-    if (format == OutputFormat::Json)
-    {
-        JsonWriter json;
-        json.BeginObject().Field("error", message).Field("status", status).EndObject();
-        *err << json.Text() << '\n';
-    }
-    else
-        *err << message << '\n';
-    return status;
-}
-
-int CliContext::Fail(const std::string& message) const
-{
-    return Report(message, kExitFailed);
-}
-
-int CliContext::Usage(const std::string& message) const
-{
-    if (format == OutputFormat::Json)
-        return Report(message, kExitUsage);
-    return Report("fotorake-cli: " + message + "\n(see --help)", kExitUsage);
-}
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/durable_file.h"
+#include "platform/settings_store.h"
 
 std::filesystem::path ProgramFolder()
 {
@@ -41,4 +42,9 @@ std::filesystem::path SettingsProfileFile(const std::filesystem::path& settingsF
     if (in && !in.bad())
         (void)WriteFileDurably(file, bytes.str());
     return file;
+}
+
+std::filesystem::path DefaultProfileFile()
+{
+    return SettingsProfileFile(IniSettingsStore::DefaultFile().parent_path());
 }

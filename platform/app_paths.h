@@ -10,3 +10,6 @@
 // no profile file but the program's folder has one (where the profiles were once kept), that one is
 // copied in first: it is read as before and saved in the settings folder from then on.
 [[nodiscard]] std::filesystem::path SettingsProfileFile(const std::filesystem::path& settingsFolder);
+// SettingsProfileFile of the default settings folder ($XDG_CONFIG_HOME/Tarnwell), for a front end that
+// has no folder of its own given.
+[[nodiscard]] std::filesystem::path DefaultProfileFile();

@@ -1,9 +1,12 @@
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/run_cli.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -92,4 +95,24 @@ TEST(CliJson, FiguresAreNumbersAndErrorsAreObjects)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(result.err.ends_with(ending)) << result.err;
     }
+    EXPECT_EQ(cli.Run({"--format", "json", "task", "add", cli.project, "http://example.org/"}).out, "{\"id\":1}\n");
+}
+
+// The browser is handed the page's absolute address, also for a project named by a relative path.
+TEST(CliReport, OpenHandsTheBrowserTheAbsoluteFileAddress)
+{
+    CliFolder cli;
+    ASSERT_EQ(cli.Run({"new", cli.project}).exitCode, 0);
+    const std::filesystem::path bin = cli.dir / "bin";
+    std::filesystem::create_directory(bin);
+    WriteFileBytes(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (cli.dir / "opened").string() + "\"\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const ScopedEnvironment path("PATH", bin.string() + ":" + std::getenv("PATH"));
+
+    const std::string relative = std::filesystem::relative(cli.project, std::filesystem::current_path()).string();
+    ASSERT_NE(relative.front(), '/');
+    const CliResult report = cli.Run({"report", relative, "--open"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(ReadFileBytes(cli.dir / "opened"),
+              "file://" + std::filesystem::weakly_canonical(cli.dir / "p.files" / "Report.htm").string());
 }
