@@ -35,8 +35,11 @@ int RunReport(CliContext& context, Args& args)
 {
     const auto file = args.TakePositional();
     const bool open = args.TakeFlag("--open");
+    const bool noPage = args.TakeFlag("--no-page");
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "report needs PROJECT.FRP" : leftover);
+    if (open && noPage)
+        return context.Usage("--open and --no-page exclude each other");
     CliLibrary library(context);
     if (!library.OpenForReading(*file))
         return kExitFailed;
@@ -57,6 +60,9 @@ int RunReport(CliContext& context, Args& args)
         *context.out << fields.projectName << "\nTotal Pictures: " << fields.totalPictures
                      << "\nTotal Size: " << fields.totalSize << "\nCreate: " << fields.created << '\n';
     const std::filesystem::path folder = project.Session().PictureFolder();
+    // The figures alone change nothing: they can be had from a project that cannot be written.
+    if (noPage)
+        return kExitOk;
     if (WriteReport(project.Project(), folder) != 1)
         return context.Fail(std::string(kReportFailedMessage));
     const std::filesystem::path page = folder / kReportFileName;

@@ -130,7 +130,8 @@ std::vector<FlagHelp> CommandFlags(std::string_view name, const CSysOptions& cur
     else if (name == "delete-checked" || name == "copy-checked" || name == "move-checked")
         add({{"--task ID", "one task's pictures", "0: every task"}});
     else if (name == "report")
-        add({{"--open", "show Report.htm in the browser", "off"}});
+        add({{"--open", "show Report.htm in the browser", "off"},
+             {"--no-page", "print the figures only; Report.htm is not written", "off"}});
     return flags;
 }
 

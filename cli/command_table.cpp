@@ -67,8 +67,10 @@ std::span<const CliCommand> CliCommands()
          "move one picture to DEST (a folder or a file; default: the remembered folder and the picture's name)",
          RunMove},
         {"notes", "PROJECT.FRP PICTURE_ID TEXT", "set a picture's notes (at most 63 bytes)", RunNotes},
-        {"report", "PROJECT.FRP [--open]",
-         "the project's picture count, size and creation time; writes Report.htm (--open shows it)", RunReport},
+        {"report", "PROJECT.FRP [--open | --no-page]",
+         "the project's picture count, size and creation time; writes Report.htm (--open shows it, --no-page "
+         "leaves it unwritten)",
+         RunReport},
         {"db", "optimize|rebuild-thumbnails|optimize-thumbnails PROJECT.FRP",
          "maintain the picture database and thumbnail store (Ctrl-C cancels)", RunDb},
     };
