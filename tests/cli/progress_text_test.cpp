@@ -37,7 +37,7 @@ TEST(ProgressLine, ShowsTheFiguresAndGivesUpTheLastPartsFirstWhenNarrow)
     const Case cases[] = {
         {111, full},
         {110, "pages 135/588 \xc2\xb7 pictures 439/1,518 (12 filtered, 3 duplicate) \xc2\xb7 4.4 MB/s \xc2\xb7 00:03 "
-             "\xc2\xb7 errors 2"},
+              "\xc2\xb7 errors 2"},
         {61, "pages 135/588 \xc2\xb7 pictures 439/1,518 (12 filtered, 3 duplicate)"},
         {20, "pages 135/588"},
         {8, "pages 13"},
