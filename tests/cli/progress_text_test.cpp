@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "cli/progress_text.h"
+#include "cli/run_progress.h"
 
 namespace
 {
@@ -70,4 +74,35 @@ TEST(ProgressLine, NumbersAndSpeeds)
     EXPECT_EQ(SpeedText(0.5), "512 B/s");
     EXPECT_EQ(SpeedText(820), "820 KB/s");
     EXPECT_EQ(SpeedText(2048), "2.0 MB/s");
+}
+
+// Without a terminal a line comes every ten seconds; the time left only once the pages are done and the
+// pictures to fetch have stopped growing, from the rate of the last seconds.
+TEST(RunProgress, LinesEveryTenSecondsWithTheTimeLeftOnlyWhenItCanBeKnown)
+{
+    for (const bool pagesLeft : {false, true})
+    {
+        std::ostringstream err;
+        RunProgress progress(err, RunProgress::Mode::Lines, false, 4);
+        const auto start = std::chrono::steady_clock::now();
+        for (int tenth = 0; tenth <= 205; ++tenth)
+        {
+            RunFigures figures;
+            figures.pagesDownloaded = 1;
+            figures.pagesQueued = pagesLeft ? 1 : 0;
+            figures.picturesDownloaded = tenth / 10; // one a second
+            figures.picturesQueued = 40 - figures.picturesDownloaded;
+            progress.Update(figures, 1.0, start + std::chrono::milliseconds(tenth * 100), {}, {});
+        }
+        const std::string text = err.str();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+        if (pagesLeft)
+            EXPECT_EQ(text.find("left"), std::string::npos) << text;
+        else
+        {
+            EXPECT_NE(text.find("pictures 10/40 \xc2\xb7 1 KB/s \xc2\xb7 00:10, about 00:30 left"), std::string::npos)
+                << text;
+            EXPECT_NE(text.find("00:20, about 00:20 left"), std::string::npos) << text;
+        }
+    }
 }
