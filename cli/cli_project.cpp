@@ -1,7 +1,5 @@
 #include "cli/cli_project.h"
 
-#include "model/picture_folder.h"
-
 std::optional<std::string> CliProject::WatchingPrompter::AskPassword(std::string_view prompt)
 {
     auto password = inner_.AskPassword(prompt);
@@ -22,8 +20,7 @@ bool CliProject::Open(const std::string& path)
 
 bool CliProject::Lock()
 {
-    const std::filesystem::path folder = PictureFolderFor(session_.Project().FilePath());
-    switch (lock_.Acquire(folder))
+    switch (lock_.Acquire(session_.PictureFolder()))
     {
     case ProjectLock::Result::Acquired:
         return true;
