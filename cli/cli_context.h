@@ -15,7 +15,8 @@ enum ExitCode : int
     kExitOk = 0,
     kExitFailed = 1,
     kExitUsage = 2,
-    kExitCancelled = 3,
+    kExitCancelled = 3,      // paused, aborted or cancelled
+    kExitNothingFetched = 4, // a run completed without fetching a single page or picture
 };
 
 enum class OutputFormat
@@ -35,6 +36,7 @@ struct CliContext
     bool passwordFromStdin = false; // --password-stdin
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
+    mutable bool errorReported = false; // a failure was reported through Fail, Usage or Report
 
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<Prompter> prompter;
@@ -43,4 +45,7 @@ struct CliContext
     int Fail(const std::string& message) const;
     // Reports a usage error on standard error and returns kExitUsage.
     int Usage(const std::string& message) const;
+    // Reports why the command ends with this status: the message as it is, or with --format json as
+    // {"error": MESSAGE, "status": STATUS}. Returns the status.
+    int Report(const std::string& message, int status) const;
 };

@@ -38,7 +38,12 @@ std::optional<std::string> CliLibrary::LinePrompter::AskPassword(std::string_vie
 
 bool CliLibrary::Open(const std::string& path)
 {
-    if (!project_.Open(path))
+    return OpenForReading(path) && project_.Lock();
+}
+
+bool CliLibrary::OpenForReading(const std::string& path)
+{
+    if (!project_.OpenForReading(path))
         return false;
     library_.emplace(
         LibraryContext{pictures_, project_.Session().PictureFolder(), prompter_, progress_, *context_.settings});

@@ -17,8 +17,10 @@ class CliLibrary
 public:
     explicit CliLibrary(CliContext& context);
 
-    // Opens the project; false after telling why.
+    // Opens the project for a command that changes it (its lock taken); false after telling why.
     [[nodiscard]] bool Open(const std::string& path);
+    // Opens the project for a command that only reads it.
+    [[nodiscard]] bool OpenForReading(const std::string& path);
 
     [[nodiscard]] CliProject& Project() { return project_; }
     [[nodiscard]] CPictureBase& Pictures() { return pictures_; }

@@ -1,7 +1,5 @@
 #include "cli/cli_project.h"
 
-#include <ostream>
-
 std::optional<std::string> CliProject::WatchingPrompter::AskPassword(std::string_view prompt)
 {
     auto password = inner_.AskPassword(prompt);
@@ -16,6 +14,31 @@ CliProject::CliProject(CliContext& context, ProjectPictureDatabase* pictures)
 }
 
 bool CliProject::Open(const std::string& path)
+{
+    return OpenForReading(path) && Lock();
+}
+
+bool CliProject::Lock()
+{
+    switch (lock_.Acquire(session_.PictureFolder()))
+    {
+    case ProjectLock::Result::Acquired:
+        return true;
+    case ProjectLock::Result::Held:
+        (void)context_.Fail("The project " + session_.Project().FilePath().string() + " is in use by process " +
+                            std::to_string(lock_.HolderPid()) +
+                            (lock_.HolderName().empty() ? "" : " (" + lock_.HolderName() + ")") +
+                            "; it takes one run or change at a time.");
+        return false;
+    case ProjectLock::Result::Failed:
+        break;
+    }
+    (void)context_.Fail("Can't lock the project " + session_.Project().FilePath().string() +
+                        " for changes: " + lock_.Error());
+    return false;
+}
+
+bool CliProject::OpenForReading(const std::string& path)
 {
     prompter_.passwordMissing = false;
     if (session_.OpenProject(path))
@@ -40,7 +63,7 @@ bool CliProject::Open(const std::string& path)
                      : "Can't open project " + path + ": it holds no task record or its picture folder can't be made.";
         break;
     }
-    *context_.err << reason << '\n';
+    (void)context_.Fail(reason);
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/cli_context.h"
 #include "model/project_session.h"
+#include "platform/project_lock.h"
 
 // The project a command works on: a project session over the command line's settings, prompter and
 // profile file, which tells why a project could not be opened.
@@ -14,8 +15,13 @@ public:
     // With a picture database, it is opened and closed with the project.
     explicit CliProject(CliContext& context, ProjectPictureDatabase* pictures = nullptr);
 
-    // Opens the project file; on failure tells why on standard error and returns false.
+    // Opens the project file for a command that changes the project, taking its lock so that no other
+    // process changes it meanwhile; on failure tells why on standard error and returns false.
     [[nodiscard]] bool Open(const std::string& path);
+    // Opens the project file for a command that only reads it: no lock is taken.
+    [[nodiscard]] bool OpenForReading(const std::string& path);
+    // Takes the open project's lock; false after telling who holds it or why it cannot be taken.
+    [[nodiscard]] bool Lock();
     // Saves the project; false after "Save project failed." was shown.
     [[nodiscard]] bool Save();
 
@@ -41,4 +47,5 @@ private:
     CliContext& context_;
     WatchingPrompter prompter_;
     ProjectSession session_;
+    ProjectLock lock_;
 };

@@ -9,7 +9,9 @@
 #include "cli/cli_run_observer.h"
 #include "cli/interrupt_counter.h"
 #include "cli/json_writer.h"
+#include "cli/link_log.h"
 #include "cli/pause_load_display.h"
+#include "cli/run_progress.h"
 #include "cli/run_status_display.h"
 #include "engine/link_base.h"
 #include "engine/run_monitor.h"
@@ -20,15 +22,27 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// How often the main thread looks at Ctrl-C, the pause timer and the status display.
+// How often the main thread looks at Ctrl-C, the pause timer and the progress.
 constexpr auto kPoll = 100ms;
-constexpr auto kRedraw = 500ms;
 
 bool HasTaskToRun(const CProject& project, std::optional<std::uint32_t> onlyTask)
 {
     return std::any_of(project.Records().begin(), project.Records().end(),
                        [&](const _TaskInfo& task)
                        { return task.id != 0 && task.state != 1 && (!onlyTask || task.id == *onlyTask); });
+}
+
+// Not one page or picture came: every start address failed.
+bool FetchedNothing(const RunFigures& f)
+{
+    return f.pagesDownloaded + f.picturesDownloaded + f.duplicatePictures + f.picturesFiltered == 0;
+}
+
+RunProgress::Mode ProgressMode(const CliContext& context)
+{
+    if (context.quiet)
+        return RunProgress::Mode::Quiet;
+    return isatty(STDERR_FILENO) != 0 ? RunProgress::Mode::Terminal : RunProgress::Mode::Lines;
 }
 
 const char* EndName(RunEnd end)
@@ -87,9 +101,12 @@ int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pi
     pictures.UseOptions(options);
 
     const bool shown = !context.quiet && isatty(STDERR_FILENO) != 0;
+    LinkLog linkLog;
+    if (values.log && *values.log != "-" && !linkLog.OpenFile(*values.log))
+        return context.Fail("Can't open the log file " + *values.log);
     RunCounters counters;
     CLinkBase links(counters);
-    CliRunObserver observer(pictures, *context.err);
+    CliRunObserver observer(pictures, *context.err, values.log ? &linkLog : nullptr);
     CRunMonitor monitor(links, counters, observer, *context.prompter);
     InterruptCounter interrupts;
     {
@@ -104,9 +121,8 @@ int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pi
             return kExitFailed;
     }
 
-    RunStatusDisplay display(*context.err, values.verbose);
+    RunProgress progress(*context.err, ProgressMode(context), values.verbose, static_cast<int>(options.threads));
     const auto started = std::chrono::steady_clock::now();
-    auto lastDraw = started - kRedraw;
     int interruptsHandled = 0;
     bool pausedByTimer = false;
     while (!observer.ended.WaitFor(kPoll))
@@ -127,19 +143,22 @@ int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pi
             pausedByTimer = true;
             monitor.Pause();
         }
-        if (shown && now - lastDraw >= kRedraw)
-        {
-            lastDraw = now;
-            display.Draw(monitor.Sample(), observer.ConnectionTexts());
-        }
+        progress.Update(counters.Figures(), monitor.Sample().speed, now, observer.ConnectionTexts(),
+                        linkLog.TakeWaiting());
     }
-    display.Clear();
+    // Every worker has ended: the log is complete before the end message.
+    progress.Clear();
+    progress.WriteLines(linkLog.TakeWaiting());
     const RunEnd end = monitor.FinishRun();
     PrintSummary(context, monitor.Sample(), monitor.BytesTotal(), end,
                  values.json || context.format == OutputFormat::Json);
     switch (end)
     {
     case RunEnd::Completed:
+        if (FetchedNothing(monitor.Sample().figures))
+            return context.Report("Not one page or picture could be fetched: every start address failed "
+                                  "(see Project.log).",
+                                  kExitNothingFetched);
         return kExitOk;
     case RunEnd::Paused:
     case RunEnd::Aborted:

@@ -1,9 +1,13 @@
 #include "cli/cli_run_observer.h"
 
+#include "cli/link_log.h"
 #include "model/picture_base.h"
 #include "picture/thumb_bmp.h"
 
-CliRunObserver::CliRunObserver(CPictureBase& pictures, std::ostream& err) : pictures_(pictures), err_(err) {}
+CliRunObserver::CliRunObserver(CPictureBase& pictures, std::ostream& err, LinkLog* log)
+    : pictures_(pictures), err_(err), log_(log)
+{
+}
 
 void CliRunObserver::ConnectionStatus(int connection, std::string_view text, std::optional<int> percent)
 {
@@ -32,6 +36,12 @@ void CliRunObserver::RunMessage(std::string_view text)
 {
     std::lock_guard lock(lock_);
     err_ << text << '\n';
+}
+
+void CliRunObserver::LinkFinished(const FinishedLink& link)
+{
+    if (log_ != nullptr)
+        log_->Add(link);
 }
 
 std::vector<std::string> CliRunObserver::ConnectionTexts() const

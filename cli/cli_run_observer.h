@@ -10,6 +10,7 @@
 #include "platform/event.h"
 
 class CPictureBase;
+class LinkLog;
 
 // The command line's side of a run: pictures are entered into the project's picture database under one
 // mutex (the worker waits meanwhile), each connection's status text is kept for the status display,
@@ -17,11 +18,13 @@ class CPictureBase;
 class CliRunObserver final : public RunObserver
 {
 public:
-    CliRunObserver(CPictureBase& pictures, std::ostream& err);
+    // With a link log, every finished link is added to it.
+    CliRunObserver(CPictureBase& pictures, std::ostream& err, LinkLog* log);
 
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
     [[nodiscard]] bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
     void RunMessage(std::string_view text) override;
+    void LinkFinished(const FinishedLink& link) override;
     void RunEnded() override { ended.Set(); }
 
     // Each connection's last status text, with its percentage when it has one.
@@ -36,5 +39,6 @@ private:
     mutable std::mutex lock_;
     CPictureBase& pictures_;
     std::ostream& err_;
+    LinkLog* log_;
     std::vector<std::string> connections_;
 };

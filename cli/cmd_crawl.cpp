@@ -5,6 +5,7 @@
 #include "cli/cli_run.h"
 #include "cli/commands.h"
 #include "cli/task_options.h"
+#include "cli/url_argument.h"
 #include "model/picture_base.h"
 #include "model/profile_list.h"
 #include "model/task_commands.h"
@@ -12,8 +13,20 @@
 
 namespace
 {
+// The one-line harvest may be pointed at any site by someone who has never set a scope: it stays on the
+// site for pages and on its domain for pictures (which lead nowhere), through all its levels.
+TaskOptionValues CrawlDefaults()
+{
+    TaskOptionValues defaults;
+    defaults.levels = -1;
+    defaults.pageScope = kCrawlPageScope;
+    defaults.pictureScope = kCrawlPictureScope;
+    return defaults;
+}
+
 // The project's task for this address: the one that has it already (so that crawling a site again
-// continues its task), else a new one with the project's defaults. Nullopt when none could be added.
+// continues its task with its own settings and the flags given), else a new one with the crawl
+// defaults. Nullopt when none could be added.
 std::optional<std::uint32_t> TaskFor(CProject& project, const std::string& url, const TaskOptionValues& values)
 {
     for (const _TaskInfo& task : project.Records())
@@ -31,6 +44,7 @@ std::optional<std::uint32_t> TaskFor(CProject& project, const std::string& url, 
     if (!task)
         return std::nullopt;
     CopyToField(task->url, url);
+    CrawlDefaults().ApplyTo(*task);
     values.ApplyTo(*task);
     const std::int64_t id = project.AddTask(*task);
     if (id <= 0)
@@ -51,6 +65,8 @@ int RunCrawl(CliContext& context, Args& args)
     const auto url = args.TakePositional();
     if (const auto leftover = args.Leftover(); !leftover.empty() || !url || !out)
         return context.Usage(leftover.empty() ? "crawl needs URL and --out PROJECT.FRP" : leftover);
+    if (const auto refusal = CheckUrlArgument(*url); !refusal.empty())
+        return context.Usage(refusal);
     {
         CProfileList profiles;
         profiles.LoadProfilesOrBuiltIn(context.profileFile);
@@ -71,6 +87,8 @@ int RunCrawl(CliContext& context, Args& args)
         project.Session().NewProject();
         if (!project.Session().SaveAs(*out))
             return context.Fail("Save project failed.");
+        if (!project.Lock())
+            return kExitFailed;
     }
     if (task.sitePasswordFromStdin)
     {

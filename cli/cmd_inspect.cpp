@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/listing.h"
+#include "cli/value_range.h"
 #include "picture/image_info.h"
 #include "picture/jpeg_encoder.h"
 #include "picture/thumbnail.h"
@@ -146,12 +147,14 @@ void PrintJson(std::ostream& out, const std::vector<Inspection>& inspections, bo
     out << json.Text() << '\n';
 }
 
+constexpr ValueRange kThumbLimit{1, 10000};
+
 std::optional<int> ParseLimit(const std::optional<std::string>& text, int fallback)
 {
     if (!text)
         return fallback;
-    const auto value = ParseInteger(*text);
-    if (!value || *value < 1 || *value > 10000)
+    const auto value = ParseInRange(*text, kThumbLimit);
+    if (!value)
         return std::nullopt;
     return static_cast<int>(*value);
 }
@@ -160,15 +163,19 @@ std::optional<int> ParseLimit(const std::optional<std::string>& text, int fallba
 int RunInspect(CliContext& context, Args& args)
 {
     const auto thumbFolder = args.TakeValue("--thumb");
-    const auto width = ParseLimit(args.TakeValue("--width"), 90);
-    const auto height = ParseLimit(args.TakeValue("--height"), 80);
+    const auto widthText = args.TakeValue("--width");
+    const auto heightText = args.TakeValue("--height");
+    const auto width = ParseLimit(widthText, 90);
+    const auto height = ParseLimit(heightText, 80);
     const auto files = args.TakeAllPositionals();
     if (const auto leftover = args.Leftover(); !leftover.empty())
         return context.Usage(leftover);
     if (files.empty())
         return context.Usage("inspect needs at least one FILE");
-    if (!width || !height)
-        return context.Usage("--width and --height take a number of pixels from 1 to 10000");
+    if (!width)
+        return context.Usage(RangeMessage("--width", kThumbLimit, *widthText));
+    if (!height)
+        return context.Usage(RangeMessage("--height", kThumbLimit, *heightText));
     if (thumbFolder && !std::filesystem::is_directory(*thumbFolder))
         return context.Fail("Not a folder: " + *thumbFolder);
 

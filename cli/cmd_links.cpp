@@ -11,18 +11,19 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/listing.h"
+#include "cli/url_argument.h"
+#include "cli/value_range.h"
 #include "engine/transfer_script_fetcher.h"
 #include "engine/x_internet.h"
 #include "model/sys_options.h"
 
 namespace
 {
+// An existing file is read even when its name has a colon; anything else with a scheme is an address.
 bool IsUrl(const std::string& source)
 {
-    std::string lower = source.substr(0, 8);
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("ftp://");
+    std::error_code error;
+    return LooksLikeUrl(source) && !std::filesystem::exists(source, error);
 }
 
 // The first bytes of a page file, as many as page analysis reads; nullopt when it cannot be read.
@@ -121,12 +122,18 @@ int RunLinks(CliContext& context, Args& args)
         return context.Usage(leftover);
     if (!source)
         return context.Usage("links needs a FILE or URL");
+    if (IsUrl(*source))
+    {
+        if (const auto refusal = CheckUrlArgument(*source); !refusal.empty())
+            return context.Usage(refusal);
+    }
     int level = 0;
     if (levelOption)
     {
-        const auto value = ParseInteger(*levelOption);
-        if (!value || *value < 0 || *value >= std::numeric_limits<std::int32_t>::max())
-            return context.Usage("--level takes a number from 0");
+        constexpr ValueRange kLevels{0, std::numeric_limits<std::int32_t>::max() - 1};
+        const auto value = ParseInRange(*levelOption, kLevels);
+        if (!value)
+            return context.Usage(RangeMessage("--level", kLevels, *levelOption));
         level = static_cast<int>(*value);
     }
     CXInternet transfer;

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/library_args.h"
 #include "cli/picture_listing.h"
+#include "cli/value_range.h"
 #include "library/picture_list.h"
 #include "library/remembered_order.h"
 #include "model/picture_base.h"
@@ -28,20 +29,21 @@ int RunPictures(CliContext& context, Args& args)
         return context.Usage("--sort takes name, size, type, created, downloaded, notes, referrer, width, height, "
                              "area or dpi, got " +
                              *sort);
-    const auto pageNumber = page ? ParseInteger(*page) : std::optional<std::int64_t>(1);
-    if (!pageNumber || *pageNumber < 1)
-        return context.Usage("--page takes a page number from 1, got " + page.value_or(""));
+    constexpr ValueRange kCounts{1, std::numeric_limits<std::int32_t>::max()};
+    const auto pageNumber = page ? ParseInRange(*page, kCounts) : std::optional<std::int64_t>(1);
+    if (!pageNumber)
+        return context.Usage(RangeMessage("--page", kCounts, page.value_or("")));
     std::size_t size = std::numeric_limits<std::size_t>::max();
     if (perPage)
     {
-        const auto pageSize = ParseInteger(*perPage);
-        if (!pageSize || *pageSize < 1)
-            return context.Usage("--per-page takes a number of pictures from 1, got " + *perPage);
+        const auto pageSize = ParseInRange(*perPage, kCounts);
+        if (!pageSize)
+            return context.Usage(RangeMessage("--per-page", kCounts, *perPage));
         size = static_cast<std::size_t>(*pageSize);
     }
 
     CliLibrary library(context);
-    if (!library.Open(*file))
+    if (!library.OpenForReading(*file))
         return kExitFailed;
     // Without --sort the Pictures view's remembered order applies; --desc turns either around.
     CPictureList::Order order = LoadRememberedOrder(*context.settings, PictureView::Pictures);

@@ -85,7 +85,7 @@ int AddProfile(CliContext& context, CProfileList& profiles, std::vector<std::str
         return context.Fail("Sorry,can't new profile,perhaps memory low.");
     if (const int status = SaveProfiles(context, profiles); status != kExitOk)
         return status;
-    *context.out << id << '\n';
+    PrintNewId(context, id);
     return kExitOk;
 }
 

@@ -15,7 +15,12 @@ namespace
 // Hands the page to the desktop's browser; the path goes as one argument, never through a shell.
 bool OpenInBrowser(const std::filesystem::path& page)
 {
-    const std::string url = "file://" + page.string();
+    // A relative path would make a URL whose first folder reads as a host name.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::weakly_canonical(page, error);
+    if (error)
+        absolute = std::filesystem::absolute(page, error);
+    const std::string url = "file://" + absolute.string();
     char program[] = "xdg-open";
     std::vector<char*> argv = {program, const_cast<char*>(url.c_str()), nullptr};
     pid_t child = 0;
@@ -30,10 +35,13 @@ int RunReport(CliContext& context, Args& args)
 {
     const auto file = args.TakePositional();
     const bool open = args.TakeFlag("--open");
+    const bool noPage = args.TakeFlag("--no-page");
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "report needs PROJECT.FRP" : leftover);
+    if (open && noPage)
+        return context.Usage("--open and --no-page exclude each other");
     CliLibrary library(context);
-    if (!library.Open(*file))
+    if (!library.OpenForReading(*file))
         return kExitFailed;
     CliProject& project = library.Project();
     const ReportFields fields = RefreshReport(project.Project(), library.Pictures().PictureList());
@@ -43,7 +51,7 @@ int RunReport(CliContext& context, Args& args)
         json.BeginObject()
             .Field("name", fields.projectName)
             .Field("totalPictures", fields.pictureCount)
-            .Field("totalSize", fields.totalSize)
+            .Field("totalSize", static_cast<std::int64_t>(fields.totalBytes))
             .Field("create", fields.created)
             .EndObject();
         *context.out << json.Text() << '\n';
@@ -52,6 +60,9 @@ int RunReport(CliContext& context, Args& args)
         *context.out << fields.projectName << "\nTotal Pictures: " << fields.totalPictures
                      << "\nTotal Size: " << fields.totalSize << "\nCreate: " << fields.created << '\n';
     const std::filesystem::path folder = project.Session().PictureFolder();
+    // The figures alone change nothing: they can be had from a project that cannot be written.
+    if (noPage)
+        return kExitOk;
     if (WriteReport(project.Project(), folder) != 1)
         return context.Fail(std::string(kReportFailedMessage));
     const std::filesystem::path page = folder / kReportFileName;

@@ -82,7 +82,7 @@ int RunSearch(CliContext& context, Args& args)
         return context.Fail(std::string(kNoSearchOptionsMessage));
 
     CliLibrary library(context);
-    if (!library.Open(*file))
+    if (!library.OpenForReading(*file))
         return kExitFailed;
     StoreSearchCriteria(*context.settings, criteria);
     if (!context.settings->Flush())

@@ -8,6 +8,7 @@
 #include "cli/json_writer.h"
 #include "cli/listing.h"
 #include "cli/task_options.h"
+#include "cli/url_argument.h"
 #include "library/bulk_operations.h"
 #include "model/profile_list.h"
 #include "model/task_commands.h"
@@ -55,6 +56,8 @@ int AddTask(CliContext& context, Args& args, const std::string& file)
         return status;
     if (const auto leftover = args.Leftover(); !leftover.empty() || !url)
         return context.Usage(leftover.empty() ? "task add needs PROJECT.FRP and URL" : leftover);
+    if (const auto refusal = CheckUrlArgument(*url); !refusal.empty())
+        return context.Usage(refusal);
     CliProject project(context);
     if (!project.Open(file) || !ReadSitePassword(context, values))
         return kExitFailed;
@@ -68,7 +71,7 @@ int AddTask(CliContext& context, Args& args, const std::string& file)
         return context.Fail("Sorry,can't add new start url,perhaps memory low.");
     if (const int status = SaveOrFail(project); status != kExitOk)
         return status;
-    *context.out << id << '\n';
+    PrintNewId(context, id);
     return kExitOk;
 }
 
@@ -93,6 +96,11 @@ int SetTask(CliContext& context, Args& args, const std::string& file)
         return status;
     if (const auto leftover = args.Leftover(); !leftover.empty() || !id)
         return context.Usage(leftover.empty() ? "task set needs PROJECT.FRP and a task id" : leftover);
+    if (values.url)
+    {
+        if (const auto refusal = CheckUrlArgument(*values.url); !refusal.empty())
+            return context.Usage(refusal);
+    }
     CliProject project(context);
     if (!project.Open(file) || !ReadSitePassword(context, values))
         return kExitFailed;
@@ -140,7 +148,7 @@ int ListTasks(CliContext& context, Args& args, const std::string& file)
     if (const auto leftover = args.Leftover(); !leftover.empty())
         return context.Usage(leftover);
     CliProject project(context);
-    if (!project.Open(file))
+    if (!project.OpenForReading(file))
         return kExitFailed;
     if (context.format == OutputFormat::Json)
     {

@@ -22,23 +22,19 @@ std::span<const CliCommand> CliCommands()
         {"task",
          "add PROJECT.FRP URL [TASK OPTIONS] | set PROJECT.FRP ID [--url URL] [TASK OPTIONS] | list PROJECT.FRP | "
          "enable|disable|remove PROJECT.FRP ID|all\n"
-         "  TASK OPTIONS: --name N, --levels N (0 this page only, -1 all levels), --page-scope and --picture-scope\n"
-         "  directory|site|domain|anywhere, --page-include T, --page-exclude T, --picture-include T,\n"
-         "  --picture-exclude T, --profile ID, --no-scripts | --scripts, --account A, --site-password-stdin\n"
          "  (standard input: the project password first when --password-stdin, then the site password)",
          "add a task (prints its id), change, list, enable, disable or remove tasks", RunTask},
         {"password", "PROJECT.FRP",
          "set, change or remove (empty) the project password; asked twice (--password-stdin: the current "
          "password first when there is one, then the new one twice)",
          RunPassword},
-        {"run",
-         "PROJECT.FRP [--resume | --restart] [--connections N] [--delay S] [--retry N] [--timeout S] "
-         "[--pause-after S] [--json] [--verbose]",
-         "run the project's enabled tasks: Ctrl-C pauses (the pause state is saved), a second Ctrl-C aborts; "
-         "exit status 3 when paused or aborted",
+        {"run", "PROJECT.FRP [RUN OPTIONS]",
+         "run the project's enabled tasks: Ctrl-C, SIGTERM or SIGHUP pauses (the pause state is saved), a second "
+         "one aborts; one run or change of a project at a time",
          RunRun},
         {"crawl", "URL --out PROJECT.FRP [TASK OPTIONS] [RUN OPTIONS]",
-         "harvest the pictures of a site into a project (made when missing) with one task for URL and one run",
+         "harvest the pictures of a site into a project (made when missing) with one task for URL and one run; "
+         "a new task stays on the site for pages and on its domain for pictures",
          RunCrawl},
         {"pictures",
          "PROJECT.FRP [--task ID] [--sort KEY] [--desc] [--page N] [--per-page K]\n"
@@ -71,8 +67,10 @@ std::span<const CliCommand> CliCommands()
          "move one picture to DEST (a folder or a file; default: the remembered folder and the picture's name)",
          RunMove},
         {"notes", "PROJECT.FRP PICTURE_ID TEXT", "set a picture's notes (at most 63 bytes)", RunNotes},
-        {"report", "PROJECT.FRP [--open]",
-         "the project's picture count, size and creation time; writes Report.htm (--open shows it)", RunReport},
+        {"report", "PROJECT.FRP [--open | --no-page]",
+         "the project's picture count, size and creation time; writes Report.htm (--open shows it, --no-page "
+         "leaves it unwritten)",
+         RunReport},
         {"db", "optimize|rebuild-thumbnails|optimize-thumbnails PROJECT.FRP",
          "maintain the picture database and thumbnail store (Ctrl-C cancels)", RunDb},
     };

@@ -19,12 +19,14 @@ InterruptCounter::InterruptCounter()
     counting.sa_handler = CountInterrupt;
     sigemptyset(&counting.sa_mask);
     counting.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &counting, &previous_);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &counting, &previous_[i]);
 }
 
 InterruptCounter::~InterruptCounter()
 {
-    sigaction(SIGINT, &previous_, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
 int InterruptCounter::Count() const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <csignal>
+#include <iterator>
 
-// Counts Ctrl-C presses (SIGINT) while it exists, instead of letting them end the program; the previous
-// handling comes back at destruction. One at a time.
+// Counts Ctrl-C presses (SIGINT) while it exists, instead of letting them end the program; SIGTERM and
+// SIGHUP count as presses too, so that `timeout`, a closed terminal or a service manager pause a run
+// (its state saved) instead of killing it. The previous handling comes back at destruction. One at a time.
 class InterruptCounter
 {
 public:
@@ -15,7 +17,6 @@ public:
     [[nodiscard]] int Count() const;
 
 private:
-    struct sigaction previous_
-    {
-    };
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous_[std::size(kSignals)]{};
 };

@@ -1,5 +1,10 @@
 #include "cli/listing.h"
 
+#include <ostream>
+
+#include "cli/cli_context.h"
+#include "cli/json_writer.h"
+
 std::string ListingCell(std::string_view value)
 {
     std::string cell(value);
@@ -9,4 +14,15 @@ std::string ListingCell(std::string_view value)
             c = ' ';
     }
     return cell;
+}
+
+void PrintNewId(const CliContext& context, std::int64_t id)
+{
+    if (context.format == OutputFormat::Json)
+    {
+        JsonWriter json;
+        *context.out << json.BeginObject().Field("id", id).EndObject().Text() << '\n';
+        return;
+    }
+    *context.out << id << '\n';
 }

@@ -1,30 +1,14 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "cli/command_help.h"
 #include "cli/command_table.h"
 #include "cli/terminal_prompter.h"
+#include "model/sys_options.h"
 #include "platform/app_paths.h"
 
 namespace
 {
-void PrintHelp(std::ostream& out)
-{
-    out << "Usage: fotorake-cli [GLOBAL OPTIONS] COMMAND [ARGS]\n"
-           "\n"
-           "Global options:\n"
-           "  --config-dir DIR     folder of the settings file (default $XDG_CONFIG_HOME/Tarnwell)\n"
-           "  --profiles FILE      the profile file\n"
-           "  --format text|json   listing format\n"
-           "  --yes, --no          answer Yes/No questions\n"
-           "  --password-stdin     read a project password from standard input\n"
-           "  --quiet              no progress output\n"
-           "\n"
-           "Commands:\n";
-    for (const auto& command : CliCommands())
-        out << "  " << command.name << ' ' << command.usage << "\n      " << command.summary << '\n';
-    out << "\n'fotorake-cli COMMAND --help' shows one command.\n";
-}
-
 const CliCommand* FindCommand(std::string_view name)
 {
     for (const auto& command : CliCommands())
@@ -35,18 +19,6 @@ const CliCommand* FindCommand(std::string_view name)
     return nullptr;
 }
 } // namespace
-
-int CliContext::Fail(const std::string& message) const
-{
-    *err << message << '\n';
-    return kExitFailed;
-}
-
-int CliContext::Usage(const std::string& message) const
-{
-    *err << "fotorake-cli: " << message << "\n(see --help)\n";
-    return kExitUsage;
-}
 
 int main(int argc, char** argv)
 {
@@ -80,6 +52,7 @@ int main(int argc, char** argv)
     context.err = &std::cerr;
     Args global(globals);
     const bool help = global.TakeFlag("--help") || global.TakeFlag("-h");
+    const bool version = global.TakeFlag("--version");
     const auto configDir = global.TakeValue("--config-dir");
     const auto profiles = global.TakeValue("--profiles");
     const auto format = global.TakeValue("--format");
@@ -106,33 +79,48 @@ int main(int argc, char** argv)
     if (const auto leftover = global.Leftover(); !leftover.empty())
         return context.Usage(leftover);
 
+    if (version)
+    {
+        std::cout << "fotorake-cli " FOTORAKE_VERSION "\n";
+        return kExitOk;
+    }
     if (commandName == nullptr)
     {
-        PrintHelp(help ? std::cout : std::cerr);
+        (help ? std::cout : std::cerr) << ToolHelp();
         return help ? kExitOk : kExitUsage;
     }
     const CliCommand* command = FindCommand(commandName);
     if (command == nullptr)
         return context.Usage(std::string("unknown command: ") + commandName);
-    if (args.TakeFlag("--help") || args.TakeFlag("-h"))
-    {
-        std::cout << "Usage: fotorake-cli " << command->name << ' ' << command->usage << "\n  " << command->summary
-                  << '\n';
-        return kExitOk;
-    }
 
     context.configFile =
         configDir ? std::filesystem::path(*configDir) / "Fotorake.conf" : IniSettingsStore::DefaultFile();
-    context.profileFile = profiles ? std::filesystem::path(*profiles) : DefaultProfileFile();
     context.settings = std::make_unique<IniSettingsStore>(context.configFile);
-    context.prompter = std::make_unique<TerminalPrompter>(std::cin, std::cerr, context.answer,
-                                                          context.passwordFromStdin, isatty(STDIN_FILENO) != 0);
+    if (args.TakeFlag("--help") || args.TakeFlag("-h"))
+    {
+        CSysOptions current;
+        (void)current.ReadSysOptions(*context.settings);
+        std::cout << CommandHelp(*command, current);
+        return kExitOk;
+    }
+    context.profileFile =
+        profiles ? std::filesystem::path(*profiles) : SettingsProfileFile(context.configFile.parent_path());
+    auto prompter = std::make_unique<TerminalPrompter>(std::cin, std::cerr, context.answer, context.passwordFromStdin,
+                                                       isatty(STDIN_FILENO) != 0);
+    const TerminalPrompter& messages = *prompter;
+    context.prompter = std::move(prompter);
+    int status = kExitOk;
     try
     {
-        return command->run(context, args);
+        status = command->run(context, args);
     }
     catch (const std::bad_alloc&)
     {
         return context.Fail("Sorry,memory low.");
     }
+    // A script reading JSON gets one error object for every failure, also where the core told the user
+    // in a message of its own.
+    if (status != kExitOk && context.format == OutputFormat::Json && !context.errorReported)
+        (void)context.Report(messages.LastMessage().empty() ? "failed" : messages.LastMessage(), status);
+    return status;
 }

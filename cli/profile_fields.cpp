@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/args.h"
+#include "cli/value_range.h"
 #include "platform/text_field.h"
 
 namespace
@@ -36,13 +37,7 @@ const ProfileField kFields[] = {
     {"getAsf", Kind::Switch, offsetof(_ProfileInfo, getAsf)},
 };
 
-struct Range
-{
-    std::int64_t low;
-    std::int64_t high;
-};
-
-Range RangeOf(Kind kind)
+ValueRange RangeOf(Kind kind)
 {
     switch (kind)
     {
@@ -120,11 +115,10 @@ std::string SetProfileField(_ProfileInfo& profile, std::string_view assignment)
             CopyToField(profile.name, text);
             return {};
         }
-        const auto value = ParseInteger(text);
-        const Range range = RangeOf(field.kind);
-        if (!value || *value < range.low || *value > range.high)
-            return std::string(name) + " takes a whole number from " + std::to_string(range.low) + " to " +
-                   std::to_string(range.high) + ", got " + text;
+        const ValueRange range = RangeOf(field.kind);
+        const auto value = ParseInRange(text, range);
+        if (!value)
+            return RangeMessage(name, range, text);
         auto* bytes = reinterpret_cast<unsigned char*>(&profile) + field.offset;
         if (field.kind == Kind::I16)
         {

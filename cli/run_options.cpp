@@ -1,20 +1,27 @@
 #include "cli/run_options.h"
 
+#include "cli/option_ranges.h"
 #include "model/sys_options.h"
 
 namespace
 {
-// A whole number within [0, maximum]; an error text otherwise.
-std::string TakeNumber(Args& args, const std::string& flag, std::int64_t maximum, std::optional<std::int64_t>& into)
+// A whole number within the range; an error text otherwise.
+std::string TakeNumber(Args& args, const std::string& flag, ValueRange range, std::optional<std::int64_t>& into)
 {
     const auto text = args.TakeValue(flag);
     if (!text)
         return {};
-    const auto value = ParseInteger(*text);
-    if (!value || *value < 0 || *value > maximum)
-        return flag + " takes a whole number from 0 to " + std::to_string(maximum) + ", got " + *text;
+    const auto value = ParseInRange(*text, range);
+    if (!value)
+        return RangeMessage(flag, range, *text);
     into = *value;
     return {};
+}
+
+// The flags that stand in for a system option take that option's range.
+ValueRange DownloadRange(std::string_view key)
+{
+    return SystemOptionRange("DOWNLOAD", key).value_or(ValueRange{});
 }
 } // namespace
 
@@ -27,18 +34,18 @@ std::string RunOptionValues::Take(Args& args)
     if (resumeFlag || restartFlag)
         resume = resumeFlag;
     json = args.TakeFlag("--json");
+    log = args.TakeValue("--log");
     verbose = args.TakeFlag("--verbose");
-    // The limits of the options dialog; a pause after more than a day is surely a typing error.
-    for (const std::string& error :
-         {TakeNumber(args, "--connections", 50, connections), TakeNumber(args, "--delay", 999, delay),
-          TakeNumber(args, "--retry", 99, retry), TakeNumber(args, "--timeout", 999, timeout),
-          TakeNumber(args, "--pause-after", 86'400, pauseAfter)})
+    // A pause after more than a day is surely a typing error.
+    for (const std::string& error : {TakeNumber(args, "--connections", DownloadRange("THREAD"), connections),
+                                     TakeNumber(args, "--delay", DownloadRange("DELAY"), delay),
+                                     TakeNumber(args, "--retry", DownloadRange("RETRY"), retry),
+                                     TakeNumber(args, "--timeout", DownloadRange("TIMEOUT"), timeout),
+                                     TakeNumber(args, "--pause-after", {1, 86'400}, pauseAfter)})
     {
         if (!error.empty())
             return error;
     }
-    if (connections && *connections == 0)
-        return "--connections takes a whole number from 1 to 50, got 0";
     return {};
 }
 

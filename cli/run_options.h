@@ -17,6 +17,7 @@ struct RunOptionValues
     std::optional<std::int64_t> retry;
     std::optional<std::int64_t> timeout;    // seconds
     std::optional<std::int64_t> pauseAfter; // seconds
+    std::optional<std::string> log;         // --log FILE, or "-" for standard error
     bool json = false;
     bool verbose = false;
 
@@ -25,8 +26,3 @@ struct RunOptionValues
     // The system options with the values given put in their place.
     void ApplyTo(CSysOptions& options) const;
 };
-
-// The synopsis of the run options, for --help.
-inline constexpr const char* kRunOptionsUsage =
-    "[--resume | --restart] [--connections N] [--delay S] [--retry N] [--timeout S] [--pause-after S] [--json] "
-    "[--verbose]";

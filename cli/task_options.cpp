@@ -1,10 +1,13 @@
 #include "cli/task_options.h"
 
+#include "cli/value_range.h"
 #include "model/profile_list.h"
 #include "platform/text_field.h"
 
 namespace
 {
+constexpr ValueRange kLevelsRange{-1, 999};
+
 const char* const kScopeNames[] = {"directory", "site", "domain", "anywhere"};
 
 std::optional<std::uint8_t> ParseScope(const std::string& text)
@@ -44,9 +47,9 @@ std::string TaskOptionValues::Take(Args& args, bool allowUrl)
     if (const auto text = args.TakeValue("--levels"))
     {
         // The editors take at most three digits; -1 means all levels.
-        const auto value = ParseInteger(*text);
-        if (!value || *value < -1 || *value > 999)
-            return "--levels takes -1 (all levels), 0 (this page only) or 1 to 999, got " + *text;
+        const auto value = ParseInRange(*text, kLevelsRange);
+        if (!value)
+            return RangeMessage("--levels", kLevelsRange, *text) + " (-1 all levels, 0 this page only)";
         levels = static_cast<std::int32_t>(*value);
     }
     for (const auto& [flag, scope] :

@@ -37,5 +37,9 @@ struct TaskOptionValues
     void ApplyTo(_TaskInfo& task) const;
 };
 
+// The scopes of a task made by crawl.
+inline constexpr std::uint8_t kCrawlPageScope = kScopeSite;
+inline constexpr std::uint8_t kCrawlPictureScope = kScopeDomain;
+
 // "directory", "site", "domain" or "anywhere" for a scope code; the number for any other value.
 [[nodiscard]] std::string ScopeName(std::uint8_t scope);

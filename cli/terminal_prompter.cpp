@@ -13,6 +13,7 @@ TerminalPrompter::TerminalPrompter(std::istream& in, std::ostream& err, std::opt
 void TerminalPrompter::ShowMessage(std::string_view text)
 {
     err_ << text << '\n';
+    lastMessage_ = text;
 }
 
 bool TerminalPrompter::AskYesNo(std::string_view question)

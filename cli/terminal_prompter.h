@@ -3,6 +3,7 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "platform/prompter.h"
 
@@ -18,7 +19,11 @@ public:
     [[nodiscard]] bool AskYesNo(std::string_view question) override;
     [[nodiscard]] std::optional<std::string> AskPassword(std::string_view prompt) override;
 
+    // The last message shown, for the JSON error that ends a failed command.
+    [[nodiscard]] const std::string& LastMessage() const { return lastMessage_; }
+
 private:
+    std::string lastMessage_;
     std::istream& in_;
     std::ostream& err_;
     std::optional<bool> answer_;

@@ -39,6 +39,7 @@ constexpr std::size_t kStoredNameMinimum = 21;
 void CDownloadThread::LinkStoreSink::AddLink(_LinkInfo& link)
 {
     (void)links_.AddLink(link);
+    ++offered;
 }
 
 CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection,
@@ -259,6 +260,7 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
             (void)analyser_.Analyse(std::span<char>(page_.data(), length), currentUrl_, state.link.text,
                                     state.link.taskId, state.link.level, state.scripts ? 1 : 0);
             run_.counters.pagesDownloaded.fetch_add(1);
+            ReportFinished(LinkOutcome::Page, state.link, received);
         }
         else if (IsPictureType(type))
         {
@@ -272,11 +274,13 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
     if (received == -2)
     {
         run_.counters.duplicatePictures.fetch_add(1);
+        ReportFinished(LinkOutcome::Duplicate, state.link, 0);
         return FinishAttempt();
     }
     if (received == -3)
     {
         run_.counters.picturesFiltered.fetch_add(1);
+        ReportFinished(LinkOutcome::Filtered, state.link, 0);
         return FinishAttempt();
     }
     // A transfer cut off because the run is stopping is not a failure of the link: it goes back.
@@ -357,6 +361,7 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
     (void)MoveIncomingPicture(run_.pictureFolder, storedName);
     state.storedThisLink.clear();
     run_.counters.picturesDownloaded.fetch_add(1);
+    ReportFinished(LinkOutcome::Stored, state.link, received, storedName);
     return Outcome::Next;
 }
 
@@ -407,4 +412,5 @@ void CDownloadThread::LogFailure(const _LinkInfo& link, std::int32_t code)
         run_.counters.pictureErrors.fetch_add(1);
     else
         run_.counters.pageErrors.fetch_add(1);
+    ReportFinished(LinkOutcome::Failed, link, 0, {}, code);
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "analysis/link_sink.h"
+#include "engine/finished_link.h"
 #include "engine/link_info.h"
 #include "engine/transfer_script_fetcher.h"
 #include "engine/x_internet.h"
@@ -64,6 +66,8 @@ private:
         explicit LinkStoreSink(CLinkBase& links) : links_(links) {}
         void AddLink(_LinkInfo& link) override;
 
+        int offered = 0; // links offered since the last finished link was reported
+
     private:
         CLinkBase& links_;
     };
@@ -99,6 +103,9 @@ private:
     void PutBack(LinkState& state);
     void DiscardStoredPicture(LinkState& state);
     void LogFailure(const _LinkInfo& link, std::int32_t code);
+    // Tells the observer what became of a link (download_thread_report.cpp).
+    void ReportFinished(LinkOutcome outcome, const _LinkInfo& link, std::int64_t bytes,
+                        std::string_view storedName = {}, std::int32_t code = 0);
     [[nodiscard]] std::int32_t FailureCode() const;
 
     [[nodiscard]] bool StopAsked() const { return quit_ || abortEvent.IsSet(); }

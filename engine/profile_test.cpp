@@ -42,16 +42,23 @@ bool TypeSwitchedOn(const PictureFacts& facts, const _ProfileInfo& profile)
 
 bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile)
 {
+    return FailedProfileTest(facts, profile).empty();
+}
+
+std::string_view FailedProfileTest(const PictureFacts& facts, const _ProfileInfo& profile)
+{
     if (facts.type == IMG_UNKNOWN)
-        return true;
+        return {};
     // Width, height and depth are always tested; size and resolution only when they are known.
-    if (!WithinLimits(facts.width, profile.minWidth, profile.maxWidth) ||
-        !WithinLimits(facts.height, profile.minHeight, profile.maxHeight) ||
-        !WithinLimits(facts.depth, profile.minDepth, profile.maxDepth))
-        return false;
+    if (!WithinLimits(facts.width, profile.minWidth, profile.maxWidth))
+        return "width";
+    if (!WithinLimits(facts.height, profile.minHeight, profile.maxHeight))
+        return "height";
+    if (!WithinLimits(facts.depth, profile.minDepth, profile.maxDepth))
+        return "depth";
     if (facts.size != 0 && !WithinLimits(facts.size, profile.minSize, profile.maxSize))
-        return false;
+        return "size";
     if (facts.dpi != 0 && !WithinLimits(facts.dpi, profile.minDpi, profile.maxDpi))
-        return false;
-    return TypeSwitchedOn(facts, profile);
+        return "dpi";
+    return TypeSwitchedOn(facts, profile) ? std::string_view() : "type";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "model/profile_info.h"
 
@@ -19,3 +20,6 @@ struct PictureFacts
 // True when the picture passes the profile's limits and its type is switched on. Files that are not
 // pictures (IMG_UNKNOWN) are not subject to the profile: they are handled as pages. Keeps no state.
 [[nodiscard]] bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile);
+// The first test of the profile that the picture fails ("width", "height", "depth", "size", "dpi" or
+// "type"); empty when it passes.
+[[nodiscard]] std::string_view FailedProfileTest(const PictureFacts& facts, const _ProfileInfo& profile);

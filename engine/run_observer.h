@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/finished_link.h"
+
 class CThumbBmp;
 struct _PictureFileRecord;
 
@@ -25,6 +27,10 @@ public:
     // A message for the user about the run as a whole, such as the script sandbox failing to start
     // (pages are then analysed from their markup alone). Called on any thread of the run.
     virtual void RunMessage(std::string_view text) = 0;
+
+    // A worker is done with a link, whatever became of it; each link that the run counts is reported
+    // once. Called on the worker, which does not wait for the front end's thread; the default ignores it.
+    virtual void LinkFinished(const FinishedLink& /*link*/) {}
 
     // The run's threads have ended; the front end now calls CRunMonitor::FinishRun on its own thread.
     // Called on the control thread, which does not wait for the answer.

@@ -290,6 +290,11 @@ std::size_t CXInternet::ReadPiece(char* into, std::size_t space)
 
 bool CXInternet::PassesCurrentProfile() const
 {
+    return FailedCurrentProfileTest().empty();
+}
+
+std::string_view CXInternet::FailedCurrentProfileTest() const
+{
     PictureFacts picture;
     picture.type = facts.type;
     picture.width = facts.width;
@@ -298,7 +303,7 @@ bool CXInternet::PassesCurrentProfile() const
     picture.size = facts.fileSize;
     picture.dpi = facts.dpi;
     picture.frames = facts.frames;
-    return PassesProfile(picture, profile);
+    return FailedProfileTest(picture, profile);
 }
 
 std::int64_t CXInternet::AnalyseAndDecide(std::size_t count, std::uint32_t size, HttpPictureFile& file,

@@ -119,6 +119,8 @@ public:
 
     // Whether the facts of the last analysed download pass the current profile.
     [[nodiscard]] bool PassesCurrentProfile() const;
+    // The profile test those facts fail; empty when they pass.
+    [[nodiscard]] std::string_view FailedCurrentProfileTest() const;
 
     // The page that Download left in the buffer, followed by a zero byte.
     [[nodiscard]] const char* Buffer() const { return buffer_.get(); }

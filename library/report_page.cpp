@@ -182,7 +182,7 @@ taskitems.Filter = "";
 taskitems.Reset();
 </SCRIPT>)html";
 
-constexpr std::string_view kTable = R"html(<TABLE WIDTH=533 DATAPAGESIZE=25 ID="tbltaskitems" DATASRC="#taskitems">
+constexpr std::string_view kTableHead = R"html(<TABLE WIDTH=533 DATAPAGESIZE=25 ID="tbltaskitems" DATASRC="#taskitems">
 <THEAD>
 <TR>
 <TH WIDTH=104 ONCLICK="doSort('URL')">URL</TH>
@@ -194,15 +194,9 @@ constexpr std::string_view kTable = R"html(<TABLE WIDTH=533 DATAPAGESIZE=25 ID="
 </TR>
 </THEAD>
 <TBODY>
-<TR>
-<TD><A CLASS=title DATAFLD="URL" TARGET="_blank"><SPAN DATAFLD="URL"></SPAN></A></TD>
-<TD><SPAN DATAFLD="Type"></SPAN></TD>
-<TD><SPAN DATAFLD="Time"></SPAN></TD>
-<TD><SPAN DATAFLD="Error"></SPAN></TD>
-<TD><SPAN DATAFLD="Level"></SPAN></TD>
-<TD><A CLASS=title DATAFLD="Referrer" TARGET="_blank"><SPAN DATAFLD="Referrer"></SPAN></A></TD>
-</TR>
-</TBODY>
+)html";
+
+constexpr std::string_view kTableTail = R"html(</TBODY>
 </TABLE>
 <SCRIPT LANGUAGE="JavaScript">
 bindLogTable();
@@ -215,6 +209,40 @@ std::string LocalTimeText(std::time_t when, const char* format)
     if (localtime_r(&when, &local) == nullptr || std::strftime(text, sizeof(text), format, &local) == 0)
         return {};
     return text;
+}
+
+bool IsWebAddress(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    std::string scheme(text.substr(0, colon));
+    for (char& c : scheme)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scheme == "http" || scheme == "https";
+}
+
+// Every row as plain table rows, so that the log reads without scripts; the script then shows it a page
+// at a time and sorts it. Only http and https addresses become links.
+std::string PlainRows(const ErrorLogTable& log)
+{
+    std::string rows;
+    for (const ErrorLogTable::Row& row : log.rows)
+    {
+        rows += "<TR>";
+        for (std::size_t column = 0; column < ErrorLogTable::kColumnCount; ++column)
+        {
+            const std::string value = HtmlEscape(row[column]);
+            const bool address = column == 0 || column == ErrorLogTable::kColumnCount - 1;
+            if (address && IsWebAddress(row[column]))
+                rows += "<TD><A CLASS=title TARGET=\"_blank\" REL=\"noopener noreferrer\" HREF=\"" + value + "\">" +
+                        value + "</A></TD>";
+            else
+                rows += "<TD>" + value + "</TD>";
+        }
+        rows += "</TR>\r\n";
+    }
+    return rows;
 }
 
 // The rows as a JSON array of arrays, safe inside a script element.
@@ -259,7 +287,9 @@ std::string BuildReportPage(const ReportPageFacts& facts, const ErrorLogTable& l
     page += EmbeddedRows(log);
     page += kDataObjectScript;
     page += "\r\n";
-    page += kTable;
+    page += kTableHead;
+    page += PlainRows(log);
+    page += kTableTail;
     page += "\r\n";
     page += "</BODY>\r\n";
     page += "</HTML>\r\n";

@@ -10,6 +10,7 @@
 #include "model/sys_options.h"
 #include "picture/jpeg_encoder.h"
 #include "picture/picture_decoder.h"
+#include "platform/read_only_mount.h"
 
 namespace
 {
@@ -100,7 +101,9 @@ int CPictureBase::OpenLocked(const std::filesystem::path& path)
         CloseLocked();
         return 0;
     };
-    if (!database_.Open(path, RandomAccessFile::Mode::ReadWrite))
+    // On a read-only file system the library can still be browsed.
+    if (!database_.Open(path, RandomAccessFile::Mode::ReadWrite) &&
+        !(OnReadOnlyFileSystem(path) && database_.Open(path, RandomAccessFile::Mode::ReadOnly)))
         return fail(StoreError::OpenFailed);
     char header[kHeaderSize];
     const auto got = database_.ReadAt(0, header, sizeof header);

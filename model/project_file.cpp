@@ -17,6 +17,7 @@
 #include "platform/durable_file.h"
 #include "platform/file_descriptor.h"
 #include "platform/prompter.h"
+#include "platform/read_only_mount.h"
 
 // Task records are copied byte for byte into a little-endian file.
 static_assert(std::endian::native == std::endian::little);
@@ -49,7 +50,10 @@ ssize_t ReadFully(int fd, void* into, std::size_t size)
 // Opens a regular file for reading and writing, as a project is kept; -1 when that is not possible.
 int OpenForUpdate(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    // A project on a read-only file system can still be read; nothing can ever be saved over it there.
+    if (fd < 0 && OnReadOnlyFileSystem(path))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat status

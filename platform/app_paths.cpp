@@ -1,7 +1,11 @@
 #include "platform/app_paths.h"
 
 #include <cstdlib>
-#include <unistd.h>
+#include <fstream>
+#include <sstream>
+
+#include "platform/durable_file.h"
+#include "platform/settings_store.h"
 
 std::filesystem::path ProgramFolder()
 {
@@ -19,10 +23,28 @@ std::filesystem::path DataFolder()
     return std::filesystem::temp_directory_path() / "Fotorake";
 }
 
+std::filesystem::path SettingsProfileFile(const std::filesystem::path& settingsFolder)
+{
+    constexpr const char* kName = "Fotorake.prf";
+    const std::filesystem::path file = settingsFolder / kName;
+    std::error_code error;
+    std::filesystem::create_directories(settingsFolder, error);
+    if (std::filesystem::exists(file, error))
+        return file;
+    const std::filesystem::path beside = ProgramFolder() / kName;
+    if (ProgramFolder().empty() || !std::filesystem::is_regular_file(beside, error))
+        return file;
+    std::ifstream in(beside, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    // When it cannot be read or copied, the old file is left alone and the profiles start from the
+    // built-in ones.
+    if (in && !in.bad())
+        (void)WriteFileDurably(file, bytes.str());
+    return file;
+}
+
 std::filesystem::path DefaultProfileFile()
 {
-    const auto beside = ProgramFolder();
-    if (!beside.empty() && ::access(beside.c_str(), W_OK) == 0)
-        return beside / "Fotorake.prf";
-    return DataFolder() / "Fotorake.prf";
+    return SettingsProfileFile(IniSettingsStore::DefaultFile().parent_path());
 }

@@ -33,11 +33,17 @@ TEST(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
     EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf")) << "printing must not write";
 }
 
-TEST(CliOptions, RangeRuleAppliesOnWriteAndRead)
+TEST(CliOptions, SettingOutOfRangeIsRefusedWhileReadingClamps)
 {
     TempDir dir;
     const std::string config = dir.Path().string();
     auto result = RunCli({"--config-dir", config, "options", "DOWNLOAD/THREAD=80", "CONNECTION/PROXYPORT=8080"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err.find("fotorake-cli: DOWNLOAD/THREAD takes a whole number from 1 to 50, got 80\n"), 0u)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf")) << "nothing is written when one value is refused";
+
+    result = RunCli({"--config-dir", config, "options", "DOWNLOAD/THREAD=50", "CONNECTION/PROXYPORT=8080"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("DOWNLOAD/THREAD=50\n"), std::string::npos);
     EXPECT_NE(result.out.find("CONNECTION/PROXYPORT=8080\n"), std::string::npos);
@@ -48,6 +54,49 @@ TEST(CliOptions, RangeRuleAppliesOnWriteAndRead)
     EXPECT_NE(result.out.find("DOWNLOAD/THREAD=50\n"), std::string::npos);
     EXPECT_NE(result.out.find("DOWNLOAD/RETRY=99\n"), std::string::npos);
     EXPECT_NE(result.out.find("CONNECTION/PROXYPORT=0\n"), std::string::npos);
+}
+
+// Every refused number, wherever it is given, says the same thing: what takes it, its range, what came.
+TEST(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
+{
+    TempDir dir;
+    const std::string config = dir.Path().string();
+    const std::string project = (dir / "p.FRP").string();
+    ASSERT_EQ(RunCli({"--config-dir", config, "new", project}).exitCode, 0);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"options", "DOWNLOAD/DELAY=-1"}, "DOWNLOAD/DELAY takes a whole number from 0 to 999, got -1"},
+        {{"options", "DOWNLOAD/DELAY=99999"}, "DOWNLOAD/DELAY takes a whole number from 0 to 999, got 99999"},
+        {{"options", "DOWNLOAD/TIMEOUT=0"}, "DOWNLOAD/TIMEOUT takes a whole number from 1 to 999, got 0"},
+        {{"options", "DOWNLOAD/RETRY=100"}, "DOWNLOAD/RETRY takes a whole number from 0 to 99, got 100"},
+        {{"options", "DOWNLOAD/FREESPACE=1000"}, "DOWNLOAD/FREESPACE takes a whole number from 0 to 999, got 1000"},
+        {{"options", "DOWNLOAD/NOCOOKIE=2"}, "DOWNLOAD/NOCOOKIE takes a whole number from 0 to 1, got 2"},
+        {{"options", "BROWSER/PICPERPAGE=0"}, "BROWSER/PICPERPAGE takes a whole number from 1 to 500, got 0"},
+        {{"options", "CONNECTION/PROXYPORT=65536"},
+         "CONNECTION/PROXYPORT takes a whole number from 0 to 65535, got 65536"},
+        {{"run", project, "--connections", "0"}, "--connections takes a whole number from 1 to 50, got 0"},
+        {{"run", project, "--connections", "-3"}, "--connections takes a whole number from 1 to 50, got -3"},
+        {{"run", project, "--timeout", "0"}, "--timeout takes a whole number from 1 to 999, got 0"},
+        {{"run", project, "--delay", "1000"}, "--delay takes a whole number from 0 to 999, got 1000"},
+        {{"run", project, "--retry", "x"}, "--retry takes a whole number from 0 to 99, got x"},
+        {{"task", "add", project, "http://a.test/", "--levels", "-2"},
+         "--levels takes a whole number from -1 to 999, got -2"},
+        {{"profile", "add", "P", "minWidth=-1"}, "minWidth takes a whole number from 0 to 4294967295, got -1"},
+        {{"inspect", project, "--width", "0"}, "--width takes a whole number from 1 to 10000, got 0"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> arguments{"--config-dir", config, "--profiles", (dir / "p.prf").string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = RunCli(arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf"));
 }
 
 TEST(CliOptions, UnknownKeyOrBadValueIsAUsageError)

@@ -173,4 +173,190 @@ TEST_F(CliCrawl, RunRefusesAProjectWithoutEnabledTasksAndBadOptions)
     for (const auto& arguments : wrong)
         EXPECT_EQ(Cli(arguments).exitCode, 2) << arguments[2];
 }
+// Lines of a --log: each outcome's lines counted by the words that start it.
+struct LogCounts
+{
+    long long pages = 0;
+    long long stored = 0;
+    long long duplicates = 0;
+    long long filtered = 0;
+    long long errors = 0;
+    std::multiset<std::string> storedNames;
+};
+
+LogCounts CountLogLines(const std::string& text)
+{
+    LogCounts counts;
+    // time, status, bytes, URL, outcome
+    const std::regex line(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\t(\d+|-)\t(\d+)\t([^\t\n]+)\t([^\t\n]+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+    {
+        const std::string outcome = (*it)[5];
+        if (outcome.starts_with("page with "))
+            ++counts.pages;
+        else if (outcome.starts_with("stored as "))
+        {
+            ++counts.stored;
+            counts.storedNames.insert(outcome.substr(10));
+        }
+        else if (outcome == "duplicate")
+            ++counts.duplicates;
+        else if (outcome.starts_with("filtered by "))
+            ++counts.filtered;
+        else if (outcome.starts_with("error: "))
+            ++counts.errors;
+        else
+            ADD_FAILURE() << "unknown outcome: " << outcome;
+    }
+    return counts;
+}
+
+TEST_F(CliCrawl, LinkLogHasOneLinePerFinishedLinkAgreeingWithTheCounters)
+{
+    TempDir siteDir;
+    const GallerySite site(siteDir.Path(), 2);
+    HttpTestServer server;
+    server.ServeFolder(site.Root());
+    for (const auto& [path, target] : site.Redirections())
+        server.Route(path, RedirectReply(302, target));
+    const CliResult profile = Cli({"profile", "add", "NoBmp", "getBmp=0"});
+    ASSERT_EQ(profile.exitCode, 0) << profile.err;
+    const std::string profileId = profile.out.substr(0, profile.out.find('\n'));
+
+    const std::string logFile = (dir / "links.log").string();
+    const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--picture-scope", "site",
+                                 "--profile", profileId, "--log", "-", "--json"});
+    ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
+    const LogCounts counts = CountLogLines(crawl.err);
+    EXPECT_EQ(counts.pages, JsonNumber(crawl.out, "pagesDownloaded"));
+    EXPECT_EQ(counts.stored, JsonNumber(crawl.out, "picturesDownloaded"));
+    EXPECT_EQ(counts.duplicates, JsonNumber(crawl.out, "duplicatePictures"));
+    EXPECT_EQ(counts.filtered, JsonNumber(crawl.out, "picturesFiltered"));
+    EXPECT_EQ(counts.errors, JsonNumber(crawl.out, "pageErrors") + JsonNumber(crawl.out, "pictureErrors"));
+    EXPECT_GT(counts.pages, 0);
+    EXPECT_GT(counts.errors, 0) << "the gallery has links that lead nowhere";
+    EXPECT_EQ(counts.storedNames, Listed());
+
+    // A file log is appended to; a second crawl of the same site adds one line per link it finished.
+    ASSERT_EQ(Cli({"crawl", server.Url("/index.html"), "--out", project, "--log", logFile}).exitCode, 0);
+    const LogCounts again = CountLogLines(ReadFileBytes(logFile));
+    EXPECT_EQ(again.stored, 0);
+    EXPECT_GT(again.duplicates + again.pages, 0);
+}
+
+TEST_F(CliCrawl, ANewCrawlFollowsEveryLevelOfItsSiteAndNoOtherHost)
+{
+    HttpTestServer elsewhere;
+    elsewhere.Route("/away.html", TextReply("<html><img src=\"/far.png\"></html>"));
+    elsewhere.Route("/far.png", TextReply(MakePng(40, 40, 2, 8).bytes, "image/png"));
+    HttpTestServer server;
+    // "localhost" is another host than 127.0.0.1.
+    const std::string away = "http://localhost:" + std::to_string(elsewhere.Port()) + "/away.html";
+    server.Route("/index.html", TextReply("<html><a href=\"/next.html\">next</a><a href=\"" + away +
+                                          "\">away</a><img src=\"/here.png\"></html>"));
+    server.Route("/next.html", TextReply("<html><a href=\"/last.html\">last</a></html>"));
+    server.Route("/last.html", TextReply("<html><img src=\"/deep.png\"></html>"));
+    server.Route("/here.png", TextReply(MakePng(30, 30, 2, 8).bytes, "image/png"));
+    server.Route("/deep.png", TextReply(MakePng(31, 31, 2, 8).bytes, "image/png"));
+
+    const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--json"});
+    ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
+    EXPECT_EQ(elsewhere.Requests().size(), 0u);
+    EXPECT_EQ(JsonNumber(crawl.out, "pagesDownloaded"), 3) << "every level of the site is followed";
+    EXPECT_EQ(JsonNumber(crawl.out, "picturesDownloaded"), 2);
+
+    const CliResult tasks = Cli({"task", "list", project, "--format", "json"});
+    EXPECT_NE(tasks.out.find("\"levels\":-1,\"pageScope\":1,\"pictureScope\":2"), std::string::npos) << tasks.out;
+}
+
+TEST_F(CliCrawl, ExitStatusTellsCompletedFromNothingFetched)
+{
+    HttpTestServer server;
+    const int closedPort = server.Port();
+    server.Stop();
+    const CliResult nothing = Cli(
+        {"crawl", "http://127.0.0.1:" + std::to_string(closedPort) + "/", "--out", project, "--retry", "1", "--json"});
+    EXPECT_EQ(nothing.exitCode, 4) << nothing.err;
+    EXPECT_EQ(JsonText(nothing.out, "end"), "completed");
+    EXPECT_EQ(JsonNumber(nothing.out, "pageErrors"), 1);
+    EXPECT_NE(nothing.err.find("Download Completed."), std::string::npos);
+    EXPECT_NE(nothing.err.find("every start address failed"), std::string::npos);
+
+    const CliResult json = Cli({"--format", "json", "run", project, "--retry", "1"});
+    EXPECT_EQ(json.exitCode, 4);
+    EXPECT_NE(json.err.find("\"status\":4}"), std::string::npos) << json.err;
+}
+
+TEST_F(CliCrawl, TermAndHangupPauseLikeCtrlC)
+{
+    SlowGallery site;
+    const std::vector<std::pair<int, std::vector<std::string>>> runs = {
+        {SIGTERM, {"crawl", site.start, "--out", project, "--json"}},
+        {SIGHUP, {"run", project, "--resume", "--json"}},
+    };
+    for (const auto& [signal, arguments] : runs)
+    {
+        const std::size_t before = site.server.Requests().size();
+        auto running = Start(arguments);
+        ASSERT_TRUE(WaitFor([&] { return site.server.Requests().size() > before + 3; }, 20s));
+        running->Signal(signal);
+        const CliResult paused = running->Wait();
+        EXPECT_EQ(paused.exitCode, 3) << signal << ": " << paused.err;
+        EXPECT_EQ(JsonText(paused.out, "end"), "paused") << signal;
+        EXPECT_TRUE(Paused()) << signal;
+    }
+    const CliResult rest = Cli({"run", project, "--resume", "--json"});
+    ASSERT_EQ(rest.exitCode, 0) << rest.err;
+    const std::multiset<std::string> listed = Listed();
+    EXPECT_EQ(listed.size(), 30u);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 30u);
+    EXPECT_EQ(listed, StoredFiles());
+}
+
+TEST_F(CliCrawl, WithoutATerminalAProgressLineComesEveryTenSeconds)
+{
+    SlowGallery site;
+    // One connection through thirty slow pictures: longer than the pause after twelve seconds.
+    const CliResult run = Cli({"crawl", site.start, "--out", project, "--connections", "1", "--pause-after", "12"});
+    ASSERT_EQ(run.exitCode, 3) << run.err;
+    const std::regex progress(
+        R"(pages \d+/\d+ · pictures \d+/\d+.* · \d\d:(\d\d)(, about [\d:]+ left)? · errors \d+ · \d+/1 connections)");
+    std::vector<int> seconds;
+    for (auto it = std::sregex_iterator(run.err.begin(), run.err.end(), progress); it != std::sregex_iterator(); ++it)
+        seconds.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(seconds.size(), 1u) << run.err;
+    EXPECT_EQ(seconds[0], 10);
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << "nothing is drawn in place without a terminal";
+
+    const CliResult quiet = Cli({"--quiet", "run", project, "--resume", "--pause-after", "11"});
+    EXPECT_EQ(quiet.err.find("pages "), std::string::npos) << quiet.err;
+}
+
+TEST_F(CliCrawl, ASecondRunOfAProjectIsRefusedWhileReadersGoOn)
+{
+    SlowGallery site;
+    auto first = Start({"crawl", site.start, "--out", project, "--json"});
+    ASSERT_TRUE(WaitFor([&] { return site.server.Requests().size() > 2; }, 20s));
+
+    for (const std::vector<std::string>& writer : {std::vector<std::string>{"run", project, "--resume"},
+                                                   {"crawl", site.start, "--out", project},
+                                                   {"task", "add", project, "http://127.0.0.1:9/"},
+                                                   {"db", "optimize", project},
+                                                   {"check", project}})
+    {
+        const CliResult refused = Cli(writer);
+        EXPECT_EQ(refused.exitCode, 1) << writer[0];
+        EXPECT_NE(refused.err.find("is in use by process "), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("(fotorake-cli)"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(Cli({"pictures", project}).exitCode, 0);
+    EXPECT_EQ(Cli({"task", "list", project}).exitCode, 0);
+    EXPECT_EQ(Cli({"search", project, "--url", "slow"}).exitCode, 0);
+
+    first->Signal(SIGINT);
+    EXPECT_EQ(first->Wait().exitCode, 3);
+    // The kernel let go of the lock with the process.
+    EXPECT_EQ(Cli({"task", "add", project, "http://127.0.0.1:9/"}).exitCode, 0);
+}
+
 } // namespace

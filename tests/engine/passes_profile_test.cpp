@@ -104,3 +104,41 @@ TEST(PassesProfile, LimitsAndTypeSwitches)
         EXPECT_EQ(PassesProfile(c.facts, profile), c.passes) << c.name;
     }
 }
+
+// The test a refused picture failed, for the run's log; the first one in the order the profile is tested.
+TEST(FailedProfileTest, NamesTheFirstTestThatFails)
+{
+    struct Named
+    {
+        void (*adjustProfile)(_ProfileInfo&);
+        PictureFacts facts;
+        std::string_view failed;
+    };
+    PictureFacts sized = Jpeg(100, 100);
+    sized.size = 5000;
+    sized.dpi = 72;
+    PictureFacts png = Jpeg(100, 100);
+    png.type = IMG_PNG;
+    const Named cases[] = {
+        {[](_ProfileInfo&) {}, Jpeg(100, 100), ""},
+        {[](_ProfileInfo& p) { p.minWidth = 200; }, Jpeg(100, 100), "width"},
+        {[](_ProfileInfo& p)
+         {
+             p.minWidth = 200;
+             p.maxHeight = 50;
+         },
+         Jpeg(100, 100), "width"},
+        {[](_ProfileInfo& p) { p.maxHeight = 50; }, Jpeg(100, 100), "height"},
+        {[](_ProfileInfo& p) { p.minDepth = 32; }, Jpeg(100, 100), "depth"},
+        {[](_ProfileInfo& p) { p.minSize = 10000; }, sized, "size"},
+        {[](_ProfileInfo& p) { p.minDpi = 300; }, sized, "dpi"},
+        {[](_ProfileInfo& p) { p.getPng = 0; }, png, "type"},
+    };
+    for (const Named& c : cases)
+    {
+        _ProfileInfo profile = AllTypesNoLimits();
+        c.adjustProfile(profile);
+        EXPECT_EQ(FailedProfileTest(c.facts, profile), c.failed);
+        EXPECT_EQ(PassesProfile(c.facts, profile), c.failed.empty()) << c.failed;
+    }
+}

@@ -13,6 +13,7 @@
 namespace
 {
 constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr const char* kW3m = "/usr/bin/w3m";
 
 std::time_t FixedClock()
 {
@@ -85,6 +86,17 @@ constexpr std::string_view kDriver = R"html(<script>
 </script>
 )html";
 
+// What a program prints, read whole.
+std::string Output(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    char buffer[4096];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
+        text += buffer;
+    return text;
+}
+
 std::string RunChromium(const TempDir& dir, const std::filesystem::path& page)
 {
     const std::string command = std::string("timeout 120 ") + kChromium +
@@ -92,12 +104,7 @@ std::string RunChromium(const TempDir& dir, const std::filesystem::path& page)
                                 " --disable-component-update --disable-sync --no-first-run --user-data-dir=" +
                                 (dir / "profile").string() + " --virtual-time-budget=5000 --dump-dom file://" +
                                 page.string() + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string dom;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
-        dom += buffer;
-    return dom;
+    return Output(command);
 }
 
 // The text of a serialised text node.
@@ -169,4 +176,25 @@ TEST(ReportInBrowser, ShowsPagesSortsAndRunsNothingFromTheLog)
     for (const auto& [key, value] : expected)
         EXPECT_EQ(results.count(key) ? results.at(key) : "(missing)", value) << key;
     EXPECT_NE(dom.find("Total number of errors: <span id=\"numofitems\">60</span>"), std::string::npos);
+}
+
+// A browser without scripts shows every row of the log as plain text, the hostile ones as text too.
+TEST(ReportInTextBrowser, ShowsEveryRowWithoutScripts)
+{
+    ASSERT_TRUE(std::filesystem::exists(kW3m)) << "w3m is missing: run scripts/install-deps";
+    TempDir dir;
+    WriteLog(dir / "Project.log");
+    CProject project;
+    project.NewProject();
+    ASSERT_EQ(WriteReport(project, dir.Path()), 1);
+
+    const std::string text =
+        Output(std::string("timeout 60 ") + kW3m + " -dump -cols 400 -T text/html " + (dir / "Report.htm").string());
+    for (int i = 10; i < 66; ++i)
+        EXPECT_NE(text.find("http://h/p" + std::to_string(i) + ".jpg"), std::string::npos) << i << "\n" << text;
+    // Long values wrap inside their cells; their beginnings show that markup in the log stays text.
+    EXPECT_NE(text.find("http://h/<script>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<img src=x onerror="), std::string::npos) << text;
+    EXPECT_NE(text.find("javascript:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("useEmbeddedRows"), std::string::npos) << "no script text is shown";
 }

@@ -1,0 +1,32 @@
+#include "engine/download_thread.h"
+#include "engine/error_log.h"
+#include "engine/run_context.h"
+#include "engine/run_observer.h"
+
+void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link, std::int64_t bytes,
+                                     std::string_view storedName, std::int32_t code)
+{
+    FinishedLink finished;
+    finished.outcome = outcome;
+    finished.url = link.url;
+    finished.httpStatus = transfer_.httpStatus;
+    finished.bytes = bytes > 0 ? bytes : 0;
+    finished.code = code;
+    finished.links = linkSink_.offered;
+    switch (outcome)
+    {
+    case LinkOutcome::Stored:
+        finished.detail = storedName;
+        break;
+    case LinkOutcome::Filtered:
+        finished.detail = transfer_.FailedCurrentProfileTest();
+        break;
+    case LinkOutcome::Failed:
+        finished.detail = ErrorLogText(code);
+        break;
+    default:
+        break;
+    }
+    linkSink_.offered = 0;
+    run_.observer.LinkFinished(finished);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// What became of one link a worker is done with.
+enum class LinkOutcome
+{
+    Page,      // analysed as a page
+    Stored,    // a picture entered into the library
+    Duplicate, // a picture already stored
+    Filtered,  // a picture refused by the task's profile
+    Failed,    // logged as an error
+};
+
+// One finished link as the run's observer hears of it. The texts live only for the call.
+struct FinishedLink
+{
+    LinkOutcome outcome = LinkOutcome::Failed;
+    std::string_view url;
+    int httpStatus = 0;     // of the last response; 0 when none came
+    std::int64_t bytes = 0; // body bytes received
+    // Stored: the stored name; Filtered: the profile test that failed ("width", "type", ...; empty when
+    // not known); Failed: the error log's text.
+    std::string_view detail;
+    std::int32_t code = 0; // Failed: the code logged
+    int links = 0;         // Page: links its analysis offered to the link store
+};
