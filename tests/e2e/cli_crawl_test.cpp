@@ -1,4 +1,5 @@
 #include <csignal>
+#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
