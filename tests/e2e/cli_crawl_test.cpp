@@ -1,6 +1,10 @@
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <regex>
 #include <set>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -56,14 +60,14 @@ protected:
 
     [[nodiscard]] CliResult Cli(std::vector<std::string> arguments) const
     {
-        arguments.insert(arguments.begin(), {"--config-dir", dir.Path().string(), "--profiles",
-                                             (dir / "Fotorake.prf").string()});
+        arguments.insert(arguments.begin(),
+                         {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
         return RunCli(arguments);
     }
     [[nodiscard]] std::unique_ptr<CliProcess> Start(std::vector<std::string> arguments) const
     {
-        arguments.insert(arguments.begin(), {"--config-dir", dir.Path().string(), "--profiles",
-                                             (dir / "Fotorake.prf").string()});
+        arguments.insert(arguments.begin(),
+                         {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
         return std::make_unique<CliProcess>(arguments);
     }
 
@@ -80,8 +84,7 @@ protected:
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         {
             if (entry.is_regular_file() && entry.path().parent_path() != folder.parent_path())
-                names.insert(entry.path().parent_path().filename().string() + "\\" +
-                             entry.path().filename().string());
+                names.insert(entry.path().parent_path().filename().string() + "\\" + entry.path().filename().string());
         }
         return names;
     }
@@ -244,6 +247,122 @@ TEST_F(CliCrawl, CtrlCPausesTheRunAndASecondOneAborts)
     EXPECT_EQ(Listed(), StoredFiles());
 }
 
+TEST_F(CliCrawl, ResumeQuestionWithoutATerminalSaysWhatHappens)
+{
+    SlowGallery site;
+    ASSERT_EQ(Cli({"crawl", site.start, "--out", project, "--pause-after", "1"}).exitCode, 3);
+    ASSERT_TRUE(Paused());
+
+    // Standard input is no terminal here: the paused run is restarted, and the user is told so.
+    const CliResult restarted = Cli({"run", project});
+    ASSERT_EQ(restarted.exitCode, 0) << restarted.err;
+    EXPECT_NE(restarted.err.find("paused last run; with no terminal to ask, it is restarted"), std::string::npos)
+        << restarted.err;
+    EXPECT_EQ(site.StartPageRequests(), 2u);
+    EXPECT_FALSE(Paused());
+
+    const CliResult nothing = Cli({"run", project, "--resume"});
+    EXPECT_EQ(nothing.exitCode, 2);
+    EXPECT_NE(nothing.err.find("This project has no paused run to resume."), std::string::npos) << nothing.err;
+    EXPECT_EQ(site.StartPageRequests(), 2u);
+}
+
+TEST_F(CliCrawl, PauseWhoseStateCannotBeSavedFailsAndSaysWhy)
+{
+    SlowGallery site;
+    // A folder where the queue file belongs: it cannot be replaced, whoever runs the test.
+    std::filesystem::create_directories(folder / kPauseQueueFile / "in-the-way");
+
+    const CliResult paused = Cli({"crawl", site.start, "--out", project, "--pause-after", "1", "--json"});
+    EXPECT_EQ(paused.exitCode, 1) << paused.err;
+    EXPECT_NE(paused.err.find("Download Paused, but the paused state could not be saved: Is a directory."),
+              std::string::npos)
+        << paused.err;
+}
+
+// A size-limited tmpfs mounted for one test, unmounted at its end.
+class SmallDisk
+{
+public:
+    SmallDisk(const std::filesystem::path& where, const std::string& size) : where_(where)
+    {
+        std::filesystem::create_directories(where_);
+        if (geteuid() != 0)
+            reason_ = "needs root to mount a small file system";
+        else if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+            reason_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        else
+            mounted_ = true;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    [[nodiscard]] bool Mounted() const { return mounted_; }
+    [[nodiscard]] const std::string& Reason() const { return reason_; }
+
+private:
+    std::filesystem::path where_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+// A full disk pauses the run before any picture fails to be written, with whole pause files; the
+// project copied to a larger disk resumes to the same pictures as a run that was never interrupted.
+TEST_F(CliCrawl, FullDiskPausesEarlyWithWholePauseFilesAndResumesElsewhere)
+{
+    const SmallDisk small(dir / "small", "3m");
+    if (!small.Mounted())
+        GTEST_SKIP() << small.Reason();
+    HttpTestServer server;
+    std::string page = "<html><body>";
+    for (int i = 0; i < 24; ++i)
+    {
+        const std::string path = "/big/" + std::to_string(i) + ".bmp";
+        server.Route(path, TextReply(MakeBmp(220 + i, 220).bytes, "image/bmp"));
+        page += "<img src=\"" + path + "\">";
+    }
+    server.Route("/big/index.html", TextReply(page + "</body></html>"));
+    const std::string start = server.Url("/big/index.html");
+    ASSERT_EQ(Cli({"options", "DOWNLOAD/FREESPACE=1"}).exitCode, 0);
+    const std::filesystem::path smallProject = dir / "small" / "g.FRP";
+    const std::filesystem::path smallFolder = dir / "small" / "g.files";
+
+    const CliResult full = Cli({"crawl", start, "--out", smallProject.string(), "--connections", "2", "--json"});
+    ASSERT_EQ(full.exitCode, 3) << full.err;
+    EXPECT_NE(full.err.find("Disk space less than the limit,download Paused."), std::string::npos) << full.err;
+    const long long stored = JsonNumber(full.out, "picturesDownloaded");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 24);
+    EXPECT_EQ(ReadFileBytes(smallFolder / kErrorLogFile).find("Can't write local file"), std::string::npos);
+    const std::string visited = ReadFileBytes(smallFolder / kPauseVisitedFile);
+    const std::string queue = ReadFileBytes(smallFolder / kPauseQueueFile);
+    EXPECT_EQ(visited.size(), 16u * 25);
+    ASSERT_GE(queue.size(), 4u);
+    const std::uint32_t queued = static_cast<unsigned char>(queue[0]) | static_cast<unsigned char>(queue[1]) << 8 |
+                                 static_cast<unsigned char>(queue[2]) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(queue[3])) << 24;
+    EXPECT_EQ(queue.size(), 4 + 844u * queued);
+    EXPECT_EQ(static_cast<long long>(queued) + stored, 24);
+    EXPECT_FALSE(std::filesystem::exists(smallFolder / "Pause.reserve"));
+
+    std::filesystem::copy_file(smallProject, project);
+    std::filesystem::copy(smallFolder, folder, std::filesystem::copy_options::recursive);
+    const CliResult resumed = Cli({"run", project, "--resume", "--json"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 24 - stored);
+
+    const std::string other = (dir / "other.FRP").string();
+    ASSERT_EQ(Cli({"crawl", start, "--out", other}).exitCode, 0);
+    const CliResult uninterrupted = Cli({"pictures", other, "--format", "json"});
+    EXPECT_EQ(Listed(), ListedNames(uninterrupted.out));
+    EXPECT_EQ(Listed(), StoredFiles());
+}
+
 TEST_F(CliCrawl, RunRefusesAProjectWithoutEnabledTasksAndBadOptions)
 {
     ASSERT_EQ(Cli({"new", project}).exitCode, 0);
@@ -253,10 +372,8 @@ TEST_F(CliCrawl, RunRefusesAProjectWithoutEnabledTasksAndBadOptions)
               std::string::npos);
 
     const std::vector<std::vector<std::string>> wrong = {
-        {"run", project, "--resume", "--restart"},
-        {"run", project, "--connections", "0"},
-        {"run", project, "--delay", "-1"},
-        {"run", project, "--retry", "many"},
+        {"run", project, "--resume", "--restart"}, {"run", project, "--connections", "0"},
+        {"run", project, "--delay", "-1"},         {"run", project, "--retry", "many"},
         {"crawl", "http://127.0.0.1:9/"},
     };
     for (const auto& arguments : wrong)

@@ -50,7 +50,7 @@ private:
 };
 
 // One run of the engine without a project: the tasks and starting links are given directly, pages are
-// analysed from their markup, the crawl counts as complete after a short quiet time.
+// analysed from their markup.
 struct RunHarness
 {
     RunHarness();
@@ -71,6 +71,7 @@ struct RunHarness
     std::vector<_RunTaskInfo> tasks;
     CSysOptions options;
     int connections = 4;
+    std::int64_t pictureSizeCap = 0; // 0: a picture record's limit
     std::filesystem::path scriptbox; // none: markup only
     RunCounters counters;
     CLinkBase links{counters};
