@@ -1,10 +1,6 @@
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <regex>
 #include <set>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +8,7 @@
 #include "tests/e2e/gallery_site.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/run_cli.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/wait_for.h"
@@ -279,37 +276,6 @@ TEST_F(CliCrawl, PauseWhoseStateCannotBeSavedFailsAndSaysWhy)
               std::string::npos)
         << paused.err;
 }
-
-// A size-limited tmpfs mounted for one test, unmounted at its end.
-class SmallDisk
-{
-public:
-    SmallDisk(const std::filesystem::path& where, const std::string& size) : where_(where)
-    {
-        std::filesystem::create_directories(where_);
-        if (geteuid() != 0)
-            reason_ = "needs root to mount a small file system";
-        else if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            reason_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-        else
-            mounted_ = true;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    [[nodiscard]] bool Mounted() const { return mounted_; }
-    [[nodiscard]] const std::string& Reason() const { return reason_; }
-
-private:
-    std::filesystem::path where_;
-    bool mounted_ = false;
-    std::string reason_;
-};
 
 // A full disk pauses the run before any picture fails to be written, with whole pause files; the
 // project copied to a larger disk resumes to the same pictures as a run that was never interrupted.
