@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 #include "analysis/scriptbox_program.h"
@@ -17,6 +19,7 @@
 #include "engine/run_monitor.h"
 #include "engine/run_start.h"
 #include "model/picture_base.h"
+#include "model/picture_folder.h"
 
 namespace
 {
@@ -45,6 +48,13 @@ RunProgress::Mode ProgressMode(const CliContext& context)
     return isatty(STDERR_FILENO) != 0 ? RunProgress::Mode::Terminal : RunProgress::Mode::Lines;
 }
 
+bool HasPauseState(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    return std::filesystem::exists(folder / kPauseVisitedFile, error) &&
+           std::filesystem::exists(folder / kPauseQueueFile, error);
+}
+
 const char* EndName(RunEnd end)
 {
     switch (end)
@@ -52,6 +62,7 @@ const char* EndName(RunEnd end)
     case RunEnd::Completed:
         return "completed";
     case RunEnd::Paused:
+    case RunEnd::PausedUnsaved:
         return "paused";
     case RunEnd::Aborted:
         return "aborted";
@@ -99,6 +110,17 @@ int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pi
     (void)options.ReadSysOptions(*context.settings);
     values.ApplyTo(options);
     pictures.UseOptions(options);
+
+    const bool paused = HasPauseState(project.Session().PictureFolder());
+    if (values.resume == true && !paused)
+    {
+        *context.err << "This project has no paused run to resume.\n";
+        return kExitUsage;
+    }
+    // Without a terminal nobody answers the resume question: say what its safe answer does.
+    if (paused && !values.resume && !context.answer && isatty(STDIN_FILENO) == 0)
+        *context.err << "This project had been paused last run; with no terminal to ask, it is restarted "
+                        "(--resume carries on from where it was paused).\n";
 
     const bool shown = !context.quiet && isatty(STDERR_FILENO) != 0;
     LinkLog linkLog;

@@ -12,10 +12,9 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// Workers are woken a little apart so that they do not all connect in the same instant.
-constexpr auto kFirstWakeSpacing = 10ms;
-constexpr auto kWakeSpacing = 50ms;
 constexpr auto kStartPoll = 10ms;
+// How often the control thread looks whether every worker has ended by itself.
+constexpr auto kEndedPoll = 1000ms;
 } // namespace
 
 CCtrlThread::CCtrlThread(RunContext& run, std::span<CAnalystWin* const> analysers, int thumbWidth, int thumbHeight)
@@ -76,24 +75,11 @@ void CCtrlThread::Run()
         return;
     }
     started_ = true;
-    WakeWorkers(kFirstWakeSpacing);
+    Event* const events[] = {&stopping_, &run_.links.CrawlDry()};
     for (;;)
     {
-        WaitUntilAllIdle();
-        if (stopRequested_)
-            break;
-        for (const auto& worker : workers_)
-            worker->idleEvent.Clear();
-        if (stopRequested_)
-            break;
-        if (run_.links.QueuedCount() > 0)
-        {
-            WakeWorkers(kWakeSpacing);
-            continue;
-        }
-        if (!Pause(completionWait))
-            break;
-        if (run_.links.QueuedCount() <= 0 && !AnyWorkerProcessing())
+        const int signalled = Event::WaitAny(events, kEndedPoll);
+        if (stopRequested_ || (signalled == 1 && run_.links.IsDry()) || AllWorkersEnded())
             break;
     }
     EndRun();
@@ -118,34 +104,9 @@ void CCtrlThread::CreateWorkers()
     }
 }
 
-void CCtrlThread::WaitUntilAllIdle()
+bool CCtrlThread::AllWorkersEnded() const
 {
-    for (const auto& worker : workers_)
-    {
-        // A worker that has ended set its idle event once; it stays idle for good.
-        if (!worker->HasEnded())
-            worker->idleEvent.Wait();
-    }
-}
-
-void CCtrlThread::WakeWorkers(std::chrono::milliseconds spacing)
-{
-    for (const auto& worker : workers_)
-    {
-        worker->startEvent.Set();
-        if (!Pause(spacing))
-            return;
-    }
-}
-
-bool CCtrlThread::AnyWorkerProcessing() const
-{
-    return std::any_of(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->IsProcessing(); });
-}
-
-bool CCtrlThread::Pause(std::chrono::milliseconds time)
-{
-    return !stopping_.WaitFor(time) && !stopRequested_;
+    return std::all_of(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->HasEnded(); });
 }
 
 void CCtrlThread::EndRun()

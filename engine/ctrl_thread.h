@@ -14,10 +14,11 @@
 class CAnalystWin;
 struct RunContext;
 
-// The control thread of one run: it creates the download workers, wakes them while links are waiting,
-// notices when the crawl has run dry (every worker idle and the queue empty for 3.5 s) and, at the end
-// or on Stop, stops and joins them. It never decides how a run ended: the run monitor knows whether it
-// asked for a pause or an abort. When it has ended it tells the observer (RunEnded).
+// The control thread of one run: it creates the download workers (which take links as soon as the link
+// store has them), ends the run the moment the crawl is dry (no link queued and none in a worker's
+// hands, as the link store knows under its lock) and, at the end or on Stop, stops and joins them. It
+// never decides how a run ended: the run monitor knows whether it asked for a pause or an abort. When
+// it has ended it tells the observer (RunEnded).
 class CCtrlThread
 {
 public:
@@ -40,17 +41,11 @@ public:
     // The run ended at once because not one worker could be created.
     [[nodiscard]] bool HadNoWorkers() const { return noWorkers_; }
 
-    // Test seam: the quiet time after which a run whose workers are all idle is complete.
-    std::chrono::milliseconds completionWait{3500};
-
 private:
     void Run();
     void CreateWorkers();
-    void WaitUntilAllIdle();
-    void WakeWorkers(std::chrono::milliseconds spacing);
-    [[nodiscard]] bool AnyWorkerProcessing() const;
-    // Sleeps, cut short by Stop; false when the run is stopping.
-    [[nodiscard]] bool Pause(std::chrono::milliseconds time);
+    // Workers end by themselves only when memory runs out.
+    [[nodiscard]] bool AllWorkersEnded() const;
     void EndRun();
 
     RunContext& run_;

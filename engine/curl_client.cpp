@@ -15,6 +15,8 @@ using Clock = std::chrono::steady_clock;
 constexpr long kReceiveBufferSize = 256 * 1024;
 // A wait for the network never sleeps longer than this between checks of the receive timeout.
 constexpr int kLongestPollMs = 1000;
+// The least a transfer must receive within the low-speed time.
+constexpr long kLowSpeedBytes = 1024;
 
 void InitialiseLibcurlOnce()
 {
@@ -237,6 +239,13 @@ struct CurlClient::Impl
         set(CURLOPT_FILETIME, 1L);
         set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
         set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+        if (settings.lowSpeedTime.count() > 0)
+        {
+            // libcurl measures bytes per second: 1 KB over the whole time, rounded up.
+            const long seconds = static_cast<long>(settings.lowSpeedTime.count());
+            set(CURLOPT_LOW_SPEED_LIMIT, (kLowSpeedBytes + seconds - 1) / seconds);
+            set(CURLOPT_LOW_SPEED_TIME, seconds);
+        }
         set(CURLOPT_USERAGENT, settings.agent.empty() ? nullptr : settings.agent.c_str());
         set(CURLOPT_PROXY, settings.proxy.c_str());
         if (!settings.proxy.empty())

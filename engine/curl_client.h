@@ -39,6 +39,9 @@ public:
         std::string proxyPassword;
         std::chrono::milliseconds connectTimeout{180'000};
         std::chrono::milliseconds receiveTimeout{180'000}; // the longest wait for the next data
+        // A transfer that receives less than 1 KB in this time fails as timed out, so that a server
+        // dripping its answer cannot hold a worker for ever; 0: no limit.
+        std::chrono::seconds lowSpeedTime{0};
         bool cookies = true;
         CurlCookieShare* cookieShare = nullptr; // null with cookies on: a cookie engine of this client's own
         std::string trustedAuthorityFile;       // extra CA certificates (PEM); empty: the system's only

@@ -34,6 +34,20 @@ constexpr auto kHandOverWait = 60'000ms;
 constexpr int kWorkerNiceness = 2;
 // Stored names shorter than this cannot name a picture file: folder, separator and 20 characters.
 constexpr std::size_t kStoredNameMinimum = 21;
+
+// Gives a taken link back to the store however its processing ends, so that the store knows exactly
+// when the crawl is dry.
+class LinkInHand
+{
+public:
+    explicit LinkInHand(CLinkBase& links) : links_(links) {}
+    ~LinkInHand() { links_.ReleaseLink(); }
+    LinkInHand(const LinkInHand&) = delete;
+    LinkInHand& operator=(const LinkInHand&) = delete;
+
+private:
+    CLinkBase& links_;
+};
 } // namespace
 
 void CDownloadThread::LinkStoreSink::AddLink(_LinkInfo& link)
@@ -89,10 +103,7 @@ void CDownloadThread::Run()
         // The worker ends; the run goes on with the others.
         run_.observer.ConnectionStatus(connection_, "Sorry,memory low.", std::nullopt);
     }
-    processing_ = false;
     ended_ = true;
-    abortEvent.Clear();
-    idleEvent.Set();
 }
 
 void CDownloadThread::Configure()
@@ -107,6 +118,10 @@ void CDownloadThread::Configure()
     transfer_.pictureFolder = run_.pictureFolder;
     transfer_.trustedAuthorityFile = run_.trustedAuthorityFile;
     transfer_.attempts = 1;
+    if (run_.pictureSizeCap > 0)
+        transfer_.pictureSizeCap = run_.pictureSizeCap;
+    transfer_.roomToStore = run_.roomToStore;
+    transfer_.diskFull = run_.diskFull;
     retries_ = static_cast<std::int32_t>(options.retry);
     delay_ = options.delay > 0 ? std::chrono::milliseconds(options.delay * 1000) : 100ms;
     // Without a session every link fails and is logged, which tells the user more than a silent stop.
@@ -116,19 +131,14 @@ void CDownloadThread::Configure()
     analyser_.htmlParser.transfer = analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr;
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
-    idleEvent.Clear();
 }
 
 bool CDownloadThread::WaitForWork()
 {
     if (quit_)
         return false;
-    Event* const events[] = {&startEvent, &abortEvent};
-    if (Event::WaitAny(events, kIdlePoll) == 1 || quit_)
-        return false;
-    startEvent.Clear();
-    idleEvent.Clear();
-    return true;
+    Event* const events[] = {&run_.links.LinksWaiting(), &abortEvent};
+    return Event::WaitAny(events, kIdlePoll) != 1 && !quit_;
 }
 
 bool CDownloadThread::WorkUntilEmpty()
@@ -137,32 +147,22 @@ bool CDownloadThread::WorkUntilEmpty()
     {
         if (StopAsked())
             return false;
-        // Marked before the link is taken, so that the control thread never sees an empty queue and no
-        // worker busy while a link is in a worker's hands.
-        processing_ = true;
         _LinkInfo link = run_.links.GetNextLink();
         if (link.taskId <= 0)
         {
-            processing_ = false;
             if (run_.links.QueuedCount() <= 0)
-            {
-                GoIdle();
                 return true;
-            }
             std::this_thread::yield();
             continue;
         }
-        const Outcome outcome = ProcessLink(std::move(link));
-        processing_ = false;
-        if (outcome == Outcome::Stop)
+        Outcome outcome = Outcome::Next;
+        {
+            const LinkInHand inHand(run_.links);
+            outcome = ProcessLink(std::move(link));
+        }
+        if (outcome == Outcome::Stop || (outcome == Outcome::Finished && PauseInterrupted()))
             return false;
     }
-}
-
-void CDownloadThread::GoIdle()
-{
-    abortEvent.Clear();
-    idleEvent.Set();
 }
 
 bool CDownloadThread::PauseInterrupted()
@@ -271,6 +271,9 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
         return FinishAttempt();
     }
 
+    // The disk is short of space and the run is pausing: the link is fetched again when it resumes.
+    if (received == CXInternet::kNoRoom)
+        return StopAttempt(state);
     if (received == -2)
     {
         run_.counters.duplicatePictures.fetch_add(1);
@@ -368,7 +371,7 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
 CDownloadThread::Outcome CDownloadThread::FinishAttempt()
 {
     run_.counters.activeConnections.fetch_sub(1);
-    return PauseInterrupted() ? Outcome::Stop : Outcome::Next;
+    return Outcome::Finished;
 }
 
 CDownloadThread::Outcome CDownloadThread::StopAttempt(LinkState& state)

@@ -24,8 +24,8 @@ struct RunContext;
 // One connection of a run: a thread that takes links from the link store, fetches each with its own
 // HTTP client, hands pages to its page analysis and records the pictures the transfer stored. Failed
 // attempts are retried and broken pictures resumed; the final failure of a link goes to the error log.
-// The control thread wakes it (startEvent), stops it (RequestStop) and learns when it is idle
-// (idleEvent). Every wait is cancellable, so a stop never needs to kill the thread.
+// An idle worker wakes as soon as the link store has links waiting; the control thread stops it
+// (RequestStop). Every wait is cancellable, so a stop never needs to kill the thread.
 class CDownloadThread
 {
 public:
@@ -42,21 +42,18 @@ public:
     // Any thread: the worker stops at its next check, and a transfer in progress fails at once. A link
     // it had not finished goes back into the queue.
     void RequestStop();
-    // Between taking a link and finishing it.
-    [[nodiscard]] bool IsProcessing() const { return processing_; }
     // The thread has ended (stopped, or out of memory).
     [[nodiscard]] bool HasEnded() const { return ended_; }
 
-    Event startEvent{Event::Reset::Auto}; // set by the control thread: links are waiting
     Event abortEvent{Event::Reset::Auto}; // set with the quit flag: stop
-    Event idleEvent{Event::Reset::Auto};  // set by the worker when it goes idle or ends
 
 private:
     enum class Outcome
     {
-        Next,  // the link is done with; take the next
-        Retry, // attempt the link again
-        Stop,  // asked to stop: end the thread
+        Next,     // the link is done with; take the next
+        Finished, // the link is done with after a connection: the pause between connections follows
+        Retry,    // attempt the link again
+        Stop,     // asked to stop: end the thread
     };
 
     // The page analysis offers its links to the link store through this.
@@ -95,7 +92,7 @@ private:
     [[nodiscard]] Outcome RecordPicture(LinkState& state, std::int64_t received, const std::string& storedName);
     void FollowRedirection(LinkState& state);
 
-    // Ends an attempt that raised activeConnections: the pause between connections follows.
+    // Ends an attempt that raised activeConnections.
     [[nodiscard]] Outcome FinishAttempt();
     // Ends an attempt that raised activeConnections because the run is stopping: the link goes back.
     [[nodiscard]] Outcome StopAttempt(LinkState& state);
@@ -111,7 +108,6 @@ private:
     [[nodiscard]] bool StopAsked() const { return quit_ || abortEvent.IsSet(); }
     // The pause between connections; true when a stop was asked meanwhile.
     [[nodiscard]] bool PauseInterrupted();
-    void GoIdle();
 
     RunContext& run_;
     Event& pictureGate_;
@@ -127,7 +123,6 @@ private:
     std::vector<char> page_;
 
     std::atomic<bool> quit_{false};
-    std::atomic<bool> processing_{false};
     std::atomic<bool> ended_{false};
     std::int32_t retries_ = 1;
     std::chrono::milliseconds delay_{100};

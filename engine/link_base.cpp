@@ -1,5 +1,6 @@
 #include "engine/link_base.h"
 
+#include <cerrno>
 #include <fstream>
 #include <new>
 
@@ -14,6 +15,8 @@ namespace
 {
 // Queue entries are written in batches: a million links must not cost a million system calls.
 constexpr std::size_t kEntriesPerWrite = 64;
+constexpr std::size_t kDigestBytes = 16;
+constexpr std::size_t kQueueCountBytes = 4;
 
 std::filesystem::path WithExtension(const std::filesystem::path& baseName, std::string_view extension)
 {
@@ -69,6 +72,7 @@ std::int32_t CLinkBase::AddLink(_LinkInfo& link)
         }
         ++queuedCount_;
         CountQueued(picture, 1);
+        SignalLocked();
         return 1;
     }
     catch (const std::bad_alloc&)
@@ -90,7 +94,40 @@ _LinkInfo CLinkBase::GetNextLink()
     queue_.pop_front();
     --queuedCount_;
     CountQueued(front.picture, -1);
+    ++linksInHand_;
+    SignalLocked();
     return std::move(front.link);
+}
+
+void CLinkBase::ReleaseLink()
+{
+    std::lock_guard lock(queueLock_);
+    if (linksInHand_ > 0)
+        --linksInHand_;
+    SignalLocked();
+}
+
+bool CLinkBase::IsDry()
+{
+    std::lock_guard lock(queueLock_);
+    return queue_.empty() && linksInHand_ == 0;
+}
+
+void CLinkBase::SignalLocked()
+{
+    // Only changes are passed on: a link queued on a busy run must not cost every waiter a wake-up.
+    const bool waiting = !queue_.empty();
+    if (waiting != waitingSignalled_)
+    {
+        waitingSignalled_ = waiting;
+        waiting ? linksWaiting_.Set() : linksWaiting_.Clear();
+    }
+    const bool dry = !waiting && linksInHand_ == 0;
+    if (dry != drySignalled_)
+    {
+        drySignalled_ = dry;
+        dry ? crawlDry_.Set() : crawlDry_.Clear();
+    }
 }
 
 std::int32_t CLinkBase::RequeueLink(const _LinkInfo& link)
@@ -110,6 +147,7 @@ std::int32_t CLinkBase::RequeueLink(const _LinkInfo& link)
     }
     ++queuedCount_;
     CountQueued(picture, 1);
+    SignalLocked();
     return 1;
 }
 
@@ -118,7 +156,9 @@ void CLinkBase::ResetLocked()
     queue_ = {};
     visited_.Clear();
     queuedCount_ = 0;
+    linksInHand_ = 0;
     scope_.Forget();
+    SignalLocked();
 }
 
 std::int32_t CLinkBase::ResetLinks()
@@ -174,38 +214,59 @@ bool CLinkBase::MatchFilter(FilterList list, std::int32_t taskId, std::string_vi
     }
 }
 
-std::int32_t CLinkBase::SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults)
+std::int64_t CLinkBase::PauseStateBytes()
 {
     std::lock_guard lock(queueLock_);
+    return static_cast<std::int64_t>(visited_.Size() * kDigestBytes + kQueueCountBytes +
+                                     queue_.size() * kPauseEntrySize);
+}
+
+std::int32_t CLinkBase::SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults,
+                                       std::error_code* error)
+{
+    std::lock_guard lock(queueLock_);
+    std::error_code failure;
+    bool saved = false;
     try
     {
-        return SaveLocked(baseName, faults) ? 1 : 0;
+        saved = SaveLocked(baseName, faults, failure);
     }
     catch (const std::bad_alloc&)
     {
-        return 0;
+        failure = std::make_error_code(std::errc::not_enough_memory);
     }
+    if (error != nullptr)
+        *error = failure;
+    return saved ? 1 : 0;
 }
 
-bool CLinkBase::SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults)
+bool CLinkBase::SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults, std::error_code& error)
 {
+    // The reason is taken at the failure, before the abandoned temporary files are removed.
+    const auto failed = [&error]
+    {
+        error =
+            errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
+        return false;
+    };
+    errno = 0;
     // Both files are written out before either replaces its predecessor, so a failure leaves the
     // earlier pair whole instead of new digests beside an old queue.
     DurableFile visitedFile(WithExtension(baseName, ".m01"), 0644, faults);
     DurableFile queueFile(WithExtension(baseName, ".m02"), 0644, faults);
     if (!visitedFile.Open())
-        return false;
+        return failed();
     const auto digests = visited_.Digests();
     if (!digests.empty() && !visitedFile.Write(digests.data(), digests.size_bytes()))
-        return false;
+        return failed();
     if (!queueFile.Open())
-        return false;
+        return failed();
 
     const auto count = static_cast<std::uint32_t>(queue_.size());
     const char countBytes[4] = {static_cast<char>(count & 0xFF), static_cast<char>((count >> 8) & 0xFF),
                                 static_cast<char>((count >> 16) & 0xFF), static_cast<char>((count >> 24) & 0xFF)};
     if (!queueFile.Write(countBytes, sizeof(countBytes)))
-        return false;
+        return failed();
     std::vector<char> batch;
     batch.reserve(kEntriesPerWrite * kPauseEntrySize);
     for (std::size_t i = 0; i < queue_.size(); ++i)
@@ -215,26 +276,28 @@ bool CLinkBase::SaveLocked(const std::filesystem::path& baseName, WriteFaults* f
         if (batch.size() == batch.capacity() || i + 1 == queue_.size())
         {
             if (!queueFile.Write(batch.data(), batch.size()))
-                return false;
+                return failed();
             batch.clear();
         }
     }
-    return visitedFile.Commit() && queueFile.Commit();
+    return (visitedFile.Commit() && queueFile.Commit()) || failed();
 }
 
 PauseLoadResult CLinkBase::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress)
 {
     std::lock_guard lock(queueLock_);
     ResetLocked();
+    PauseLoadResult result = PauseLoadResult::OpenFailed;
     try
     {
-        return LoadLocked(baseName, progress);
+        result = LoadLocked(baseName, progress);
     }
     catch (const std::bad_alloc&)
     {
         // Files too large for memory: the run may still start with what was read.
-        return PauseLoadResult::OpenFailed;
     }
+    SignalLocked();
+    return result;
 }
 
 PauseLoadResult CLinkBase::LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress)

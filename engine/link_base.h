@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/error_log.h"
@@ -14,6 +15,7 @@
 #include "engine/run_task_info.h"
 #include "engine/scope_check.h"
 #include "engine/visited_set.h"
+#include "platform/event.h"
 
 class PauseLoadProgress;
 class WriteFaults;
@@ -42,7 +44,10 @@ public:
     // caller's record.
     std::int32_t AddLink(_LinkInfo& link);
     // The front link, removed from the queue; taskId -2 when the queue is empty or the store is stopped.
+    // A link handed out is in its taker's hands until ReleaseLink.
     [[nodiscard]] _LinkInfo GetNextLink();
+    // The taker of a link is done with it: finished, or put back with RequeueLink before this call.
+    void ReleaseLink();
     // Puts back, at the end of the queue, a link a worker did not finish because the run stopped; its
     // digest is already visited. A link of no followed class is dropped. 0 only when memory ran out.
     std::int32_t RequeueLink(const _LinkInfo& link);
@@ -55,7 +60,16 @@ public:
     [[nodiscard]] bool IsStopped() const { return stopped_; }
     // Links in the queue; read without the lock, so a moment old.
     [[nodiscard]] std::int32_t QueuedCount() const { return queuedCount_; }
+    // Signalled while links wait in the queue, so that idle workers take them at once.
+    [[nodiscard]] Event& LinksWaiting() { return linksWaiting_; }
+    // Signalled while the crawl is dry: no link queued and none in a taker's hands. Only a link in hand
+    // can bring new links, so a dry crawl during a run is complete.
+    [[nodiscard]] Event& CrawlDry() { return crawlDry_; }
+    // The same, known exactly under the lock.
+    [[nodiscard]] bool IsDry();
     [[nodiscard]] std::size_t VisitedCount();
+    // The bytes the pause files would take now.
+    [[nodiscard]] std::int64_t PauseStateBytes();
 
     // The run-time task table, filled by the run start before any worker runs and left unchanged
     // while a run is active, so the scope check and the workers read it without a lock.
@@ -68,8 +82,9 @@ public:
                                    std::string_view subject);
 
     // The pause files are baseName + ".m01" (visited digests) and baseName + ".m02" (the queue). Both are
-    // replaced whole; 1 when both were written, 0 otherwise (the earlier pair is then left as it was).
-    std::int32_t SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults = nullptr);
+    // replaced whole; 1 when both were written, 0 otherwise, with the reason in `error` when given.
+    std::int32_t SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults = nullptr,
+                                std::error_code* error = nullptr);
     // Resets the store and reads both files back; every link is checked against the current scope
     // rules and joins the end of the queue.
     [[nodiscard]] PauseLoadResult LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress);
@@ -87,7 +102,9 @@ private:
     };
 
     void ResetLocked();
-    [[nodiscard]] bool SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults);
+    // Brings the two events in line with the queue and the links in hand; caller holds the lock.
+    void SignalLocked();
+    [[nodiscard]] bool SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults, std::error_code& error);
     [[nodiscard]] PauseLoadResult LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress);
     void CountQueued(bool picture, std::int32_t change);
 
@@ -97,6 +114,11 @@ private:
     std::deque<QueuedLink> queue_;
     VisitedSet visited_;
     std::atomic<std::int32_t> queuedCount_{0};
+    std::int32_t linksInHand_ = 0;
+    Event linksWaiting_{Event::Reset::Manual};
+    Event crawlDry_{Event::Reset::Manual, true};
+    bool waitingSignalled_ = false;
+    bool drySignalled_ = true;
     std::vector<_RunTaskInfo> runTasks_;
     ScopeCheck scope_{runTasks_};
     ErrorLog log_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "model/sys_options.h"
@@ -25,4 +27,9 @@ struct RunContext
     const StoredNameIndex* storedNames = nullptr; // the picture database's duplicate test
     CurlCookieShare* cookies = nullptr;           // the run's cookie engine, shared by its workers
     std::string trustedAuthorityFile;             // extra CA certificates (PEM); tests set it
+    std::int64_t pictureSizeCap = 0;              // the most bytes of a picture read; 0: a record's limit
+    // Asked on a worker's thread before a picture is stored: false when the disk is short of space, the
+    // run then pausing. Told when writing a picture found the disk full. Either may be empty.
+    std::function<bool()> roomToStore;
+    std::function<void()> diskFull;
 };

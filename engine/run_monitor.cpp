@@ -8,6 +8,7 @@
 #include "engine/ctrl_thread.h"
 #include "engine/curl_client.h"
 #include "engine/link_base.h"
+#include "engine/pause_entry.h"
 #include "engine/run_context.h"
 #include "engine/run_observer.h"
 #include "model/picture_folder.h"
@@ -22,6 +23,10 @@ constexpr std::int64_t kBytesPerMegabyte = 1024 * 1024;
 // Queued links are reckoned at about a kilobyte each of the disk they will need.
 constexpr std::int64_t kLinksPerMegabyte = 1024;
 constexpr std::string_view kPauseBaseName = "Pause";
+constexpr std::string_view kPauseReserveFile = "Pause.reserve";
+// Held beyond the pause state's present size: the queue grows between two samples, and every worker
+// puts its link back when the run stops.
+constexpr std::int64_t kReserveMargin = 256 * 1024;
 
 std::optional<std::int64_t> FreeMegabytesOnDisk(const std::filesystem::path& folder)
 {
@@ -60,10 +65,15 @@ bool CRunMonitor::Launch(RunLaunch launch)
         return false;
 
     freeSpaceLimit_ = launch.options.freeSpace;
+    connections_ = connections;
+    // Without a reserve the run still goes on: the pause files then take their chance on the disk.
+    if (pauseReserve_.Open(pictureFolder_ / kPauseReserveFile))
+        (void)pauseReserve_.Keep(PauseReserveWanted());
     cookies_ = std::make_unique<CurlCookieShare>();
     context_ = std::make_unique<RunContext>(RunContext{links_, counters_, observer_, std::move(launch.options),
                                                        pictureFolder_, launch.storedNames, cookies_.get(),
-                                                       std::move(launch.trustedAuthorityFile)});
+                                                       std::move(launch.trustedAuthorityFile), launch.pictureSizeCap,
+                                                       [this] { return DiskHasRoom(); }, [this] { DiskFull(); }});
     if (!launch.scriptbox.empty())
     {
         ScriptboxPoolOptions scriptbox;
@@ -80,7 +90,6 @@ bool CRunMonitor::Launch(RunLaunch launch)
     const int thumbWidth = static_cast<int>(context_->options.thumbWidth) - 10;
     const int thumbHeight = static_cast<int>(context_->options.thumbHeight) - 10;
     control_ = std::make_unique<CCtrlThread>(*context_, analysers, thumbWidth, thumbHeight);
-    control_->completionWait = completionWait;
 
     counters_.ResetForLaunch();
     diskFull_ = false;
@@ -109,6 +118,7 @@ bool CRunMonitor::Launch(RunLaunch launch)
 
 void CRunMonitor::Discard()
 {
+    pauseReserve_.Release();
     control_.reset();
     analysers_.clear();
     scriptbox_.reset();
@@ -167,13 +177,11 @@ RunEnd CRunMonitor::FinishRun()
     }
     else if (reason_ == Reason::Pause)
     {
-        (void)links_.SavePauseState(pictureFolder_ / kPauseBaseName);
-        links_.ResetLinks();
-        prompter_.ShowMessage(diskFull_ ? "Disk space less than the limit,download Paused." : "Download Paused.");
-        end = RunEnd::Paused;
+        end = SavePausedState();
     }
     else
     {
+        pauseReserve_.Release();
         const bool aborted = reason_ == Reason::Abort;
         links_.ResetLinks();
         prompter_.ShowMessage(aborted ? "Download Aborted." : "Download Completed.");
@@ -183,6 +191,23 @@ RunEnd CRunMonitor::FinishRun()
     Discard();
     reason_ = Reason::None;
     return end;
+}
+
+RunEnd CRunMonitor::SavePausedState()
+{
+    // The state is saved before anything else: the space held back for it is given back first.
+    pauseReserve_.Release();
+    std::error_code error;
+    const bool saved = links_.SavePauseState(pictureFolder_ / kPauseBaseName, nullptr, &error) == 1;
+    links_.ResetLinks();
+    const std::string paused = diskFull_ ? "Disk space less than the limit,download Paused" : "Download Paused";
+    if (saved)
+    {
+        prompter_.ShowMessage(paused + ".");
+        return RunEnd::Paused;
+    }
+    prompter_.ShowMessage(paused + ", but the paused state could not be saved: " + error.message() + ".");
+    return RunEnd::PausedUnsaved;
 }
 
 void CRunMonitor::DeletePauseFiles() const
@@ -233,7 +258,21 @@ void CRunMonitor::SampleLoop()
             diskTick = 0;
             CheckFreeSpace();
         }
+        KeepPauseReserve();
     }
+}
+
+std::int64_t CRunMonitor::PauseReserveWanted()
+{
+    const std::int64_t state = links_.PauseStateBytes();
+    return state + state / 4 + static_cast<std::int64_t>(kPauseEntrySize) * connections_ + kReserveMargin;
+}
+
+void CRunMonitor::KeepPauseReserve()
+{
+    // A disk that cannot hold the reserve cannot hold the pause files much longer.
+    if (pauseReserve_.IsOpen() && !pauseReserve_.Keep(PauseReserveWanted()))
+        DiskFull();
 }
 
 void CRunMonitor::TakeBytes(bool updateSpeed)
@@ -249,13 +288,23 @@ void CRunMonitor::TakeBytes(bool updateSpeed)
 
 void CRunMonitor::CheckFreeSpace()
 {
+    (void)DiskHasRoom();
+}
+
+bool CRunMonitor::DiskHasRoom()
+{
     const std::optional<std::int64_t> free = freeMegabytes(pictureFolder_);
     if (!free)
-        return;
+        return true;
     const std::int64_t room = *free - links_.QueuedCount() / kLinksPerMegabyte;
-    if (room < freeSpaceLimit_)
-    {
-        diskFull_ = true;
-        Pause();
-    }
+    if (room >= freeSpaceLimit_)
+        return true;
+    DiskFull();
+    return false;
+}
+
+void CRunMonitor::DiskFull()
+{
+    diskFull_ = true;
+    Pause();
 }

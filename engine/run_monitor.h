@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/pause_reserve.h"
 #include "engine/run_counters.h"
 #include "model/sys_options.h"
 #include "platform/event.h"
@@ -32,8 +33,9 @@ enum class RunEnd
     None,      // no run
     Completed, // the crawl ran dry
     Aborted,
-    Paused,    // by the user or because the disk ran short; the pause state was saved
-    NoWorkers, // not one download worker could be made
+    Paused,        // by the user or because the disk ran short; the pause state was saved
+    PausedUnsaved, // paused, but the pause state could not be saved: a later run cannot resume it
+    NoWorkers,     // not one download worker could be made
 };
 
 // What the monitor shows once a second.
@@ -55,13 +57,18 @@ struct RunLaunch
     std::string trustedAuthorityFile;
     // The script sandbox helper; empty: pages are analysed from their markup alone.
     std::filesystem::path scriptbox;
+    // The most bytes of one picture that are read; 0: as many as a picture record can hold. Tests
+    // lower it.
+    std::int64_t pictureSizeCap = 0;
 };
 
 // The engine side of the monitor: launches a run (error log, counters, control thread), samples the
-// counters once a second, pauses the run when the disk runs short of space, and closes the run: the
-// pause state saved or the pause files deleted, the link store reset, the end message shown and the
-// error log closed. Launch, Pause, Abort and FinishRun run on the front end's thread; Pause may also
-// come from the monitor's own sampler.
+// counters once a second, pauses the run when the disk runs short of space (checked every sixth second
+// and before each picture is stored), and closes the run: the pause state saved or the pause files
+// deleted, the link store reset, the end message shown and the error log closed. Disk space for the
+// pause files is held back while the run goes on and given back just before they are written. Launch,
+// Pause, Abort and FinishRun run on the front end's thread; Pause may also come from the monitor's own
+// sampler and from the workers' disk checks.
 class CRunMonitor
 {
 public:
@@ -83,11 +90,9 @@ public:
     // Bytes received in the run so far (all of them once the run is finished).
     [[nodiscard]] std::int64_t BytesTotal() const;
 
-    // Test seams: free megabytes of the folder's disk (none when unknown), the sampling period and the
-    // quiet time after which a run is complete.
+    // Test seams: free megabytes of the folder's disk (none when unknown) and the sampling period.
     std::function<std::optional<std::int64_t>(const std::filesystem::path&)> freeMegabytes;
     std::chrono::milliseconds tick{1000};
-    std::chrono::milliseconds completionWait{3500};
 
 private:
     enum class Reason
@@ -102,6 +107,13 @@ private:
     void SampleLoop();
     void TakeBytes(bool updateSpeed);
     void CheckFreeSpace();
+    // Called on worker threads too: false, with the run pausing, when the disk is short of space.
+    [[nodiscard]] bool DiskHasRoom();
+    void DiskFull();
+    // Grows the space held for the pause files with the run's state.
+    void KeepPauseReserve();
+    [[nodiscard]] std::int64_t PauseReserveWanted();
+    [[nodiscard]] RunEnd SavePausedState();
     void DeletePauseFiles() const;
     void StopSampler();
     void Discard();
@@ -119,6 +131,8 @@ private:
     std::unique_ptr<CCtrlThread> control_;
     std::filesystem::path pictureFolder_;
     std::int64_t freeSpaceLimit_ = 0;
+    int connections_ = 0;
+    PauseReserve pauseReserve_; // used by the sampler while the run goes on, then by FinishRun
 
     std::atomic<Reason> reason_{Reason::None};
     std::atomic<bool> diskFull_{false};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -147,6 +148,7 @@ int CXInternet::OpenSession()
     const std::chrono::milliseconds limit(std::max<std::int32_t>(timeout, 0));
     settings.connectTimeout = limit;
     settings.receiveTimeout = limit;
+    settings.lowSpeedTime = std::chrono::ceil<std::chrono::seconds>(limit);
     settings.cookies = !noCookie;
     settings.cookieShare = cookies;
     settings.trustedAuthorityFile = trustedAuthorityFile;
@@ -344,6 +346,11 @@ std::int64_t CXInternet::OpenStoredFile(HttpPictureFile& file, std::optional<std
         lastError = kEngineCreateFailed;
         return -1;
     }
+    if (roomToStore && !roomToStore())
+    {
+        lastError = kEngineWriteFailed;
+        return kNoRoom;
+    }
     HttpPictureFile::OpenResult opened = file.Open(*path, HttpPictureFile::Mode::CreateNew);
     if (opened == HttpPictureFile::OpenResult::NoFolder)
     {
@@ -365,10 +372,33 @@ std::int64_t CXInternet::OpenStoredFile(HttpPictureFile& file, std::optional<std
     return 0;
 }
 
-std::int64_t CXInternet::WriteFailed()
+std::int64_t CXInternet::WriteFailed(int error)
 {
     client_.Finish();
     lastError = kEngineWriteFailed;
+    SetStatus(kStatusWaiting);
+    // A full disk is no fault of the picture: the run pauses and fetches it again later.
+    if ((error == ENOSPC || error == EDQUOT) && diskFull)
+    {
+        diskFull();
+        return kNoRoom;
+    }
+    return -1;
+}
+
+std::int64_t CXInternet::PictureSizeLimit() const
+{
+    const std::int64_t cap = std::min(pictureSizeCap, kRecordSizeCap);
+    return profile.maxSize != 0 ? std::min<std::int64_t>(profile.maxSize, cap) : cap;
+}
+
+std::int64_t CXInternet::TooLarge(HttpPictureFile& file, const std::filesystem::path& path)
+{
+    file.Close();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    client_.Finish();
+    lastError = kEngineReadFailed;
     SetStatus(kStatusWaiting);
     return -1;
 }
@@ -413,17 +443,22 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
     // for a stored duplicate.
     const auto writeFailed = [&]
     {
+        const int error = errno;
         file.Close();
         std::error_code ignored;
         if (madeFile && localPath.empty())
             std::filesystem::remove(*madeFile, ignored);
-        return WriteFailed();
+        return WriteFailed(error);
     };
+    bool bodyEnded = false;
     while (pending < kMaxPending)
     {
         const std::size_t count = ReadPiece(buffer + pending, kMaxPending - pending);
         if (count == 0)
+        {
+            bodyEnded = lastError == kEngineOk;
             break;
+        }
         total += static_cast<std::int64_t>(count);
         pending += count;
         CountReceived(count);
@@ -434,6 +469,9 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
             if (decision != 0)
                 break;
         }
+        // An endless or oversized picture is not read on for ever.
+        if (madeFile && total > PictureSizeLimit())
+            return TooLarge(file, *madeFile);
         if (file.IsOpen() && pending > static_cast<std::size_t>(flushThreshold))
         {
             if (!file.Write(buffer, pending))
@@ -442,6 +480,9 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
         }
         SetStatus(kStatusDownloading);
     }
+    // A body short of its announced length was cut, however its connection ended.
+    if (bodyEnded && decision == 0 && total < static_cast<std::int64_t>(response.contentLength))
+        lastError = kEngineReadFailed;
     if (pending > 0)
     {
         if (!analysed)
@@ -501,16 +542,18 @@ std::int64_t CXInternet::Resume(std::string_view storedName, const std::string& 
     if (httpStatus == 200)
     {
         if (!file.Truncate())
-            return WriteFailed();
+            return WriteFailed(errno);
         size = 0;
     }
     std::int64_t appended = 0;
     while (const std::size_t count = ReadPiece(buffer_.get(), kMaxPending))
     {
         if (!file.Write(buffer_.get(), count))
-            return WriteFailed();
+            return WriteFailed(errno);
         appended += static_cast<std::int64_t>(count);
         CountReceived(count);
+        if (size + appended > PictureSizeLimit())
+            return TooLarge(file, *path);
         SetStatus(kStatusDownloading);
     }
     file.Close();

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,6 +51,10 @@ public:
     static constexpr std::size_t kBufferSize = 262'144;
     // A picture is typed from this many leading bytes, or from all of it when it is shorter.
     static constexpr std::size_t kAnalysedBytes = 8192;
+    // The largest size a picture record can hold.
+    static constexpr std::int64_t kRecordSizeCap = std::numeric_limits<std::int32_t>::max();
+    // Download and Resume: the disk is short of space; nothing was stored and the run is pausing.
+    static constexpr std::int64_t kNoRoom = -4;
 
     CXInternet();
     ~CXInternet();
@@ -72,7 +78,10 @@ public:
     std::string sitePassword;
     _ProfileInfo profile{};
 
-    std::int32_t attempts = 1;           // tries of a send before giving up
+    std::int32_t attempts = 1; // tries of a send before giving up
+    // The most bytes of a picture that are read; a picture record's size field holds no more. Lower
+    // only in tests, which cannot afford gigabytes.
+    std::int64_t pictureSizeCap = kRecordSizeCap;
     std::int32_t flushThreshold = 10240; // picture bytes gathered before they are written
 
     // Where progress and figures go; each may be null.
@@ -80,6 +89,10 @@ public:
     int statusItem = 0; // this worker's connection number for the observer
     RunCounters* counters = nullptr;
     const StoredNameIndex* storedNames = nullptr; // the duplicate test
+    // Asked before a picture is stored: false when the disk is short of space. Told when writing found
+    // the disk full. Either may be empty.
+    std::function<bool()> roomToStore;
+    std::function<void()> diskFull;
 
     // Results.
     std::int32_t lastError = 0;  // engine result code of the last failure, 0 once a transfer started well
@@ -106,7 +119,9 @@ public:
     [[nodiscard]] int CheckStatus();
     // Bytes received, or -1 failure, -2 duplicate picture, -3 picture refused by the profile. With an
     // empty `localPath` a page stays in the buffer and a picture goes under the temporary name of its
-    // store name into the picture folder (IncomingPicturePath).
+    // store name into the picture folder (IncomingPicturePath). A body that ends before its
+    // Content-Length sets lastError: it was cut. A picture that grows past the profile's maximum size or
+    // the size cap is deleted and fails.
     [[nodiscard]] std::int64_t Download(const std::filesystem::path& localPath, const std::string& postData);
     // The picture under the temporary name of `storedName` continued from its length; its total size, or -1.
     [[nodiscard]] std::int64_t Resume(std::string_view storedName, const std::string& postData);
@@ -134,8 +149,12 @@ private:
     // Reads a piece into the buffer; 0 at the end or on failure (lastError then set).
     [[nodiscard]] std::size_t ReadPiece(char* into, std::size_t space);
     void CountReceived(std::size_t count);
-    // Ends the request after a failure to write the local file.
-    [[nodiscard]] std::int64_t WriteFailed();
+    // Ends the request after a failure to write the local file, with the errno of that failure.
+    [[nodiscard]] std::int64_t WriteFailed(int error);
+    // The most bytes of the current picture that are read.
+    [[nodiscard]] std::int64_t PictureSizeLimit() const;
+    // Ends the request of a picture grown past its limit and deletes what it had stored.
+    [[nodiscard]] std::int64_t TooLarge(HttpPictureFile& file, const std::filesystem::path& path);
 
     CurlClient client_;
     bool connected_ = false;

@@ -3,12 +3,13 @@
 # each response held back 50 ms by the echo module's echo_sleep, harvested by fotorake-cli
 # (50 connections, DELAY 0) and, side by side, by wget -r (one connection) and httrack at its defaults
 # and with 50 connections and its security limits lifted. Prints wall time, CPU time and peak memory of
-# each, and fotorake's ratio to the floor that the latency and the 100 ms pause set.
+# each, fotorake's ratio to the floor that the latency and the 100 ms pause set, and the time from the
+# last answer nginx sent to the end of fotorake's run.
 #
 # Environment: PAGES, PICTURES (per page), LATENCY_MS, CONNECTIONS, SKIP_SLOW=1 (only fotorake and the
-# unlimited httrack), KEEP=1 (keep the work folder), BENCH_DIR (where to work), MIN_WIDTH=N (fotorake's
-# task gets a profile with that minimum width; the pictures it stored and filtered are checked against
-# the widths of the site's pictures).
+# unlimited httrack), ONLY_FOTORAKE=1 (no peers at all), KEEP=1 (keep the work folder), BENCH_DIR (where
+# to work), MIN_WIDTH=N (fotorake's task gets a profile with that minimum width; the pictures it stored
+# and filtered are checked against the widths of the site's pictures).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -51,7 +52,9 @@ error_log $work/nginx/error.log warn;
 worker_rlimit_nofile 8192;
 events { worker_connections 4096; }
 http {
-    access_log off;
+    # When each answer was sent, for the time from fotorake's last request to the end of its run.
+    log_format sent '\$msec';
+    access_log $work/nginx/access.log sent;
     include /etc/nginx/mime.types;
     keepalive_requests 1000000;
     client_body_temp_path $work/nginx/temp/body;
@@ -115,16 +118,23 @@ if [ -n "${MIN_WIDTH:-}" ]; then
     python3 "$root/bench/crawl/check_min_width.py" "$work/site" "$work/fotorake/gallery.files" "$MIN_WIDTH" \
         "$work/fotorake.out" || exit 1
 fi
-# httrack fetches about one link a second here whatever its settings, so it gets a time limit
-# (HTTRACK_LIMIT seconds) and its full time is extrapolated from the links it fetched.
-httrack_limit=${HTTRACK_LIMIT:-600}
-measure httrack-unlimited "$work/httrack-unlimited" "$httrack_limit" \
-    httrack "$start_url" -O "$work/httrack-unlimited" -q -c"$connections" --disable-security-limits \
-    -%c1000 -A1000000000 -s0 -I0 -%I0
-if [ "${SKIP_SLOW:-0}" != 1 ]; then
-    measure wget "$work/wget" 0 wget -r -l inf -np -nv -P "$work/wget" "$start_url"
-    measure httrack-defaults "$work/httrack-defaults" "$httrack_limit" \
-        httrack "$start_url" -O "$work/httrack-defaults" -q
+# /usr/bin/time's end of the run is the file's last change; nginx logged the last answer before it.
+run_end=$(stat -c %.3Y "$work/fotorake.time")
+last_answer=$(sort -n "$work/nginx/access.log" | tail -1)
+requests=$(wc -l <"$work/nginx/access.log")
+tail_seconds=$(echo "scale=3; $run_end - $last_answer" | bc)
+if [ "${ONLY_FOTORAKE:-0}" != 1 ]; then
+    # httrack fetches about one link a second here whatever its settings, so it gets a time limit
+    # (HTTRACK_LIMIT seconds) and its full time is extrapolated from the links it fetched.
+    httrack_limit=${HTTRACK_LIMIT:-600}
+    measure httrack-unlimited "$work/httrack-unlimited" "$httrack_limit" \
+        httrack "$start_url" -O "$work/httrack-unlimited" -q -c"$connections" --disable-security-limits \
+        -%c1000 -A1000000000 -s0 -I0 -%I0
+    if [ "${SKIP_SLOW:-0}" != 1 ]; then
+        measure wget "$work/wget" 0 wget -r -l inf -np -nv -P "$work/wget" "$start_url"
+        measure httrack-defaults "$work/httrack-defaults" "$httrack_limit" \
+            httrack "$start_url" -O "$work/httrack-defaults" -q
+    fi
 fi
 
 floor=$(echo "scale=2; $links * ($latency / 1000 + 0.1) / $connections" | bc)
@@ -132,6 +142,8 @@ echo
 echo "Gallery: $pages pages, $((pages * pictures)) pictures ($links links); latency ${latency} ms per response"
 echo "Floor for $connections connections with the 100 ms pause: ${floor} s"
 echo "fotorake: $(cat "$work/fotorake.out")"
+echo "fotorake: $requests requests; last answer to the end of the run: ${tail_seconds} s"
+echo "Floor for those requests: $(echo "scale=2; $requests * ($latency / 1000 + 0.1) / $connections" | bc) s"
 printf '%-18s %10s %9s %12s %9s %9s %s\n' tool "wall s" "CPU s" "CPU s/1000" "peak MB" pictures note
 while read -r name wall cpu peak stored finished fetched; do
     note=""

@@ -8,6 +8,7 @@
 #include "tests/e2e/cli_fixture.h"
 #include "tests/e2e/gallery_site.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/wait_for.h"
 
@@ -155,6 +156,91 @@ TEST_F(CliCrawl, CtrlCPausesTheRunAndASecondOneAborts)
     EXPECT_NE(aborted.err.find("Download Aborted."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / kPauseVisitedFile));
     EXPECT_FALSE(std::filesystem::exists(folder / kPauseQueueFile));
+    EXPECT_EQ(Listed(), StoredFiles());
+}
+
+TEST_F(CliCrawl, ResumeQuestionWithoutATerminalSaysWhatHappens)
+{
+    SlowGallery site;
+    ASSERT_EQ(Cli({"crawl", site.start, "--out", project, "--pause-after", "1"}).exitCode, 3);
+    ASSERT_TRUE(Paused());
+
+    // Standard input is no terminal here: the paused run is restarted, and the user is told so.
+    const CliResult restarted = Cli({"run", project});
+    ASSERT_EQ(restarted.exitCode, 0) << restarted.err;
+    EXPECT_NE(restarted.err.find("paused last run; with no terminal to ask, it is restarted"), std::string::npos)
+        << restarted.err;
+    EXPECT_EQ(site.StartPageRequests(), 2u);
+    EXPECT_FALSE(Paused());
+
+    const CliResult nothing = Cli({"run", project, "--resume"});
+    EXPECT_EQ(nothing.exitCode, 2);
+    EXPECT_NE(nothing.err.find("This project has no paused run to resume."), std::string::npos) << nothing.err;
+    EXPECT_EQ(site.StartPageRequests(), 2u);
+}
+
+TEST_F(CliCrawl, PauseWhoseStateCannotBeSavedFailsAndSaysWhy)
+{
+    SlowGallery site;
+    // A folder where the queue file belongs: it cannot be replaced, whoever runs the test.
+    std::filesystem::create_directories(folder / kPauseQueueFile / "in-the-way");
+
+    const CliResult paused = Cli({"crawl", site.start, "--out", project, "--pause-after", "1", "--json"});
+    EXPECT_EQ(paused.exitCode, 1) << paused.err;
+    EXPECT_NE(paused.err.find("Download Paused, but the paused state could not be saved: Is a directory."),
+              std::string::npos)
+        << paused.err;
+}
+
+// A full disk pauses the run before any picture fails to be written, with whole pause files; the
+// project copied to a larger disk resumes to the same pictures as a run that was never interrupted.
+TEST_F(CliCrawl, FullDiskPausesEarlyWithWholePauseFilesAndResumesElsewhere)
+{
+    const SmallDisk small(dir / "small", "3m");
+    if (!small.Mounted())
+        GTEST_SKIP() << small.Reason();
+    HttpTestServer server;
+    std::string page = "<html><body>";
+    for (int i = 0; i < 24; ++i)
+    {
+        const std::string path = "/big/" + std::to_string(i) + ".bmp";
+        server.Route(path, TextReply(MakeBmp(220 + i, 220).bytes, "image/bmp"));
+        page += "<img src=\"" + path + "\">";
+    }
+    server.Route("/big/index.html", TextReply(page + "</body></html>"));
+    const std::string start = server.Url("/big/index.html");
+    ASSERT_EQ(Cli({"options", "DOWNLOAD/FREESPACE=1"}).exitCode, 0);
+    const std::filesystem::path smallProject = dir / "small" / "g.FRP";
+    const std::filesystem::path smallFolder = dir / "small" / "g.files";
+
+    const CliResult full = Cli({"crawl", start, "--out", smallProject.string(), "--connections", "2", "--json"});
+    ASSERT_EQ(full.exitCode, 3) << full.err;
+    EXPECT_NE(full.err.find("Disk space less than the limit,download Paused."), std::string::npos) << full.err;
+    const long long stored = JsonNumber(full.out, "picturesDownloaded");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 24);
+    EXPECT_EQ(ReadFileBytes(smallFolder / kErrorLogFile).find("Can't write local file"), std::string::npos);
+    const std::string visited = ReadFileBytes(smallFolder / kPauseVisitedFile);
+    const std::string queue = ReadFileBytes(smallFolder / kPauseQueueFile);
+    EXPECT_EQ(visited.size(), 16u * 25);
+    ASSERT_GE(queue.size(), 4u);
+    const std::uint32_t queued = static_cast<unsigned char>(queue[0]) | static_cast<unsigned char>(queue[1]) << 8 |
+                                 static_cast<unsigned char>(queue[2]) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(queue[3])) << 24;
+    EXPECT_EQ(queue.size(), 4 + 844u * queued);
+    EXPECT_EQ(static_cast<long long>(queued) + stored, 24);
+    EXPECT_FALSE(std::filesystem::exists(smallFolder / "Pause.reserve"));
+
+    std::filesystem::copy_file(smallProject, project);
+    std::filesystem::copy(smallFolder, folder, std::filesystem::copy_options::recursive);
+    const CliResult resumed = Cli({"run", project, "--resume", "--json"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 24 - stored);
+
+    const std::string other = (dir / "other.FRP").string();
+    ASSERT_EQ(Cli({"crawl", start, "--out", other}).exitCode, 0);
+    const CliResult uninterrupted = Cli({"pictures", other, "--format", "json"});
+    EXPECT_EQ(Listed(), ListedNames(uninterrupted.out));
     EXPECT_EQ(Listed(), StoredFiles());
 }
 

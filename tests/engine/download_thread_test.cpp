@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "engine/run_picture_record.h"
+#include "engine/x_internet.h"
 #include "platform/text_field.h"
 #include "tests/engine/run_task_maker.h"
 #include "tests/support/http_test_server.h"
@@ -107,6 +110,134 @@ TEST_F(DownloadThreadTest, CutOffPictureIsCompletedByRangeRequestAndRecordedOnce
     EXPECT_EQ(run.counters.Figures().picturesDownloaded, 1);
     EXPECT_TRUE(run.LogRows().empty());
 }
+
+struct CutCase
+{
+    const char* name;
+    std::size_t cutAfter;
+};
+
+void PrintTo(const CutCase& cut, std::ostream* out)
+{
+    *out << cut.name;
+}
+
+class CutBodyTest : public DownloadThreadTest, public ::testing::WithParamInterface<CutCase>
+{
+};
+
+// However early the first answer breaks off, the picture is never taken as complete before all of it
+// is here: the rest comes by a range request and it is recorded once.
+TEST_P(CutBodyTest, BodyShortOfItsLengthIsResumedByRangeNotRecordedAsComplete)
+{
+    const TestPicture bmp = MakeBmp(200, 133);
+    server.Route("/p/", TextReply(PageLinking({"big.bmp"})));
+    server.Route("/p/big.bmp",
+                 [&](const RecordedRequest& request)
+                 {
+                     CannedReply reply = Picture(bmp.bytes, "image/bmp");
+                     reply.acceptRanges = true;
+                     if (!request.Header("Range"))
+                         reply.cutAfter = GetParam().cutAfter;
+                     return reply;
+                 });
+
+    EXPECT_EQ(run.Crawl({server.Url("/p/")}), RunEnd::Completed);
+
+    const auto pictures = run.observer.Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].size, static_cast<std::int32_t>(bmp.bytes.size()));
+    const auto stored = run.StoredFiles();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(run.pictureFolder / stored[0].substr(0, 1) / stored[0].substr(2)), bmp.bytes);
+    EXPECT_EQ(RequestsFor(server, "/p/big.bmp"), 2u);
+    EXPECT_TRUE(run.LogRows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DownloadThread, CutBodyTest,
+                         ::testing::Values(CutCase{"CutAfterTheTypedBytes", 30'000},
+                                           CutCase{"CutBeforeTheTypedBytes", 5'000}));
+
+TEST_F(DownloadThreadTest, PictureShortOfTheTenGigabytesItClaimsIsNeverRecorded)
+{
+    CannedReply liar = Picture(MakeBmp(200, 133).bytes, "image/bmp");
+    liar.announcedLength = 10'737'418'240ULL;
+    server.Route("/liar.bmp", liar);
+    run.options.retry = 2;
+
+    EXPECT_EQ(run.Crawl({server.Url("/liar.bmp")}), RunEnd::Completed);
+
+    EXPECT_EQ(RequestsFor(server, "/liar.bmp"), 2u);
+    EXPECT_TRUE(run.observer.Pictures().empty());
+    EXPECT_TRUE(run.StoredFiles().empty());
+    EXPECT_EQ(run.LogRows().size(), 1u);
+    EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
+}
+
+TEST_F(DownloadThreadTest, DrippingPictureFailsAsATimeoutWithinItsTimeout)
+{
+    CannedReply drip = Picture(MakeBmp(100, 100).bytes, "image/bmp");
+    drip.pieceSize = 1;
+    drip.pieceDelay = 1000ms;
+    server.Route("/drip.bmp", drip);
+    run.options.timeout = 3;
+    run.options.retry = 1;
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.Crawl({server.Url("/drip.bmp")}), RunEnd::Completed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(run.options.timeout + 2));
+
+    const auto rows = run.LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("\"Can't connect to the server\""), std::string::npos);
+    EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
+    EXPECT_TRUE(run.StoredFiles().empty());
+}
+
+struct EndlessCase
+{
+    const char* name;
+    std::uint32_t profileMaximum; // 0: none
+    std::int64_t cap;
+};
+
+void PrintTo(const EndlessCase& endless, std::ostream* out)
+{
+    *out << endless.name;
+}
+
+class EndlessPictureTest : public DownloadThreadTest, public ::testing::WithParamInterface<EndlessCase>
+{
+};
+
+// An endless picture is read up to the profile's maximum size, or the cap when there is none; the part
+// that was stored is deleted and the failure logged.
+TEST_P(EndlessPictureTest, StopsAtTheLimitLeavingNoFileAndLogsIt)
+{
+    CannedReply endless = Picture(MakeBmp(64, 64).bytes, "image/bmp");
+    endless.framing = BodyFraming::Chunked;
+    endless.endless = true;
+    server.Route("/endless.bmp", endless);
+    run.tasks[0].profile.maxSize = GetParam().profileMaximum;
+    run.pictureSizeCap = GetParam().cap;
+    run.options.retry = 3;
+
+    EXPECT_EQ(run.Crawl({server.Url("/endless.bmp")}), RunEnd::Completed);
+
+    const std::int64_t limit = GetParam().profileMaximum != 0 ? GetParam().profileMaximum : GetParam().cap;
+    EXPECT_EQ(RequestsFor(server, "/endless.bmp"), 1u);
+    EXPECT_LT(run.monitor.BytesTotal(), limit + static_cast<std::int64_t>(CXInternet::kBufferSize));
+    EXPECT_TRUE(run.StoredFiles().empty());
+    EXPECT_TRUE(run.observer.Pictures().empty());
+    const auto rows = run.LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("\"Get data error\""), std::string::npos);
+    EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DownloadThread, EndlessPictureTest,
+                         ::testing::Values(EndlessCase{"ProfileMaximum", 300'000, 5'000'000},
+                                           EndlessCase{"SizeCap", 0, 700'000}));
 
 struct RetryCase
 {

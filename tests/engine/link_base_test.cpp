@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,8 +149,12 @@ TEST_F(LinkBaseTest, BadInputIsDecidedByTheScopeRules)
         {"", 1, 0},
         {"no-scheme/page.html", 1, 0},
         {"mailto:a@b", 1, 0},
-        {"http://h/a\x01" "b.html", 1, 0},
-        {"http://h/a\x7F" "b.jpg", 1, 0},
+        {"http://h/a\x01"
+         "b.html",
+         1, 0},
+        {"http://h/a\x7F"
+         "b.jpg",
+         1, 0},
         {"http://h/\xC3\xA9t\xC3\xA9.jpg", 1, 1},
         {"http://h/\xFF\xFE.jpg", 1, 1},
         {"http://h/a.zip", 0, 0},
@@ -272,4 +277,42 @@ TEST_F(LinkBaseTest, ConcurrentAddAndTakeLoseNothingAndServeNothingTwice)
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), static_cast<std::size_t>(kLinks));
     EXPECT_EQ(store.VisitedCount(), static_cast<std::size_t>(kLinks));
     ExpectQueued(0, 0);
+}
+
+// The crawl is dry only when no link waits and none is in a taker's hands: a link being processed
+// can still bring more, and a link put back keeps the crawl going.
+TEST_F(LinkBaseTest, KnowsExactlyWhenTheCrawlIsDryAndWhenLinksWait)
+{
+    const auto state = [&] { return std::pair{store.IsDry(), store.CrawlDry().IsSet()}; };
+    const auto dry = std::pair{true, true};
+    const auto busy = std::pair{false, false};
+    EXPECT_EQ(state(), dry);
+    EXPECT_FALSE(store.LinksWaiting().IsSet());
+
+    ASSERT_EQ(Add("http://h/a.html"), 1);
+    EXPECT_EQ(state(), busy);
+    EXPECT_TRUE(store.LinksWaiting().IsSet());
+
+    (void)store.GetNextLink();
+    EXPECT_EQ(state(), busy) << "the link is in hand";
+    EXPECT_FALSE(store.LinksWaiting().IsSet());
+    ASSERT_EQ(Add("http://h/b.html"), 1);
+    store.ReleaseLink();
+    EXPECT_EQ(state(), busy) << "the link in hand brought another";
+    EXPECT_TRUE(store.LinksWaiting().IsSet());
+
+    const _LinkInfo second = store.GetNextLink();
+    EXPECT_EQ(store.RequeueLink(second), 1);
+    store.ReleaseLink();
+    EXPECT_EQ(state(), busy) << "the link was put back";
+
+    (void)store.GetNextLink();
+    store.ReleaseLink();
+    EXPECT_EQ(state(), dry);
+    EXPECT_FALSE(store.LinksWaiting().IsSet());
+
+    ASSERT_EQ(Add("http://h/c.html"), 1);
+    (void)store.GetNextLink();
+    store.ResetLinks();
+    EXPECT_EQ(state(), dry) << "a reset forgets the links in hand";
 }

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,48 @@ TEST_F(RunControlTest, ShortDiskSpacePausesTheRunAndSavesItsState)
 
     EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
     EXPECT_EQ(PausedQueue(run), std::vector<std::string>{server.Url("/")});
+    server.ReleaseStalls();
+}
+
+// The disk is looked at before each picture is stored, not only every sixth second: the picture is not
+// stored, and its link waits in the pause state.
+TEST_F(RunControlTest, ShortDiskSpaceFoundBeforeAPictureIsStoredPausesTheRun)
+{
+    server.Route("/", TextReply(PageLinking({"/a.bmp"})));
+    server.Route("/a.bmp", TextReply(MakeBmp(120, 90).bytes, "image/bmp"));
+    run.options.freeSpace = 20;
+    run.monitor.tick = 1h;
+    run.monitor.freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(19); };
+
+    ASSERT_TRUE(run.Launch({server.Url("/")}));
+    EXPECT_EQ(run.Finish(10s), RunEnd::Paused);
+
+    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
+    EXPECT_EQ(PausedQueue(run), std::vector<std::string>{server.Url("/a.bmp")});
+    EXPECT_TRUE(run.StoredFiles().empty());
+    EXPECT_TRUE(run.LogRows().empty());
+    EXPECT_FALSE(std::filesystem::exists(run.pictureFolder / "Pause.reserve"));
+}
+
+TEST_F(RunControlTest, PauseThatCannotSaveItsStateSaysWhy)
+{
+    CannedReply page = TextReply("<html></html>");
+    page.stallAfter = 4;
+    server.Route("/", page);
+    // A folder where the queue file belongs: it cannot be replaced, whoever runs the test.
+    std::filesystem::create_directories(run.pictureFolder / kPauseQueueFile / "in-the-way");
+
+    ASSERT_TRUE(run.Launch({server.Url("/")}));
+    ASSERT_TRUE(WaitFor([&] { return run.counters.activeConnections == 1; }, 10s));
+    run.monitor.Pause();
+    EXPECT_EQ(run.Finish(), RunEnd::PausedUnsaved);
+
+    ASSERT_EQ(run.prompter.messages.size(), 1u);
+    EXPECT_TRUE(run.prompter.messages[0].starts_with("Download Paused, but the paused state could not be saved: "))
+        << run.prompter.messages[0];
+    EXPECT_NE(run.prompter.messages[0].find(std::make_error_code(std::errc::is_a_directory).message()),
+              std::string::npos)
+        << run.prompter.messages[0];
     server.ReleaseStalls();
 }
 

@@ -468,7 +468,7 @@ bool HttpTestServer::SendReply(ServerStream& stream, const RecordedRequest& requ
     const bool keepAlive = reply.framing != BodyFraming::CloseDelimited && request.version == "HTTP/1.1" &&
                            !EqualsIgnoringCase(request.Header("Connection").value_or(""), "close");
     if (reply.framing == BodyFraming::ContentLength)
-        head += "Content-Length: " + std::to_string(length) + "\r\n";
+        head += "Content-Length: " + std::to_string(reply.announcedLength.value_or(length)) + "\r\n";
     else if (reply.framing == BodyFraming::Chunked)
         head += "Transfer-Encoding: chunked\r\n";
     if (!keepAlive)
@@ -523,9 +523,33 @@ bool HttpTestServer::SendBody(ServerStream& stream, const CannedReply& reply, st
             return false;
         sent += count;
     }
-    if (reply.cutAfter && *reply.cutAfter < length)
+    if (reply.endless)
+        return SendFillerForEver(stream, reply);
+    if ((reply.cutAfter && *reply.cutAfter < length) || (reply.announcedLength && *reply.announcedLength != length))
         return false;
     return !chunked || stream.Write("0\r\n\r\n", 5);
+}
+
+bool HttpTestServer::SendFillerForEver(ServerStream& stream, const CannedReply& reply)
+{
+    const std::size_t size = std::max<std::size_t>(reply.pieceSize, 1);
+    std::string piece(size, '\0');
+    if (reply.framing == BodyFraming::Chunked)
+    {
+        char head[32];
+        std::snprintf(head, sizeof head, "%zx\r\n", size);
+        piece = head + piece + "\r\n";
+    }
+    for (;;)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return false;
+        }
+        if (!stream.Write(piece.data(), piece.size()))
+            return false;
+    }
 }
 
 bool HttpTestServer::WaitWhileStalled()

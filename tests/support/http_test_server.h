@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -64,6 +65,11 @@ struct CannedReply
     // Fault: after this many body bytes nothing more is sent until ReleaseStalls, which lets the rest
     // follow, or until the server stops.
     std::optional<std::size_t> stallAfter;
+    // Fault: this length is announced instead of the body's own, and the connection is closed after the
+    // body (a length beyond what 32 bits hold included).
+    std::optional<std::uint64_t> announcedLength;
+    // Fault: the body never ends; filler pieces follow it until the client goes away.
+    bool endless = false;
 };
 
 using ReplyHandler = std::function<CannedReply(const RecordedRequest&)>;
@@ -118,6 +124,8 @@ private:
     // False when the connection must close after this reply.
     [[nodiscard]] bool SendReply(ServerStream& stream, const RecordedRequest& request, const CannedReply& reply);
     [[nodiscard]] bool SendBody(ServerStream& stream, const CannedReply& reply, std::size_t offset, std::size_t length);
+    // Until the client or the server ends the connection; always false.
+    [[nodiscard]] bool SendFillerForEver(ServerStream& stream, const CannedReply& reply);
     // False when the server stops instead.
     [[nodiscard]] bool WaitWhileStalled();
     void JoinFinishedConnections();

@@ -56,7 +56,6 @@ RunHarness::RunHarness() : pictureFolder(dir / "Project.files/")
     options.delay = 0;
     options.retry = 3;
     options.timeout = 10;
-    monitor.completionWait = std::chrono::milliseconds(300);
 }
 
 bool RunHarness::Launch(const std::vector<std::string>& startUrls)
@@ -78,6 +77,7 @@ bool RunHarness::Launch(const std::vector<std::string>& startUrls)
     launch.options = options;
     launch.pictureFolder = pictureFolder;
     launch.scriptbox = scriptbox;
+    launch.pictureSizeCap = pictureSizeCap;
     return monitor.Launch(std::move(launch));
 }
 

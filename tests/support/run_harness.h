@@ -55,7 +55,7 @@ private:
 };
 
 // One run of the engine without a project: the tasks and starting links are given directly, pages are
-// analysed from their markup, the crawl counts as complete after a short quiet time.
+// analysed from their markup.
 struct RunHarness
 {
     RunHarness();
@@ -76,6 +76,7 @@ struct RunHarness
     std::vector<_RunTaskInfo> tasks;
     CSysOptions options;
     int connections = 4;
+    std::int64_t pictureSizeCap = 0; // 0: a picture record's limit
     std::filesystem::path scriptbox; // none: markup only
     RunCounters counters;
     CLinkBase links{counters};
