@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/link_info.h"
+#include "platform/link_info.h"
 
 // Where page analysis offers the links it finds, one at a time and in the order found. During a run the
 // link store takes them; the record may be changed by the taker (its URL normalised) and its verdict is

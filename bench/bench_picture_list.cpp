@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "library/picture_list.h"
 #include "library/picture_search.h"
 #include "library/search_progress.h"
+#include "model/picture_list.h"
 #include "model/profile_defaults.h"
 #include "model/profile_list.h"
 #include "platform/text_field.h"

@@ -6,9 +6,9 @@
 #include "cli/library_args.h"
 #include "cli/picture_listing.h"
 #include "cli/value_range.h"
-#include "library/picture_list.h"
 #include "library/remembered_order.h"
 #include "model/picture_base.h"
+#include "model/picture_list.h"
 #include "model/sys_options.h"
 
 int RunPictures(CliContext& context, Args& args)

@@ -5,11 +5,11 @@
 #include "cli/cli_library.h"
 #include "cli/commands.h"
 #include "cli/picture_listing.h"
-#include "library/picture_list.h"
 #include "library/picture_search.h"
 #include "library/remembered_order.h"
 #include "library/search_criteria.h"
 #include "model/picture_base.h"
+#include "model/picture_list.h"
 #include "model/profile_list.h"
 
 namespace

@@ -3,6 +3,7 @@
 
 #include "cli/command_help.h"
 #include "cli/command_table.h"
+#include "cli/shared_options.h"
 #include "cli/terminal_prompter.h"
 #include "model/sys_options.h"
 #include "platform/app_paths.h"
@@ -55,27 +56,15 @@ int main(int argc, char** argv)
     const bool version = global.TakeFlag("--version");
     const auto configDir = global.TakeValue("--config-dir");
     const auto profiles = global.TakeValue("--profiles");
-    const auto format = global.TakeValue("--format");
-    context.quiet = global.TakeFlag("--quiet");
-    if (global.TakeFlag("--yes"))
-        context.answer = true;
-    if (global.TakeFlag("--no"))
-        context.answer = false;
-    context.passwordFromStdin = global.TakeFlag("--password-stdin");
-    // Global options may also follow the command; the command's own parser leaves them alone.
+    // Shared options may also follow the command; the command's own parser leaves them alone.
     Args args(rest);
-    if (const auto value = args.TakeValue("--format"); value && !format)
-        context.format = *value == "json" ? OutputFormat::Json : OutputFormat::Text;
-    if (format)
-        context.format = *format == "json" ? OutputFormat::Json : OutputFormat::Text;
-    if ((format && *format != "json" && *format != "text"))
-        return context.Usage("--format takes text or json");
-    context.quiet = args.TakeFlag("--quiet") || context.quiet;
-    if (args.TakeFlag("--yes"))
-        context.answer = true;
-    if (args.TakeFlag("--no"))
-        context.answer = false;
-    context.passwordFromStdin = args.TakeFlag("--password-stdin") || context.passwordFromStdin;
+    SharedOptions shared;
+    for (Args* part : {&global, &args})
+    {
+        if (const std::string error = TakeSharedOptions(*part, shared); !error.empty())
+            return context.Usage(error);
+    }
+    shared.ApplyTo(context);
     if (const auto leftover = global.Leftover(); !leftover.empty())
         return context.Usage(leftover);
 

@@ -10,7 +10,6 @@
 
 #include "analysis/analyst_win.h"
 #include "engine/engine_result.h"
-#include "engine/http_picture_type.h"
 #include "engine/link_base.h"
 #include "engine/run_context.h"
 #include "engine/run_counters.h"
@@ -19,6 +18,7 @@
 #include "engine/url_class.h"
 #include "engine/url_splitter.h"
 #include "model/incoming_pictures.h"
+#include "model/stored_picture_type.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 

@@ -11,11 +11,11 @@
 
 #include "analysis/link_sink.h"
 #include "engine/finished_link.h"
-#include "engine/link_info.h"
 #include "engine/transfer_script_fetcher.h"
 #include "engine/x_internet.h"
 #include "picture/thumbnail.h"
 #include "platform/event.h"
+#include "platform/link_info.h"
 
 class CLinkBase;
 class CAnalystWin;

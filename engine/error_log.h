@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/link_info.h"
+#include "platform/link_info.h"
 
 // The text that the log shows for a failure's code: an HTTP status other than 200, else an engine
 // result code. Empty for the redirections 301, 302 and 303, which are never logged.

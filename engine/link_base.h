@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/error_log.h"
-#include "engine/link_info.h"
 #include "engine/run_counters.h"
 #include "engine/run_task_info.h"
 #include "engine/scope_check.h"
 #include "engine/visited_set.h"
 #include "platform/event.h"
+#include "platform/link_info.h"
 
 class PauseLoadProgress;
 class WriteFaults;

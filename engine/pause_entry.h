@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/link_info.h"
+#include "platform/link_info.h"
 
 // One queued link as the queue file (".m02") stores it: taskId, classHint and level as little-endian
 // 32-bit values, then text (64 bytes), url, postData and referrer (256 bytes each), each NUL-terminated

@@ -1,17 +1,13 @@
 #include "engine/run_picture_record.h"
 
-#include <array>
 #include <ctime>
-#include <utility>
 
 #include "engine/x_internet.h"
+#include "model/stored_picture_type.h"
 #include "platform/text_field.h"
 
 namespace
 {
-constexpr std::size_t kExtensionStart = 23; // folder, separator, 20 characters and the dot
-constexpr std::size_t kShortestTypedName = 25;
-
 // The Last-Modified time as seconds since 1970, its fields read as local time. No date gives 0.
 std::int32_t FileDateOf(const SystemTime& time)
 {
@@ -29,31 +25,6 @@ std::int32_t FileDateOf(const SystemTime& time)
     return seconds == static_cast<std::time_t>(-1) ? 0 : static_cast<std::int32_t>(seconds);
 }
 } // namespace
-
-std::uint8_t PictureTypeOfStoredName(std::string_view storedName)
-{
-    if (storedName.size() < kShortestTypedName)
-        return 0;
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kTypes = {{
-        {"asf", 1},
-        {"avi", 2},
-        {"bmp", 3},
-        {"gif", 4},
-        {"jpg", 5},
-        {"mov", 6},
-        {"mpg", 7},
-        {"pcx", 8},
-        {"png", 9},
-        {"rm", 10},
-    }};
-    const std::string_view extension = storedName.substr(kExtensionStart);
-    for (const auto& [name, code] : kTypes)
-    {
-        if (extension == name)
-            return code;
-    }
-    return 0;
-}
 
 _PictureFileRecord MakePictureRecord(const _LinkInfo& link, const CXInternet& transfer, std::string_view storedName,
                                      std::int64_t received)

@@ -2,9 +2,9 @@
 
 #include "library/match_items.h"
 #include "library/match_profile.h"
-#include "library/picture_list.h"
 #include "library/search_progress.h"
 #include "model/picture_info.h"
+#include "model/picture_list.h"
 #include "model/profile_list.h"
 #include "platform/text_field.h"
 

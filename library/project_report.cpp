@@ -5,8 +5,8 @@
 #include <new>
 
 #include "library/error_log_table.h"
-#include "library/picture_list.h"
 #include "library/report_page.h"
+#include "model/picture_list.h"
 #include "model/project.h"
 #include "platform/durable_file.h"
 #include "platform/text_field.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/picture_list.h"
+#include "model/picture_list.h"
 
 class SettingsStore;
 

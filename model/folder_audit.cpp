@@ -5,8 +5,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "engine/http_picture_type.h"
-#include "engine/run_picture_record.h"
+#include "model/stored_picture_type.h"
 #include "picture/image_info.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/stored_name_index.h"
+#include "model/stored_name_index.h"
 #include "platform/stored_name.h"
 
 bool MoveIncomingPicture(const std::filesystem::path& pictureFolder, std::string_view storedName)

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/stored_name_index.h"
-#include "library/picture_list.h"
 #include "model/maintenance_progress.h"
 #include "model/picture_info.h"
+#include "model/picture_list.h"
 #include "model/project_picture_database.h"
 #include "model/random_access_file.h"
 #include "model/store_error.h"
+#include "model/stored_name_index.h"
 #include "model/thumbnail_store.h"
 #include "picture/bgra_bitmap.h"
 #include "picture/thumb_bmp.h"

@@ -52,8 +52,8 @@ bool ProjectSession::OpenProject(const std::filesystem::path& path)
 
 ProjectSession::SaveResult ProjectSession::Save(const FileChooser& chooseFile)
 {
-    // The profile list is saved as part of every project save; like the Windows program, a failure here
-    // is not reported.
+    // The profile list is written again with every project save. Its failure is not reported: the result
+    // shown is the project's, and the next save writes the list once more.
     static_cast<void>(profiles_.SaveProfiles(profileFile_));
     if (!project_.FilePath().empty() || !project_.IsDirty())
     {

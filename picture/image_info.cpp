@@ -11,6 +11,7 @@
 
 #include "picture/byte_view.h"
 #include "picture/header_readers.h"
+#include "platform/base64.h"
 #include "platform/text_field.h"
 
 namespace
@@ -227,7 +228,7 @@ void CImageInfo::MakeStoreName(int kind, const unsigned char* data, std::size_t 
         md5.Add(data, count);
     digest_ = md5.Finish();
 
-    std::string name = encoder_.Encode(digest_.data(), digest_.size()).substr(0, 22);
+    std::string name = Base64Encode(digest_.data(), digest_.size()).substr(0, 22);
     std::replace(name.begin(), name.end(), '/', '-');
     name[1] = '\\';
     name += StoredExtension(kind);

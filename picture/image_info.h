@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "picture/base64.h"
 #include "picture/picture_type.h"
 #include "platform/md5.h"
 
@@ -50,5 +49,4 @@ private:
     void MakeStoreName(int kind, const unsigned char* data, std::size_t count);
 
     Md5Digest digest_{};
-    CBase64 encoder_;
 };

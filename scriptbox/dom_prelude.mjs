@@ -9,7 +9,7 @@ export function install(host, global) {
     var HANDLERS = Symbol("handlers");
     var LISTENERS = Symbol("listeners");
     var STYLE = Symbol("style");
-    var SPEC = Symbol("collection");
+    var QUERY = Symbol("collection");
     var FunctionConstructor = Function;
     var slice = Array.prototype.slice;
 
@@ -103,13 +103,13 @@ export function install(host, global) {
     }
 
     // Live collections: the node numbers are fetched again whenever the document changed.
-    function idsOf(spec) {
+    function idsOf(query) {
         var version = host.version();
-        if (spec.version !== version) {
-            spec.ids = host.find(spec.kind, spec.root, spec.argument);
-            spec.version = version;
+        if (query.version !== version) {
+            query.ids = host.find(query.kind, query.root, query.argument);
+            query.version = version;
         }
-        return spec.ids;
+        return query.ids;
     }
 
     var CollectionProto = {};
@@ -119,7 +119,7 @@ export function install(host, global) {
         var found = collections.get(key);
         if (found === undefined) {
             var target = Object.create(CollectionProto);
-            target[SPEC] = { kind: kind, root: root, argument: argument || "", version: -1, ids: [] };
+            target[QUERY] = { kind: kind, root: root, argument: argument || "", version: -1, ids: [] };
             found = new Proxy(target, collectionTraps);
             collections.set(key, found);
         }
@@ -130,26 +130,26 @@ export function install(host, global) {
         get: function (target, key, receiver) {
             if (typeof key === "string") {
                 if (isIndex(key)) {
-                    return wrapOrUndefined(idsOf(target[SPEC])[Number(key)]);
+                    return wrapOrUndefined(idsOf(target[QUERY])[Number(key)]);
                 }
                 if (key === "length") {
-                    return idsOf(target[SPEC]).length;
+                    return idsOf(target[QUERY]).length;
                 }
                 if (!(key in target)) {
-                    return namedAmong(idsOf(target[SPEC]), key);
+                    return namedAmong(idsOf(target[QUERY]), key);
                 }
             }
             return Reflect.get(target, key, receiver);
         },
         set: function (target, key, value, receiver) {
-            var spec = target[SPEC];
-            if (spec.kind === "options" && typeof key === "string") {
+            var query = target[QUERY];
+            if (query.kind === "options" && typeof key === "string") {
                 if (key === "length") {
-                    setOptionCount(spec.root, Number(value));
+                    setOptionCount(query.root, Number(value));
                     return true;
                 }
                 if (isIndex(key)) {
-                    setOption(spec.root, Number(key), value);
+                    setOption(query.root, Number(key), value);
                     return true;
                 }
             }
@@ -158,13 +158,13 @@ export function install(host, global) {
         has: function (target, key) {
             if (typeof key === "string") {
                 if (isIndex(key)) {
-                    return Number(key) < idsOf(target[SPEC]).length;
+                    return Number(key) < idsOf(target[QUERY]).length;
                 }
                 if (key === "length") {
                     return true;
                 }
                 if (!(key in target)) {
-                    return namedAmong(idsOf(target[SPEC]), key) !== undefined;
+                    return namedAmong(idsOf(target[QUERY]), key) !== undefined;
                 }
             }
             return key in target;
@@ -176,30 +176,30 @@ export function install(host, global) {
         return found === undefined ? null : found;
     });
     method(CollectionProto, "namedItem", function (name) {
-        var found = namedAmong(idsOf(this[SPEC]), String(name));
+        var found = namedAmong(idsOf(this[QUERY]), String(name));
         return found === undefined ? null : found;
     });
     method(CollectionProto, "tags", function (name) {
-        return collection("tag", this[SPEC].root, String(name).toLowerCase());
+        return collection("tag", this[QUERY].root, String(name).toLowerCase());
     });
     method(CollectionProto, "add", function (option, before) {
-        var spec = this[SPEC];
+        var query = this[QUERY];
         var id = idOf(option);
-        if (spec.kind !== "options" || id < 0) {
+        if (query.kind !== "options" || id < 0) {
             return;
         }
-        var reference = typeof before === "number" ? idsOf(spec)[before] : idOf(before);
-        host.insertBefore(reference === undefined || reference < 0 ? spec.root : host.parent(reference), id,
+        var reference = typeof before === "number" ? idsOf(query)[before] : idOf(before);
+        host.insertBefore(reference === undefined || reference < 0 ? query.root : host.parent(reference), id,
             reference === undefined || reference < 0 ? -1 : reference);
     });
     method(CollectionProto, "remove", function (index) {
-        var spec = this[SPEC];
-        if (spec.kind === "options") {
-            setOption(spec.root, Number(index), null);
+        var query = this[QUERY];
+        if (query.kind === "options") {
+            setOption(query.root, Number(index), null);
         }
     });
     method(CollectionProto, Symbol.iterator, function () {
-        var ids = idsOf(this[SPEC]);
+        var ids = idsOf(this[QUERY]);
         var items = [];
         for (var i = 0; i < ids.length; i++) {
             items.push(wrap(ids[i]));

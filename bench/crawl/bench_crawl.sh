@@ -27,7 +27,7 @@ cleanup()
 }
 trap cleanup EXIT
 
-"$root/scripts/install-deps"
+"$root/scripts/install-deps" --tests
 "$root/scripts/build" release >&2
 cli="$root/build-release/cli/fotorake-cli"
 echo_module=/usr/lib/nginx/modules/ngx_http_echo_module.so

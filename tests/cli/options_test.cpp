@@ -87,6 +87,9 @@ TEST(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
          "--levels takes a whole number from -1 to 999, got -2"},
         {{"profile", "add", "P", "minWidth=-1"}, "minWidth takes a whole number from 0 to 4294967295, got -1"},
         {{"inspect", project, "--width", "0"}, "--width takes a whole number from 1 to 10000, got 0"},
+        {{"--format", "xml", "options"}, "--format takes text or json"},
+        {{"options", "--format", "xml"}, "--format takes text or json"},
+        {{"--format", "json", "options", "--format", "xml"}, "--format takes text or json"},
     };
     for (const Case& c : cases)
     {

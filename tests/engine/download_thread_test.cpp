@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run_picture_record.h"
 #include "engine/x_internet.h"
 #include "platform/text_field.h"
 #include "tests/engine/run_task_maker.h"
@@ -402,17 +401,5 @@ TEST_F(DownloadThreadTest, PictureTheFrontEndCannotEnterLeavesNoFileAndIsLogged)
     EXPECT_NE(rows[0].find("\"Can't write local file\""), std::string::npos);
     EXPECT_EQ(run.counters.Figures().picturesDownloaded, 0);
     EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
-}
-
-TEST(PictureTypeOfStoredName, FollowsTheExtension)
-{
-    const std::pair<std::string_view, int> cases[] = {
-        {"a\\ABCDEFGHIJKLMNOPQRST.asf", 1}, {"a\\ABCDEFGHIJKLMNOPQRST.avi", 2}, {"a\\ABCDEFGHIJKLMNOPQRST.bmp", 3},
-        {"a\\ABCDEFGHIJKLMNOPQRST.gif", 4}, {"a\\ABCDEFGHIJKLMNOPQRST.jpg", 5}, {"a\\ABCDEFGHIJKLMNOPQRST.mov", 6},
-        {"a\\ABCDEFGHIJKLMNOPQRST.mpg", 7}, {"a\\ABCDEFGHIJKLMNOPQRST.pcx", 8}, {"a\\ABCDEFGHIJKLMNOPQRST.png", 9},
-        {"a\\ABCDEFGHIJKLMNOPQRST.rm", 10}, {"a\\ABCDEFGHIJKLMNOPQRST.tif", 0}, {"a\\ABCDEFGHIJKLMNOPQRST.r", 0},
-    };
-    for (const auto& [name, type] : cases)
-        EXPECT_EQ(PictureTypeOfStoredName(name), type) << name;
 }
 } // namespace

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "library/picture_list.h"
 #include "model/picture_info.h"
+#include "model/picture_list.h"
 #include "platform/text_field.h"
 
 // A picture record with the fields a library test cares about; the rest zero.

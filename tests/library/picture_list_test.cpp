@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "library/picture_list.h"
-#include "library/picture_sort.h"
 #include "library/remembered_order.h"
+#include "model/picture_list.h"
+#include "model/picture_sort.h"
 #include "platform/settings_store.h"
 #include "tests/library/picture_fixture.h"
 #include "tests/support/temp_dir.h"

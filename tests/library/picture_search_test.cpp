@@ -6,9 +6,9 @@
 
 #include "library/match_items.h"
 #include "library/match_profile.h"
-#include "library/picture_list.h"
 #include "library/picture_search.h"
 #include "library/search_criteria.h"
+#include "model/picture_list.h"
 #include "model/profile_defaults.h"
 #include "model/profile_list.h"
 #include "platform/settings_store.h"

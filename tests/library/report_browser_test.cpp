@@ -145,7 +145,7 @@ std::map<std::string, std::string> Results(const std::string& dom)
 
 TEST(ReportInBrowser, ShowsPagesSortsAndRunsNothingFromTheLog)
 {
-    ASSERT_TRUE(std::filesystem::exists(kChromium)) << "chromium is missing: run scripts/install-deps";
+    ASSERT_TRUE(std::filesystem::exists(kChromium)) << "chromium is missing: run scripts/install-deps --tests";
     TempDir dir;
     WriteLog(dir / "Project.log");
     CProject project;
@@ -181,7 +181,7 @@ TEST(ReportInBrowser, ShowsPagesSortsAndRunsNothingFromTheLog)
 // A browser without scripts shows every row of the log as plain text, the hostile ones as text too.
 TEST(ReportInTextBrowser, ShowsEveryRowWithoutScripts)
 {
-    ASSERT_TRUE(std::filesystem::exists(kW3m)) << "w3m is missing: run scripts/install-deps";
+    ASSERT_TRUE(std::filesystem::exists(kW3m)) << "w3m is missing: run scripts/install-deps --tests";
     TempDir dir;
     WriteLog(dir / "Project.log");
     CProject project;

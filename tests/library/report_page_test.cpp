@@ -4,9 +4,9 @@
 
 #include "library/error_log_table.h"
 #include "library/html_text.h"
-#include "library/picture_list.h"
 #include "library/project_report.h"
 #include "library/report_page.h"
+#include "model/picture_list.h"
 #include "model/project.h"
 #include "tests/library/picture_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -163,13 +163,13 @@ std::optional<ByteRange> ParseRange(const std::optional<std::string>& header)
 {
     if (!header || header->rfind("bytes=", 0) != 0)
         return std::nullopt;
-    const std::string spec = header->substr(6);
-    const std::size_t dash = spec.find('-');
+    const std::string rangeText = header->substr(6);
+    const std::size_t dash = rangeText.find('-');
     if (dash == std::string::npos || dash == 0)
         return std::nullopt;
-    ByteRange range{std::stoul(spec.substr(0, dash)), std::nullopt};
-    if (dash + 1 < spec.size())
-        range.last = std::stoul(spec.substr(dash + 1));
+    ByteRange range{std::stoul(rangeText.substr(0, dash)), std::nullopt};
+    if (dash + 1 < rangeText.size())
+        range.last = std::stoul(rangeText.substr(dash + 1));
     return range;
 }
 

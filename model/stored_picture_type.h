@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "picture/picture_type.h"
 
 // The kinds that a transfer stores in the picture folder and a worker records: still pictures and
@@ -23,3 +26,8 @@
         return false;
     }
 }
+
+// The picture type code of a stored name, from the extension after its 23rd character: "asf" 1,
+// "avi" 2, "bmp" 3, "gif" 4, "jpg" 5, "mov" 6, "mpg" 7, "pcx" 8, "png" 9, "rm" 10; 0 for any other
+// (a TIFF included) and for a name shorter than 25 characters.
+[[nodiscard]] std::uint8_t PictureTypeOfStoredName(std::string_view storedName);

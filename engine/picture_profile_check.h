@@ -17,6 +17,11 @@ struct PictureFacts
     std::uint32_t frames = 0; // of a GIF
 };
 
+// The transfer's profile check, made on a file it has just fetched. The search's check of stored records
+// (library/match_profile.h) applies the same limits but cannot be the same function: it sees the record's
+// kind code, in which TIFF has no code and which holds no non-picture kinds, so a record without a kind
+// passes there, while here a TIFF has its own switch and every non-picture kind but IMG_UNKNOWN fails.
+//
 // True when the picture passes the profile's limits and its type is switched on. Files that are not
 // pictures (IMG_UNKNOWN) are not subject to the profile: they are handled as pages. Keeps no state.
 [[nodiscard]] bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile);

@@ -1,4 +1,4 @@
-#include "engine/profile_test.h"
+#include "engine/picture_profile_check.h"
 
 #include "picture/picture_type.h"
 

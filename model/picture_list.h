@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "library/sort_key.h"
 #include "model/picture_info.h"
+#include "model/sort_key.h"
 
 // An ordered list of picture records, shown a task at a time and a page at a time: the project's
 // pictures inside the picture database, or the result of a search. Sorting by any of the eleven keys is
@@ -113,6 +113,8 @@ private:
     void AppendLocked(const _PictureInfo& picture);
     void ApplyKeyLocked(int key, bool ascending);
     void GroupByTaskLocked();
+    // Puts the entry at positions[i] of the current order at position i.
+    void ReorderLocked(const std::vector<std::uint32_t>& positions);
     void RecountLocked();
     void ReindexPositionsLocked();
     [[nodiscard]] Range TaskRangeLocked(std::int32_t taskId) const;

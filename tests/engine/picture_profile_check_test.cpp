@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/profile_test.h"
+#include "engine/picture_profile_check.h"
 #include "picture/picture_type.h"
 
 namespace

@@ -1,11 +1,11 @@
-#include "library/picture_sort.h"
+#include "model/picture_sort.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "library/sort_key.h"
+#include "model/sort_key.h"
 #include "platform/text_field.h"
 
 namespace

@@ -1,9 +1,9 @@
-#include "library/picture_list.h"
+#include "model/picture_list.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "library/picture_sort.h"
+#include "model/picture_sort.h"
 #include "platform/text_field.h"
 
 std::size_t CPictureList::NameKeyHash::operator()(const NameKey& key) const noexcept
@@ -166,12 +166,7 @@ void CPictureList::ApplyKeyLocked(int key, bool ascending)
     std::vector<const _PictureInfo*> records(order_.size());
     for (std::size_t i = 0; i < order_.size(); ++i)
         records[i] = &records_[order_[i].slot];
-    const std::vector<std::uint32_t> positions = SortedPositions(records, key, ascending);
-    std::vector<Entry> sorted(order_.size());
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        sorted[i] = order_[positions[i]];
-    order_.swap(sorted);
-    ReindexPositionsLocked();
+    ReorderLocked(SortedPositions(records, key, ascending));
 }
 
 void CPictureList::GroupByTaskLocked()
@@ -179,11 +174,15 @@ void CPictureList::GroupByTaskLocked()
     std::vector<std::int32_t> taskIds(order_.size());
     for (std::size_t i = 0; i < order_.size(); ++i)
         taskIds[i] = order_[i].taskId;
-    const std::vector<std::uint32_t> positions = PositionsGroupedByTask(taskIds);
-    std::vector<Entry> grouped(order_.size());
+    ReorderLocked(PositionsGroupedByTask(taskIds));
+}
+
+void CPictureList::ReorderLocked(const std::vector<std::uint32_t>& positions)
+{
+    std::vector<Entry> reordered(order_.size());
     for (std::size_t i = 0; i < positions.size(); ++i)
-        grouped[i] = order_[positions[i]];
-    order_.swap(grouped);
+        reordered[i] = order_[positions[i]];
+    order_.swap(reordered);
     ReindexPositionsLocked();
 }
 
