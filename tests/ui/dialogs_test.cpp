@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "tests/ui/frame_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/dialog_progress.h"
+#include "ui/gui_prompter.h"
 #include "ui/main_frame.h"
 #include "ui/passwd_dlg.h"
 #include "ui/set_passwd.h"
@@ -75,6 +77,36 @@ private slots:
         QVERIFY(f.session.ProjectPath().empty());
         f.prompter.passwords = {std::string("Key")};
         QVERIFY(f.session.OpenProject(file));
+    }
+
+    void PasswordPromptComesBackWithTheTextAfterAMismatch()
+    {
+        GuiPrompter prompter;
+        WhenModal(
+            [](QWidget* dialog)
+            {
+                dialog->findChild<QLineEdit*>(QStringLiteral("c1016"))->setText(QStringLiteral("Wrong"));
+                ClickOk(dialog);
+            });
+        QCOMPARE(prompter.AskPassword("Password:"), std::optional<std::string>("Wrong"));
+        QString shown;
+        WhenModal(
+            [&shown](QWidget* box)
+            {
+                shown = qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->accept();
+            });
+        prompter.ShowMessage("Invalidate Password");
+        QCOMPARE(shown, QStringLiteral("Invalidate Password"));
+        QString refilled;
+        WhenModal(
+            [&refilled](QWidget* dialog)
+            {
+                refilled = dialog->findChild<QLineEdit*>(QStringLiteral("c1016"))->text();
+                qobject_cast<QDialog*>(dialog)->reject();
+            });
+        QCOMPARE(prompter.AskPassword("Password:"), std::nullopt);
+        QCOMPARE(refilled, QStringLiteral("Wrong"));
     }
 
     void PasswordDialogHoldsThirtyTwoCharacters()

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "ui/docking_wnd.h"
+#include "ui/fotorake_app.h"
 #include "ui/main_frame.h"
 #include "ui/single_instance.h"
 #include "ui/site_option.h"
@@ -130,6 +132,47 @@ private slots:
                  std::string("Project still downloading,please Abort or Pause the project first."));
         QVERIFY2(f.session.ProjectPath().empty(), "the request was dropped");
         frame.SetRunning(false);
+    }
+
+    void FirstRunIsMarkedOnceWithoutAMessage()
+    {
+        TempDir dir;
+        IniSettingsStore settings(dir / "Fotorake.conf");
+        MarkFirstRun(settings);
+        IniSettingsStore reread(dir / "Fotorake.conf");
+        QCOMPARE(reread.GetInt("DEFAULT", "FIRSTRUN", 1), 0);
+        MarkFirstRun(reread);
+        QCOMPARE(reread.GetInt("DEFAULT", "FIRSTRUN", 1), 0);
+    }
+
+    void HelpCommandsOpenTheirPages()
+    {
+        FrameFixture f;
+        CMainFrame& frame = f.Start();
+        QTRY_VERIFY(frame.Action(57667)->isEnabled());
+        for (int command : {57667, 32893, 32894, 32892})
+            frame.Action(command)->trigger();
+        QCOMPARE(f.openedUrls.size(), 4u);
+        QVERIFY(f.openedUrls[0].toString().endsWith(QStringLiteral("/index.htm")));
+        QVERIFY(f.openedUrls[0].isLocalFile() && QFileInfo::exists(f.openedUrls[0].toLocalFile()));
+        QVERIFY(f.openedUrls[1].toString().endsWith(QStringLiteral("/search.htm")));
+        QVERIFY(f.openedUrls[2].toString().endsWith(QStringLiteral("/helpindex.htm")));
+        QCOMPARE(f.openedUrls[3].scheme(), QStringLiteral("https"));
+        QCOMPARE(frame.Action(57667)->shortcut(), QKeySequence(Qt::Key_F1));
+    }
+
+    void NewProjectShowsTheRootAndThePicturesTab()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("p.FRP", {QStringLiteral("a")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        frame.MainTabs()->setCurrentIndex(3);
+        QTRY_VERIFY(frame.Action(57600)->isEnabled());
+        frame.Action(57600)->trigger();
+        QCOMPARE(frame.MainTabs()->currentIndex(), 0);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
+        QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
+        QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 0);
     }
 
     void AStaleSocketIsReplaced()
