@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "model/picture_info.h"
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "ui/docking_wnd.h"
@@ -250,6 +251,37 @@ private slots:
         QCOMPARE(p.root->childCount(), 2);
         QVERIFY(p.tree->currentItem() != nullptr);
         QCOMPARE(p.frame->SiteOption()->Caption(), p.tree->currentItem()->text(0));
+    }
+
+    void RemoveTaskDeletesThePicturesOfTheRemovedTask()
+    {
+        Project p;
+        const std::filesystem::path folder = p.f.session.PictureFolder();
+        auto add = [&](std::int32_t taskId, const std::string& saved)
+        {
+            std::filesystem::create_directories(folder / saved.substr(0, 1));
+            WriteFileBytes(folder / saved.substr(0, 1) / saved.substr(2), "picture");
+            _PictureFileRecord record{};
+            record.taskId = taskId;
+            CopyToField(record.savedName, saved);
+            CopyToField(record.fileName, "a.jpg");
+            record.size = 7;
+            record.type = 5;
+            return p.f.pictures.AddPicture(record, nullptr)->id;
+        };
+        const std::uint32_t kept = add(1, "A\\Bq3xR8kZtYw2mN0pLcAa.jpg");
+        const std::uint32_t removed = add(3, "B\\Bq3xR8kZtYw2mN0pLcAb.jpg");
+        // The Pictures view shows task 1 while task 3 is removed.
+        p.frame->PicturesView().SelectTask(1, true);
+        p.tree->setCurrentItem(p.Task(2));
+        QTRY_VERIFY(p.frame->Action(32822)->isEnabled());
+        p.f.prompter.answers = {true};
+        p.frame->Action(32822)->trigger();
+        QVERIFY(p.f.session.Project().FindTask(3) == nullptr);
+        QCOMPARE(p.f.pictures.PictureList().FindById(removed)->state, kPictureRemoved);
+        QVERIFY(!std::filesystem::exists(folder / "B" / "Bq3xR8kZtYw2mN0pLcAb.jpg"));
+        QVERIFY(p.f.pictures.PictureList().FindById(kept)->state != kPictureRemoved);
+        QVERIFY(std::filesystem::exists(folder / "A" / "Bq3xR8kZtYw2mN0pLcAa.jpg"));
     }
 };
 
