@@ -22,6 +22,7 @@
 #include "ui/docking_wnd.h"
 #include "ui/frame_services.h"
 #include "ui/help_pages.h"
+#include "ui/main_tab_bar.h"
 #include "ui/option_pages.h"
 #include "ui/placeholder_view.h"
 #include "ui/profile_view.h"
@@ -45,6 +46,13 @@ QString ActionText(const CommandRow& row)
     const QString text = FromView(row.menuText);
     return row.key.empty() ? text : text.section(QLatin1Char('\t'), 0, 0);
 }
+
+// QTabWidget takes its bar only from a subclass.
+class MainTabWidget final : public QTabWidget
+{
+public:
+    explicit MainTabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new MainTabBar(this)); }
+};
 
 enum MainTab
 {
@@ -90,7 +98,7 @@ CMainFrame::~CMainFrame()
 void CMainFrame::BuildViews()
 {
     central_ = new QStackedWidget(this);
-    tabs_ = new QTabWidget(central_);
+    tabs_ = new MainTabWidget(central_);
     tabs_->setObjectName(QStringLiteral("MainTabs"));
     picturesView_ = new PlaceholderView(QStringLiteral("Pictures"), tabs_);
     searchView_ = new PlaceholderView(QStringLiteral("Search"), tabs_);
