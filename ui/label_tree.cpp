@@ -61,16 +61,6 @@ void LabelTree::SetItemId(QTreeWidgetItem* item, qint64 id)
     item->setFlags(item->flags() | Qt::ItemIsEditable);
 }
 
-QTreeWidgetItem* LabelTree::FindItem(qint64 id) const
-{
-    for (QTreeWidgetItemIterator it(const_cast<LabelTree*>(this)); *it != nullptr; ++it)
-    {
-        if (ItemId(*it) == id)
-            return *it;
-    }
-    return nullptr;
-}
-
 void LabelTree::BeginRename(QTreeWidgetItem* item, int maxLength)
 {
     if (item == nullptr)

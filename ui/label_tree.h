@@ -13,7 +13,6 @@ public:
 
     [[nodiscard]] static qint64 ItemId(const QTreeWidgetItem* item);
     static void SetItemId(QTreeWidgetItem* item, qint64 id);
-    [[nodiscard]] QTreeWidgetItem* FindItem(qint64 id) const;
     // Opens the label editor on the item; maxLength 0 leaves the text unlimited.
     void BeginRename(QTreeWidgetItem* item, int maxLength = 0);
 

@@ -10,12 +10,10 @@ PlaceholderView::PlaceholderView(const QString& name, QWidget* parent) : QLabel(
 
 void PlaceholderView::SelectTask(std::uint32_t taskId, bool)
 {
-    taskId_ = taskId;
     setText(taskId == 0 ? tr("All tasks") : tr("Task %1").arg(taskId));
 }
 
 void PlaceholderView::ClearPictures()
 {
-    taskId_ = 0;
     clear();
 }

@@ -14,9 +14,4 @@ public:
     void SelectTask(std::uint32_t taskId, bool force) override;
     void RefreshPictures() override {}
     void ClearPictures() override;
-
-    [[nodiscard]] std::uint32_t ShownTask() const { return taskId_; }
-
-private:
-    std::uint32_t taskId_ = 0;
 };

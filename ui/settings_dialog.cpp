@@ -90,16 +90,6 @@ void CSettingsDialog::SetTitle(const QString& title)
     setWindowTitle(title);
 }
 
-bool CSettingsDialog::PageShown(const SettingsPage* page) const
-{
-    for (const Page& entry : pages_)
-    {
-        if (entry.page == page)
-            return entry.shown;
-    }
-    return false;
-}
-
 void CSettingsDialog::showEvent(QShowEvent* event)
 {
     if (!started_)

@@ -25,7 +25,6 @@ public:
     // Refused (false) once the dialog has been shown.
     bool AddPage(SettingsPage* page, const QString& caption, const QString& parentCaption = {});
     void SetTitle(const QString& title);
-    [[nodiscard]] bool PageShown(const SettingsPage* page) const;
     void ShowPage(int index);
 
     void accept() override;

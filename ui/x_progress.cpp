@@ -7,13 +7,6 @@ CXProgress::CXProgress(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CXProgress::SetRange(int lower, int upper)
-{
-    look_.lower = lower;
-    look_.upper = upper;
-    update();
-}
-
 int CXProgress::FillWidth() const
 {
     if (look_.lower >= look_.upper)
@@ -34,27 +27,11 @@ int CXProgress::SetPos(int position)
     return previous;
 }
 
-void CXProgress::SetText(const QString& text)
-{
-    if (text == look_.text)
-        return;
-    look_.text = text;
-    update();
-}
-
 void CXProgress::SetShowText(bool show)
 {
     if (show == look_.showText)
         return;
     look_.showText = show;
-    update();
-}
-
-void CXProgress::SetColors(const QColor& bar, const QColor& background, const QColor& text)
-{
-    look_.bar = bar;
-    look_.background = background;
-    look_.textColor = text;
     update();
 }
 

@@ -11,15 +11,10 @@ class CXProgress final : public QWidget
 public:
     explicit CXProgress(QWidget* parent = nullptr);
 
-    void SetRange(int lower, int upper);
     // Returns the previous position.
     int SetPos(int position);
     [[nodiscard]] int Pos() const { return look_.position; }
-    void SetText(const QString& text);
-    [[nodiscard]] QString Text() const { return look_.text; }
     void SetShowText(bool show);
-    // An invalid colour stands for the palette's.
-    void SetColors(const QColor& bar, const QColor& background, const QColor& text);
 
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -31,7 +26,7 @@ public:
         int position = 0;
         bool showText = true;
         QString text;
-        QColor bar;
+        QColor bar; // an invalid colour stands for the palette's
         QColor background;
         QColor textColor;
     };

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "ui/main_frame.h"
 #include "ui/passwd_dlg.h"
 #include "ui/set_passwd.h"
+#include "ui/x_progress.h"
 
 namespace
 {
@@ -179,6 +181,40 @@ private slots:
         progress.Begin("", 10);
         QVERIFY2(!progress.IsCancelled(), "a new total starts over");
         QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
+    }
+
+    void SelfDrawnBarFillsItsShareAndReadsInverse()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Highlight, Qt::blue);
+        palette.setColor(QPalette::Base, Qt::white);
+        QImage image(100, 20, QImage::Format_RGB32);
+        QPainter painter(&image);
+        CXProgress::Look look;
+        look.position = 50;
+        look.text = QStringLiteral("IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII");
+        CXProgress::Paint(painter, image.rect(), look, palette, QFont());
+        painter.end();
+        QCOMPARE(image.pixelColor(49, 0), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(50, 0), QColor(Qt::white));
+        // The text is white over the fill and blue over the rest.
+        bool whiteInFill = false;
+        bool blueInRest = false;
+        for (int y = 0; y < 20; ++y)
+        {
+            for (int x = 0; x < 100; ++x)
+            {
+                whiteInFill |= x < 50 && image.pixelColor(x, y) == QColor(Qt::white);
+                blueInRest |= x >= 50 && image.pixelColor(x, y) == QColor(Qt::blue);
+            }
+        }
+        QVERIFY(whiteInFill && blueInRest);
+
+        look.lower = look.upper = 10; // an empty range draws no fill
+        QPainter again(&image);
+        CXProgress::Paint(again, image.rect(), look, palette, QFont());
+        again.end();
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
     }
 
     void RunningDialogHasNoCounters()
