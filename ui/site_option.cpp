@@ -1,5 +1,7 @@
 #include "ui/site_option.h"
 
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -93,6 +95,19 @@ CSiteOption::CSiteOption(QWidget* parent)
 
     connect(needsLogin_, &QCheckBox::clicked, this, &CSiteOption::UpdateLoginEnabled);
     UpdateLoginEnabled();
+
+    // The link fields were made first (members are built before the body runs): Tab follows the form instead.
+    std::vector<QWidget*> order = {url_, profile_, needsLogin_, account_, password_};
+    for (QButtonGroup* group : {links_.levels, links_.pageScope, links_.pictureScope})
+    {
+        for (QAbstractButton* button : group->buttons())
+            order.push_back(button);
+        if (group == links_.levels)
+            order.insert(order.end(), {links_.count, links_.scripts});
+    }
+    order.insert(order.end(), {pageInclude_, pageExclude_, pictureInclude_, pictureExclude_});
+    for (std::size_t index = 1; index < order.size(); ++index)
+        setTabOrder(order[index - 1], order[index]);
 }
 
 void CSiteOption::UpdateLoginEnabled()

@@ -157,6 +157,27 @@ private slots:
         QCOMPARE(Child<QLineEdit>(&editor, 1038)->maxLength(), 1023);
     }
 
+    void TabFollowsTheFormFromTheAddress()
+    {
+        CSiteOption editor;
+        editor.FillProfiles(Profiles());
+        editor.LoadTask(Task(0));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QApplication::setActiveWindow(&editor);
+        Child<QLineEdit>(&editor, 1038)->setFocus();
+        QTRY_VERIFY(Child<QLineEdit>(&editor, 1038)->hasFocus());
+        QStringList reached;
+        for (int step = 0; step < 4; ++step)
+        {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.push_back(QApplication::focusWidget()->objectName());
+        }
+        // The account fields are disabled; the level choice comes next.
+        QCOMPARE(reached, (QStringList{QStringLiteral("c1043"), QStringLiteral("c1046"), QStringLiteral("c1047"),
+                                       QStringLiteral("c1050")}));
+    }
+
     void ProfileSizesInKilobytes()
     {
         CProfileView editor;
