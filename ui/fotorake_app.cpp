@@ -4,10 +4,9 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include "analysis/scriptbox_pool.h"
-#include "analysis/scriptbox_program.h"
 #include "platform/app_paths.h"
 #include "ui/main_frame.h"
+#include "ui/scriptbox_probe.h"
 #include "ui/single_instance.h"
 
 void MarkFirstRun(SettingsStore& settings)
@@ -62,20 +61,11 @@ int CFotorakeApp::Run(const QStringList& arguments)
 
 void CFotorakeApp::ProbeScriptbox()
 {
-    // Starting a helper takes a moment: the window takes input meanwhile, and the message comes once.
     CMainFrame* frame = frame_.get();
-    probe_ = std::jthread(
-        [frame]
+    probe_ = ::ProbeScriptbox(
+        [frame](const std::string& message)
         {
-            ScriptboxPoolOptions options;
-            options.program = ScriptboxProgram();
-            ScriptboxPool pool(options,
-                               [frame](const std::string& message)
-                               {
-                                   QMetaObject::invokeMethod(
-                                       frame, [frame, message] { frame->ShowStartupMessage(message); },
-                                       Qt::QueuedConnection);
-                               });
-            static_cast<void>(pool.Analyse("<html><body></body></html>"));
+            QMetaObject::invokeMethod(
+                frame, [frame, message] { frame->ShowStartupMessage(message); }, Qt::QueuedConnection);
         });
 }

@@ -1,3 +1,6 @@
+#include <mutex>
+#include <vector>
+
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -10,6 +13,7 @@
 #include "ui/docking_wnd.h"
 #include "ui/fotorake_app.h"
 #include "ui/main_frame.h"
+#include "ui/scriptbox_probe.h"
 #include "ui/single_instance.h"
 #include "ui/site_option.h"
 #include "ui/state_tree_ctrl.h"
@@ -143,6 +147,28 @@ private slots:
         QCOMPARE(reread.GetInt("DEFAULT", "FIRSTRUN", 1), 0);
         MarkFirstRun(reread);
         QCOMPARE(reread.GetInt("DEFAULT", "FIRSTRUN", 1), 0);
+    }
+
+    void AScriptSandboxThatCannotStartIsToldOnce()
+    {
+        const QByteArray real = qgetenv("FOTORAKE_SCRIPTBOX");
+        std::mutex mutex;
+        std::vector<std::string> messages;
+        auto report = [&](const std::string& message)
+        {
+            const std::lock_guard lock(mutex);
+            messages.push_back(message);
+        };
+        qputenv("FOTORAKE_SCRIPTBOX", "/nonexistent/fotorake-scriptbox");
+        ProbeScriptbox(report).join();
+        QCOMPARE(messages.size(), 1u);
+        QVERIFY(QString::fromStdString(messages[0]).contains(QStringLiteral("script sandbox")));
+        if (real.isEmpty())
+            return;
+        qputenv("FOTORAKE_SCRIPTBOX", real);
+        messages.clear();
+        ProbeScriptbox(report).join();
+        QVERIFY(messages.empty());
     }
 
     void HelpCommandsOpenTheirPages()
