@@ -110,9 +110,8 @@ int main(int argc, char* argv[])
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             const auto shown = std::chrono::steady_clock::now();
             std::printf(
-                "window shown and taking input with %u pictures: %lld ms (records open: %zu tasks)\n", kPictures,
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count()),
-                session.Project().RecordCount() - 1);
+                "window shown and taking input with %zu pictures open: %lld ms\n", pictures.PictureList().Size(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count()));
             status = 0;
         }
     }
