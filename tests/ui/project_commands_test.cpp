@@ -13,6 +13,7 @@
 #include "ui/docking_wnd.h"
 #include "ui/fotorake_app.h"
 #include "ui/main_frame.h"
+#include "ui/recent_projects.h"
 #include "ui/scriptbox_probe.h"
 #include "ui/single_instance.h"
 #include "ui/site_option.h"
@@ -80,6 +81,24 @@ private slots:
         IniSettingsStore reread(f.dir / "Fotorake.conf");
         QCOMPARE(reread.GetString("Recent File List", "File2", ""), first.string());
         QVERIFY(frame.findChild<QAction*>(QStringLiteral("recent2"))->text().startsWith(QStringLiteral("&2 ")));
+    }
+
+    void RecentEntriesShowThirtyCharactersKeepingTheFileName()
+    {
+        QCOMPARE(RecentProjects::MenuText(0, QStringLiteral("/p/a.FRP")), QStringLiteral("&1 /p/a.FRP"));
+        const QString shown =
+            RecentProjects::MenuText(5, QStringLiteral("/home/someone/Pictures/harvests/2024/Gallery.FRP"));
+        QVERIFY(shown.startsWith(QStringLiteral("&6 ")));
+        QCOMPARE(shown.size() - 3, 30);
+        QVERIFY(shown.endsWith(QStringLiteral(".../Gallery.FRP")));
+        QCOMPARE(RecentProjects::MenuText(0, QStringLiteral("/x/R&D.FRP")), QStringLiteral("&1 /x/R&&D.FRP"));
+        RecentProjects recent;
+        for (int n = 0; n < 8; ++n)
+            recent.Add(QStringLiteral("/p/%1.FRP").arg(n));
+        recent.Add(QStringLiteral("/p/3.FRP"));
+        QCOMPARE(recent.Entries().size(), 6);
+        QCOMPARE(recent.Entries().front(), QStringLiteral("/p/3.FRP"));
+        QCOMPARE(recent.Entries().count(QStringLiteral("/p/3.FRP")), 1);
     }
 
     void ExitIsRefusedDuringARunAndRemembersTheProject()
