@@ -103,6 +103,11 @@ ProjectSession::PasswordResult ProjectSession::SetPassword()
         }
         prompter_.ShowMessage("Password is not same");
     }
+    return WritePassword(password);
+}
+
+ProjectSession::PasswordResult ProjectSession::WritePassword(std::string_view password)
+{
     const Md5Digest digest = password.empty() ? Md5Digest{} : Md5(password);
     if (project_.FilePath().empty() || project_.WritePassword(password, digest) == 0)
     {

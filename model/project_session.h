@@ -53,6 +53,8 @@ public:
     };
     // Asks for the password twice until both agree (an empty one removes it) and writes it.
     PasswordResult SetPassword();
+    // Writes a password already confirmed by the user (an empty one removes it); never Cancelled.
+    PasswordResult WritePassword(std::string_view password);
 
     // Saves (whatever the result), remembers the project when it has a file, and closes it.
     void Exit(const FileChooser& chooseFile);

@@ -273,3 +273,18 @@ TEST(ProjectSession, OpeningOrMakingAProjectLoadsTheProfileListWithoutStart)
     other.NewProject();
     EXPECT_EQ(other.Profiles().FindProfile(1)->minWidth, 200u);
 }
+
+TEST(ProjectSession, WritePasswordWritesTheGivenTextWithoutAsking)
+{
+    SessionFixture f;
+    EXPECT_EQ(f.session.WritePassword("x"), ProjectSession::PasswordResult::Failed) << "never saved";
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Write project file failed.Can't save password"});
+
+    const auto file = SavedProject(f, "p.FRP");
+    f.prompter.questions.clear();
+    ASSERT_EQ(f.session.WritePassword("Secret"), ProjectSession::PasswordResult::Written);
+    EXPECT_TRUE(f.prompter.questions.empty());
+    f.prompter.passwords = {"secret", "Secret"};
+    ASSERT_TRUE(f.session.OpenProject(file));
+    EXPECT_EQ(f.prompter.messages.back(), "Invalidate Password") << "letter case counts";
+}

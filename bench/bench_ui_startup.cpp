@@ -1,0 +1,120 @@
+// Start-up of the desktop program with a project of 100,000 pictures: from before the application object
+// to the main window shown and answering a queued event, the project's open (records and picture
+// database) included. Run under a display or QT_QPA_PLATFORM=offscreen; prints milliseconds. Target:
+// under 1.5 s. The files are made in $TMPDIR (or /tmp) and removed at the end.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "model/picture_base.h"
+#include "model/project_session.h"
+#include "model/sys_options.h"
+#include "model/task_commands.h"
+#include "picture/image_info.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+#include "platform/text_field.h"
+#include "ui/frame_services.h"
+#include "ui/main_frame.h"
+
+namespace
+{
+constexpr std::uint32_t kPictures = 100'000;
+
+class SilentPrompter final : public Prompter
+{
+public:
+    void ShowMessage(std::string_view) override {}
+    bool AskYesNo(std::string_view) override { return false; }
+    std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
+};
+
+// A saved project of three tasks whose picture database holds kPictures records.
+std::filesystem::path MakeProject(const std::filesystem::path& folder)
+{
+    const auto file = folder / "Big.FRP";
+    {
+        IniSettingsStore settings(folder / "maker.conf");
+        SilentPrompter prompter;
+        CPictureBase pictures;
+        ProjectSession session(settings, prompter, folder / "maker.prf", &pictures);
+        session.NewProject();
+        for (int task = 0; task < 3; ++task)
+            static_cast<void>(session.Project().AddTask(*NewTaskTemplate(session.Project())));
+        if (!session.SaveAs(file))
+            return {};
+        session.Project().CloseProjectFiles();
+    }
+    std::ofstream out(folder / "Big.files" / "FotoInfo.dat", std::ios::binary | std::ios::trunc);
+    out << CPictureBase::Header(kPictures);
+    CImageInfo info;
+    for (std::uint32_t id = 1; id <= kPictures; ++id)
+    {
+        const std::string bytes = "GIF89a" + std::to_string(id);
+        info.fileSize = id;
+        static_cast<void>(
+            info.AnalyseHeader("x.gif", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        _PictureInfo picture;
+        picture.id = id;
+        picture.taskId = static_cast<std::int32_t>(id % 3 + 1);
+        CopyToField(picture.savedName, info.storeName);
+        CopyToField(picture.fileName, "picture" + std::to_string(id) + ".jpg");
+        picture.referrer = "http://www.example.test/gallery/" + std::to_string(id % 500) + ".html";
+        picture.width = 800;
+        picture.height = 600;
+        const _PictureFileRecord record = ToFileRecord(picture);
+        out.write(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    return file;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const auto folder =
+        std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / ("fotorake-bench-ui-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto project = MakeProject(folder);
+    if (project.empty())
+    {
+        std::fprintf(stderr, "could not make the project\n");
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    QApplication application(argc, argv);
+    IniSettingsStore settings(folder / "Fotorake.conf");
+    SilentPrompter prompter;
+    CSysOptions options;
+    static_cast<void>(options.ReadSysOptions(settings));
+    CPictureBase pictures;
+    ProjectSession session(settings, prompter, folder / "Fotorake.prf", &pictures);
+    FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
+    int status = 1;
+    {
+        CMainFrame frame(services);
+        frame.StartUp(QString::fromStdString(project.string()));
+        if (QTest::qWaitForWindowExposed(&frame))
+        {
+            bool answered = false;
+            QTimer::singleShot(0, &frame, [&answered] { answered = true; });
+            while (!answered)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const auto shown = std::chrono::steady_clock::now();
+            std::printf(
+                "window shown and taking input with %zu pictures open: %lld ms\n", pictures.PictureList().Size(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count()));
+            status = 0;
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return status;
+}

@@ -1,0 +1,165 @@
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "tests/ui/frame_fixture.h"
+#include "ui/about_dlg.h"
+#include "ui/docking_wnd.h"
+#include "ui/main_frame.h"
+#include "ui/option_pages.h"
+#include "ui/passwd_dlg.h"
+#include "ui/progress_dialog.h"
+#include "ui/set_passwd.h"
+#include "ui/settings_dialog.h"
+#include "ui/task_wizard.h"
+
+namespace
+{
+bool Named(QAccessible::Role role)
+{
+    switch (role)
+    {
+    case QAccessible::MenuItem:
+    case QAccessible::PageTab:
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::TreeItem:
+    case QAccessible::SpinBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every menu item, tab, button, field and tree item under the interface, shown or not, has a name.
+void CheckNames(QAccessibleInterface* node, QStringList& unnamed, const QString& path)
+{
+    if (node == nullptr || node->state().invisible)
+        return;
+    const QString name = node->text(QAccessible::Name);
+    const QString where = path + QLatin1Char('/') + (node->object() ? node->object()->objectName() : QString()) +
+                          QLatin1Char('[') + QString::number(node->role()) + QLatin1Char(']');
+    if (Named(node->role()) && name.trimmed().isEmpty())
+        unnamed.push_back(where);
+    for (int index = 0; index < node->childCount(); ++index)
+        CheckNames(node->child(index), unnamed, where);
+}
+
+// The fields a user fills in: all of them must take the keyboard focus by Tab, in the order shown.
+bool IsField(QWidget* widget)
+{
+    if (!widget->isVisibleTo(widget->window()) || !widget->isEnabled())
+        return false;
+    if (qobject_cast<QLineEdit*>(widget) != nullptr && qobject_cast<QComboBox*>(widget->parentWidget()) == nullptr)
+        return true;
+    return qobject_cast<QPlainTextEdit*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr ||
+           qobject_cast<QTreeWidget*>(widget) != nullptr;
+}
+
+QStringList FieldsMissedByTab(QWidget* window)
+{
+    QList<QWidget*> reached;
+    QWidget* first = window->nextInFocusChain();
+    for (QWidget* widget = first; widget != nullptr; widget = widget->nextInFocusChain())
+    {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            reached.push_back(widget);
+        if (widget->nextInFocusChain() == first)
+            break;
+    }
+    QStringList missed;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+    {
+        if (IsField(widget) && !reached.contains(widget))
+            missed.push_back(widget->objectName() + QLatin1Char(' ') + widget->accessibleName());
+    }
+    return missed;
+}
+
+void CheckWindow(QWidget* window)
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QStringList unnamed;
+    CheckNames(QAccessible::queryAccessibleInterface(window), unnamed, window->objectName());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    const QStringList missed = FieldsMissedByTab(window);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));
+}
+} // namespace
+
+class AccessibilityTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void MainWindowAndItsMenus()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("p.FRP", {QStringLiteral("one"), QStringLiteral("-two")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        frame.MainTabs()->setCurrentIndex(3);
+        CheckWindow(&frame);
+        frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
+        CheckWindow(&frame);
+        QStringList unnamed;
+        for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>())
+        {
+            for (QAction* action : menu->actions())
+            {
+                if (!action->isSeparator() && action->isVisible() && action->text().remove(QLatin1Char('&')).isEmpty())
+                    unnamed.push_back(menu->title());
+            }
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
+    }
+
+    void Dialogs()
+    {
+        ScriptedPrompter prompter;
+        CSysOptions values;
+        CSettingsDialog options(prompter, [](const QUrl&) {}, {});
+        options.AddPage(new CPropConnection(values), QStringLiteral("General"));
+        options.AddPage(new CPropDownload(values), QStringLiteral("Download"));
+        options.AddPage(new CPropBrowser(values), QStringLiteral("Browser&Viewer"));
+        options.show();
+        for (int page = 0; page < 3; ++page)
+        {
+            options.ShowPage(page);
+            CheckWindow(&options);
+        }
+
+        FrameFixture f;
+        CDlgTaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        wizard.show();
+        for (int page = 0; page < 4; ++page)
+        {
+            wizard.ShowPage(page);
+            CheckWindow(&wizard);
+        }
+
+        CPassWDDlg password;
+        CheckWindow(&password);
+        CSetPasswd setPassword(prompter);
+        CheckWindow(&setPassword);
+        CAboutDlg about;
+        CheckWindow(&about);
+        CProgressDlg progress(CProgressDlg::Maintenance(), nullptr);
+        CheckWindow(&progress);
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"

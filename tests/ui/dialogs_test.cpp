@@ -1,0 +1,233 @@
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/md5.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/ui/frame_fixture.h"
+#include "ui/about_dlg.h"
+#include "ui/dialog_progress.h"
+#include "ui/gui_prompter.h"
+#include "ui/main_frame.h"
+#include "ui/passwd_dlg.h"
+#include "ui/set_passwd.h"
+#include "ui/x_progress.h"
+
+namespace
+{
+void ClickOk(QWidget* dialog)
+{
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+QString Counter(const QWidget& dialog, int id)
+{
+    return dialog.findChild<QLabel*>(QStringLiteral("c%1").arg(id))->text();
+}
+} // namespace
+
+class DialogsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void SetPasswordAsksAgainWhenTheTextsDiffer()
+    {
+        ScriptedPrompter prompter;
+        CSetPasswd dialog(prompter);
+        dialog.show();
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("c1016"));
+        auto* confirm = dialog.findChild<QLineEdit*>(QStringLiteral("c1017"));
+        QCOMPARE(password->maxLength(), 32);
+        password->setText(QStringLiteral("Secret"));
+        confirm->setText(QStringLiteral("secret"));
+        ClickOk(&dialog);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(prompter.messages, std::vector<std::string>{"Password is not same"});
+        password->clear();
+        confirm->clear();
+        ClickOk(&dialog);
+        // two empty fields remove the password
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.Password().isEmpty());
+    }
+
+    void SetPasswordThroughTheFrameIsAskedAtTheNextOpen()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("p.FRP", {QStringLiteral("one")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        WhenModal(
+            [](QWidget* dialog)
+            {
+                dialog->findChild<QLineEdit*>(QStringLiteral("c1016"))->setText(QStringLiteral("Key"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("c1017"))->setText(QStringLiteral("Key"));
+                ClickOk(dialog);
+            });
+        frame.Action(32891)->trigger();
+        QVERIFY(f.prompter.messages.empty());
+        // A wrong letter case, then Cancel: a new project.
+        f.prompter.passwords = {std::string("key")};
+        QVERIFY(!f.session.OpenProject(file));
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Invalidate Password"});
+        QVERIFY(f.session.ProjectPath().empty());
+        f.prompter.passwords = {std::string("Key")};
+        QVERIFY(f.session.OpenProject(file));
+    }
+
+    void PasswordPromptComesBackWithTheTextAfterAMismatch()
+    {
+        GuiPrompter prompter;
+        WhenModal(
+            [](QWidget* dialog)
+            {
+                dialog->findChild<QLineEdit*>(QStringLiteral("c1016"))->setText(QStringLiteral("Wrong"));
+                ClickOk(dialog);
+            });
+        QCOMPARE(prompter.AskPassword("Password:"), std::optional<std::string>("Wrong"));
+        QString shown;
+        WhenModal(
+            [&shown](QWidget* box)
+            {
+                shown = qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->accept();
+            });
+        prompter.ShowMessage("Invalidate Password");
+        QCOMPARE(shown, QStringLiteral("Invalidate Password"));
+        QString refilled;
+        WhenModal(
+            [&refilled](QWidget* dialog)
+            {
+                refilled = dialog->findChild<QLineEdit*>(QStringLiteral("c1016"))->text();
+                qobject_cast<QDialog*>(dialog)->reject();
+            });
+        QCOMPARE(prompter.AskPassword("Password:"), std::nullopt);
+        QCOMPARE(refilled, QStringLiteral("Wrong"));
+    }
+
+    void PasswordDialogHoldsThirtyTwoCharacters()
+    {
+        CPassWDDlg dialog;
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("c1016"));
+        QCOMPARE(field->maxLength(), 32);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        dialog.SetText(QStringLiteral("again"));
+        QCOMPARE(dialog.Text(), QStringLiteral("again"));
+    }
+
+    void AboutClosesOnAnyClick()
+    {
+        CAboutDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("c372"))->pixmap().size() == QSize(320, 64));
+    }
+
+    void ProgressBarAndCountersFollowTheSteps()
+    {
+        CProgressDlg dialog(CProgressDlg::Maintenance(), nullptr);
+        MaintenanceDialogProgress progress(dialog);
+        progress.Begin("", 4);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Counter(dialog, 1131), QStringLiteral("4"));
+        progress.ItemDone(MaintenanceProgress::Item::Finished);
+        progress.Advance(1);
+        QCOMPARE(dialog.BarPosition(), 25);
+        progress.ItemDone(MaintenanceProgress::Item::Removed);
+        progress.Advance(3);
+        QCOMPARE(dialog.BarPosition(), 75);
+        QCOMPARE(Counter(dialog, 1132), QStringLiteral("1"));
+        QCOMPARE(Counter(dialog, 1133), QStringLiteral("1"));
+        progress.Advance(4);
+        QVERIFY2(!dialog.isVisible(), "hidden at the total");
+    }
+
+    void TotalZeroKeepsTheBarAtZeroAndEndsAtTheFirstStep()
+    {
+        CProgressDlg dialog(CProgressDlg::Searching(), nullptr);
+        SearchDialogProgress progress(dialog);
+        progress.Begin("", 0);
+        QCOMPARE(dialog.BarPosition(), 0);
+        progress.PictureTested(true);
+        progress.Advance(1);
+        QCOMPARE(dialog.BarPosition(), 0);
+        QVERIFY(!dialog.isVisible());
+        // March:
+        QCOMPARE(Counter(dialog, 1133), QStringLiteral("1"));
+    }
+
+    void CancelAndEscapeOnlyRaiseTheFlag()
+    {
+        CProgressDlg dialog(CProgressDlg::PauseLoad(), nullptr);
+        PauseLoadDialogProgress progress(dialog);
+        progress.Begin("", 10);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QVERIFY(dialog.isVisible() && !progress.IsCancelled());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(progress.IsCancelled());
+        QVERIFY2(dialog.isVisible(), "the caller's loop ends it");
+        dialog.findChild<QPushButton*>(QStringLiteral("c2"))->click();
+        QVERIFY(dialog.isVisible());
+        progress.Begin("", 10);
+        QVERIFY2(!progress.IsCancelled(), "a new total starts over");
+        QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
+    }
+
+    void SelfDrawnBarFillsItsShareAndReadsInverse()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Highlight, Qt::blue);
+        palette.setColor(QPalette::Base, Qt::white);
+        QImage image(100, 20, QImage::Format_RGB32);
+        QPainter painter(&image);
+        CXProgress::Look look;
+        look.position = 50;
+        look.text = QStringLiteral("IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII");
+        CXProgress::Paint(painter, image.rect(), look, palette, QFont());
+        painter.end();
+        QCOMPARE(image.pixelColor(49, 0), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(50, 0), QColor(Qt::white));
+        // The text is white over the fill and blue over the rest.
+        bool whiteInFill = false;
+        bool blueInRest = false;
+        for (int y = 0; y < 20; ++y)
+        {
+            for (int x = 0; x < 100; ++x)
+            {
+                whiteInFill |= x < 50 && image.pixelColor(x, y) == QColor(Qt::white);
+                blueInRest |= x >= 50 && image.pixelColor(x, y) == QColor(Qt::blue);
+            }
+        }
+        QVERIFY(whiteInFill && blueInRest);
+
+        look.lower = look.upper = 10; // an empty range draws no fill
+        QPainter again(&image);
+        CXProgress::Paint(again, image.rect(), look, palette, QFont());
+        again.end();
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+    }
+
+    void RunningDialogHasNoCounters()
+    {
+        CProgressDlg dialog(CProgressDlg::Running(QStringLiteral("Deleting picture of this task...")), nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Deleting picture of this task..."));
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("c1131")) == nullptr);
+        RunningDialogProgress progress(dialog);
+        progress.Begin("", 3);
+        progress.Advance(1);
+        QCOMPARE(dialog.BarPosition(), 33);
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

@@ -1,0 +1,274 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "model/profile_commands.h"
+#include "model/profile_defaults.h"
+#include "model/profile_list.h"
+#include "model/task_commands.h"
+#include "model/task_defaults.h"
+#include "platform/text_field.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/ui/frame_fixture.h"
+#include "ui/docking_wnd.h"
+#include "ui/form_fields.h"
+#include "ui/main_frame.h"
+#include "ui/profile_view.h"
+#include "ui/site_option.h"
+#include "ui/state_tree_ctrl.h"
+#include "ui/task_wizard.h"
+
+namespace
+{
+// The root profile and two more ("Large" 1, "Small" 2).
+CProfileList Profiles()
+{
+    CProfileList profiles;
+    static_cast<void>(profiles.AddProfile(BuiltInRootProfile()));
+    for (const char* name : {"Large", "Small"})
+    {
+        _ProfileInfo profile = DefaultProfile();
+        CopyToField(profile.name, name);
+        profile.id = 1;
+        static_cast<void>(profiles.AddProfile(profile));
+    }
+    return profiles;
+}
+
+_TaskInfo Task(std::int32_t levels, std::int32_t profile = 1)
+{
+    _TaskInfo task{};
+    CopyToField(task.name, "task");
+    task.options = DefaultTaskOptions();
+    task.options.levels = levels;
+    task.options.profile = profile;
+    return task;
+}
+
+template <typename Widget> Widget* Child(QWidget* parent, int id)
+{
+    auto* widget = parent->findChild<Widget*>(QStringLiteral("c%1").arg(id));
+    if (widget == nullptr)
+        qFatal("no control %d", id);
+    return widget;
+}
+} // namespace
+
+class EditorsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ThisPageAndWithoutACountStoresZero()
+    {
+        CSiteOption editor;
+        editor.FillProfiles(Profiles());
+        editor.LoadTask(Task(3));
+        QCOMPARE(Child<QLineEdit>(&editor, 1051)->text(), QStringLiteral("3"));
+        QVERIFY(Child<QLineEdit>(&editor, 1051)->isEnabled());
+        Child<QLineEdit>(&editor, 1051)->clear();
+        const _TaskInfo stored = editor.StoreTask();
+        QCOMPARE(stored.options.levels, 0);
+        editor.LoadTask(stored);
+        QVERIFY(Child<QRadioButton>(&editor, 1047)->isChecked());
+    }
+
+    void LevelsZeroAfterThreeKeepsTheDisabledCount()
+    {
+        CSiteOption editor;
+        editor.FillProfiles(Profiles());
+        editor.LoadTask(Task(3));
+        editor.LoadTask(Task(0));
+        QCOMPARE(Child<QLineEdit>(&editor, 1051)->text(), QStringLiteral("3"));
+        QVERIFY(!Child<QLineEdit>(&editor, 1051)->isEnabled());
+        QCOMPARE(editor.StoreTask().options.levels, 0);
+        QTest::mouseClick(Child<QRadioButton>(&editor, 1049), Qt::LeftButton);
+        QCOMPARE(editor.StoreTask().options.levels, -1);
+    }
+
+    void UnknownProfileKeepsTheShownSelection()
+    {
+        CSiteOption editor;
+        editor.FillProfiles(Profiles());
+        editor.LoadTask(Task(0, 2));
+        editor.LoadTask(Task(0, 99));
+        QCOMPARE(editor.StoreTask().options.profile, 2);
+        auto* combo = Child<QComboBox>(&editor, 1043);
+        // the root profile is never offered
+        QCOMPARE(combo->count(), 2);
+        // With nothing selected the loaded record keeps its profile, so an untouched record stays unchanged.
+        combo->setCurrentIndex(-1);
+        editor.LoadTask(Task(0, 99));
+        QCOMPARE(editor.StoreTask().options.profile, 99);
+    }
+
+    void RenamingAnotherProfileEntryKeepsTheSelection()
+    {
+        CSiteOption editor;
+        editor.FillProfiles(Profiles());
+        editor.LoadTask(Task(0, 2));
+        QCOMPARE(editor.RenameProfileEntry(1, QStringLiteral("Huge")), 1);
+        auto* combo = Child<QComboBox>(&editor, 1043);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Huge"));
+        QCOMPARE(combo->currentData().toInt(), 2);
+        QCOMPARE(editor.RenameProfileEntry(7, QStringLiteral("x")), 0);
+    }
+
+    void TheShownTasksProfileCannotBeRemoved()
+    {
+        CProfileList profiles = Profiles();
+        CSiteOption editor;
+        editor.FillProfiles(profiles);
+        editor.LoadTask(Task(0, 1));
+        CProject project;
+        project.NewProject(); // no record names profile 1
+        ScriptedPrompter prompter;
+        const CProject* projects[] = {&project};
+        QCOMPARE(RemoveProfileChecked(profiles, projects, 1, editor.SelectedProfile(), prompter),
+                 ProfileRemoval::SelectedInEditor);
+        QCOMPARE(editor.RemoveProfileEntry(1), 0);
+        QCOMPARE(editor.RemoveProfileEntry(2), 1);
+    }
+
+    void FiltersRefuseTextPastTheirLimit()
+    {
+        CSiteOption editor;
+        auto* filter = Child<LimitedTextEdit>(&editor, 1060);
+        filter->setPlainText(QString(510, QLatin1Char('a')));
+        filter->moveCursor(QTextCursor::End);
+        QTest::keyClicks(filter, QStringLiteral("bc"));
+        QCOMPARE(filter->toPlainText().size(), 511);
+        QMimeData paste;
+        paste.setText(QStringLiteral("zz"));
+        filter->setPlainText(QString(510, QLatin1Char('a')));
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        QApplication::clipboard()->setText(QStringLiteral("zz"));
+        filter->moveCursor(QTextCursor::End);
+        filter->paste();
+        // a paste that would not fit is refused whole
+        QCOMPARE(filter->toPlainText().size(), 510);
+        QCOMPARE(Child<QLineEdit>(&editor, 1038)->maxLength(), 1023);
+    }
+
+    void TabFollowsTheFormFromTheAddress()
+    {
+        CSiteOption editor;
+        editor.FillProfiles(Profiles());
+        editor.LoadTask(Task(0));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QApplication::setActiveWindow(&editor);
+        Child<QLineEdit>(&editor, 1038)->setFocus();
+        QTRY_VERIFY(Child<QLineEdit>(&editor, 1038)->hasFocus());
+        QStringList reached;
+        for (int step = 0; step < 4; ++step)
+        {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.push_back(QApplication::focusWidget()->objectName());
+        }
+        // The account fields are disabled; the level choice comes next.
+        QCOMPARE(reached, (QStringList{QStringLiteral("c1043"), QStringLiteral("c1046"), QStringLiteral("c1047"),
+                                       QStringLiteral("c1050")}));
+    }
+
+    void ProfileSizesInKilobytes()
+    {
+        CProfileView editor;
+        _ProfileInfo profile = DefaultProfile();
+        profile.minSize = 1536;
+        profile.minDpi = static_cast<std::int16_t>(-1); // 65535 as unsigned
+        editor.LoadProfile(profile);
+        QCOMPARE(Child<QLineEdit>(&editor, 1062)->text(), QStringLiteral("1"));
+        QCOMPARE(Child<QLineEdit>(&editor, 1003)->text(), QStringLiteral("65535"));
+        QCOMPARE(editor.StoreProfile().minSize, 1024u);
+        QLineEdit* width = Child<QLineEdit>(&editor, 1064);
+        width->clear();
+        QTest::keyClicks(width, QStringLiteral("12a3456"));
+        QCOMPARE(width->text(), QStringLiteral("12345"));
+    }
+
+    void EnterInTheProfileEditorMovesToTheNextField()
+    {
+        CProfileView editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QLineEdit* first = Child<QLineEdit>(&editor, 1062);
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_VERIFY(!first->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(&editor, 1063));
+    }
+
+    void WizardPagesNeverOpenedKeepTheTemplate()
+    {
+        CProfileList profiles = Profiles();
+        _TaskInfo templ = Task(-1, 0); // names the root profile
+        templ.options.scripts = 1;
+        templ.options.pageScope = kScopeDomain;
+        CopyToField(templ.options.pictureExclude, "thumb;icon");
+        ScriptedPrompter prompter;
+        CDlgTaskWizard wizard(templ, profiles, prompter, [](const QUrl&) {});
+        wizard.show();
+        auto* profile = Child<QComboBox>(&wizard, 1152);
+        QCOMPARE(profile->count(), 2);
+        // the root profile is not offered
+        QCOMPARE(profile->currentIndex(), 0);
+        Child<QLineEdit>(&wizard, 1151)->setText(QStringLiteral("gallery"));
+        Child<QPushButton>(&wizard, 1)->click();
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
+        const _TaskInfo task = wizard.Task();
+        QCOMPARE(std::string(FieldText(task.name)), std::string("gallery"));
+        QCOMPARE(task.options.profile, 1);
+        QCOMPARE(task.options.levels, -1);
+        QCOMPARE(task.options.scripts, 1);
+        QCOMPARE(task.options.pageScope, kScopeDomain);
+        QCOMPARE(std::string(FieldText(task.options.pictureExclude)), std::string("thumb;icon"));
+        QCOMPARE(task.id, 1u);
+        QCOMPARE(task.state, 0);
+    }
+
+    void NewTaskThroughTheFrameTakesTheClipboardAddress()
+    {
+        FrameFixture f;
+        CMainFrame& frame = f.Start();
+        QApplication::clipboard()->setText(QStringLiteral("  HTTP://pictures.test/a/ "));
+        QString shownUrl;
+        WhenModal(
+            [&shownUrl](QWidget* dialog)
+            {
+                shownUrl = Child<QPlainTextEdit>(dialog, 1038)->toPlainText();
+                Child<QPushButton>(dialog, 1)->click();
+            });
+        frame.Action(32821)->trigger();
+        QCOMPARE(shownUrl, QStringLiteral("  HTTP://pictures.test/a/ "));
+        QCOMPARE(f.session.Project().RecordCount(), 2u);
+        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("new task 1"));
+        QCOMPARE(frame.SiteOption()->Caption(), QStringLiteral("new task 1"));
+    }
+
+    void NewProfileOpensItsLabelEditor()
+    {
+        FrameFixture f;
+        CMainFrame& frame = f.Start();
+        frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
+        QVERIFY(frame.ProfileEditor() != nullptr);
+        QTRY_VERIFY(frame.Action(32828)->isEnabled());
+        frame.Action(32828)->trigger();
+        auto* label = frame.ProjectWindow()->ProfileTree()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->maxLength(), 63);
+        QCOMPARE(f.session.Profiles().RecordCount(), 2u);
+    }
+};
+
+QTEST_MAIN(EditorsTest)
+#include "editors_test.moc"

@@ -1,0 +1,86 @@
+#include "tests/ui/frame_fixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "model/task_commands.h"
+#include "platform/text_field.h"
+#include "ui/main_frame.h"
+
+namespace
+{
+std::optional<QString> Next(QStringList& answers)
+{
+    const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+    if (answer.isEmpty())
+        return std::nullopt;
+    return answer;
+}
+} // namespace
+
+FrameFixture::FrameFixture()
+    : settings(dir / "Fotorake.conf"),
+      session(settings, prompter, dir / "Fotorake.prf", &pictures), services{session,   settings, prompter, options,
+                                                                             &pictures, {},       {}}
+{
+    services.seams.chooseOpenFile = [this](QWidget*, const QString&, const QString&, const QString&)
+    { return Next(openFiles); };
+    services.seams.chooseSaveFile = [this](QWidget*, const QString&, const QString& proposal, const QString&)
+    {
+        saveProposals.push_back(proposal);
+        return Next(saveFiles);
+    };
+    services.seams.chooseFolder = [](QWidget*, const QString&, const QString&) { return std::nullopt; };
+    services.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
+}
+
+FrameFixture::~FrameFixture()
+{
+    frame.reset();
+}
+
+CMainFrame& FrameFixture::Start(const QString& commandLineProject)
+{
+    frame = std::make_unique<CMainFrame>(services);
+    frame->StartUp(commandLineProject);
+    QApplication::processEvents();
+    return *frame;
+}
+
+std::filesystem::path FrameFixture::MakeProject(const char* fileName, const QStringList& tasks)
+{
+    CPictureBase projectPictures;
+    ScriptedPrompter quiet;
+    ProjectSession maker(settings, quiet, dir / "maker.prf", &projectPictures);
+    maker.NewProject();
+    for (const QString& name : tasks)
+    {
+        auto task = NewTaskTemplate(maker.Project());
+        const bool disabled = name.startsWith(QLatin1Char('-'));
+        CopyToField(task->name, (disabled ? name.mid(1) : name).toStdString());
+        task->state = disabled ? 1 : 0;
+        static_cast<void>(maker.Project().AddTask(*task));
+    }
+    const auto file = dir / fileName;
+    if (!maker.SaveAs(file))
+        return {};
+    maker.Project().CloseProjectFiles();
+    return file;
+}
+
+void WhenModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, action]
+                     {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal == nullptr || !modal->isVisible())
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         action(modal);
+                     });
+    timer->start();
+}

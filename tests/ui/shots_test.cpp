@@ -1,0 +1,96 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/ui/frame_fixture.h"
+#include "ui/about_dlg.h"
+#include "ui/docking_wnd.h"
+#include "ui/main_frame.h"
+#include "ui/option_pages.h"
+#include "ui/settings_dialog.h"
+#include "ui/state_tree_ctrl.h"
+#include "ui/task_wizard.h"
+
+namespace
+{
+// build/screenshots/15-<screen>.png, as the window system shows the window.
+void Shoot(QWidget* window, const QString& screen)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(150);
+    const QString folder = qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    const QPixmap shot = window->screen()->grabWindow(window->winId());
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(folder + QStringLiteral("/15-") + screen + QStringLiteral(".png")));
+}
+} // namespace
+
+class ShotsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void MainWindowScreens()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("Gallery.FRP", {QStringLiteral("Mountains"), QStringLiteral("-Old archive"),
+                                                        QStringLiteral("Harbour photos")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        frame.showNormal(); // no window manager maximises it here
+        frame.resize(1180, 760);
+        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        Shoot(&frame, QStringLiteral("main-tasks"));
+
+        frame.MainTabs()->setCurrentIndex(3);
+        Shoot(&frame, QStringLiteral("option-tab"));
+
+        QPalette dark = tree->palette();
+        dark.setColor(QPalette::Base, QColor(35, 38, 41));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        tree->setPalette(dark);
+        Shoot(&frame, QStringLiteral("task-tree-dark"));
+        tree->setPalette(frame.palette());
+
+        frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
+        Shoot(&frame, QStringLiteral("profiles-editor"));
+    }
+
+    void Dialogs()
+    {
+        ScriptedPrompter prompter;
+        CSysOptions values;
+        CSettingsDialog options(prompter, [](const QUrl&) {}, {});
+        options.AddPage(new CPropConnection(values), QStringLiteral("General"));
+        options.AddPage(new CPropDownload(values), QStringLiteral("Download"));
+        options.AddPage(new CPropBrowser(values), QStringLiteral("Browser&Viewer"));
+        options.SetTitle(QStringLiteral("System options"));
+        options.resize(620, 420);
+        options.show();
+        const char* pages[] = {"options-general", "options-download", "options-browser"};
+        for (int page = 0; page < 3; ++page)
+        {
+            options.ShowPage(page);
+            Shoot(&options, QString::fromLatin1(pages[page]));
+        }
+
+        FrameFixture f;
+        CDlgTaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        wizard.show();
+        Shoot(&wizard, QStringLiteral("wizard-1"));
+        wizard.ShowPage(1);
+        Shoot(&wizard, QStringLiteral("wizard-2"));
+
+        CAboutDlg about;
+        about.show();
+        Shoot(&about, QStringLiteral("about"));
+    }
+};
+
+QTEST_MAIN(ShotsTest)
+#include "shots_test.moc"

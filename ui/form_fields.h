@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class CProfileList;
+
+// Builders for the fields the editors and dialogs share. Every control gets the object name "c<id>" and
+// its label as accessible name.
+
+[[nodiscard]] QLineEdit* TextField(QWidget* parent, int id, const QString& label, int maxLength);
+[[nodiscard]] QLineEdit* PasswordField(QWidget* parent, int id, const QString& label, int maxLength);
+// Digits only, at most the given count of them.
+[[nodiscard]] QLineEdit* DigitsField(QWidget* parent, int id, const QString& label, int digits);
+[[nodiscard]] QCheckBox* CheckField(QWidget* parent, int id, const QString& text);
+// Radio buttons with consecutive ids from firstId, their index as the group's id; none chosen at first.
+[[nodiscard]] QButtonGroup* RadioGroup(QGroupBox* box, int firstId, const QStringList& texts);
+// Chooses the button of that index; an index outside the group chooses none.
+void ChooseRadio(QButtonGroup* group, int index);
+// The value of a text field, empty giving 0.
+[[nodiscard]] qint64 FieldNumber(const QLineEdit* field);
+
+// A multi-line text field that refuses typing or pasting past its limit.
+class LimitedTextEdit final : public QPlainTextEdit
+{
+public:
+    LimitedTextEdit(QWidget* parent, int id, const QString& label, int maxLength);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    [[nodiscard]] bool Fits(const QString& inserted) const;
+
+    int maxLength_;
+};
+
+// The profile choice of a task: every profile from the second on, id as item data.
+void FillProfileChoice(QComboBox* combo, const CProfileList& profiles);
+// The selected entry's id; 0 when none is selected.
+[[nodiscard]] std::int32_t ChosenProfile(const QComboBox* combo);
+// Selects the entry of that id; false (selection unchanged) when there is none.
+bool ChooseProfile(QComboBox* combo, std::int32_t id);

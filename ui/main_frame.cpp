@@ -1,0 +1,534 @@
+#include "ui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QWhatsThis>
+#include <QWhatsThisClickedEvent>
+
+#include "model/project_session.h"
+#include "model/sys_options.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+#include "ui/about_dlg.h"
+#include "ui/docking_wnd.h"
+#include "ui/frame_services.h"
+#include "ui/help_pages.h"
+#include "ui/main_tab_bar.h"
+#include "ui/option_pages.h"
+#include "ui/placeholder_view.h"
+#include "ui/profile_view.h"
+#include "ui/resources.h"
+#include "ui/set_passwd.h"
+#include "ui/settings_dialog.h"
+#include "ui/site_option.h"
+
+namespace
+{
+constexpr const char* kLayoutSection = "WindowsInfo";
+
+QString FromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The action's text: with a shortcut Qt shows the key itself; a key the lists handle stays in the text.
+QString ActionText(const CommandRow& row)
+{
+    const QString text = FromView(row.menuText);
+    return row.key.empty() ? text : text.section(QLatin1Char('\t'), 0, 0);
+}
+
+// QTabWidget takes its bar only from a subclass.
+class MainTabWidget final : public QTabWidget
+{
+public:
+    explicit MainTabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new MainTabBar(this)); }
+};
+
+enum MainTab
+{
+    kPicturesTab = 0,
+    kSearchTab = 1,
+    kReportTab = 2,
+    kOptionTab = 3,
+    kMonitorTab = 4,
+};
+} // namespace
+
+CMainFrame::CMainFrame(FrameServices& services, QWidget* parent) : QMainWindow(parent), services_(services)
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    setWindowIcon(ResourceIcon(128));
+    enableTimer_.setSingleShot(true);
+    enableTimer_.setInterval(0);
+    connect(&enableTimer_, &QTimer::timeout, this, &CMainFrame::UpdateEnables);
+
+    BuildViews();
+    BuildActions();
+    BuildMenus();
+    BuildToolbar();
+    BuildStatusBar();
+    BuildDocks();
+    ConnectCommands();
+    recent_.Read(services_.settings);
+    RebuildRecentMenu();
+    qApp->installEventFilter(this);
+    ApplyTitle();
+    RequestEnableUpdate();
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+    // The children go after this object's members: they must no longer reach the frame as they do.
+    enableTimer_.stop();
+    for (QObject* sender : std::initializer_list<QObject*>{docking_, projectDock_, previewDock_, toolbar_, tabs_})
+        sender->disconnect(this);
+}
+
+void CMainFrame::BuildViews()
+{
+    central_ = new QStackedWidget(this);
+    tabs_ = new MainTabWidget(central_);
+    tabs_->setObjectName(QStringLiteral("MainTabs"));
+    picturesView_ = new PlaceholderView(QStringLiteral("Pictures"), tabs_);
+    searchView_ = new PlaceholderView(QStringLiteral("Search"), tabs_);
+    auto* report = new QLabel(tabs_);
+    report->setAccessibleName(QStringLiteral("Report"));
+    siteOption_ = new CSiteOption;
+    auto* optionScroll = new QScrollArea(tabs_);
+    optionScroll->setWidget(siteOption_);
+    optionScroll->setWidgetResizable(true);
+    optionScroll->setAccessibleName(QStringLiteral("Option"));
+    auto* monitor = new QLabel(tabs_);
+    monitor->setAccessibleName(QStringLiteral("Monitor"));
+    tabs_->addTab(picturesView_, ResourceIcon(295), QStringLiteral("Pictures"));
+    tabs_->addTab(searchView_, ResourceIcon(292), QStringLiteral("Search"));
+    tabs_->addTab(report, ResourceIcon(300), QStringLiteral("Report"));
+    tabs_->addTab(optionScroll, ResourceIcon(291), QStringLiteral("Option"));
+    tabs_->addTab(monitor, ResourceIcon(294), QStringLiteral("Monitor"));
+    tabs_->setCurrentIndex(kPicturesTab);
+    central_->addWidget(tabs_);
+    setCentralWidget(central_);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CMainFrame::OnMainTabChanged);
+}
+
+void CMainFrame::BuildDocks()
+{
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    docking_ = new CDockingWnd(services_, *siteOption_, *picturesView_, *searchView_);
+    docking_->SetActiveMainTab([this] { return currentTab_; });
+    projectDock_ = new QDockWidget(QStringLiteral("Project Window"), this);
+    projectDock_->setObjectName(QStringLiteral("ProjectWindow"));
+    projectDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    projectDock_->setWidget(docking_);
+    previewDock_ = new QDockWidget(QStringLiteral("Preview Window"), this);
+    previewDock_->setObjectName(QStringLiteral("PreviewWindow"));
+    previewDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* preview = new QLabel(previewDock_);
+    preview->setAccessibleName(QStringLiteral("Preview Window"));
+    preview->setMinimumSize(120, 120);
+    previewDock_->setWidget(preview);
+    addDockWidget(Qt::LeftDockWidgetArea, projectDock_);
+    addDockWidget(Qt::LeftDockWidgetArea, previewDock_);
+
+    connect(docking_, &CDockingWnd::titleChanged, this, &CMainFrame::ApplyTitle);
+    connect(docking_, &CDockingWnd::uiStateChanged, this, &CMainFrame::RequestEnableUpdate);
+    connect(docking_, &CDockingWnd::mainAreaSwitch, this, &CMainFrame::SwitchMainArea);
+    connect(docking_, &CDockingWnd::projectFileUsed, this, &CMainFrame::NoteProjectFile);
+    connect(docking_, &CDockingWnd::taskMenuRequested, this, [this](const QPoint& at) { ShowContextMenu(256, at); });
+    connect(docking_, &CDockingWnd::profileMenuRequested, this, [this](const QPoint& at) { ShowContextMenu(317, at); });
+    for (const auto& [command, dock] : {std::pair{32832, projectDock_}, std::pair{32840, previewDock_}})
+    {
+        QAction* action = actions_.at(command);
+        connect(action, &QAction::triggered, dock, &QDockWidget::setVisible);
+        connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::RequestEnableUpdate);
+    }
+}
+
+void CMainFrame::BuildActions()
+{
+    for (const CommandRow& row : CommandTable())
+    {
+        auto* action = new QAction(ActionText(row), this);
+        action->setObjectName(QStringLiteral("cmd%1").arg(row.number));
+        if (!row.key.empty())
+            action->setShortcut(QKeySequence(FromView(row.key)));
+        const QString prompt = FromView(row.prompt);
+        action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+        if (prompt.contains(QLatin1Char('\n')))
+            action->setToolTip(prompt.section(QLatin1Char('\n'), 1));
+        action->setWhatsThis(
+            QStringLiteral("%1<br><a href=\"%2\">%3</a>")
+                .arg(action->statusTip().toHtmlEscaped(), CommandHelp(row.number).toString(), tr("More help")));
+        action->setCheckable(row.checkable);
+        action->setIcon(CommandIcon(row.number));
+        action->setIconVisibleInMenu(false);
+        addAction(action);
+        actions_[row.number] = action;
+    }
+}
+
+void CMainFrame::BuildMenus()
+{
+    std::map<QString, QMenu*> menus;
+    auto menuFor = [&](const QString& path) -> QMenu*
+    {
+        if (auto found = menus.find(path); found != menus.end())
+            return found->second;
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        QMenu* menu = slash < 0 ? menuBar()->addMenu(path) : menus.at(path.left(slash))->addMenu(path.mid(slash + 1));
+        menu->setObjectName(QStringLiteral("menu") + QString(path).remove(QLatin1Char('&')).remove(QLatin1Char(' ')));
+        menus[path] = menu;
+        return menu;
+    };
+    for (const CommandRow& row : CommandTable())
+    {
+        if (row.menu.empty())
+            continue;
+        const QString path = FromView(row.menu);
+        QMenu* menu = menuFor(path);
+        if (row.separatorBefore && !menu->isEmpty())
+            menu->addSeparator();
+        menu->addAction(actions_.at(row.number));
+    }
+    projectMenu_ = menus.at(QStringLiteral("&Project"));
+}
+
+void CMainFrame::BuildToolbar()
+{
+    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_->setObjectName(QStringLiteral("c59392"));
+    for (int command : ToolbarCommands())
+    {
+        if (command == 0)
+            toolbar_->addSeparator();
+        else
+            toolbar_->addAction(actions_.at(command));
+    }
+    connect(actions_.at(59392), &QAction::triggered, toolbar_, &QToolBar::setVisible);
+    connect(toolbar_, &QToolBar::visibilityChanged, this, &CMainFrame::RequestEnableUpdate);
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("c59393"));
+    statisticsPane_ = new QLabel(bar);
+    statisticsPane_->setObjectName(QStringLiteral("StatusPane1"));
+    statisticsPane_->setAccessibleName(tr("Run statistics"));
+    statisticsPane_->setFixedWidth(434);
+    bar->addPermanentWidget(statisticsPane_);
+    connect(actions_.at(59393), &QAction::triggered, bar, &QStatusBar::setVisible);
+}
+
+void CMainFrame::ConnectCommands()
+{
+    const std::pair<int, std::function<void()>> handlers[] = {
+        {57600,
+         [this]
+         {
+             docking_->NewProject();
+             tabs_->setCurrentIndex(kPicturesTab);
+             picturesView_->SelectTask(0, true);
+             searchView_->SelectTask(0, true);
+         }},
+        {57601,
+         [this]
+         {
+             if (docking_->OpenProject(std::nullopt))
+             {
+                 tabs_->setCurrentIndex(kPicturesTab);
+                 picturesView_->SelectTask(0, true);
+                 searchView_->SelectTask(0, true);
+             }
+         }},
+        {57603, [this] { static_cast<void>(docking_->SaveProject()); }},
+        {32891, [this] { SetPassword(); }},
+        {57665, [this] { close(); }},
+        {32821, [this] { NewTask(); }},
+        {32822, [this] { docking_->RemoveTask(); }},
+        {32803, [this] { docking_->RenameTask(); }},
+        {32797, [this] { docking_->EnableAllTasks(); }},
+        {32798, [this] { docking_->DisableAllTasks(); }},
+        {32828, [this] { NewProfile(); }},
+        {32829, [this] { docking_->RemoveProfile(); }},
+        {32841, [this] { docking_->RenameProfile(); }},
+        {32799, [this] { ShowOptions(); }},
+        {57667, [this] { services_.openUrl(HelpPage(QStringLiteral("index.htm"))); }},
+        {32893, [this] { services_.openUrl(HelpPage(QStringLiteral("search.htm"))); }},
+        {32894, [this] { services_.openUrl(HelpPage(QStringLiteral("helpindex.htm"))); }},
+        {57669, [] { QWhatsThis::enterWhatsThisMode(); }},
+        {32892, [this] { services_.openUrl(QUrl(QString::fromLatin1(kHomepageAddress))); }},
+        {57664, [this] { ShowAbout(); }},
+    };
+    for (const auto& [command, handler] : handlers)
+        connect(actions_.at(command), &QAction::triggered, this, handler);
+}
+
+QAction* CMainFrame::Action(int command) const
+{
+    const auto found = actions_.find(command);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+PictureViewPort& CMainFrame::PicturesView() const
+{
+    return *picturesView_;
+}
+
+PictureViewPort& CMainFrame::SearchView() const
+{
+    return *searchView_;
+}
+
+void CMainFrame::StartUp(const QString& commandLineProject)
+{
+    docking_->Start(commandLineProject);
+    ApplyTitle();
+    if (RestoreLayout())
+        show();
+    else
+        showMaximized();
+}
+
+UiState CMainFrame::CurrentUiState() const
+{
+    UiState state;
+    state.running = running_;
+    state.profilesTab = docking_->CurrentKind() == CDockingWnd::kProfiles;
+    state.taskItemSelected = docking_->TaskSelected();
+    state.profileItemSelected = docking_->ProfileSelected();
+    state.autoSelect = services_.options.autoSelect != 0;
+    state.pictureViewActive =
+        central_->currentWidget() == tabs_ && (currentTab_ == kPicturesTab || currentTab_ == kSearchTab);
+    state.recentCount = static_cast<int>(recent_.Entries().size());
+    return state;
+}
+
+void CMainFrame::SetRunning(bool running)
+{
+    running_ = running;
+    RequestEnableUpdate();
+}
+
+void CMainFrame::RequestEnableUpdate()
+{
+    if (!enableTimer_.isActive())
+        enableTimer_.start();
+}
+
+void CMainFrame::UpdateEnables()
+{
+    const UiState state = CurrentUiState();
+    for (const auto& [command, action] : actions_)
+        action->setEnabled(CommandEnabled(command, state));
+    actions_.at(32843)->setChecked(state.pictureChecked);
+    actions_.at(59392)->setChecked(toolbar_->isVisible() || !isVisible());
+    actions_.at(59393)->setChecked(statusBar()->isVisible() || !isVisible());
+    actions_.at(32832)->setChecked(!projectDock_->isHidden());
+    actions_.at(32840)->setChecked(!previewDock_->isHidden());
+    const bool recentEnabled = CommandEnabled(kRecentProjectsCommand, state);
+    for (QAction* action : recentActions_)
+        action->setEnabled(recentEnabled);
+}
+
+void CMainFrame::ApplyTitle()
+{
+    setWindowTitle(QString::fromStdString(services_.session.WindowTitle()));
+}
+
+void CMainFrame::NoteProjectFile(const QString& path)
+{
+    recent_.Add(path);
+    recent_.Write(services_.settings);
+    static_cast<void>(services_.settings.Flush());
+    RebuildRecentMenu();
+}
+
+void CMainFrame::RebuildRecentMenu()
+{
+    for (QAction* action : recentActions_)
+        delete action;
+    recentActions_.clear();
+    QAction* placeholder = actions_.at(kRecentProjectsCommand);
+    const QStringList& entries = recent_.Entries();
+    for (int index = 0; index < entries.size(); ++index)
+    {
+        auto* action = new QAction(RecentProjects::MenuText(index, entries[index]), projectMenu_);
+        action->setObjectName(QStringLiteral("recent%1").arg(index + 1));
+        action->setStatusTip(placeholder->statusTip());
+        const QString path = entries[index];
+        connect(action, &QAction::triggered, this, [this, path] { OpenProjectByPath(path); });
+        projectMenu_->insertAction(placeholder, action);
+        recentActions_.push_back(action);
+    }
+    placeholder->setVisible(entries.isEmpty());
+    RequestEnableUpdate();
+}
+
+void CMainFrame::OpenProjectByPath(const QString& path)
+{
+    if (running_)
+    {
+        services_.prompter.ShowMessage("Project still downloading,please Abort or Pause the project first.");
+        return;
+    }
+    if (docking_->OpenProject(path))
+    {
+        tabs_->setCurrentIndex(kPicturesTab);
+        picturesView_->SelectTask(0, true);
+        searchView_->SelectTask(0, true);
+    }
+}
+
+void CMainFrame::OnOpenRequest(const QString& path)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (!path.isEmpty())
+        OpenProjectByPath(path);
+}
+
+void CMainFrame::ShowStartupMessage(const std::string& message)
+{
+    services_.prompter.ShowMessage(message);
+}
+
+void CMainFrame::OnMainTabChanged(int index)
+{
+    if (index == kPicturesTab || index == kSearchTab)
+        (index == kPicturesTab ? picturesView_ : searchView_)->RefreshPictures();
+    currentTab_ = index;
+    RequestEnableUpdate();
+}
+
+void CMainFrame::SwitchMainArea(int oldKind, int newKind)
+{
+    if (oldKind == newKind)
+        return;
+    if (newKind == CDockingWnd::kProfiles)
+    {
+        if (profileEditor_ == nullptr)
+        {
+            profileEditor_ = new CProfileView;
+            auto* scroll = new QScrollArea(central_);
+            scroll->setWidget(profileEditor_);
+            scroll->setWidgetResizable(true);
+            central_->addWidget(scroll);
+            docking_->AttachProfileEditor(profileEditor_);
+        }
+        central_->setCurrentIndex(1);
+    }
+    else
+        central_->setCurrentWidget(tabs_);
+    RequestEnableUpdate();
+}
+
+void CMainFrame::ShowContextMenu(int menuId, const QPoint& globalPos)
+{
+    QMenu menu(menuId == 256 ? QStringLiteral("Task") : QStringLiteral("Profile"), this);
+    menu.setObjectName(QStringLiteral("menu%1").arg(menuId));
+    const int commands[2][3] = {{32821, 32822, 32803}, {32828, 32829, 32841}};
+    UpdateEnables();
+    for (int command : commands[menuId == 256 ? 0 : 1])
+        menu.addAction(actions_.at(command));
+    menu.exec(globalPos);
+}
+
+void CMainFrame::NewTask()
+{
+    if (!docking_->NewTask())
+        services_.prompter.ShowMessage("Sorry,can't add new start url,perhaps memory low.");
+}
+
+void CMainFrame::NewProfile()
+{
+    if (!docking_->NewProfile())
+        services_.prompter.ShowMessage("Sorry,can't new profile,perhaps memory low.");
+}
+
+void CMainFrame::SetPassword()
+{
+    CSetPasswd dialog(services_.prompter, this);
+    if (dialog.exec() == QDialog::Accepted)
+        static_cast<void>(services_.session.WritePassword(dialog.Password().toStdString()));
+}
+
+void CMainFrame::ShowOptions()
+{
+    CSysOptions working = services_.options;
+    CSettingsDialog dialog(services_.prompter, services_.openUrl, HelpPage(QStringLiteral("optionsdialogbox.htm")),
+                           this);
+    dialog.AddPage(new CPropConnection(working), QStringLiteral("General"));
+    dialog.AddPage(new CPropDownload(working), QStringLiteral("Download"));
+    dialog.AddPage(new CPropBrowser(working), QStringLiteral("Browser&Viewer"));
+    dialog.SetTitle(QStringLiteral("System options"));
+    dialog.resize(620, 420);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    services_.options = working;
+    // The values stay in effect for this session even when they could not be kept.
+    if (services_.options.WriteSysOptions(services_.settings) == 0)
+        services_.prompter.ShowMessage("Can't save options,please check the file attribute and disk space.");
+    RequestEnableUpdate();
+}
+
+void CMainFrame::ShowAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (running_)
+    {
+        services_.prompter.ShowMessage("Project still downloading,please Abort or Pause the project first.");
+        event->ignore();
+        return;
+    }
+    docking_->CloseProject();
+    SaveLayout();
+    event->accept();
+}
+
+void CMainFrame::SaveLayout()
+{
+    services_.settings.Set(kLayoutSection, "Geometry", saveGeometry().toBase64().toStdString());
+    services_.settings.Set(kLayoutSection, "State", saveState().toBase64().toStdString());
+    static_cast<void>(services_.settings.Flush());
+}
+
+bool CMainFrame::RestoreLayout()
+{
+    const auto geometry = services_.settings.Get(kLayoutSection, "Geometry");
+    const auto state = services_.settings.Get(kLayoutSection, "State");
+    if (!geometry || !state)
+        return false;
+    if (!restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry))))
+        return false;
+    restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WhatsThisClicked)
+    {
+        services_.openUrl(QUrl(static_cast<QWhatsThisClickedEvent*>(event)->href()));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <map>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "ui/command_table.h"
+#include "ui/recent_projects.h"
+
+class CDockingWnd;
+class CProfileView;
+class CSiteOption;
+class PictureViewPort;
+class PlaceholderView;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+struct FrameServices;
+
+// The main window: the five tabbed views (or the profile editor in their place), the project and
+// preview windows docked on the left, the menus, toolbar and status bar built from the command table,
+// and the commands that the frame itself carries out.
+class CMainFrame final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit CMainFrame(FrameServices& services, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Opens the start-up project and shows the window as it was left, or maximised the first time.
+    void StartUp(const QString& commandLineProject);
+
+    // The recent entries, a second launch and the file manager open a project here. Refused with the
+    // message while a run goes on, so that no project is swapped under a crawl.
+    void OpenProjectByPath(const QString& path);
+    // A second launch's request: its project, or nothing to bring this window forward.
+    void OnOpenRequest(const QString& path);
+    // A message of the start-up (the script sandbox could not start), shown once the window is up.
+    void ShowStartupMessage(const std::string& message);
+
+    [[nodiscard]] QAction* Action(int command) const;
+    [[nodiscard]] UiState CurrentUiState() const;
+    [[nodiscard]] bool Running() const { return running_; }
+    // The running flag; the run commands set it.
+    void SetRunning(bool running);
+
+    [[nodiscard]] CDockingWnd* ProjectWindow() const { return docking_; }
+    [[nodiscard]] QTabWidget* MainTabs() const { return tabs_; }
+    [[nodiscard]] CSiteOption* SiteOption() const { return siteOption_; }
+    [[nodiscard]] CProfileView* ProfileEditor() const { return profileEditor_; }
+    [[nodiscard]] PictureViewPort& PicturesView() const;
+    [[nodiscard]] PictureViewPort& SearchView() const;
+    [[nodiscard]] const RecentProjects& Recent() const { return recent_; }
+
+    // The title "Fotorake 1.0-" and the project path.
+    void ApplyTitle();
+    // The enable rules run again once control returns to the event loop, however many inputs changed.
+    void RequestEnableUpdate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildViews();
+    void BuildDocks();
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildStatusBar();
+    void ConnectCommands();
+    void UpdateEnables();
+    void RebuildRecentMenu();
+    void NoteProjectFile(const QString& path);
+    void SwitchMainArea(int oldKind, int newKind);
+    void OnMainTabChanged(int index);
+    void ShowContextMenu(int menuId, const QPoint& globalPos);
+    void SaveLayout();
+    [[nodiscard]] bool RestoreLayout();
+
+    void NewTask();
+    void NewProfile();
+    void SetPassword();
+    void ShowOptions();
+    void ShowAbout();
+
+    FrameServices& services_;
+    std::map<int, QAction*> actions_;
+    std::vector<QAction*> recentActions_;
+    QMenu* projectMenu_ = nullptr;
+    QStackedWidget* central_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    PlaceholderView* picturesView_ = nullptr;
+    PlaceholderView* searchView_ = nullptr;
+    CSiteOption* siteOption_ = nullptr;
+    CProfileView* profileEditor_ = nullptr;
+    CDockingWnd* docking_ = nullptr;
+    QDockWidget* projectDock_ = nullptr;
+    QDockWidget* previewDock_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QLabel* statisticsPane_ = nullptr;
+    QTimer enableTimer_;
+    RecentProjects recent_;
+    bool running_ = false;
+    int currentTab_ = -1;
+};

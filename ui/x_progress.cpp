@@ -1,0 +1,83 @@
+#include "ui/x_progress.h"
+
+#include <QPainter>
+
+CXProgress::CXProgress(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int CXProgress::FillWidth() const
+{
+    if (look_.lower >= look_.upper)
+        return 0;
+    return static_cast<int>(static_cast<double>(look_.position - look_.lower) / (look_.upper - look_.lower) * width());
+}
+
+int CXProgress::SetPos(int position)
+{
+    const int previous = look_.position;
+    look_.position = position;
+    const int fill = FillWidth();
+    if (fill != lastFill_)
+    {
+        lastFill_ = fill;
+        repaint();
+    }
+    return previous;
+}
+
+void CXProgress::SetShowText(bool show)
+{
+    if (show == look_.showText)
+        return;
+    look_.showText = show;
+    update();
+}
+
+QSize CXProgress::sizeHint() const
+{
+    return {200, fontMetrics().height() + 6};
+}
+
+void CXProgress::resizeEvent(QResizeEvent*)
+{
+    lastFill_ = -1;
+}
+
+void CXProgress::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    Paint(painter, rect(), look_, palette(), font());
+}
+
+void CXProgress::Paint(QPainter& painter, const QRect& rect, const Look& look, const QPalette& palette,
+                       const QFont& font)
+{
+    const QColor bar = look.bar.isValid() ? look.bar : palette.color(QPalette::Highlight);
+    const QColor background = look.background.isValid() ? look.background : palette.color(QPalette::Base);
+    if (look.lower >= look.upper)
+    {
+        painter.fillRect(rect, background);
+        return;
+    }
+    const double fraction = static_cast<double>(look.position - look.lower) / (look.upper - look.lower);
+    const int boundary = rect.left() + static_cast<int>(fraction * rect.width());
+    const QRect filled(rect.topLeft(), QPoint(boundary - 1, rect.bottom()));
+    const QRect empty(QPoint(boundary, rect.top()), rect.bottomRight());
+    painter.fillRect(filled, bar);
+    painter.fillRect(empty, background);
+    if (!look.showText)
+        return;
+    const QString text = look.text.isEmpty() ? QStringLiteral(" ") : look.text;
+    painter.setFont(font);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.save();
+    painter.setClipRect(filled);
+    painter.setPen(look.textColor.isValid() ? look.textColor : background);
+    painter.drawText(rect, flags, text);
+    painter.setClipRect(empty);
+    painter.setPen(look.textColor.isValid() ? look.textColor : bar);
+    painter.drawText(rect, flags, text);
+    painter.restore();
+}
