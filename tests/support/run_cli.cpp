@@ -32,7 +32,7 @@ bool SignalPending(pid_t process, int signal)
     const unsigned long long bit = 1ULL << (signal - 1);
     for (std::string line; std::getline(status, line);)
     {
-        if (line.starts_with("State:") && line.find('Z') != std::string::npos)
+        if (line.starts_with("State:\tZ"))
             return false;
         if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
             if ((std::stoull(line.substr(line.find(':') + 1), nullptr, 16) & bit) != 0)
