@@ -298,6 +298,7 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
         DiscardStoredPicture(state);
         return FinishAttempt();
     }
+    run_.observer.RetryPauseBegins(connection_);
     if (PauseInterrupted())
         return StopAttempt(state);
     ++state.attempt;

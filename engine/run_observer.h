@@ -32,6 +32,10 @@ public:
     // once. Called on the worker, which does not wait for the front end's thread; the default ignores it.
     virtual void LinkFinished(const FinishedLink& /*link*/) {}
 
+    // A worker begins the pause between connections before it tries a cut transfer again. Called on the
+    // worker; the default ignores it (tests wait for it instead of guessing how long the worker takes).
+    virtual void RetryPauseBegins(int /*connection*/) {}
+
     // The run's threads have ended; the front end now calls CRunMonitor::FinishRun on its own thread.
     // Called on the control thread, which does not wait for the answer.
     virtual void RunEnded() = 0;

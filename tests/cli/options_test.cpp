@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/run_cli.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/cli_folder.h"
 
-TEST(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
+namespace
 {
-    TempDir dir;
-    const auto result = RunCli({"--config-dir", dir.Path().string(), "options"});
+class CliOptions : public ::testing::Test, public CliFolder
+{
+};
+
+TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
+{
+    const auto result = Cli({"options"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "CONNECTION/USEPROXY=0\n"
                           "CONNECTION/PROXYADDRESS=\n"
@@ -33,36 +37,37 @@ TEST(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
     EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf")) << "printing must not write";
 }
 
-TEST(CliOptions, SettingOutOfRangeIsRefusedWhileReadingClamps)
+TEST_F(CliOptions, OneValueOutOfRangeIsRefusedAndNothingIsWritten)
 {
-    TempDir dir;
-    const std::string config = dir.Path().string();
-    auto result = RunCli({"--config-dir", config, "options", "DOWNLOAD/THREAD=80", "CONNECTION/PROXYPORT=8080"});
+    const auto result = Cli({"options", "DOWNLOAD/THREAD=80", "CONNECTION/PROXYPORT=8080"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err.find("fotorake-cli: DOWNLOAD/THREAD takes a whole number from 1 to 50, got 80\n"), 0u)
         << result.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf")) << "nothing is written when one value is refused";
+    EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf"));
+}
 
-    result = RunCli({"--config-dir", config, "options", "DOWNLOAD/THREAD=50", "CONNECTION/PROXYPORT=8080"});
+TEST_F(CliOptions, ValuesInRangeAreSetAndPrinted)
+{
+    const auto result = Cli({"options", "DOWNLOAD/THREAD=50", "CONNECTION/PROXYPORT=8080"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("DOWNLOAD/THREAD=50\n"), std::string::npos);
     EXPECT_NE(result.out.find("CONNECTION/PROXYPORT=8080\n"), std::string::npos);
+}
 
-    // A value stored out of range by hand reads back as the maximum.
+TEST_F(CliOptions, AValueStoredOutOfRangeByHandReadsBackAsTheNearestLimit)
+{
     WriteFileBytes(dir / "Fotorake.conf", "[DOWNLOAD]\nTHREAD=-1\nRETRY=1000\n");
-    result = RunCli({"--config-dir", config, "options"});
+    const auto result = Cli({"options"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("DOWNLOAD/THREAD=50\n"), std::string::npos);
     EXPECT_NE(result.out.find("DOWNLOAD/RETRY=99\n"), std::string::npos);
     EXPECT_NE(result.out.find("CONNECTION/PROXYPORT=0\n"), std::string::npos);
 }
 
 // Every refused number, wherever it is given, says the same thing: what takes it, its range, what came.
-TEST(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
+TEST_F(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
 {
-    TempDir dir;
-    const std::string config = dir.Path().string();
-    const std::string project = (dir / "p.FRP").string();
-    ASSERT_EQ(RunCli({"--config-dir", config, "new", project}).exitCode, 0);
+    ASSERT_EQ(Cli({"new", project}).exitCode, 0);
     struct Case
     {
         std::vector<std::string> arguments;
@@ -93,22 +98,20 @@ TEST(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
     };
     for (const Case& c : cases)
     {
-        std::vector<std::string> arguments{"--config-dir", config, "--profiles", (dir / "p.prf").string()};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const auto result = RunCli(arguments);
+        const auto result = Cli(c.arguments);
         EXPECT_EQ(result.exitCode, 2) << c.message;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf"));
 }
 
-TEST(CliOptions, UnknownKeyOrBadValueIsAUsageError)
+TEST_F(CliOptions, UnknownKeyOrBadValueIsAUsageError)
 {
-    TempDir dir;
     for (const char* assignment : {"DOWNLOAD/NOPE=1", "DOWNLOAD/THREAD=many", "THREAD=1"})
     {
-        const auto result = RunCli({"--config-dir", dir.Path().string(), "options", assignment});
+        const auto result = Cli({"options", assignment});
         EXPECT_EQ(result.exitCode, 2) << assignment;
         EXPECT_FALSE(result.err.empty());
     }
 }
+} // namespace

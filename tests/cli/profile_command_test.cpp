@@ -4,54 +4,61 @@
 #include <gtest/gtest.h>
 
 #include "model/profile_list.h"
-#include "tests/support/run_cli.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/cli_folder.h"
 
 namespace
 {
-// Runs fotorake-cli with the settings and the profile file in one temporary folder.
-struct CliFolder
+class CliProfile : public ::testing::Test, public CliFolder
 {
-    CliResult Run(std::vector<std::string> arguments, const std::string& input = {}) const
+protected:
+    [[nodiscard]] CProfileList LoadedProfiles() const
     {
-        arguments.insert(arguments.begin(),
-                         {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
-        return RunCli(arguments, input);
+        CProfileList profiles;
+        EXPECT_EQ(profiles.LoadProfiles(dir / "Fotorake.prf"), 1);
+        return profiles;
     }
-    [[nodiscard]] std::string Path(const char* name) const { return (dir / name).string(); }
-
-    TempDir dir;
 };
 
-CProfileList LoadedProfiles(const CliFolder& folder)
+TEST_F(CliProfile, AFreshListShowsTheRootProfileAndWritesNothing)
 {
-    CProfileList profiles;
-    EXPECT_EQ(profiles.LoadProfiles(folder.dir / "Fotorake.prf"), 1);
-    return profiles;
-}
-} // namespace
-
-TEST(CliProfile, AddSetAndListEveryField)
-{
-    CliFolder cli;
-    auto result = cli.Run({"profile", "list"});
+    const CliResult result = Cli({"profile", "list"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "id\tname\tminSize\tmaxSize\tminDepth\tmaxDepth\tminWidth\tmaxWidth\tminHeight\tmaxHeight"
                           "\tgetJpg\tminDpi\tmaxDpi\tgetGif\tonlyAnimatedGif\tgetBmp\tgetTif\tgetPcx\tgetPng\tgetMpg"
                           "\tgetRm\tgetAvi\tgetWmf\tgetAsf\n"
                           "0\tProfile\t0\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t1\t0\t1\t1\t1\t1\t0\t0\t0\t1\t0\n");
-    EXPECT_FALSE(std::filesystem::exists(cli.dir / "Fotorake.prf")) << "listing writes nothing";
+    EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.prf")) << "listing writes nothing";
+}
 
-    result = cli.Run({"profile", "add", "big", "minWidth=800", "getGif=0", "minDpi=-5"});
+TEST_F(CliProfile, AddPrintsTheNewIdAndStoresTheGivenFields)
+{
+    CliResult result = Cli({"profile", "add", "big", "minWidth=800", "getGif=0", "minDpi=-5"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "1\n");
-    result = cli.Run({"profile", "add"});
-    EXPECT_EQ(result.out, "2\n");
-    result = cli.Run({"profile", "set", "1", "maxSize=4294967295", "name=Large", "onlyAnimatedGif=1"});
+    result = Cli({"profile", "add"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(std::filesystem::file_size(cli.dir / "Fotorake.prf"), 4u + 3 * 124);
+    EXPECT_EQ(result.out, "2\n");
 
-    const CProfileList profiles = LoadedProfiles(cli);
+    const CProfileList profiles = LoadedProfiles();
+    const _ProfileInfo* big = profiles.FindProfile(1);
+    ASSERT_NE(big, nullptr);
+    EXPECT_STREQ(big->name, "big");
+    EXPECT_EQ(big->minWidth, 800u);
+    EXPECT_EQ(big->minDpi, -5);
+    EXPECT_EQ(big->getGif, 0);
+    ASSERT_NE(profiles.FindProfile(2), nullptr);
+    EXPECT_STREQ(profiles.FindProfile(2)->name, "new profile 2");
+}
+
+TEST_F(CliProfile, SetChangesOnlyTheGivenFields)
+{
+    ASSERT_EQ(Cli({"profile", "add", "big", "minWidth=800", "getGif=0", "minDpi=-5"}).exitCode, 0);
+    ASSERT_EQ(Cli({"profile", "add"}).exitCode, 0);
+    const CliResult result = Cli({"profile", "set", "1", "maxSize=4294967295", "name=Large", "onlyAnimatedGif=1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(std::filesystem::file_size(dir / "Fotorake.prf"), 4u + 3 * 124);
+
+    const CProfileList profiles = LoadedProfiles();
     const _ProfileInfo* large = profiles.FindProfile(1);
     ASSERT_NE(large, nullptr);
     EXPECT_STREQ(large->name, "Large");
@@ -60,19 +67,21 @@ TEST(CliProfile, AddSetAndListEveryField)
     EXPECT_EQ(large->minDpi, -5);
     EXPECT_EQ(large->getGif, 0);
     EXPECT_EQ(large->onlyAnimatedGif, 1);
-    EXPECT_STREQ(profiles.FindProfile(2)->name, "new profile 2");
+}
 
-    result = cli.Run({"--format", "json", "profile", "list"});
+TEST_F(CliProfile, ListsAsJson)
+{
+    ASSERT_EQ(Cli({"profile", "add", "Large", "maxSize=4294967295"}).exitCode, 0);
+    const CliResult result = Cli({"--format", "json", "profile", "list"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find(R"({"id":1,"name":"Large","minSize":0,"maxSize":4294967295,)"), std::string::npos)
         << result.out;
 }
 
-TEST(CliProfile, BadAssignmentsAreUsageErrorsAndChangeNothing)
+TEST_F(CliProfile, BadAssignmentsAreUsageErrorsAndChangeNothing)
 {
-    CliFolder cli;
-    ASSERT_EQ(cli.Run({"profile", "add", "keep"}).exitCode, 0);
-    const std::string before = ReadFileBytes(cli.dir / "Fotorake.prf");
+    ASSERT_EQ(Cli({"profile", "add", "keep"}).exitCode, 0);
+    const std::string before = ReadFileBytes(dir / "Fotorake.prf");
     const std::vector<std::vector<std::string>> commands = {
         {"profile", "set", "1", "minWidth=-1"},
         {"profile", "set", "1", "getGif=2"},
@@ -86,24 +95,30 @@ TEST(CliProfile, BadAssignmentsAreUsageErrorsAndChangeNothing)
     };
     for (const auto& command : commands)
     {
-        const auto result = cli.Run(command);
+        const auto result = Cli(command);
         EXPECT_EQ(result.exitCode, 2) << command.back() << ": " << result.err;
         EXPECT_FALSE(result.err.empty());
     }
-    EXPECT_EQ(cli.Run({"profile", "set", "9", "minWidth=1"}).exitCode, 1);
-    EXPECT_TRUE(ReadFileBytes(cli.dir / "Fotorake.prf") == before);
+    EXPECT_EQ(Cli({"profile", "set", "9", "minWidth=1"}).exitCode, 1);
+    EXPECT_TRUE(ReadFileBytes(dir / "Fotorake.prf") == before);
 }
 
-TEST(CliProfile, RemovalRefusalsPrintTheirMessages)
+// Three profiles: the project's default (2), the one its task "walls" uses (3) and an unused one (1).
+class CliProfileRemoval : public CliProfile
 {
-    CliFolder cli;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(cli.Run({"profile", "add"}).exitCode, 0);
-    ASSERT_EQ(cli.Run({"new", cli.Path("p.FRP")}).exitCode, 0);
-    ASSERT_EQ(cli.Run({"task", "add", cli.Path("p.FRP"), "http://example.com/", "--profile", "3", "--name", "walls"})
-                  .exitCode,
-              0);
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Cli({"profile", "add"}).exitCode, 0);
+        ASSERT_EQ(Cli({"new", project}).exitCode, 0);
+        ASSERT_EQ(Cli({"task", "add", project, "http://example.com/", "--profile", "3", "--name", "walls"}).exitCode,
+                  0);
+    }
+};
 
+TEST_F(CliProfileRemoval, RefusalsPrintTheirMessagesAndChangeNothing)
+{
     struct Case
     {
         const char* id;
@@ -118,26 +133,29 @@ TEST(CliProfile, RemovalRefusalsPrintTheirMessages)
     };
     for (const auto& c : cases)
     {
-        const auto result = cli.Run({"profile", "remove", c.id, "--project", cli.Path("p.FRP")});
+        const auto result = Cli({"profile", "remove", c.id, "--project", project});
         EXPECT_EQ(result.exitCode, c.exitCode) << c.id;
         EXPECT_EQ(result.err, c.message);
     }
-    EXPECT_EQ(std::filesystem::file_size(cli.dir / "Fotorake.prf"), 4u + 4 * 124);
-
-    const auto result = cli.Run({"profile", "remove", "1", "--project", cli.Path("p.FRP")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(std::filesystem::file_size(cli.dir / "Fotorake.prf"), 4u + 3 * 124);
-    EXPECT_EQ(cli.Run({"profile", "add"}).out, "4\n") << "ids are not reused";
+    EXPECT_EQ(std::filesystem::file_size(dir / "Fotorake.prf"), 4u + 4 * 124);
 }
 
-TEST(CliProfile, RemovalChecksTheRememberedProjectByDefault)
+TEST_F(CliProfileRemoval, AnUnusedProfileGoesAndItsIdIsNotReused)
 {
-    CliFolder cli;
+    const auto result = Cli({"profile", "remove", "1", "--project", project});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(std::filesystem::file_size(dir / "Fotorake.prf"), 4u + 3 * 124);
+    EXPECT_EQ(Cli({"profile", "add"}).out, "4\n");
+}
+
+TEST_F(CliProfile, RemovalChecksTheRememberedProjectByDefault)
+{
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(cli.Run({"profile", "add"}).exitCode, 0);
-    ASSERT_EQ(cli.Run({"new", cli.Path("p.FRP")}).exitCode, 0);
-    WriteFileBytes(cli.dir / "Fotorake.conf", "[PROJECT]\nRECENT=" + cli.Path("p.FRP") + "\n");
-    const auto result = cli.Run({"profile", "remove", "2"});
+        ASSERT_EQ(Cli({"profile", "add"}).exitCode, 0);
+    ASSERT_EQ(Cli({"new", project}).exitCode, 0);
+    WriteFileBytes(dir / "Fotorake.conf", "[PROJECT]\nRECENT=" + project + "\n");
+    const auto result = Cli({"profile", "remove", "2"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Sorry,can't remove this profile,the project default option is using it.\n");
 }
+} // namespace

@@ -4,103 +4,107 @@
 #include <gtest/gtest.h>
 
 #include "model/project.h"
-#include "tests/support/run_cli.h"
+#include "tests/support/cli_folder.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/temp_dir.h"
 
 namespace
 {
-// Runs fotorake-cli with the settings and the profile file in one temporary folder, on its p.FRP.
-struct CliFolder
+constexpr std::size_t kRecordSize = 3500;
+
+// A project made by fotorake-cli in the folder, and the project file as the model reads it.
+class CliProject : public ::testing::Test, public CliFolder
 {
-    CliResult Run(std::vector<std::string> arguments, const std::string& input = {}) const
+protected:
+    void MakeProject(std::vector<std::string> options = {}) const
     {
-        arguments.insert(arguments.begin(),
-                         {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
-        return RunCli(arguments, input);
+        std::vector<std::string> arguments = {"new", project};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const CliResult made = Cli(arguments);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
     }
 
-    TempDir dir;
-    const std::string project = (dir / "p.FRP").string();
+    [[nodiscard]] CProject Opened(std::optional<std::string> password = std::nullopt) const
+    {
+        CProject opened;
+        ScriptedPrompter prompter;
+        if (password)
+            prompter.passwords = {*password};
+        EXPECT_EQ(opened.OpenProjectFile(project, prompter), 1);
+        return opened;
+    }
 };
 
-// The project file as the model reads it.
-CProject Opened(const std::string& file, std::optional<std::string> password = std::nullopt)
+TEST_F(CliProject, NewMakesTheFileAndFolderWithTheName)
 {
-    CProject project;
-    ScriptedPrompter prompter;
-    if (password)
-        prompter.passwords = {*password};
-    EXPECT_EQ(project.OpenProjectFile(file, prompter), 1);
-    return project;
-}
-
-constexpr std::size_t kRecordSize = 3500;
-} // namespace
-
-TEST(CliProject, NewMakesTheFileAndFolderAndNeverReplacesAFile)
-{
-    CliFolder cli;
-    auto result = cli.Run({"new", cli.project, "--name", "Walls"});
+    const CliResult result = Cli({"new", project, "--name", "Walls"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(std::filesystem::file_size(cli.project), 2254u + kRecordSize);
-    EXPECT_TRUE(std::filesystem::is_directory(cli.dir / "p.files"));
-    const CProject project = Opened(cli.project);
-    ASSERT_EQ(project.RecordCount(), 1u);
-    EXPECT_STREQ(project.Records()[0].name, "Walls");
-    EXPECT_EQ(project.Records()[0].options.profile, 2);
-
-    const std::string before = ReadFileBytes(cli.project);
-    result = cli.Run({"new", cli.project});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(ReadFileBytes(cli.project) == before);
+    EXPECT_EQ(std::filesystem::file_size(project), 2254u + kRecordSize);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "p.files"));
+    const CProject made = Opened();
+    ASSERT_EQ(made.RecordCount(), 1u);
+    EXPECT_STREQ(made.Records()[0].name, "Walls");
+    EXPECT_EQ(made.Records()[0].options.profile, 2);
 }
 
-TEST(CliProject, TaskAddPrintsTheIdAndTakesEveryOption)
+TEST_F(CliProject, NewNeverReplacesAFile)
 {
-    CliFolder cli;
-    ASSERT_EQ(cli.Run({"profile", "add"}).exitCode, 0);
-    ASSERT_EQ(cli.Run({"new", cli.project}).exitCode, 0);
-    auto result = cli.Run({"task", "add", cli.project, "http://example.com/a/"});
+    MakeProject({"--name", "Walls"});
+    const std::string before = ReadFileBytes(project);
+    EXPECT_EQ(Cli({"new", project}).exitCode, 1);
+    EXPECT_TRUE(ReadFileBytes(project) == before);
+}
+
+TEST_F(CliProject, TaskAddPrintsTheIdAndTakesItsDefaultsFromTheRoot)
+{
+    MakeProject();
+    const CliResult result = Cli({"task", "add", project, "http://example.com/a/"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "1\n");
-    result = cli.Run({"task",
-                      "add",
-                      cli.project,
-                      "http://example.com/b/",
-                      "--name",
-                      "second",
-                      "--levels",
-                      "0",
-                      "--page-scope",
-                      "directory",
-                      "--picture-scope",
-                      "domain",
-                      "--page-include",
-                      "gallery;photo",
-                      "--page-exclude",
-                      "forum",
-                      "--picture-include",
-                      ".jpg",
-                      "--picture-exclude",
-                      "thumb",
-                      "--profile",
-                      "1",
-                      "--no-scripts",
-                      "--account",
-                      "me",
-                      "--site-password-stdin"},
-                     "s3cret\n");
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "2\n");
-
-    const CProject project = Opened(cli.project);
-    const _TaskInfo* first = project.FindTask(1);
+    const CProject made = Opened();
+    const _TaskInfo* first = made.FindTask(1);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->name, "new task 1");
     EXPECT_EQ(first->options.profile, 2) << "defaults come from the root record";
     EXPECT_EQ(first->options.levels, -1);
-    const _TaskInfo* second = project.FindTask(2);
+}
+
+TEST_F(CliProject, TaskAddTakesEveryOption)
+{
+    ASSERT_EQ(Cli({"profile", "add"}).exitCode, 0);
+    MakeProject();
+    ASSERT_EQ(Cli({"task", "add", project, "http://example.com/a/"}).exitCode, 0);
+    const CliResult result = Cli({"task",
+                                  "add",
+                                  project,
+                                  "http://example.com/b/",
+                                  "--name",
+                                  "second",
+                                  "--levels",
+                                  "0",
+                                  "--page-scope",
+                                  "directory",
+                                  "--picture-scope",
+                                  "domain",
+                                  "--page-include",
+                                  "gallery;photo",
+                                  "--page-exclude",
+                                  "forum",
+                                  "--picture-include",
+                                  ".jpg",
+                                  "--picture-exclude",
+                                  "thumb",
+                                  "--profile",
+                                  "1",
+                                  "--no-scripts",
+                                  "--account",
+                                  "me",
+                                  "--site-password-stdin"},
+                                 "s3cret\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "2\n");
+
+    const CProject made = Opened();
+    const _TaskInfo* second = made.FindTask(2);
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second->name, "second");
     EXPECT_STREQ(second->url, "http://example.com/b/");
@@ -118,64 +122,98 @@ TEST(CliProject, TaskAddPrintsTheIdAndTakesEveryOption)
     EXPECT_EQ(second->options.needsLogin, 1);
 }
 
-TEST(CliProject, BadTaskArgumentsAreUsageErrors)
+TEST_F(CliProject, BadTaskArgumentsAreUsageErrorsAndChangeNothing)
 {
-    CliFolder cli;
-    ASSERT_EQ(cli.Run({"new", cli.project}).exitCode, 0);
-    const std::string before = ReadFileBytes(cli.project);
+    MakeProject();
+    const std::string before = ReadFileBytes(project);
     const std::vector<std::vector<std::string>> commands = {
-        {"task", "add", cli.project},
-        {"task", "add", cli.project, "http://a/", "--levels", "1000"},
-        {"task", "add", cli.project, "http://a/", "--levels", "-2"},
-        {"task", "add", cli.project, "http://a/", "--page-scope", "galaxy"},
-        {"task", "add", cli.project, "http://a/", "--scripts", "--no-scripts"},
-        {"task", "add", cli.project, "http://a/", "--bogus"},
-        {"task", "set", cli.project, "x", "--levels", "1"},
-        {"task", "frob", cli.project},
-        {"task", "enable", cli.project, "some"},
+        {"task", "add", project},
+        {"task", "add", project, "http://a/", "--levels", "1000"},
+        {"task", "add", project, "http://a/", "--levels", "-2"},
+        {"task", "add", project, "http://a/", "--page-scope", "galaxy"},
+        {"task", "add", project, "http://a/", "--scripts", "--no-scripts"},
+        {"task", "add", project, "http://a/", "--bogus"},
+        {"task", "set", project, "x", "--levels", "1"},
+        {"task", "frob", project},
+        {"task", "enable", project, "some"},
     };
     for (const auto& command : commands)
-        EXPECT_EQ(cli.Run(command).exitCode, 2) << command.back();
-    EXPECT_EQ(cli.Run({"task", "add", cli.project, "http://a/", "--profile", "7"}).exitCode, 1) << "no such profile";
-    EXPECT_TRUE(ReadFileBytes(cli.project) == before);
+        EXPECT_EQ(Cli(command).exitCode, 2) << command.back();
+    EXPECT_TRUE(ReadFileBytes(project) == before);
 }
 
-TEST(CliProject, TaskSetChangesOnlyWhatIsGiven)
+TEST_F(CliProject, TaskAddWithAMissingProfileFailsAndChangesNothing)
 {
-    CliFolder cli;
-    ASSERT_EQ(cli.Run({"new", cli.project}).exitCode, 0);
-    ASSERT_EQ(cli.Run({"task", "add", cli.project, "http://a/", "--levels", "3", "--account", "me"}).exitCode, 0);
-    auto result = cli.Run({"task", "set", cli.project, "1", "--url", "http://b/", "--picture-scope", "site"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    result = cli.Run({"task", "set", cli.project, "0", "--levels", "2"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(cli.Run({"task", "set", cli.project, "5", "--levels", "2"}).exitCode, 1);
+    MakeProject();
+    const std::string before = ReadFileBytes(project);
+    EXPECT_EQ(Cli({"task", "add", project, "http://a/", "--profile", "7"}).exitCode, 1);
+    EXPECT_TRUE(ReadFileBytes(project) == before);
+}
 
-    const CProject project = Opened(cli.project);
-    const _TaskInfo* task = project.FindTask(1);
+// A project with one task of three levels and an account.
+class CliTaskSet : public CliProject
+{
+protected:
+    void SetUp() override
+    {
+        MakeProject();
+        ASSERT_EQ(Cli({"task", "add", project, "http://a/", "--levels", "3", "--account", "me"}).exitCode, 0);
+    }
+};
+
+TEST_F(CliTaskSet, ChangesOnlyWhatIsGiven)
+{
+    const CliResult result = Cli({"task", "set", project, "1", "--url", "http://b/", "--picture-scope", "site"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const CProject made = Opened();
+    const _TaskInfo* task = made.FindTask(1);
+    ASSERT_NE(task, nullptr);
     EXPECT_STREQ(task->url, "http://b/");
     EXPECT_EQ(task->options.pictureScope, 1);
     EXPECT_EQ(task->options.levels, 3);
     EXPECT_STREQ(task->options.account, "me");
-    EXPECT_EQ(project.Records()[0].options.levels, 2) << "id 0 sets the project's defaults";
 }
 
-TEST(CliProject, TaskListShowsEveryRecordButNeverTheSitePassword)
+TEST_F(CliTaskSet, IdZeroSetsTheProjectsDefaults)
 {
-    CliFolder cli;
-    ASSERT_EQ(cli.Run({"new", cli.project, "--name", "Walls"}).exitCode, 0);
-    ASSERT_EQ(cli.Run({"task", "add", cli.project, "http://a/", "--name", "tab\there", "--page-scope", "site",
+    const CliResult result = Cli({"task", "set", project, "0", "--levels", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Opened().Records()[0].options.levels, 2);
+}
+
+TEST_F(CliTaskSet, AMissingTaskFails)
+{
+    EXPECT_EQ(Cli({"task", "set", project, "5", "--levels", "2"}).exitCode, 1);
+}
+
+// A project "Walls" with a task whose name has a tab and whose site password is secret.
+class CliTaskList : public CliProject
+{
+protected:
+    void SetUp() override
+    {
+        MakeProject({"--name", "Walls"});
+        ASSERT_EQ(Cli({"task", "add", project, "http://a/", "--name", "tab\there", "--page-scope", "site",
                        "--site-password-stdin"},
                       "hidden-secret\n")
-                  .exitCode,
-              0);
-    auto result = cli.Run({"task", "list", cli.project});
+                      .exitCode,
+                  0);
+    }
+};
+
+TEST_F(CliTaskList, ShowsEveryRecordAsTextWithoutTheSitePassword)
+{
+    const CliResult result = Cli({"task", "list", project});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "id\tstate\tname\turl\tprofile\tlevels\tpageScope\tpictureScope\tscripts\tneedsLogin"
                           "\taccount\tpageInclude\tpageExclude\tpictureInclude\tpictureExclude\n"
                           "0\tenabled\tWalls\t\t2\t-1\tanywhere\tanywhere\t1\t0\t\t\t\t\t\n"
                           "1\tenabled\ttab here\thttp://a/\t2\t-1\tsite\tanywhere\t1\t1\t\t\t\t\t\n");
-    result = cli.Run({"--format", "json", "task", "list", cli.project});
+}
+
+TEST_F(CliTaskList, ShowsEveryRecordAsJsonWithoutTheSitePassword)
+{
+    const CliResult result = Cli({"--format", "json", "task", "list", project});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find(R"({"id":1,"name":"tab\u0009here","url":"http://a/","state":0,"profile":2,)"),
               std::string::npos)
@@ -183,77 +221,135 @@ TEST(CliProject, TaskListShowsEveryRecordButNeverTheSitePassword)
     EXPECT_EQ(result.out.find("hidden-secret"), std::string::npos);
 }
 
-TEST(CliProject, EnableDisableAndRemoveTasks)
+// A project with three tasks.
+class CliTaskStates : public CliProject
 {
-    CliFolder cli;
-    ASSERT_EQ(cli.Run({"new", cli.project}).exitCode, 0);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(cli.Run({"task", "add", cli.project, "http://a/"}).exitCode, 0);
-
-    EXPECT_EQ(cli.Run({"task", "disable", cli.project, "all"}).exitCode, 0);
-    EXPECT_EQ(cli.Run({"task", "enable", cli.project, "2"}).exitCode, 0);
-    EXPECT_EQ(cli.Run({"task", "enable", cli.project, "0"}).exitCode, 1);
-    EXPECT_EQ(cli.Run({"task", "enable", cli.project, "9"}).exitCode, 1);
+protected:
+    void SetUp() override
     {
-        const CProject project = Opened(cli.project);
-        EXPECT_EQ(project.Records()[0].state, 0);
-        EXPECT_EQ(project.FindTask(1)->state, 1);
-        EXPECT_EQ(project.FindTask(2)->state, 0);
-        EXPECT_EQ(project.FindTask(3)->state, 1);
+        MakeProject();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Cli({"task", "add", project, "http://a/"}).exitCode, 0);
     }
+};
 
-    const auto size = std::filesystem::file_size(cli.project);
-    auto result = cli.Run({"task", "remove", cli.project, "2"});
-    EXPECT_EQ(result.exitCode, 3) << "without an answer the safe answer is No";
-    EXPECT_EQ(std::filesystem::file_size(cli.project), size);
-    result = cli.Run({"--yes", "task", "remove", cli.project, "2"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.err.find("Are you sure to remove this task and it's pictures?"), std::string::npos);
-    EXPECT_EQ(size - std::filesystem::file_size(cli.project), kRecordSize);
-    EXPECT_EQ(cli.Run({"--yes", "task", "remove", cli.project, "0"}).exitCode, 1);
-    EXPECT_EQ(cli.Run({"--yes", "task", "remove", cli.project, "2"}).exitCode, 1);
-    ASSERT_EQ(cli.Run({"--yes", "task", "remove", cli.project, "all"}).exitCode, 0);
-    EXPECT_EQ(Opened(cli.project).RecordCount(), 1u);
-    EXPECT_EQ(cli.Run({"task", "add", cli.project, "http://a/"}).out, "4\n");
+TEST_F(CliTaskStates, DisableAllAndEnableOne)
+{
+    EXPECT_EQ(Cli({"task", "disable", project, "all"}).exitCode, 0);
+    EXPECT_EQ(Cli({"task", "enable", project, "2"}).exitCode, 0);
+    const CProject made = Opened();
+    EXPECT_EQ(made.Records()[0].state, 0);
+    EXPECT_EQ(made.FindTask(1)->state, 1);
+    EXPECT_EQ(made.FindTask(2)->state, 0);
+    EXPECT_EQ(made.FindTask(3)->state, 1);
 }
 
-TEST(CliProject, PasswordGuardsTheProject)
+TEST_F(CliTaskStates, TheRootOrAMissingTaskCannotBeEnabled)
 {
-    CliFolder cli;
-    ASSERT_EQ(cli.Run({"new", cli.project}).exitCode, 0);
-    auto result = cli.Run({"--password-stdin", "password", cli.project}, "one\ntwo\nsecret\nsecret\n");
+    EXPECT_EQ(Cli({"task", "enable", project, "0"}).exitCode, 1);
+    EXPECT_EQ(Cli({"task", "enable", project, "9"}).exitCode, 1);
+}
+
+TEST_F(CliTaskStates, RemovalWithoutAnAnswerRemovesNothing)
+{
+    const auto size = std::filesystem::file_size(project);
+    EXPECT_EQ(Cli({"task", "remove", project, "2"}).exitCode, 3) << "without an answer the safe answer is No";
+    EXPECT_EQ(std::filesystem::file_size(project), size);
+}
+
+TEST_F(CliTaskStates, RemovalWithYesAsksAndDropsTheRecord)
+{
+    const auto size = std::filesystem::file_size(project);
+    const CliResult result = Cli({"--yes", "task", "remove", project, "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("Are you sure to remove this task and it's pictures?"), std::string::npos);
+    EXPECT_EQ(size - std::filesystem::file_size(project), kRecordSize);
+}
+
+TEST_F(CliTaskStates, TheRootOrARemovedTaskCannotBeRemoved)
+{
+    ASSERT_EQ(Cli({"--yes", "task", "remove", project, "2"}).exitCode, 0);
+    EXPECT_EQ(Cli({"--yes", "task", "remove", project, "0"}).exitCode, 1);
+    EXPECT_EQ(Cli({"--yes", "task", "remove", project, "2"}).exitCode, 1);
+}
+
+TEST_F(CliTaskStates, RemovingAllKeepsTheRootAndIdsAreNotReused)
+{
+    ASSERT_EQ(Cli({"--yes", "task", "remove", project, "all"}).exitCode, 0);
+    EXPECT_EQ(Opened().RecordCount(), 1u);
+    EXPECT_EQ(Cli({"task", "add", project, "http://a/"}).out, "4\n");
+}
+
+TEST_F(CliProject, PasswordAsksForTheSameOneTwice)
+{
+    MakeProject();
+    const CliResult result = Cli({"--password-stdin", "password", project}, "one\ntwo\nsecret\nsecret\n");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "Password is not same\n");
+}
 
-    result = cli.Run({"task", "list", cli.project});
+// A project guarded by the password "secret".
+class CliGuardedProject : public CliProject
+{
+protected:
+    void SetUp() override
+    {
+        MakeProject();
+        const CliResult result = Cli({"--password-stdin", "password", project}, "secret\nsecret\n");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+};
+
+TEST_F(CliGuardedProject, WithoutThePasswordNothingIsShown)
+{
+    const CliResult result = Cli({"task", "list", project});
     EXPECT_EQ(result.exitCode, 1) << "no password, no project";
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("has a password"), std::string::npos);
-    result = cli.Run({"--password-stdin", "task", "list", cli.project}, "wrong\n");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("Invalidate Password"), std::string::npos);
-    result = cli.Run({"--password-stdin", "task", "add", cli.project, "http://a/", "--site-password-stdin"},
-                     "secret\nsite\n");
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_STREQ(Opened(cli.project, "secret").FindTask(1)->options.password, "site");
-
-    result = cli.Run({"--password-stdin", "password", cli.project}, "secret\nnew\n");
-    EXPECT_EQ(result.exitCode, 3) << "the confirmation never came";
-    result = cli.Run({"--password-stdin", "password", cli.project}, "secret\n\n\n");
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadFileBytes(cli.project)[19], '0');
-    EXPECT_EQ(cli.Run({"task", "list", cli.project}).exitCode, 0) << "an empty password removes it";
 }
 
-TEST(CliProject, ForeignOrMissingFilesAreRefused)
+TEST_F(CliGuardedProject, AWrongPasswordIsRefused)
 {
-    CliFolder cli;
-    WriteFileBytes(cli.dir / "bad.FRP", "not a project");
-    auto result = cli.Run({"task", "list", (cli.dir / "bad.FRP").string()});
+    const CliResult result = Cli({"--password-stdin", "task", "list", project}, "wrong\n");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Invalidate Password"), std::string::npos);
+}
+
+TEST_F(CliGuardedProject, TheProjectPasswordComesBeforeTheSitePassword)
+{
+    const CliResult result =
+        Cli({"--password-stdin", "task", "add", project, "http://a/", "--site-password-stdin"}, "secret\nsite\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_STREQ(Opened("secret").FindTask(1)->options.password, "site");
+}
+
+TEST_F(CliGuardedProject, ANewPasswordWithoutItsConfirmationIsCancelled)
+{
+    EXPECT_EQ(Cli({"--password-stdin", "password", project}, "secret\nnew\n").exitCode, 3);
+    EXPECT_EQ(Cli({"task", "list", project}).exitCode, 1);
+}
+
+TEST_F(CliGuardedProject, AnEmptyPasswordRemovesIt)
+{
+    const CliResult result = Cli({"--password-stdin", "password", project}, "secret\n\n\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(project)[19], '0');
+    EXPECT_EQ(Cli({"task", "list", project}).exitCode, 0);
+}
+
+TEST_F(CliProject, AForeignFileIsRefusedAndLeftAlone)
+{
+    WriteFileBytes(dir / "bad.FRP", "not a project");
+    const CliResult result = Cli({"task", "list", (dir / "bad.FRP").string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("is not a Fotorake project file"), std::string::npos);
-    EXPECT_TRUE(ReadFileBytes(cli.dir / "bad.FRP") == "not a project");
-    result = cli.Run({"task", "list", (cli.dir / "none.FRP").string()});
+    EXPECT_TRUE(ReadFileBytes(dir / "bad.FRP") == "not a project");
+}
+
+TEST_F(CliProject, AMissingFileIsRefused)
+{
+    const CliResult result = Cli({"task", "list", (dir / "none.FRP").string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(result.err.empty());
 }
+} // namespace

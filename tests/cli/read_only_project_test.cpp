@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/cli_folder.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/scoped_environment.h"
@@ -28,47 +29,69 @@ CliResult RunOnReadOnlyFolder(const std::filesystem::path& folder, std::vector<s
 }
 } // namespace
 
-TEST(CliReadOnlyProject, ReadersWorkAndWritersAreToldWhy)
+// A crawled project in a folder of its own, which the commands below see mounted read-only.
+class CliReadOnlyProject : public ::testing::Test, public CliFolder
 {
-    if (!std::filesystem::exists(kUnshare) || RunOnReadOnlyFolder("/tmp", {"--version"}).exitCode != 0)
-        GTEST_SKIP() << "no read-only mount can be made here (unshare and mount in a namespace of our own)";
-    TempDir dir;
-    const std::filesystem::path projectFolder = dir / "project";
-    std::filesystem::create_directory(projectFolder);
-    const std::string project = (projectFolder / "p.FRP").string();
-    const std::vector<std::string> settings = {"--config-dir", (dir / "settings").string()};
-    const auto cli = [&settings](std::vector<std::string> arguments)
+protected:
+    void SetUp() override
     {
-        arguments.insert(arguments.begin(), settings.begin(), settings.end());
-        return arguments;
-    };
-    HttpTestServer server;
-    server.Route("/index.html", TextReply("<html><img src=\"/a.png\"></html>"));
-    server.Route("/a.png", TextReply(MakePng(30, 20, 2, 8).bytes, "image/png"));
-    ASSERT_EQ(RunCli(cli({"options", "DOWNLOAD/DELAY=0"})).exitCode, 0);
-    const CliResult crawl = RunCli(cli({"crawl", server.Url("/index.html"), "--out", project}));
-    ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
+        if (!std::filesystem::exists(kUnshare) || RunOnReadOnlyFolder("/tmp", {"--version"}).exitCode != 0)
+            GTEST_SKIP() << "no read-only mount can be made here (unshare and mount in a namespace of our own)";
+        std::filesystem::create_directory(projectFolder);
+        HttpTestServer server;
+        server.Route("/index.html", TextReply("<html><img src=\"/a.png\"></html>"));
+        server.Route("/a.png", TextReply(MakePng(30, 20, 2, 8).bytes, "image/png"));
+        ASSERT_EQ(Cli({"options", "DOWNLOAD/DELAY=0"}).exitCode, 0);
+        const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", readOnlyProject});
+        ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
+    }
 
-    const CliResult pictures = RunOnReadOnlyFolder(projectFolder, cli({"pictures", project}));
+    [[nodiscard]] CliResult OnReadOnlyFolder(std::vector<std::string> arguments) const
+    {
+        return RunOnReadOnlyFolder(projectFolder, InFolder(std::move(arguments)));
+    }
+
+    const std::filesystem::path projectFolder = dir / "project";
+    const std::string readOnlyProject = (projectFolder / "p.FRP").string();
+};
+
+TEST_F(CliReadOnlyProject, PicturesAreListed)
+{
+    const CliResult pictures = OnReadOnlyFolder({"pictures", readOnlyProject});
     EXPECT_EQ(pictures.exitCode, 0) << pictures.err;
     EXPECT_NE(pictures.out.find("a.png"), std::string::npos) << pictures.out;
-    EXPECT_EQ(RunOnReadOnlyFolder(projectFolder, cli({"search", project, "--url", "index"})).exitCode, 0);
-    EXPECT_EQ(RunOnReadOnlyFolder(projectFolder, cli({"task", "list", project})).exitCode, 0);
-    const CliResult report = RunOnReadOnlyFolder(projectFolder, cli({"report", project, "--no-page"}));
+}
+
+TEST_F(CliReadOnlyProject, SearchAndTaskListWork)
+{
+    EXPECT_EQ(OnReadOnlyFolder({"search", readOnlyProject, "--url", "index"}).exitCode, 0);
+    EXPECT_EQ(OnReadOnlyFolder({"task", "list", readOnlyProject}).exitCode, 0);
+}
+
+TEST_F(CliReadOnlyProject, ReportFiguresArePrintedWithoutThePage)
+{
+    const CliResult report = OnReadOnlyFolder({"report", readOnlyProject, "--no-page"});
     EXPECT_EQ(report.exitCode, 0) << report.err;
     EXPECT_NE(report.out.find("Total Pictures: 1"), std::string::npos) << report.out;
+}
 
-    const std::string before = ReadFileBytes(project);
+TEST_F(CliReadOnlyProject, WritersFailWithAMessageAndChangeNothing)
+{
+    const std::string before = ReadFileBytes(readOnlyProject);
     for (const std::vector<std::string>& writer :
-         {std::vector<std::string>{"task", "add", project, "http://127.0.0.1:9/"},
-          {"run", project, "--restart"},
-          {"report", project}})
+         {std::vector<std::string>{"task", "add", readOnlyProject, "http://127.0.0.1:9/"},
+          {"run", readOnlyProject, "--restart"},
+          {"report", readOnlyProject}})
     {
-        const CliResult refused = RunOnReadOnlyFolder(projectFolder, cli(writer));
+        const CliResult refused = OnReadOnlyFolder(writer);
         EXPECT_EQ(refused.exitCode, 1) << writer[0];
         EXPECT_FALSE(refused.err.empty()) << writer[0];
     }
-    const CliResult added = RunOnReadOnlyFolder(projectFolder, cli({"task", "add", project, "http://127.0.0.1:9/"}));
+    EXPECT_EQ(ReadFileBytes(readOnlyProject), before);
+}
+
+TEST_F(CliReadOnlyProject, AWriterSaysTheFileSystemIsReadOnly)
+{
+    const CliResult added = OnReadOnlyFolder({"task", "add", readOnlyProject, "http://127.0.0.1:9/"});
     EXPECT_NE(added.err.find("Read-only file system"), std::string::npos) << added.err;
-    EXPECT_EQ(ReadFileBytes(project), before);
 }

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/run_cli.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/cli_folder.h"
 
 namespace
 {
@@ -39,38 +38,35 @@ const UrlCase kCases[] = {
 // anything, with the same message.
 TEST(CliUrlValidation, EveryCommandRefusesTheSameAddressesWithTheirReason)
 {
-    TempDir dir;
-    const std::string config = dir.Path().string();
-    const std::string project = (dir / "p.FRP").string();
-    ASSERT_EQ(RunCli({"--config-dir", config, "new", project}).exitCode, 0);
-    ASSERT_EQ(RunCli({"--config-dir", config, "task", "add", project, "http://example.org/"}).out, "1\n");
+    const CliFolder cli;
+    const std::string& project = cli.project;
+    ASSERT_EQ(cli.Cli({"new", project}).exitCode, 0);
+    ASSERT_EQ(cli.Cli({"task", "add", project, "http://example.org/"}).out, "1\n");
     const std::string before = ReadFileBytes(project);
 
     for (const UrlCase& c : kCases)
     {
         if (c.reason.empty())
         {
-            const auto result = RunCli({"--config-dir", config, "task", "add", project, c.url});
+            const auto result = cli.Cli({"task", "add", project, c.url});
             EXPECT_EQ(result.exitCode, 0) << c.url << ": " << result.err;
             continue;
         }
         std::vector<std::vector<std::string>> commands = {
             {"task", "add", project, c.url},
             {"task", "set", project, "1", "--url", c.url},
-            {"crawl", c.url, "--out", (dir / "crawled.FRP").string()},
+            {"crawl", c.url, "--out", (cli.dir / "crawled.FRP").string()},
         };
         // Without a scheme, links reads its argument as a file name.
         if (c.reason.find("no scheme") == std::string::npos && !c.url.empty())
             commands.push_back({"links", c.url});
         for (const auto& command : commands)
         {
-            std::vector<std::string> arguments{"--config-dir", config};
-            arguments.insert(arguments.end(), command.begin(), command.end());
-            const auto result = RunCli(arguments);
+            const auto result = cli.Cli(command);
             EXPECT_EQ(result.exitCode, 2) << command[0] << ' ' << c.url;
             EXPECT_NE(result.err.find(c.reason), std::string::npos) << command[0] << ": " << result.err;
         }
     }
     EXPECT_EQ(ReadFileBytes(project).size(), before.size() + 4 * 3500u) << "only the accepted addresses were added";
-    EXPECT_FALSE(std::filesystem::exists(dir / "crawled.FRP"));
+    EXPECT_FALSE(std::filesystem::exists(cli.dir / "crawled.FRP"));
 }

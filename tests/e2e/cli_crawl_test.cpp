@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "model/picture_folder.h"
-#include "tests/e2e/cli_fixture.h"
 #include "tests/e2e/gallery_site.h"
+#include "tests/support/cli_folder.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/test_pictures.h"
@@ -146,9 +146,8 @@ TEST_F(CliCrawl, CtrlCPausesTheRunAndASecondOneAborts)
 
     auto aborting = Start({"run", project, "--resume", "--json"});
     ASSERT_TRUE(WaitFor([&] { return site.server.Requests().size() > 8; }, 20s));
-    // Two presses a moment apart: signals of one kind that arrive together count once.
+    // Two presses, each received before the next is sent: signals of one kind that arrive together count once.
     aborting->Signal(SIGINT);
-    std::this_thread::sleep_for(20ms);
     aborting->Signal(SIGINT);
     const CliResult aborted = aborting->Wait();
     EXPECT_EQ(aborted.exitCode, 3) << aborted.err;

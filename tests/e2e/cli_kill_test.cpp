@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/cli_fixture.h"
+#include "tests/support/cli_folder.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 

@@ -6,10 +6,11 @@
 #include "analysis/scriptbox_program.h"
 #include "platform/text_field.h"
 #include "tests/e2e/gallery_site.h"
-#include "tests/engine/run_task_maker.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/nginx_process.h"
+#include "tests/support/run_fixture.h"
 #include "tests/support/run_harness.h"
+#include "tests/support/run_task_maker.h"
 #include "tests/support/test_pictures.h"
 
 namespace
@@ -186,7 +187,7 @@ void PrintTo(const ScopeCase& scope, std::ostream* out)
     *out << kScopeNames[scope.scope];
 }
 
-class ScopeTest : public ::testing::TestWithParam<ScopeCase>
+class ScopeTest : public RunFixture, public ::testing::WithParamInterface<ScopeCase>
 {
 };
 
@@ -194,8 +195,6 @@ class ScopeTest : public ::testing::TestWithParam<ScopeCase>
 // dot ("localhost") counts as the same domain.
 TEST_P(ScopeTest, TakesThePagesTheScopeAllows)
 {
-    HttpTestServer server;
-    RunHarness run;
     const std::string localhost = "http://localhost:" + std::to_string(server.Port());
     const std::string far = "http://127.0.0.2:" + std::to_string(server.Port()) + "/far.html";
     server.Route("/d/index.html", TextReply("<a href=\"near.html\">near</a><a href=\"/e/other.html\">other</a>"
@@ -206,9 +205,7 @@ TEST_P(ScopeTest, TakesThePagesTheScopeAllows)
                                             far + "\">far</a>"));
     for (const char* path : {"/d/near.html", "/e/other.html", "/named.html"})
         server.Route(path, TextReply("<html></html>"));
-    _RunTaskInfo task = MakeRunTask(1);
-    task.options.pageScope = GetParam().scope;
-    run.tasks = {task};
+    run.tasks[0].options.pageScope = GetParam().scope;
 
     EXPECT_EQ(run.Crawl({server.Url("/d/index.html")}), RunEnd::Completed);
 
@@ -258,13 +255,19 @@ std::set<std::string> PicturesFetched(const HttpTestServer& server)
 }
 } // namespace
 
-TEST(Crawl, FollowsTheLinksThatPageScriptsBuild)
+// The scripted pages served, and a task that runs page scripts.
+class ScriptedPagesCrawl : public RunFixture
 {
-    HttpTestServer server;
-    RouteScriptedPages(server);
-    RunHarness run;
-    run.tasks = {MakeRunTask(1)};
-    run.tasks[0].options.scripts = 1;
+protected:
+    ScriptedPagesCrawl()
+    {
+        RouteScriptedPages(server);
+        run.tasks[0].options.scripts = 1;
+    }
+};
+
+TEST_F(ScriptedPagesCrawl, FollowsTheLinksThatPageScriptsBuild)
+{
     run.scriptbox = ScriptboxProgram();
 
     EXPECT_EQ(run.Crawl({server.Url("/index.html")}), RunEnd::Completed);
@@ -275,16 +278,11 @@ TEST(Crawl, FollowsTheLinksThatPageScriptsBuild)
     EXPECT_TRUE(run.observer.Messages().empty());
 }
 
-TEST(Crawl, WithoutTheSandboxFollowsTheMarkupAndSaysSoOnce)
+TEST_F(ScriptedPagesCrawl, WithoutTheSandboxFollowsTheMarkupAndSaysSoOnce)
 {
-    HttpTestServer server;
-    RouteScriptedPages(server);
     server.Route("/index.html", TextReply("<html><body><a href=\"plain.png\">plain</a><a href=\"second.html\">2</a>"
                                           "<script>document.write('<a href=\"built.png\">Built</a>');</script>"
                                           "</body></html>"));
-    RunHarness run;
-    run.tasks = {MakeRunTask(1)};
-    run.tasks[0].options.scripts = 1;
     run.scriptbox = run.dir / "no-such-scriptbox";
 
     EXPECT_EQ(run.Crawl({server.Url("/index.html")}), RunEnd::Completed);

@@ -10,9 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/cli_folder.h"
 #include "tests/support/http_test_server.h"
-#include "tests/support/run_cli.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/wait_for.h"
 
@@ -38,21 +37,10 @@ const std::string kHandlerPage =
 const std::set<std::string> kHandlerTargets = {"/h1.html", "/h2.html", "/h3.html", "/h4.html",
                                                "/h5.html", "/h6.html", "/h7.html"};
 
-// A crawl's settings, profile file and project in one temporary folder, without the pause between
-// connections.
-class PageScriptsCrawl : public ::testing::Test
+// Crawls through fotorake-cli with the test server's requests at hand.
+class PageScriptsCrawl : public CliFixture
 {
 protected:
-    PageScriptsCrawl() { EXPECT_EQ(Cli({"options", "DOWNLOAD/DELAY=0"}).exitCode, 0); }
-
-    [[nodiscard]] std::vector<std::string> WithConfig(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(),
-                         {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
-        return arguments;
-    }
-    [[nodiscard]] CliResult Cli(std::vector<std::string> arguments) const { return RunCli(WithConfig(arguments)); }
-
     // Every target the server was asked for, with how often.
     [[nodiscard]] std::multiset<std::string> RequestedTargets() const
     {
@@ -62,9 +50,7 @@ protected:
         return targets;
     }
 
-    TempDir dir;
     HttpTestServer server;
-    const std::string project = (dir / "p.FRP").string();
 };
 
 // The script-source URLs that `links` printed (tab-separated, URL first, source last).
@@ -199,7 +185,7 @@ TEST_F(PageScriptsCrawl, ScriptHelpersRunUnderTheCallFilter)
     server.Route("/index.html", TextReply(index + "<script>var n = 1;</script></body></html>"));
 
     CliProcess crawl(
-        WithConfig({"crawl", server.Url("/index.html"), "--out", project, "--levels", "3", "--connections", "3"}));
+        InFolder({"crawl", server.Url("/index.html"), "--out", project, "--levels", "3", "--connections", "3"}));
     // Once a scripted page's links are asked for, its helper has run it.
     if (!WaitFor([&] { return RequestedTargets().count("/x0.html") != 0; }, 30s))
     {

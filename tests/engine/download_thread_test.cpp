@@ -6,9 +6,7 @@
 
 #include "engine/x_internet.h"
 #include "platform/text_field.h"
-#include "tests/engine/run_task_maker.h"
-#include "tests/support/http_test_server.h"
-#include "tests/support/run_harness.h"
+#include "tests/support/run_fixture.h"
 #include "tests/support/test_pictures.h"
 
 namespace
@@ -36,13 +34,8 @@ std::size_t RequestsFor(const HttpTestServer& server, const std::string& path)
     return count;
 }
 
-class DownloadThreadTest : public ::testing::Test
+class DownloadThreadTest : public RunFixture
 {
-protected:
-    DownloadThreadTest() { run.tasks = {MakeRunTask(1)}; }
-
-    HttpTestServer server;
-    RunHarness run;
 };
 
 TEST_F(DownloadThreadTest, RecordsPictureWithItsFactsAndThumbnail)

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/link_base.h"
-#include "tests/engine/run_task_maker.h"
+#include "tests/support/run_task_maker.h"
 
 namespace
 {

@@ -5,38 +5,14 @@
 
 #include "engine/link_base.h"
 #include "engine/pause_entry.h"
-#include "engine/pause_load_progress.h"
 #include "platform/md5.h"
-#include "tests/engine/run_task_maker.h"
+#include "tests/support/progress_doubles.h"
+#include "tests/support/run_task_maker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_faults.h"
 
 namespace
 {
-class RecordingProgress final : public PauseLoadProgress
-{
-public:
-    explicit RecordingProgress(std::int64_t cancelAfter = -1) : cancelAfter_(cancelAfter) {}
-
-    void Begin(std::string_view stageCaption, std::int64_t stageTotal) override
-    {
-        caption = stageCaption;
-        total = stageTotal;
-    }
-    void Advance(std::int64_t done) override { handled = done; }
-    [[nodiscard]] bool IsCancelled() const override { return cancelAfter_ >= 0 && handled >= cancelAfter_; }
-    void LinkRestored(bool queued) override { ++(queued ? valid : filtered); }
-
-    std::string caption;
-    std::int64_t total = -1;
-    std::int64_t handled = 0;
-    std::int64_t valid = 0;
-    std::int64_t filtered = 0;
-
-private:
-    std::int64_t cancelAfter_;
-};
-
 _LinkInfo Link(std::string url, std::int32_t taskId = 1, std::int32_t level = 1)
 {
     _LinkInfo link;
@@ -148,12 +124,12 @@ TEST_F(PauseStateTest, ResumingRestoresTheOrderAndTheVisitedLinks)
     CLinkBase resumed(resumedCounters);
     resumed.SetRunTasks({MakeRunTask(1)});
     resumed.SetStopped(false);
-    RecordingProgress progress;
+    RecordingPauseLoad progress;
     ASSERT_EQ(resumed.LoadPauseState(base, progress), PauseLoadResult::Loaded);
-    EXPECT_EQ(progress.caption, "Loading paused links...");
-    EXPECT_EQ(progress.total, 3);
-    EXPECT_EQ(progress.valid, 3);
-    EXPECT_EQ(progress.filtered, 0);
+    EXPECT_EQ(progress.Caption(), "Loading paused links...");
+    EXPECT_EQ(progress.Total(), 3);
+    EXPECT_EQ(progress.queued, 3);
+    EXPECT_EQ(progress.refused, 0);
     EXPECT_EQ(resumed.QueuedCount(), 3);
     EXPECT_EQ(resumedCounters.pagesQueued, 2);
     EXPECT_EQ(resumedCounters.picturesQueued, 1);
@@ -177,11 +153,11 @@ TEST_F(PauseStateTest, LoadChecksEveryLinkAgainstTheCurrentTasks)
                                           Entry(1, 2, 1, "pic", "http://h/show.php?id=1", "", "http://h/") +
                                           Entry(1, 0, 1, "", "http://h/a.zip", "", "http://h/") +
                                           Entry(1, 1, 0, "", "http://h/start.jpg", "", ""));
-    RecordingProgress progress;
+    RecordingPauseLoad progress;
     ASSERT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::Loaded);
-    EXPECT_EQ(progress.total, 5);
-    EXPECT_EQ(progress.valid, 3);
-    EXPECT_EQ(progress.filtered, 2); // the link of the removed task 3 and the .zip
+    EXPECT_EQ(progress.Total(), 5);
+    EXPECT_EQ(progress.queued, 3);
+    EXPECT_EQ(progress.refused, 2); // the link of the removed task 3 and the .zip
     EXPECT_EQ(store.VisitedCount(), 1u);
     EXPECT_EQ(counters.pagesQueued, 2);
     EXPECT_EQ(counters.picturesQueued, 1);
@@ -203,10 +179,10 @@ TEST_F(PauseStateTest, TruncatedFilesLoadTheirWholeRecords)
         Entry(1, 0, 1, "", "http://h/1.html", "", "http://h/") + Entry(1, 0, 1, "", "http://h/2.html", "", "http://h/");
     WriteFileBytes(dir / "Pause.m01", DigestBytes("a") + DigestBytes("b") + std::string(9, 'x'));
     WriteFileBytes(dir / "Pause.m02", LittleEndian(3) + entries + entries.substr(0, 500));
-    RecordingProgress progress;
+    RecordingPauseLoad progress;
     ASSERT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::Loaded);
     EXPECT_EQ(store.VisitedCount(), 2u);
-    EXPECT_EQ(progress.valid, 2);
+    EXPECT_EQ(progress.queued, 2);
     EXPECT_EQ(store.QueuedCount(), 2);
 }
 
@@ -217,9 +193,10 @@ TEST_F(PauseStateTest, CancelStopsTheLoad)
         entries += Entry(1, 0, 1, "", "http://h/" + std::to_string(i) + ".html", "", "http://h/");
     WriteFileBytes(dir / "Pause.m01", "");
     WriteFileBytes(dir / "Pause.m02", LittleEndian(5) + entries);
-    RecordingProgress progress(2);
+    RecordingPauseLoad progress;
+    progress.cancelAfter = 2;
     EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::Cancelled);
-    EXPECT_EQ(progress.handled, 2);
+    EXPECT_EQ(progress.lastDone, 2);
     EXPECT_EQ(store.QueuedCount(), 2);
 }
 
@@ -227,7 +204,7 @@ TEST_F(PauseStateTest, MissingFilesAreReportedAndTheStoreIsResetFirst)
 {
     _LinkInfo earlier = Link("http://h/earlier.html");
     ASSERT_EQ(store.AddLink(earlier), 1);
-    RecordingProgress progress;
+    RecordingPauseLoad progress;
     EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::OpenFailed);
     EXPECT_EQ(store.QueuedCount(), 0);
 

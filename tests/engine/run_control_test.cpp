@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/pause_load_progress.h"
 #include "model/picture_folder.h"
-#include "tests/engine/run_task_maker.h"
-#include "tests/support/http_test_server.h"
-#include "tests/support/run_harness.h"
+#include "tests/support/progress_doubles.h"
+#include "tests/support/run_fixture.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/wait_for.h"
 
@@ -16,22 +14,13 @@ namespace
 {
 using namespace std::chrono_literals;
 
-class SilentPauseProgress final : public PauseLoadProgress
-{
-public:
-    void Begin(std::string_view, std::int64_t) override {}
-    void Advance(std::int64_t) override {}
-    bool IsCancelled() const override { return false; }
-    void LinkRestored(bool) override {}
-};
-
 // The links a pause file pair holds, read back into a fresh link store with the same tasks.
 std::vector<std::string> PausedQueue(const RunHarness& run, std::size_t* visited = nullptr)
 {
     RunCounters counters;
     CLinkBase links(counters);
     links.SetRunTasks(run.tasks);
-    SilentPauseProgress progress;
+    RecordingPauseLoad progress;
     EXPECT_EQ(links.LoadPauseState(run.pictureFolder / "Pause", progress), PauseLoadResult::Loaded);
     if (visited != nullptr)
         *visited = links.VisitedCount();
@@ -50,13 +39,8 @@ std::string PageLinking(const std::vector<std::string>& targets)
     return page + "</body></html>";
 }
 
-class RunControlTest : public ::testing::Test
+class RunControlTest : public RunFixture
 {
-protected:
-    RunControlTest() { run.tasks = {MakeRunTask(1)}; }
-
-    HttpTestServer server;
-    RunHarness run;
 };
 
 TEST_F(RunControlTest, PauseWithFiftyBusyConnectionsEndsWithinASecondAndLosesNoLink)
@@ -102,15 +86,7 @@ TEST_F(RunControlTest, StopInARetryPausePutsTheLinkBackAndAFinishedLinkStaysFini
     run.options.delay = 5;
     run.connections = 2;
     ASSERT_TRUE(run.Launch({server.Url("/r/")}));
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            const auto requests = server.Requests();
-            return std::any_of(requests.begin(), requests.end(),
-                               [](const RecordedRequest& r) { return r.Path() == "/r/broken.bmp"; });
-        },
-        20s));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(run.observer.retryPause.WaitFor(20s));
 
     run.monitor.Pause();
     EXPECT_EQ(run.Finish(), RunEnd::Paused);

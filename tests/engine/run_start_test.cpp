@@ -2,32 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/pause_load_progress.h"
 #include "engine/run_start.h"
 #include "model/picture_folder.h"
 #include "model/profile_defaults.h"
 #include "model/task_commands.h"
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
-#include "tests/engine/run_task_maker.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/progress_doubles.h"
 #include "tests/support/run_harness.h"
+#include "tests/support/run_task_maker.h"
 
 namespace
 {
 using namespace std::chrono_literals;
-
-class CountingPauseProgress final : public PauseLoadProgress
-{
-public:
-    void Begin(std::string_view, std::int64_t) override {}
-    void Advance(std::int64_t) override {}
-    bool IsCancelled() const override { return cancel; }
-    void LinkRestored(bool) override { ++restored; }
-
-    bool cancel = false;
-    int restored = 0;
-};
 
 // A saved project with tasks, and the run objects of a front end.
 class RunStartTest : public ::testing::Test
@@ -94,7 +82,7 @@ protected:
     ScriptedPrompter prompter;
     IniSettingsStore settings;
     ProjectSession session;
-    CountingPauseProgress progress;
+    RecordingPauseLoad progress;
 };
 
 TEST_F(RunStartTest, FreshRunStartsEveryEnabledTaskAtItsAddress)
@@ -126,7 +114,7 @@ TEST_F(RunStartTest, ResumingContinuesTheSavedQueueAndRefusesTheStartingAddressA
 
     EXPECT_EQ(prompter.questions, std::vector<std::string>{"This project had been paused last run.\r\npress 'Yes' to "
                                                            "resume it,or press 'No' to restart it."});
-    EXPECT_EQ(progress.restored, 1);
+    EXPECT_EQ(progress.queued + progress.refused, 1);
     EXPECT_EQ(RequestedPaths(), std::vector<std::string>{"/later.html"});
     EXPECT_FALSE(std::filesystem::exists(Folder() / kPauseQueueFile));
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scope_check.h"
-#include "tests/engine/run_task_maker.h"
+#include "tests/support/run_task_maker.h"
 
 namespace
 {

@@ -6,19 +6,10 @@
 #include <string>
 
 #include "engine/link_base.h"
-#include "engine/pause_load_progress.h"
+#include "tests/support/progress_doubles.h"
 
 namespace
 {
-class QuietProgress final : public PauseLoadProgress
-{
-public:
-    void Begin(std::string_view, std::int64_t) override {}
-    void Advance(std::int64_t) override {}
-    [[nodiscard]] bool IsCancelled() const override { return false; }
-    void LinkRestored(bool) override {}
-};
-
 // The files of one run, removed when the fuzzer exits.
 struct ScratchFolder
 {
@@ -81,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CLinkBase store(counters);
     store.SetRunTasks(
         {Task(1, kScopeAnywhere, -1), Task(2, kScopeSite, 2), Task(3, kScopeDomain, 0), Task(4, kScopeDirectory, 1)});
-    QuietProgress progress;
+    RecordingPauseLoad progress;
     if (store.LoadPauseState(base, progress) != PauseLoadResult::Loaded)
         __builtin_trap();
     if (store.QueuedCount() != counters.pagesQueued + counters.picturesQueued)

@@ -3,7 +3,8 @@
 #include <fstream>
 
 #include "model/picture_base.h"
-#include "tests/fuzz/maintenance_silence.h"
+#include "tests/fuzz/fuzz_folder.h"
+#include "tests/support/progress_doubles.h"
 
 // "FotoInfo.dat" comes from disk and may come from anywhere: reading it must never crash, and every
 // record it yields must write back to the same bytes it came from (texts aside, which are cut).
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!pictures.empty() && base.UpdatePicture(pictures.front(), nullptr) != 1)
         __builtin_trap();
-    SilentMaintenance progress;
+    RecordingMaintenance progress;
     if (base.OptimizeProjectData(progress) == CPictureBase::kMaintenanceDone)
     {
         std::size_t kept = 0;

@@ -5,7 +5,8 @@
 
 #include "model/picture_base.h"
 #include "platform/text_field.h"
-#include "tests/fuzz/maintenance_silence.h"
+#include "tests/fuzz/fuzz_folder.h"
+#include "tests/support/progress_doubles.h"
 
 // "Thumbnail.dat" comes from disk: any bytes at any offset must load as a thumbnail or as none, and the
 // thumbnail maintenance must copy only whole blocks. The first four input bytes are the record's offset.
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const auto picture = base.Pictures().at(0);
     const bool loaded = base.LoadThumbnail(picture).has_value();
-    SilentMaintenance progress;
+    RecordingMaintenance progress;
     if (base.OptimizeThumbnails(progress) != CPictureBase::kMaintenanceDone)
         __builtin_trap();
     // A block that loaded is copied; the copy sits first, at 11.

@@ -10,7 +10,7 @@
 #include "model/picture_folder.h"
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
-#include "tests/library/recording_progress.h"
+#include "tests/support/progress_doubles.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,7 +81,7 @@ public:
     const bool folderMade = std::filesystem::create_directories(folder);
     CPictureBase base;
     ScriptedPrompter prompter;
-    RecordingProgress progress;
+    RecordingSearch progress;
     IniSettingsStore settings{dir / "Fotorake.conf"};
     LibraryContext context{base, folder, prompter, progress, settings};
 

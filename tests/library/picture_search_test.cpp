@@ -13,7 +13,7 @@
 #include "model/profile_list.h"
 #include "platform/settings_store.h"
 #include "tests/library/picture_fixture.h"
-#include "tests/library/recording_progress.h"
+#include "tests/support/progress_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -40,7 +40,7 @@ Ids Search(const std::vector<_PictureInfo>& pictures, const SearchCriteria& crit
     CPictureList list;
     list.Append(pictures);
     CPictureList results;
-    RecordingProgress progress;
+    RecordingSearch progress;
     EXPECT_TRUE(SearchPictures(list, results, criteria, profiles, profileId, progress));
     EXPECT_EQ(progress.matched, static_cast<std::int64_t>(results.Size()));
     EXPECT_EQ(progress.matched + progress.unmatched, static_cast<std::int64_t>(pictures.size()));
@@ -189,7 +189,7 @@ TEST(SearchPictures, CancellingLeavesAnEmptyResultList)
         list.Append(MakePicture(id));
     CPictureList results;
     results.Append(MakePicture(77));
-    RecordingProgress progress;
+    RecordingSearch progress;
     progress.cancelAfter = 2500;
     EXPECT_FALSE(SearchPictures(list, results, {}, Profiles(), std::nullopt, progress));
     EXPECT_EQ(results.Size(), 0u);
@@ -204,7 +204,7 @@ TEST(SearchPictures, ResultsNeedSortingAndKeepTheProjectOrder)
     list.Append(std::vector<_PictureInfo>{Named(MakePicture(1), "b"), Named(MakePicture(2), "a")});
     list.SortBy(kSortName, true);
     CPictureList results;
-    RecordingProgress progress;
+    RecordingSearch progress;
     ASSERT_TRUE(SearchPictures(list, results, {}, Profiles(), std::nullopt, progress));
     EXPECT_EQ(OrderOf(results), (Ids{2, 1}));
     EXPECT_TRUE(results.NeedsSort());

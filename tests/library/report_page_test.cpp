@@ -1,3 +1,5 @@
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "model/picture_list.h"
 #include "model/project.h"
 #include "tests/library/picture_fixture.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -105,46 +108,45 @@ TEST(HtmlText, EscapesMarkupAndKeepsScriptDataInsideItsElement)
         EXPECT_EQ(ScriptJsonString(c.in), c.out) << c.in;
 }
 
-TEST(BuildReportPage, KeepsTheFixedPartsInOrder)
+// The first line where two texts differ, 1-based, with both versions of it; empty when they are equal.
+std::string FirstDifferentLine(const std::string& actual, const std::string& expected)
 {
-    const std::string page = BuildReportPage({"Walls", 2, 0}, {});
-    const std::string_view ordered[] = {
-        "<HTML>\r\n<HEAD><TITLE>Fotorake Report</TITLE>\r\n",
-        "<STYLE TYPE=\"text/css\">",
-        "function doSort(col)",
-        "\r\n</HEAD>\r\n<BODY TOPMARGIN=10 BGCOLOR=\"#ffffff\" VLINK=\"#808080\">\r\n",
-        "<table>\r\n<tr>\r\n<td><div class=heading>Project Report:Walls</div>\r\n",
-        "<table cellspacing=\"1\" cellpadding=\"0\">\r\n<tr><td>Tasks: </td><td>2</td></tr>\r\n",
-        "<tr><td>Create: </td><td>",
-        "</td></tr>\r\n</table>\r\n</td>\r\n</tr>\r\n</table>\r\n",
-        "TITLE=\"First Page\"",
-        "TITLE=\"Previous Page\"",
-        "TITLE=\"Next Page\"",
-        "TITLE=\"Last Page\"",
-        "Total number of errors: <SPAN ID=\"numofitems\"></SPAN>\r\n",
-        "<OBJECT ID=\"taskitems\" CLASSID=\"clsid:333C7BC4-460F-11D0-BC04-0080C7055A83\">",
-        "<PARAM NAME=\"DataURL\" VALUE=\"Project.log\">",
-        "<PARAM NAME=\"UseHeader\" VALUE=\"True\">",
-        "<PARAM NAME=\"TextQualifier\" VALUE=\"&quot;\">",
-        "taskitems.Filter = \"\";\ntaskitems.Reset();",
-        "<TABLE WIDTH=533 DATAPAGESIZE=25 ID=\"tbltaskitems\" DATASRC=\"#taskitems\">",
-        "<TH WIDTH=104 ONCLICK=\"doSort('URL')\">URL</TH>",
-        "<TH WIDTH=25 ONCLICK=\"doSort('Type')\">Type</TH>",
-        "<TH WIDTH=86 ONCLICK=\"doSort('Time')\">Time</TH>",
-        "<TH WIDTH=100 ONCLICK=\"doSort('Error')\">Error</TH>",
-        "<TH WIDTH=33 ONCLICK=\"doSort('Level')\">Level</TH>",
-        "<TH WIDTH=125 ONCLICK=\"doSort('Referrer')\">Referrer</TH>",
-        "</TABLE>",
-        "</SCRIPT>\r\n</BODY>\r\n</HTML>\r\n",
-    };
-    std::size_t at = 0;
-    for (std::string_view part : ordered)
+    std::istringstream actualLines(actual), expectedLines(expected);
+    std::string actualLine, expectedLine;
+    for (int number = 1;; ++number)
     {
-        const std::size_t found = page.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part;
-        at = found + part.size();
+        const bool moreActual = static_cast<bool>(std::getline(actualLines, actualLine));
+        const bool moreExpected = static_cast<bool>(std::getline(expectedLines, expectedLine));
+        if (!moreActual && !moreExpected)
+            return actual == expected ? std::string() : "the line ends differ";
+        if (moreActual != moreExpected || actualLine != expectedLine)
+            return "line " + std::to_string(number) + "\n  built:  " + (moreActual ? actualLine : "(end)") +
+                   "\n  golden: " + (moreExpected ? expectedLine : "(end)");
     }
-    EXPECT_EQ(at, page.size());
+}
+
+TEST(BuildReportPage, MatchesTheGoldenPageForAKnownLog)
+{
+    // A log as the engine writes it: a missing page, a picture address with a quote and a comma, a
+    // timeout found on a page reached through a script address.
+    const std::string log = "URL,Type,Time,Error,Level,Referrer\r\n"
+                            "\"http://gallery.test/missing.htm\",\"\",\"2026-12-01 10-00-00\",\"404:Object not "
+                            "found\",\"1\",\"http://gallery.test/\"\r\n"
+                            "\"http://gallery.test/a\"\"b,c.jpg\",\"JPG\",\"2026-12-01 10-00-05\",\"Timed out\",\"2\","
+                            "\"http://gallery.test/missing.htm\"\r\n"
+                            "\"https://cdn.test/<big>.png\",\"PNG\",\"2026-12-01 10-00-09\",\"500:Server error\",\"3\","
+                            "\"javascript:open('x')\"\r\n";
+    // The creation time is shown in local time: the zone is fixed so the page is the same everywhere.
+    std::optional<ScopedEnvironment> zone;
+    zone.emplace("TZ", "UTC");
+    tzset();
+    const std::string page = BuildReportPage({"Walls & Tiles", 2, 1764583200}, ParseErrorLog(log));
+    zone.reset();
+    tzset();
+
+    const std::string golden = ReadFileBytes(std::filesystem::path(GOLDEN_DIR) / "Report.htm");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(FirstDifferentLine(page, golden), "");
 }
 
 TEST(BuildReportPage, EscapesTheProjectNameAndTheLogValues)

@@ -69,28 +69,3 @@ public:
 private:
     std::vector<std::filesystem::path> stored_;
 };
-
-// Records what a maintenance command reports, and cancels after a given number of items.
-class RecordingProgress final : public MaintenanceProgress
-{
-public:
-    explicit RecordingProgress(std::int64_t cancelAfter = -1) : cancelAfter_(cancelAfter) {}
-
-    void Begin(std::string_view stageCaption, std::int64_t stageTotal) override
-    {
-        caption = stageCaption;
-        total = stageTotal;
-    }
-    void Advance(std::int64_t value) override { done = value; }
-    [[nodiscard]] bool IsCancelled() const override { return cancelAfter_ >= 0 && finished + removed >= cancelAfter_; }
-    void ItemDone(Item item) override { ++(item == Item::Finished ? finished : removed); }
-
-    std::string caption;
-    std::int64_t total = -1;
-    std::int64_t done = 0;
-    std::int64_t finished = 0;
-    std::int64_t removed = 0;
-
-private:
-    std::int64_t cancelAfter_;
-};

@@ -6,6 +6,7 @@
 #include "model/picture_base.h"
 #include "model/sys_options.h"
 #include "tests/model/picture_base_fixture.h"
+#include "tests/support/progress_doubles.h"
 #include "tests/support/write_faults.h"
 
 namespace
@@ -36,14 +37,14 @@ protected:
 TEST_F(MaintenanceTest, OptimizeProjectDataDropsRemovedRecordsAndTheirFiles)
 {
     const std::string oldDatabase = folder.DatabaseBytes();
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     ASSERT_EQ(folder.base.OptimizeProjectData(progress), CPictureBase::kMaintenanceDone);
     EXPECT_EQ(folder.base.MaintenanceMessage(), "3 pictures and thumbnails saved.");
-    EXPECT_EQ(progress.caption, "Maintenancing database...");
-    EXPECT_EQ(progress.total, 4);
+    EXPECT_EQ(progress.Caption(), "Maintenancing database...");
+    EXPECT_EQ(progress.Total(), 4);
     EXPECT_EQ(progress.finished, 3);
     EXPECT_EQ(progress.removed, 1);
-    EXPECT_EQ(progress.done, 4);
+    EXPECT_EQ(progress.lastDone, 4);
 
     EXPECT_EQ(ReadFileBytes(folder.dir / "FotoInfo.bak"), oldDatabase);
     EXPECT_EQ(folder.DatabaseBytes().size(), 19u + 3 * 436);
@@ -83,11 +84,11 @@ TEST_F(MaintenanceTest, OptimizeProjectDataEntersFilesWithoutRecordsAndDropsReco
     WriteFileBytes(folder.dir / "Q" / "bcdefghijklmnopqrstu.jpg", "not a picture");
     WriteFileBytes(folder.dir / "Q" / "notes.txt", "mine");
 
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     ASSERT_EQ(folder.base.OptimizeProjectData(progress), CPictureBase::kMaintenanceDone);
     EXPECT_EQ(folder.base.MaintenanceMessage(), "3 pictures and thumbnails saved. Files without records entered: 1. "
                                                 "Records without files dropped: 1.");
-    EXPECT_EQ(progress.total, 5);
+    EXPECT_EQ(progress.Total(), 5);
     EXPECT_EQ(progress.removed, 2);
     EXPECT_EQ(progress.finished, 3);
 
@@ -122,7 +123,7 @@ TEST(CPictureBaseMaintenance, TheFirstBlockSurvivesOptimizeThumbnailsUnchanged)
     ASSERT_TRUE(added);
     ASSERT_EQ(added->thumbOffset, 11);
     const std::string store = folder.ThumbnailBytes();
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     ASSERT_EQ(folder.base.OptimizeThumbnails(progress), CPictureBase::kMaintenanceDone);
     EXPECT_EQ(folder.base.MaintenanceMessage(), "1 Thumbnails saved.");
     EXPECT_EQ(folder.ThumbnailBytes(), store);
@@ -138,7 +139,7 @@ TEST_F(MaintenanceTest, OptimizeThumbnailsDropsSupersededBlocks)
     ASSERT_EQ(folder.base.UpdatePicture(first, &newer), 1);
     const std::size_t grown = folder.ThumbnailBytes().size();
 
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     ASSERT_EQ(folder.base.OptimizeThumbnails(progress), CPictureBase::kMaintenanceDone);
     // Three pictures keep a block; the removed one and the superseded block are gone.
     EXPECT_EQ(folder.base.MaintenanceMessage(), "3 Thumbnails saved.");
@@ -172,7 +173,7 @@ TEST_F(MaintenanceTest, RebuildThumbnailsMakesThemFromThePictureFiles)
     options.thumbWidth = 60; // thumbnails of 50 x 40
     options.thumbHeight = 50;
     folder.base.UseOptions(options);
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     ASSERT_EQ(folder.base.RebuildThumbnails(progress), CPictureBase::kMaintenanceDone);
     EXPECT_EQ(folder.base.MaintenanceMessage(), "3 Thumbnails rebuilded!");
     const auto rebuilt = folder.base.Pictures();
@@ -203,7 +204,7 @@ TEST_F(MaintenanceTest, NamesThatAreNotStoredNamesAreNeverUsedAsPaths)
     std::filesystem::remove(folder.StoredFiles().back());
     auto evil = folder.base.AddPicture(record, nullptr);
     ASSERT_TRUE(evil);
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     ASSERT_EQ(folder.base.RebuildThumbnails(progress), CPictureBase::kMaintenanceDone);
     evil->state = kPictureRemoved;
     evil->thumbOffset = 0;
@@ -222,7 +223,8 @@ TEST_F(MaintenanceTest, CancellingLeavesBothFilesAsTheyWereAndNoTemporaryFiles)
     {
         for (std::int64_t after = 0; after < 4; ++after)
         {
-            RecordingProgress progress(after);
+            RecordingMaintenance progress;
+            progress.cancelAfter = after;
             const auto result = command == 0   ? folder.base.OptimizeProjectData(progress)
                                 : command == 1 ? folder.base.RebuildThumbnails(progress)
                                                : folder.base.OptimizeThumbnails(progress);
@@ -261,7 +263,7 @@ WriteTally TallyOptimize()
     const BgraBitmap thumb = PictureFolderFixture::SmallThumbnail();
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_TRUE(counted.AddPicture(folder.StorePicture(name), &thumb));
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     EXPECT_EQ(counted.OptimizeProjectData(progress), CPictureBase::kMaintenanceDone);
     return tally;
 }
@@ -284,7 +286,7 @@ TEST(CPictureBaseMaintenance, AFailedWriteAtAnyPointLeavesTheOldStore)
         const auto entries = ListFolder(folder.dir.Path());
         for (int command = 0; command < 3; ++command)
         {
-            RecordingProgress progress;
+            RecordingMaintenance progress;
             const auto result = command == 0   ? base.OptimizeProjectData(progress)
                                 : command == 1 ? base.RebuildThumbnails(progress)
                                                : base.OptimizeThumbnails(progress);
@@ -338,7 +340,7 @@ TEST(CPictureBaseMaintenance, ACrashBeforeTheFilesAreReplacedLeavesTheOldOnes)
                 CPictureBase child(&crash);
                 if (child.OpenPictureBase(path) != 1)
                     std::exit(1);
-                RecordingProgress progress;
+                RecordingMaintenance progress;
                 static_cast<void>(child.OptimizeProjectData(progress));
                 std::exit(2); // fewer writes than n: no crash happened
             },
@@ -373,7 +375,7 @@ TEST(CPictureBaseMaintenance, OpeningFinishesAReplacementThatStoppedHalfWay)
         first.state = kPictureRemoved;
         ASSERT_EQ(folder->base.UpdatePicture(first, nullptr), 1);
     }
-    RecordingProgress progress;
+    RecordingMaintenance progress;
     ASSERT_EQ(done.base.OptimizeProjectData(progress), CPictureBase::kMaintenanceDone);
     interrupted.base.ClosePictureBase();
     WriteFileBytes(interrupted.ThumbnailPath(), done.ThumbnailBytes());

@@ -1,12 +1,15 @@
 #include "tests/support/run_cli.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <csignal>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/wait_for.h"
 
 namespace
 {
@@ -18,6 +21,24 @@ void ReadAvailable(int fd, std::string& into, bool& open)
         open = false;
     else
         into.append(buffer, static_cast<std::size_t>(got));
+}
+
+// Whether the process has the signal waiting to be delivered, read from the masks the kernel shows:
+// a signal that has left them has been handed to the program's handler. A process that is gone has
+// nothing waiting.
+bool SignalPending(pid_t process, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    const unsigned long long bit = 1ULL << (signal - 1);
+    for (std::string line; std::getline(status, line);)
+    {
+        if (line.starts_with("State:\tZ"))
+            return false;
+        if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+            if ((std::stoull(line.substr(line.find(':') + 1), nullptr, 16) & bit) != 0)
+                return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -63,8 +84,13 @@ CliProcess::~CliProcess()
 
 void CliProcess::Signal(int signal) const
 {
-    if (child_ > 0)
-        kill(child_, signal);
+    if (child_ <= 0)
+        return;
+    kill(child_, signal);
+    // Two signals of one kind that are pending together arrive as one; a test that sends several
+    // means each of them.
+    if (signal != SIGKILL)
+        (void)WaitFor([&] { return !SignalPending(child_, signal); });
 }
 
 CliResult CliProcess::Wait()

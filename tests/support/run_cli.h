@@ -21,6 +21,7 @@ public:
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
 
+    // Sends the signal and returns once the program has received it (SIGKILL: at once).
     void Signal(int signal) const;
     // Collects what it printed until it ends, and its exit status.
     [[nodiscard]] CliResult Wait();

@@ -27,6 +27,7 @@ public:
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
     bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
     void RunMessage(std::string_view text) override;
+    void RetryPauseBegins(int /*connection*/) override { retryPause.Set(); }
     void RunEnded() override
     {
         ++runEnded_;
@@ -42,6 +43,7 @@ public:
     [[nodiscard]] int StoredBeforeRecord() const { return storedBeforeRecord_; }
 
     Event ended{Event::Reset::Manual};
+    Event retryPause{Event::Reset::Manual}; // a worker has begun a pause before trying a transfer again
     bool acceptPictures = true;
     std::filesystem::path pictureFolder; // where StoredBeforeRecord looks
 

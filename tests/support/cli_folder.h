@@ -18,15 +18,14 @@
 // The stored names that `pictures --format json` lists, each as often as it is listed.
 [[nodiscard]] std::multiset<std::string> ListedNames(const std::string& json);
 
-// fotorake-cli with its settings, profile file and project "g.FRP" in one temporary folder; runs
-// without the pause between connections.
-class CliFixture : public ::testing::Test
+// fotorake-cli with its settings, its profile file and the project "p.FRP" in one temporary folder.
+class CliFolder
 {
-protected:
-    CliFixture();
-
-    [[nodiscard]] CliResult Cli(std::vector<std::string> arguments) const;
+public:
+    [[nodiscard]] CliResult Cli(std::vector<std::string> arguments, const std::string& input = {}) const;
     [[nodiscard]] std::unique_ptr<CliProcess> Start(std::vector<std::string> arguments) const;
+    // The options that keep a run of fotorake-cli inside the folder, put before the given arguments.
+    [[nodiscard]] std::vector<std::string> InFolder(std::vector<std::string> arguments) const;
 
     // The stored names of the project's picture list, and the files below its picture folder's
     // subfolders in the same form ("c\name.ext").
@@ -36,6 +35,13 @@ protected:
     [[nodiscard]] bool Paused() const;
 
     TempDir dir;
-    const std::string project = (dir / "g.FRP").string();
-    const std::filesystem::path folder = dir / "g.files/";
+    const std::string project = (dir / "p.FRP").string();
+    const std::filesystem::path folder = dir / "p.files/";
+};
+
+// A test of runs through fotorake-cli: its folder set to run without the pause between connections.
+class CliFixture : public ::testing::Test, public CliFolder
+{
+protected:
+    CliFixture();
 };

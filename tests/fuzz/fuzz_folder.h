@@ -4,18 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "model/maintenance_progress.h"
-
-// A maintenance progress that shows nothing and never cancels.
-class SilentMaintenance final : public MaintenanceProgress
-{
-public:
-    void Begin(std::string_view, std::int64_t) override {}
-    void Advance(std::int64_t) override {}
-    [[nodiscard]] bool IsCancelled() const override { return false; }
-    void ItemDone(Item) override {}
-};
-
 // One folder per fuzzing process, reused for every input; in memory where the system offers it, since
 // the stores flush to disk on every maintenance.
 inline const std::filesystem::path& FuzzFolder()

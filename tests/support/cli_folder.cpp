@@ -1,4 +1,4 @@
-#include "tests/e2e/cli_fixture.h"
+#include "tests/support/cli_folder.h"
 
 #include <regex>
 
@@ -29,34 +29,31 @@ std::multiset<std::string> ListedNames(const std::string& json)
     return names;
 }
 
-CliFixture::CliFixture()
-{
-    const CliResult set = Cli({"options", "DOWNLOAD/DELAY=0"});
-    EXPECT_EQ(set.exitCode, 0) << set.err;
-}
-
-CliResult CliFixture::Cli(std::vector<std::string> arguments) const
+std::vector<std::string> CliFolder::InFolder(std::vector<std::string> arguments) const
 {
     arguments.insert(arguments.begin(),
                      {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
-    return RunCli(arguments);
+    return arguments;
 }
 
-std::unique_ptr<CliProcess> CliFixture::Start(std::vector<std::string> arguments) const
+CliResult CliFolder::Cli(std::vector<std::string> arguments, const std::string& input) const
 {
-    arguments.insert(arguments.begin(),
-                     {"--config-dir", dir.Path().string(), "--profiles", (dir / "Fotorake.prf").string()});
-    return std::make_unique<CliProcess>(arguments);
+    return RunCli(InFolder(std::move(arguments)), input);
 }
 
-std::multiset<std::string> CliFixture::Listed() const
+std::unique_ptr<CliProcess> CliFolder::Start(std::vector<std::string> arguments) const
+{
+    return std::make_unique<CliProcess>(InFolder(std::move(arguments)));
+}
+
+std::multiset<std::string> CliFolder::Listed() const
 {
     const CliResult listed = Cli({"pictures", project, "--format", "json"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     return ListedNames(listed.out);
 }
 
-std::multiset<std::string> CliFixture::StoredFiles() const
+std::multiset<std::string> CliFolder::StoredFiles() const
 {
     std::multiset<std::string> names;
     std::error_code error;
@@ -68,7 +65,7 @@ std::multiset<std::string> CliFixture::StoredFiles() const
     return names;
 }
 
-std::size_t CliFixture::LogRows() const
+std::size_t CliFolder::LogRows() const
 {
     const std::string log = ReadFileBytes(folder / kErrorLogFile);
     std::size_t rows = 0;
@@ -77,7 +74,13 @@ std::size_t CliFixture::LogRows() const
     return rows;
 }
 
-bool CliFixture::Paused() const
+bool CliFolder::Paused() const
 {
     return std::filesystem::exists(folder / kPauseVisitedFile) && std::filesystem::exists(folder / kPauseQueueFile);
+}
+
+CliFixture::CliFixture()
+{
+    const CliResult set = Cli({"options", "DOWNLOAD/DELAY=0"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
 }
