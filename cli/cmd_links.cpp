@@ -46,8 +46,9 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
 {
     CSysOptions options;
     options.ReadSysOptions(*context.settings);
-    transfer.ApplySysOptions(options);
-    if (transfer.OpenSession() != 0)
+    TransferSettings settings;
+    settings.ApplySysOptions(options);
+    if (transfer.OpenSession(std::move(settings)) != 0)
     {
         (void)context.Fail("Can't fetch " + url + ": no HTTP session");
         return std::nullopt;
@@ -62,8 +63,8 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
     const std::int64_t received = transfer.FetchToMemory(page, {});
     if (received < 0)
     {
-        (void)context.Fail("Can't fetch " + url + " (HTTP status " + std::to_string(transfer.httpStatus) + ", result " +
-                           std::to_string(transfer.lastError) + ")");
+        (void)context.Fail("Can't fetch " + url + " (HTTP status " + std::to_string(transfer.HttpStatus()) +
+                           ", result " + std::to_string(transfer.LastError()) + ")");
         return std::nullopt;
     }
     page.resize(static_cast<std::size_t>(received));
