@@ -168,9 +168,9 @@ int RunLinks(CliContext& context, Args& args)
     analyst.scriptParser.linkSink = &scripted;
     // External scripts are fetched only for a page that came over HTTP and only when a sandbox can run them.
     if (IsUrl(*source) && scriptbox.Available())
-        analyst.htmlParser.transfer = &scriptFetcher;
+        analyst.htmlParser.SetScriptFetcher(&scriptFetcher);
     const bool analysed = analyst.Analyse(*page, pageUrl, {}, 1, level, noScripts ? 0 : 1) != 0;
-    const std::string& scriptDocument = analyst.htmlParser.scriptDocument;
+    const std::string& scriptDocument = analyst.htmlParser.ScriptDocument();
     if (!analysed && (noScripts || scriptDocument.empty()))
         return context.Fail("Sorry,memory low.");
     if (!analysed && scriptbox.Available())

@@ -129,7 +129,7 @@ void CDownloadThread::Configure()
     (void)transfer_.OpenSession(std::move(settings));
     analyser_.SetLinkSink(&linkSink_);
     // External scripts are fetched only when a sandbox can run them.
-    analyser_.htmlParser.transfer = analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr;
+    analyser_.htmlParser.SetScriptFetcher(analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr);
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
 }
