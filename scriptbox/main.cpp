@@ -12,6 +12,7 @@
 
 #include "analysis/scriptbox_protocol.h"
 #include "platform/fd_io.h"
+#include "platform/file_descriptor.h"
 #include "scriptbox/call_filter.h"
 #include "scriptbox/document_run.h"
 #include "scriptbox/exit_codes.h"
@@ -91,7 +92,9 @@ int main(int argc, char** argv)
     qInstallMessageHandler(DropMessage);
     InitMarkupParser();
 
-    const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    // Read by the watchdog for the helper's whole life; the call filter allows reads of this one file.
+    const FileDescriptor statmFile(open("/proc/self/statm", O_RDONLY | O_CLOEXEC));
+    const int statm = statmFile.Get();
     if (statm < 0)
         return kExitNoStart;
     Watchdog watchdog(statm, kResidentLimit);
