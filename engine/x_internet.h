@@ -31,7 +31,7 @@ enum StatusKind : int
 // How a Download or Resume ended.
 enum class TransferEnd
 {
-    Stored,    // the body is in the buffer (a page) or the picture's file; a body cut short sets lastError
+    Stored,    // the body is in the buffer (a page) or the picture's file; a body cut short sets LastError
     Duplicate, // a picture already stored, or being stored by another transfer; nothing written
     Refused,   // a picture the profile refuses; nothing kept
     NoRoom,    // the disk is short of space; nothing stored and the run is pausing
@@ -73,11 +73,11 @@ public:
     // Sends the request on the open connection; false when it could not be sent or the status failed.
     // `headers` are "\r\n"-separated lines.
     [[nodiscard]] bool OpenRequest(std::string_view verb, std::string_view headers, const std::string& postData);
-    // 0 when the status of the open request is accepted; 1 with lastError set when it is a failure.
+    // 0 when the status of the open request is accepted; 1 with LastError set when it is a failure.
     [[nodiscard]] int CheckStatus();
     // With an empty `localPath` a page stays in the buffer and a picture goes under the temporary name
     // of its store name into the picture folder (IncomingPicturePath). A body that ends before its
-    // Content-Length sets lastError: it was cut. A picture that grows past the profile's maximum size or
+    // Content-Length sets LastError: it was cut. A picture that grows past the profile's maximum size or
     // the size cap is deleted and fails.
     [[nodiscard]] TransferResult Download(const std::filesystem::path& localPath, const std::string& postData);
     // The picture under the temporary name of `storedName` continued from its length; stored with its
@@ -118,7 +118,7 @@ private:
     [[nodiscard]] std::optional<TransferEnd> OpenStoredFile(HttpPictureFile& file,
                                                             std::optional<std::filesystem::path>& madeFile);
     [[nodiscard]] TransferResult Fail(std::int32_t error);
-    // Reads a piece into the buffer; 0 at the end or on failure (lastError then set).
+    // Reads a piece into the buffer; 0 at the end or on failure (LastError then set).
     [[nodiscard]] std::size_t ReadPiece(char* into, std::size_t space);
     void CountReceived(std::size_t count);
     // Ends the request after a failure to write the local file, with the errno of that failure.
