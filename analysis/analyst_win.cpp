@@ -13,13 +13,13 @@ int CAnalystWin::Analyse(std::span<char> page, std::string_view url, std::string
 {
     try
     {
-        htmlParser.scriptSupport = scriptSupport;
+        htmlParser.SetScriptSupport(scriptSupport);
         if (htmlParser.ParsePage(page, url, inherited, task, level) == 0)
             return 0;
-        if (htmlParser.scriptDocument.empty() || scriptSupport == 0)
+        if (htmlParser.ScriptDocument().empty() || scriptSupport == 0)
             return 1;
-        scriptParser.pageTitle = htmlParser.pageTitle;
-        return scriptParser.Run(htmlParser.scriptDocument, url, inherited, task, level);
+        scriptParser.pageTitle = htmlParser.PageTitle();
+        return scriptParser.Run(htmlParser.ScriptDocument(), url, inherited, task, level);
     }
     catch (const std::exception&)
     {

@@ -151,10 +151,10 @@ int CHtmlParser::ParsePage(std::span<char> page, std::string_view url, std::stri
     try
     {
         pageUrl = url;
-        level = pageLevel;
-        taskId = task;
-        pageTitle.clear();
-        inheritedText = inherited.size() >= kMinInheritedText ? std::string(inherited) : std::string();
+        level_ = pageLevel;
+        taskId_ = task;
+        pageTitle_.clear();
+        inheritedText_ = inherited.size() >= kMinInheritedText ? std::string(inherited) : std::string();
         page_.Reset(page.data(), static_cast<int>(std::min<std::size_t>(page.size(), kMaxPageBytes)));
         ParseTags();
         BuildScriptDocument();
@@ -168,11 +168,11 @@ int CHtmlParser::ParsePage(std::span<char> page, std::string_view url, std::stri
 
 void CHtmlParser::ParseTags()
 {
-    tagName.clear();
-    formsHtml.clear();
+    tagName_.clear();
+    formsHtml_.clear();
     ClearAttributes();
-    scripts.clear();
-    handlers.clear();
+    scripts_.clear();
+    handlers_.clear();
     int pos = 0;
     try
     {
@@ -194,7 +194,7 @@ void CHtmlParser::ParseTags()
 bool CHtmlParser::NextTag(int& pos)
 {
     const char* data = page_.Data();
-    tagName.clear();
+    tagName_.clear();
     tag_ = Tag::Other;
     ClearAttributes();
     if (!FindChar(kLessThan, data, pos, page_.End()))
@@ -207,9 +207,9 @@ bool CHtmlParser::NextTag(int& pos)
         return false;
     const int gt = pos;
     int nameEnd = tagStart + 1;
-    tagName.assign(ReadToken(kTagNameEnd, data, nameEnd, page_.End()));
-    LowerAscii(tagName);
-    tag_ = FindKnownTag(tagName);
+    tagName_.assign(ReadToken(kTagNameEnd, data, nameEnd, page_.End()));
+    LowerAscii(tagName_);
+    tag_ = FindKnownTag(tagName_);
     if (tag_ == Tag::Other)
     {
         pos = gt;
@@ -224,7 +224,7 @@ bool CHtmlParser::NextTag(int& pos)
     {
     case Tag::Input:
     case Tag::Select:
-        formsHtml += "\r\n" + CopyToWork(data, tagStart, pos - tagStart) + "\r\n";
+        formsHtml_ += "\r\n" + CopyToWork(data, tagStart, pos - tagStart) + "\r\n";
         break;
     case Tag::Form:
     {
@@ -234,7 +234,7 @@ bool CHtmlParser::NextTag(int& pos)
         const std::size_t get = LowerAsciiCopy(tag).find("get");
         if (get != std::string::npos && get > 1)
             tag.replace(get, 3, "post");
-        formsHtml += "\r\n" + tag + "\r\n";
+        formsHtml_ += "\r\n" + tag + "\r\n";
         break;
     }
     case Tag::Title:
@@ -242,8 +242,8 @@ bool CHtmlParser::NextTag(int& pos)
         while (pos < page_.End() && data[pos] != '<')
             ++pos;
         const int textStart = tagStart + 7;
-        pageTitle = CopyToWork(data, textStart, pos - textStart);
-        TrimWhiteSpace(pageTitle);
+        pageTitle_ = CopyToWork(data, textStart, pos - textStart);
+        TrimWhiteSpace(pageTitle_);
         break;
     }
     case Tag::Script:
@@ -299,17 +299,17 @@ void CHtmlParser::ParseAttributes(int pos, int limit)
 COptions& CHtmlParser::AddAttribute()
 {
     if (spareAttributes_.empty())
-        return attributes.emplace_back();
-    attributes.push_back(std::move(spareAttributes_.back()));
+        return attributes_.emplace_back();
+    attributes_.push_back(std::move(spareAttributes_.back()));
     spareAttributes_.pop_back();
-    return attributes.back();
+    return attributes_.back();
 }
 
 void CHtmlParser::ClearAttributes()
 {
-    for (COptions& attribute : attributes)
+    for (COptions& attribute : attributes_)
         spareAttributes_.push_back(std::move(attribute));
-    attributes.clear();
+    attributes_.clear();
 }
 
 int CHtmlParser::HandleTag(int pos)
@@ -321,17 +321,17 @@ int CHtmlParser::HandleTag(int pos)
     case Tag::A:
     case Tag::Area:
     case Tag::Frame:
-        for (const COptions& attribute : attributes)
+        for (const COptions& attribute : attributes_)
         {
             if (IsOneOf(attribute.name, {"href", "src", "onclick", "img"}))
                 HandleLinkAttribute(attribute, pos);
         }
         return 0;
     case Tag::Form:
-        formsHtml += CutFormBody(page_, pos) + "\r\n</form>\r\n";
+        formsHtml_ += CutFormBody(page_, pos) + "\r\n</form>\r\n";
         return 0;
     case Tag::Select:
-        formsHtml += CutSelectBody(page_, pos) + "\r\n</select>\r\n";
+        formsHtml_ += CutSelectBody(page_, pos) + "\r\n</select>\r\n";
         return 0;
     case Tag::Input:
         HandleInputTag();
@@ -351,9 +351,9 @@ int CHtmlParser::HandleTag(int pos)
 int CHtmlParser::HandleScriptTag(int pos)
 {
     scriptUrl_.clear();
-    const auto src = std::find_if(attributes.begin(), attributes.end(),
+    const auto src = std::find_if(attributes_.begin(), attributes_.end(),
                                   [](const COptions& attribute) { return attribute.name == "src"; });
-    if (src != attributes.end())
+    if (src != attributes_.end())
     {
         std::string value = src->value.substr(0, src->value.find('#'));
         TrimWhiteSpace(value);
@@ -366,11 +366,11 @@ int CHtmlParser::HandleScriptTag(int pos)
             return 1;
         }
     }
-    scripts += "<SCRIPT";
+    scripts_ += "<SCRIPT";
     AddLanguageAttributes();
-    scripts += ">\r\n";
-    scripts += CutScriptBody(page_, pos);
-    scripts += "</SCRIPT>\r\n";
+    scripts_ += ">\r\n";
+    scripts_ += CutScriptBody(page_, pos);
+    scripts_ += "</SCRIPT>\r\n";
     return 0;
 }
 
@@ -380,13 +380,13 @@ void CHtmlParser::HandleLinkAttribute(const COptions& attribute, int& pos)
     if (!IsUsableValue(value))
         return;
     if (StartsWithIgnoringCase(value, "javascript"))
-        AddScriptBlock(handlers, "<SCRIPT language=\"JavaScript\">\r\n", HandlerBody(value, 11));
+        AddScriptBlock(handlers_, "<SCRIPT language=\"JavaScript\">\r\n", HandlerBody(value, 11));
     else if (StartsWithIgnoringCase(value, "vbscript"))
-        AddScriptBlock(handlers, "<SCRIPT language=\"VBScript\">\r\n", HandlerBody(value, 9));
+        AddScriptBlock(handlers_, "<SCRIPT language=\"VBScript\">\r\n", HandlerBody(value, 9));
     else if (StartsWithIgnoringCase(value, "jscript"))
-        AddScriptBlock(handlers, "<SCRIPT language=\"JScript\">\r\n", HandlerBody(value, 8));
+        AddScriptBlock(handlers_, "<SCRIPT language=\"JScript\">\r\n", HandlerBody(value, 8));
     else if (attribute.name == "onclick")
-        AddScriptBlock(handlers, "<SCRIPT>\r\n", HandlerBody(value, 0));
+        AddScriptBlock(handlers_, "<SCRIPT>\r\n", HandlerBody(value, 0));
     else
         EmitLink(value, pos, {});
 }
@@ -394,7 +394,7 @@ void CHtmlParser::HandleLinkAttribute(const COptions& attribute, int& pos)
 int CHtmlParser::HandleObjectTag(int& pos)
 {
     std::string alternativeText;
-    for (const COptions& attribute : attributes)
+    for (const COptions& attribute : attributes_)
     {
         if (attribute.name == "alt")
             alternativeText = attribute.value;
@@ -402,7 +402,7 @@ int CHtmlParser::HandleObjectTag(int& pos)
     // An alternative text that looks like a file name ("b.jpg") says nothing.
     if (alternativeText.size() >= 4 && alternativeText[alternativeText.size() - 4] == '.')
         alternativeText.clear();
-    for (const COptions& attribute : attributes)
+    for (const COptions& attribute : attributes_)
     {
         if (!IsOneOf(attribute.name, {"value", "src", "lowsrc", "highsrc", "background", "code"}))
             continue;
@@ -417,13 +417,13 @@ int CHtmlParser::HandleObjectTag(int& pos)
 
 void CHtmlParser::HandleInputTag()
 {
-    for (const COptions& attribute : attributes)
+    for (const COptions& attribute : attributes_)
     {
         if (attribute.name != "onclick")
             continue;
         if (attribute.value.empty() || attribute.value.front() == '#')
             return;
-        AddScriptBlock(handlers, "<SCRIPT language=\"JavaScript\">\r\n", attribute.value);
+        AddScriptBlock(handlers_, "<SCRIPT language=\"JavaScript\">\r\n", attribute.value);
     }
 }
 
@@ -454,72 +454,72 @@ void CHtmlParser::EmitLink(const std::string& value, int& pos, const std::string
         link.text.assign(anchorText.substr(0, Utf8CutLength(anchorText, kMaxLinkText)));
     else if (!alternativeText.empty())
         link.text.assign(alternativeText);
-    else if (!inheritedText.empty())
-        link.text.assign(inheritedText);
+    else if (!inheritedText_.empty())
+        link.text.assign(inheritedText_);
     else
-        link.text.assign(pageTitle);
+        link.text.assign(pageTitle_);
     link.postData.clear();
     link.referrer.assign(pageUrl);
-    link.taskId = taskId;
+    link.taskId = taskId_;
     link.classHint = 0;
-    link.level = level + 1;
+    link.level = level_ + 1;
     OfferLink(link);
 }
 
 void CHtmlParser::AddLanguageAttributes()
 {
-    for (const COptions& attribute : attributes)
+    for (const COptions& attribute : attributes_)
     {
         if (attribute.name == "language")
-            scripts += " language=\"" + attribute.value + "\"";
+            scripts_ += " language=\"" + attribute.value + "\"";
     }
 }
 
 void CHtmlParser::AddExternalScript()
 {
     // Only script files are fetched ("x.js", also "x.jsp" pages); others, such as ".vbs", are dropped.
-    if (!ContainsIgnoringCase(scriptUrl_, ".js") || scripts.size() >= kMaxScriptText)
+    if (!ContainsIgnoringCase(scriptUrl_, ".js") || scripts_.size() >= kMaxScriptText)
         return;
-    scripts += "<SCRIPT";
+    scripts_ += "<SCRIPT";
     AddLanguageAttributes();
-    scripts += ">";
-    if (const std::string* cached = scriptCache.Find(scriptUrl_))
-        scripts += *cached;
+    scripts_ += ">";
+    if (const std::string* cached = scriptCache_.Find(scriptUrl_))
+        scripts_ += *cached;
     else
         FetchExternalScript();
-    scripts += "\r\n</SCRIPT>\r\n";
+    scripts_ += "\r\n</SCRIPT>\r\n";
 }
 
 void CHtmlParser::FetchExternalScript()
 {
     // A script that cannot be requested is not cached: it is tried again when a later page names it.
-    if (transfer == nullptr || transfer->Connect(scriptUrl_, pageUrl) != 0)
+    if (scriptFetcher_ == nullptr || scriptFetcher_->Connect(scriptUrl_, pageUrl) != 0)
         return;
     char* buffer = workBuffer_.get();
     std::memset(buffer, 0, kWorkBufferBytes);
-    const int read = transfer->FetchToMemory({buffer, kWorkBufferBytes});
+    const int read = scriptFetcher_->FetchToMemory({buffer, kWorkBufferBytes});
     // An executable or an empty body is remembered as unusable.
     if (read <= 0 || (buffer[0] == 'M' && buffer[1] == 'Z'))
     {
-        scriptCache.Store(scriptUrl_, {});
+        scriptCache_.Store(scriptUrl_, {});
         return;
     }
     const auto length = static_cast<std::size_t>(std::min(read, kWorkBufferBytes - 1));
     std::string body(buffer, strnlen(buffer, length));
-    scripts += body;
-    scriptCache.Store(scriptUrl_, std::move(body));
+    scripts_ += body;
+    scriptCache_.Store(scriptUrl_, std::move(body));
 }
 
 void CHtmlParser::BuildScriptDocument()
 {
-    if (scriptSupport == 0)
+    if (scriptSupport_ == 0)
     {
-        scriptDocument.clear();
+        scriptDocument_.clear();
         return;
     }
-    scripts += handlers;
-    scripts = RewriteScript(scripts, {workBuffer_.get(), kWorkBufferBytes});
-    scriptDocument = formsHtml + scripts;
-    if (scriptDocument.size() < kMinScriptDocument)
-        scriptDocument.clear();
+    scripts_ += handlers_;
+    scripts_ = RewriteScript(scripts_, {workBuffer_.get(), kWorkBufferBytes});
+    scriptDocument_ = formsHtml_ + scripts_;
+    if (scriptDocument_.size() < kMinScriptDocument)
+        scriptDocument_.clear();
 }

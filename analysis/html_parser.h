@@ -56,25 +56,26 @@ public:
     CHtmlParser();
     ~CHtmlParser() override;
 
-    // Analyses one page: its links go to linkSink, the scripted document to scriptDocument. The page is
+    // Analyses one page: its links go to linkSink, the scripted document to ScriptDocument. The page is
     // edited in place (element bodies are cut out); at most kMaxPageBytes of it are read. Returns 1, or 0
-    // when an error (exhausted memory) escaped the analysis. scriptSupport is set by the caller.
+    // when an error (exhausted memory) escaped the analysis.
     [[nodiscard]] int ParsePage(std::span<char> page, std::string_view url, std::string_view inherited, int task,
                                 int pageLevel);
 
-    std::string scriptDocument;        // forms and rewritten scripts, for the sandbox; empty when unused
-    ScriptFetcher* transfer = nullptr; // fetches external scripts; none: they are not fetched
-    int scriptSupport = 1;             // 0: the scripted document stays empty
-    std::string pageTitle;
-    std::string inheritedText; // text of the link that led to the page, kept when 8 bytes or longer
-    ScriptCache scriptCache;   // kept from page to page
-    std::string tagName;       // lower-cased
-    std::vector<COptions> attributes;
-    int taskId = 1;
-    std::string scripts;   // script blocks
-    std::string formsHtml; // form, select and input markup
-    std::string handlers;  // event handlers and script URLs as script blocks
-    int level = 0;
+    // Where external scripts are fetched from; none: they are not fetched.
+    void SetScriptFetcher(ScriptFetcher* fetcher) { scriptFetcher_ = fetcher; }
+    // 0: the scripted document stays empty.
+    void SetScriptSupport(int support) { scriptSupport_ = support; }
+
+    // What the last page gave: forms and rewritten scripts for the sandbox (empty when unused), its title,
+    // and the pieces the scripted document is built from.
+    [[nodiscard]] const std::string& ScriptDocument() const { return scriptDocument_; }
+    [[nodiscard]] const std::string& PageTitle() const { return pageTitle_; }
+    [[nodiscard]] const std::string& Scripts() const { return scripts_; }     // script blocks
+    [[nodiscard]] const std::string& FormsHtml() const { return formsHtml_; } // form, select and input markup
+    [[nodiscard]] const std::string& Handlers() const { return handlers_; }   // event handlers and script URLs
+    // The external scripts fetched lately, kept from page to page.
+    [[nodiscard]] const ScriptCache& CachedScripts() const { return scriptCache_; }
 
 private:
     void ParseTags();
@@ -94,8 +95,21 @@ private:
     void FetchExternalScript();
     void BuildScriptDocument();
 
+    std::string scriptDocument_;
+    ScriptFetcher* scriptFetcher_ = nullptr;
+    int scriptSupport_ = 1;
+    std::string pageTitle_;
+    std::string inheritedText_; // text of the link that led to the page, kept when 8 bytes or longer
+    ScriptCache scriptCache_;
+    std::string tagName_; // lower-cased
+    std::vector<COptions> attributes_;
+    int taskId_ = 1;
+    std::string scripts_;
+    std::string formsHtml_;
+    std::string handlers_;
+    int level_ = 0;
     PageBuffer page_;
-    Tag tag_ = Tag::Other;  // the kind of tagName
+    Tag tag_ = Tag::Other;  // the kind of tagName_
     std::string scriptUrl_; // the absolute URL of the external script the current tag names
     std::vector<COptions> spareAttributes_;
     _LinkInfo offeredLink_; // handed to linkSink; kept so that its strings' storage serves every link

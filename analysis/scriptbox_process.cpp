@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/fd_io.h"
+
 extern char** environ;
 
 namespace
@@ -35,13 +37,6 @@ bool WaitFor(int socket, short events, std::chrono::steady_clock::time_point dea
         return true;
     }
 }
-
-void CloseQuietly(int& descriptor)
-{
-    if (descriptor >= 0)
-        close(descriptor);
-    descriptor = -1;
-}
 } // namespace
 
 std::unique_ptr<ScriptboxProcess> ScriptboxProcess::Start(const std::filesystem::path& program,
@@ -53,34 +48,30 @@ std::unique_ptr<ScriptboxProcess> ScriptboxProcess::Start(const std::filesystem:
         error = std::string("no socket pair: ") + std::strerror(errno);
         return nullptr;
     }
-    int ours = ends[0];
-    int theirs = ends[1];
+    FileDescriptor ours(ends[0]);
+    FileDescriptor theirs(ends[1]);
     // The child's end becomes its descriptors 0 and 1; kept above 2 so that placing it is always a copy.
-    if (theirs < 3)
-    {
-        const int moved = fcntl(theirs, F_DUPFD_CLOEXEC, 3);
-        CloseQuietly(theirs);
-        theirs = moved;
-    }
+    if (theirs.Get() < 3)
+        theirs.Reset(fcntl(theirs.Get(), F_DUPFD_CLOEXEC, 3));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, theirs, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, theirs, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string path = program.string();
     char* arguments[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = -1;
-    const int spawned = theirs < 0 ? errno : posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environ);
+    const int spawned =
+        theirs.IsOpen() ? posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environ) : errno;
     posix_spawn_file_actions_destroy(&actions);
-    CloseQuietly(theirs);
+    theirs.Reset();
     if (spawned != 0)
     {
-        CloseQuietly(ours);
         error = path + ": " + std::strerror(spawned);
         return nullptr;
     }
-    fcntl(ours, F_SETFL, fcntl(ours, F_GETFL) | O_NONBLOCK);
-    std::unique_ptr<ScriptboxProcess> process(new ScriptboxProcess(pid, ours));
+    fcntl(ours.Get(), F_SETFL, fcntl(ours.Get(), F_GETFL) | O_NONBLOCK);
+    std::unique_ptr<ScriptboxProcess> process(new ScriptboxProcess(pid, std::move(ours)));
     std::string hello(kScriptboxHelloSize, '\0');
     const auto flags = process->Receive(hello, std::chrono::steady_clock::now() + timeout) ? DecodeScriptboxHello(hello)
                                                                                            : std::nullopt;
@@ -98,7 +89,7 @@ ScriptboxProcess::~ScriptboxProcess()
     if (pid_ <= 0)
         return;
     // Its input closes: an idle helper ends by itself.
-    CloseQuietly(socket_);
+    socket_.Reset();
     const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -135,7 +126,7 @@ bool ScriptboxProcess::Ready()
     if (pid_ <= 0)
         return false;
     // An idle helper says nothing; readable data or a hang-up means it died or broke step.
-    pollfd entry{socket_, POLLIN, 0};
+    pollfd entry{socket_.Get(), POLLIN, 0};
     if (poll(&entry, 1, 0) != 0)
     {
         Kill();
@@ -146,46 +137,27 @@ bool ScriptboxProcess::Ready()
 
 bool ScriptboxProcess::Send(std::string_view bytes, Deadline deadline)
 {
-    while (!bytes.empty())
-    {
-        const ssize_t sent = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent > 0)
-        {
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-            continue;
-        }
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(socket_, POLLOUT, deadline))
-            continue;
-        return false;
-    }
-    return true;
+    // send, not write: a helper that died is a failed send, never a SIGPIPE for this program.
+    return TransferFully(
+               bytes.size(),
+               [&](std::size_t done)
+               { return send(socket_.Get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL); },
+               [&] { return WaitFor(socket_.Get(), POLLOUT, deadline); })
+        .Complete();
 }
 
 bool ScriptboxProcess::Receive(std::string& buffer, Deadline deadline)
 {
-    std::size_t filled = 0;
-    while (filled < buffer.size())
-    {
-        const ssize_t got = recv(socket_, buffer.data() + filled, buffer.size() - filled, 0);
-        if (got > 0)
-        {
-            filled += static_cast<std::size_t>(got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(socket_, POLLIN, deadline))
-            continue;
-        return false;
-    }
-    return true;
+    return TransferFully(
+               buffer.size(),
+               [&](std::size_t done) { return recv(socket_.Get(), buffer.data() + done, buffer.size() - done, 0); },
+               [&] { return WaitFor(socket_.Get(), POLLIN, deadline); })
+        .Complete();
 }
 
 void ScriptboxProcess::Kill()
 {
-    CloseQuietly(socket_);
+    socket_.Reset();
     if (pid_ <= 0)
         return;
     // A helper the filter already ended keeps its SIGSYS: the kill cannot change how it ended.

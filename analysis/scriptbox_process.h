@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
 #include "analysis/scriptbox_protocol.h"
+#include "platform/file_descriptor.h"
 
 // One running fotorake-scriptbox, spoken to over a socket pair that is its standard input and output.
 // The helper is ended and reaped when the object goes; a helper that overruns or breaks the protocol is
@@ -41,13 +43,13 @@ public:
 private:
     using Deadline = std::chrono::steady_clock::time_point;
 
-    ScriptboxProcess(pid_t pid, int socket) : pid_(pid), socket_(socket) {}
+    ScriptboxProcess(pid_t pid, FileDescriptor socket) : pid_(pid), socket_(std::move(socket)) {}
     [[nodiscard]] bool Send(std::string_view bytes, Deadline deadline);
     [[nodiscard]] bool Receive(std::string& buffer, Deadline deadline);
     void Kill();
 
     pid_t pid_ = -1;
-    int socket_ = -1;
+    FileDescriptor socket_;
     bool filtered_ = true;
     bool stoppedByCallFilter_ = false;
 };

@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include <curl/curl.h>
+#include "platform/url_handle.h"
 
 namespace
 {
-struct UrlHandleDeleter
-{
-    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlHandleDeleter>;
-
-struct CurlStringDeleter
-{
-    void operator()(char* text) const { curl_free(text); }
-};
-using CurlString = std::unique_ptr<char, CurlStringDeleter>;
-
-// Spaces stay as they are written: links are taken in their own form, not re-encoded.
-constexpr unsigned int kParseFlags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
-
 constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 
 std::string_view Trim(std::string_view text)
@@ -73,30 +58,18 @@ bool IsWebScheme(std::string_view scheme)
            EqualsIgnoringCase(scheme, "ftp");
 }
 
-UrlHandle ParseUrl(const std::string& url)
+std::string GetPart(const UrlHandle& url, UrlHandle::Part part)
 {
-    UrlHandle handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kParseFlags) != CURLUE_OK)
-        return nullptr;
-    return handle;
-}
-
-std::string GetPart(CURLU* handle, CURLUPart part, unsigned int flags = 0)
-{
-    char* text = nullptr;
-    if (curl_url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr)
-        return {};
-    const CurlString owned(text);
-    return owned.get();
+    return url.Get(part).value_or("");
 }
 
 // "scheme://host:port/path?query" of an absolute http, https or ftp URL, the port written even when it
 // is the scheme's default and the user and password left out.
-std::string BaseOf(CURLU* url)
+std::string BaseOf(const UrlHandle& url)
 {
-    std::string base = GetPart(url, CURLUPART_SCHEME) + "://" + GetPart(url, CURLUPART_HOST) + ':' +
-                       GetPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT) + GetPart(url, CURLUPART_PATH);
-    const std::string query = GetPart(url, CURLUPART_QUERY);
+    std::string base = GetPart(url, UrlHandle::Part::Scheme) + "://" + GetPart(url, UrlHandle::Part::Host) + ':' +
+                       GetPart(url, UrlHandle::Part::Port) + GetPart(url, UrlHandle::Part::Path);
+    const std::string query = GetPart(url, UrlHandle::Part::Query);
     if (!query.empty())
         base += '?' + query;
     return base;
@@ -140,7 +113,7 @@ struct CXParser::UrlCache
     std::string pageUrl;
     std::string pageBase;
     std::string directoryUrl;
-    UrlHandle directory;
+    std::optional<UrlHandle> directory;
     // libcurl gives the directory back exactly as written and it has no query: plain links are joined
     // without a round through the URL parser, which dominates the time a page takes otherwise.
     bool joinsPlainLinks = false;
@@ -175,29 +148,29 @@ const char* CXParser::MakeAbsoluteUrl(std::string_view text)
     {
         if (!IsWebScheme(scheme))
             return nullptr;
-        const UrlHandle parsed = ParseUrl(link);
+        const std::optional<UrlHandle> parsed = UrlHandle::Parse(link);
         if (!parsed)
             return nullptr;
-        SetBase(BaseOf(parsed.get()));
-        return Finish(GetPart(parsed.get(), CURLUPART_URL));
+        SetBase(BaseOf(*parsed));
+        return Finish(GetPart(*parsed, UrlHandle::Part::Url));
     }
 
     UrlCache& cache = *urlCache_;
     if (cache.pageUrl != pageUrl)
     {
         cache.pageUrl = pageUrl;
-        const UrlHandle page = IsWebScheme(SchemeOf(pageUrl)) ? ParseUrl(pageUrl) : nullptr;
-        cache.pageBase = page ? BaseOf(page.get()) : std::string();
+        const std::optional<UrlHandle> page = IsWebScheme(SchemeOf(pageUrl)) ? UrlHandle::Parse(pageUrl) : std::nullopt;
+        cache.pageBase = page ? BaseOf(*page) : std::string();
     }
     if (cache.pageBase.empty())
         return nullptr;
     SetBase(cache.pageBase);
     if (!cache.directory || cache.directoryUrl != baseUrl)
     {
-        cache.directory = ParseUrl(baseUrl);
+        cache.directory = UrlHandle::Parse(baseUrl);
         cache.directoryUrl = cache.directory ? baseUrl : std::string();
         cache.joinsPlainLinks = cache.directory && baseUrl.find('?') == std::string::npos &&
-                                GetPart(cache.directory.get(), CURLUPART_URL) == baseUrl;
+                                GetPart(*cache.directory, UrlHandle::Part::Url) == baseUrl;
         cache.origin = baseUrl.substr(0, baseUrl.find('/', baseUrl.find("://") + 3));
     }
     if (!cache.directory)
@@ -209,10 +182,10 @@ const char* CXParser::MakeAbsoluteUrl(std::string_view text)
         if (link.size() > 1 && link[0] == '/' && JoinsUnchanged(std::string_view(link).substr(1)))
             return Finish(cache.origin + link);
     }
-    const UrlHandle combinedUrl(curl_url_dup(cache.directory.get()));
-    if (!combinedUrl || curl_url_set(combinedUrl.get(), CURLUPART_URL, link.c_str(), kParseFlags) != CURLUE_OK)
+    const std::optional<UrlHandle> combinedUrl = cache.directory->Resolve(link);
+    if (!combinedUrl)
         return nullptr;
-    return Finish(GetPart(combinedUrl.get(), CURLUPART_URL));
+    return Finish(GetPart(*combinedUrl, UrlHandle::Part::Url));
 }
 
 const char* CXParser::Finish(const std::string& result)

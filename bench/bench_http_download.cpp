@@ -47,21 +47,24 @@ void BM_CXInternetDownload(benchmark::State& state)
         return;
     const std::filesystem::path pictures = target.folder / "pictures";
     CXInternet transfer;
-    transfer.pictureFolder = pictures;
-    transfer.profile = AcceptEverything();
-    if (transfer.OpenSession() != 0)
+    TransferTask task;
+    task.profile = AcceptEverything();
+    transfer.SetTask(task);
+    TransferSettings session;
+    session.pictureFolder = pictures;
+    if (transfer.OpenSession(session) != 0)
         state.SkipWithError("no session");
     std::int64_t bytes = 0;
     for (auto _ : state)
     {
         std::string url = target.url;
-        const std::int64_t received = transfer.Connect(url, {}) == 0 ? transfer.Download({}, {}) : -1;
-        if (received <= 0)
+        const TransferResult received = transfer.Connect(url, {}) == 0 ? transfer.Download({}, {}) : TransferResult{};
+        if (received.end != TransferEnd::Stored || received.bytes <= 0)
         {
             state.SkipWithError("the download failed");
             break;
         }
-        bytes += received;
+        bytes += received.bytes;
         state.PauseTiming();
         // The next round would find the picture stored already.
         std::filesystem::remove_all(pictures);

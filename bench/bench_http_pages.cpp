@@ -39,8 +39,9 @@ void BM_SmallPagesByEightTransfers(benchmark::State& state)
     for (int i = 0; i < kTransfers; ++i)
     {
         auto transfer = std::make_unique<CXInternet>();
-        transfer->agent = "Fotorake benchmark";
-        if (transfer->OpenSession() != 0)
+        TransferSettings session;
+        session.agent = "Fotorake benchmark";
+        if (transfer->OpenSession(session) != 0)
             state.SkipWithError("no session");
         transfers.push_back(std::move(transfer));
     }
@@ -61,7 +62,7 @@ void BM_SmallPagesByEightTransfers(benchmark::State& state)
                     {
                         std::string url = base + std::to_string(n);
                         if (transfer.Connect(url, {}) != 0 ||
-                            transfer.Download({}, {}) != static_cast<std::int64_t>(kPageSize))
+                            transfer.Download({}, {}) != TransferResult{TransferEnd::Stored, kPageSize})
                             ++failures;
                     }
                     cpu[static_cast<std::size_t>(t)] = ThreadCpuSeconds() - start;

@@ -46,8 +46,9 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
 {
     CSysOptions options;
     options.ReadSysOptions(*context.settings);
-    transfer.ApplySysOptions(options);
-    if (transfer.OpenSession() != 0)
+    TransferSettings settings;
+    settings.ApplySysOptions(options);
+    if (transfer.OpenSession(std::move(settings)) != 0)
     {
         (void)context.Fail("Can't fetch " + url + ": no HTTP session");
         return std::nullopt;
@@ -62,8 +63,8 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
     const std::int64_t received = transfer.FetchToMemory(page, {});
     if (received < 0)
     {
-        (void)context.Fail("Can't fetch " + url + " (HTTP status " + std::to_string(transfer.httpStatus) + ", result " +
-                           std::to_string(transfer.lastError) + ")");
+        (void)context.Fail("Can't fetch " + url + " (HTTP status " + std::to_string(transfer.HttpStatus()) +
+                           ", result " + std::to_string(transfer.LastError()) + ")");
         return std::nullopt;
     }
     page.resize(static_cast<std::size_t>(received));
@@ -167,9 +168,9 @@ int RunLinks(CliContext& context, Args& args)
     analyst.scriptParser.linkSink = &scripted;
     // External scripts are fetched only for a page that came over HTTP and only when a sandbox can run them.
     if (IsUrl(*source) && scriptbox.Available())
-        analyst.htmlParser.transfer = &scriptFetcher;
+        analyst.htmlParser.SetScriptFetcher(&scriptFetcher);
     const bool analysed = analyst.Analyse(*page, pageUrl, {}, 1, level, noScripts ? 0 : 1) != 0;
-    const std::string& scriptDocument = analyst.htmlParser.scriptDocument;
+    const std::string& scriptDocument = analyst.htmlParser.ScriptDocument();
     if (!analysed && (noScripts || scriptDocument.empty()))
         return context.Fail("Sorry,memory low.");
     if (!analysed && scriptbox.Available())

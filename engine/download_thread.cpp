@@ -109,26 +109,27 @@ void CDownloadThread::Run()
 void CDownloadThread::Configure()
 {
     const CSysOptions& options = run_.options;
-    transfer_.ApplySysOptions(options);
-    transfer_.observer = &run_.observer;
-    transfer_.statusItem = connection_;
-    transfer_.counters = &run_.counters;
-    transfer_.storedNames = run_.storedNames;
-    transfer_.cookies = run_.cookies;
-    transfer_.pictureFolder = run_.pictureFolder;
-    transfer_.trustedAuthorityFile = run_.trustedAuthorityFile;
-    transfer_.attempts = 1;
+    TransferSettings settings;
+    settings.ApplySysOptions(options);
+    settings.observer = &run_.observer;
+    settings.statusItem = connection_;
+    settings.counters = &run_.counters;
+    settings.storedNames = run_.storedNames;
+    settings.cookies = run_.cookies;
+    settings.pictureFolder = run_.pictureFolder;
+    settings.trustedAuthorityFile = run_.trustedAuthorityFile;
+    settings.attempts = 1;
     if (run_.pictureSizeCap > 0)
-        transfer_.pictureSizeCap = run_.pictureSizeCap;
-    transfer_.roomToStore = run_.roomToStore;
-    transfer_.diskFull = run_.diskFull;
+        settings.pictureSizeCap = run_.pictureSizeCap;
+    settings.roomToStore = run_.roomToStore;
+    settings.diskFull = run_.diskFull;
     retries_ = static_cast<std::int32_t>(options.retry);
     delay_ = options.delay > 0 ? std::chrono::milliseconds(options.delay * 1000) : 100ms;
     // Without a session every link fails and is logged, which tells the user more than a silent stop.
-    (void)transfer_.OpenSession();
+    (void)transfer_.OpenSession(std::move(settings));
     analyser_.SetLinkSink(&linkSink_);
     // External scripts are fetched only when a sandbox can run them.
-    analyser_.htmlParser.transfer = analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr;
+    analyser_.htmlParser.SetScriptFetcher(analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr);
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
 }
@@ -177,9 +178,9 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link)
     currentUrl_ = state.link.url;
     if (const _RunTaskInfo* task = run_.links.FindRunTask(state.link.taskId))
     {
-        transfer_.siteUser = std::string(FieldText(task->options.account));
-        transfer_.sitePassword = std::string(FieldText(task->options.password));
-        transfer_.profile = task->profile;
+        transfer_.SetTask({.siteUser = std::string(FieldText(task->options.account)),
+                           .sitePassword = std::string(FieldText(task->options.password)),
+                           .profile = task->profile});
         state.scripts = task->options.scripts != 0;
     }
     for (;;)
@@ -203,7 +204,7 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link)
             return Outcome::Next;
         }
         run_.counters.activeConnections.fetch_add(1);
-        std::int64_t received = 0;
+        TransferResult received;
         if (state.partial && state.resumeName.size() >= kStoredNameMinimum && state.expected > 0)
         {
             received = transfer_.Resume(state.resumeName, state.link.postData);
@@ -211,12 +212,12 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link)
         else
         {
             received = transfer_.Download({}, state.link.postData);
-            if (!transfer_.response.location.empty())
+            if (!transfer_.Response().location.empty())
                 FollowRedirection(state);
         }
-        if (received > 0 && IsPictureType(transfer_.facts.type) && transfer_.PassesCurrentProfile() &&
-            std::strlen(transfer_.facts.storeName) >= kStoredNameMinimum)
-            state.storedThisLink = transfer_.facts.storeName;
+        if (received.bytes > 0 && IsPictureType(transfer_.Facts().type) && transfer_.PassesCurrentProfile() &&
+            std::strlen(transfer_.Facts().storeName) >= kStoredNameMinimum)
+            state.storedThisLink = transfer_.Facts().storeName;
 
         const Outcome outcome = AfterTransfer(state, received);
         if (outcome != Outcome::Retry)
@@ -228,9 +229,9 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link)
 void CDownloadThread::FollowRedirection(LinkState& state)
 {
     // A relative Location names a place on the server that answered.
-    const std::optional<std::string> target = ResolveUrlReference(currentUrl_, transfer_.response.location);
+    const std::optional<std::string> target = ResolveUrlReference(currentUrl_, transfer_.Response().location);
     _LinkInfo redirection;
-    redirection.url = target.value_or(transfer_.response.location);
+    redirection.url = target.value_or(transfer_.Response().location);
     redirection.text = state.link.text;
     redirection.referrer = currentUrl_;
     redirection.taskId = state.link.taskId;
@@ -240,12 +241,13 @@ void CDownloadThread::FollowRedirection(LinkState& state)
 }
 
 // What a transfer's result means for the link: done with, attempted again, or put back.
-CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::int64_t received)
+CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, TransferResult result)
 {
-    const std::uint32_t contentLength = transfer_.response.contentLength;
-    const int type = transfer_.facts.type;
+    const std::uint32_t contentLength = transfer_.Response().contentLength;
+    const int type = transfer_.Facts().type;
+    const std::int64_t received = result.bytes;
     bool complete = received > 0 && (state.partial ? received >= state.expected : received >= contentLength);
-    if ((type != IMG_UNKNOWN && !transfer_.PassesCurrentProfile()) || transfer_.lastError != 0)
+    if ((type != IMG_UNKNOWN && !transfer_.PassesCurrentProfile()) || transfer_.LastError() != 0)
         complete = false;
 
     if (complete)
@@ -264,7 +266,7 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
         }
         else if (IsPictureType(type))
         {
-            const std::string storedName = state.partial ? state.resumeName : std::string(transfer_.facts.storeName);
+            const std::string storedName = state.partial ? state.resumeName : std::string(transfer_.Facts().storeName);
             if (RecordPicture(state, received, storedName) == Outcome::Stop)
                 return StopAttempt(state);
         }
@@ -272,15 +274,15 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, std::i
     }
 
     // The disk is short of space and the run is pausing: the link is fetched again when it resumes.
-    if (received == CXInternet::kNoRoom)
+    if (result.end == TransferEnd::NoRoom)
         return StopAttempt(state);
-    if (received == -2)
+    if (result.end == TransferEnd::Duplicate)
     {
         run_.counters.duplicatePictures.fetch_add(1);
         ReportFinished(LinkOutcome::Duplicate, state.link, 0);
         return FinishAttempt();
     }
-    if (received == -3)
+    if (result.end == TransferEnd::Refused)
     {
         run_.counters.picturesFiltered.fetch_add(1);
         ReportFinished(LinkOutcome::Filtered, state.link, 0);
@@ -323,8 +325,8 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
     const std::optional<std::filesystem::path> file = IncomingPicturePath(run_.pictureFolder, storedName);
     // The first 8 KB may end before the header gives a size; the whole picture is here now, and what it
     // says is put to the profile too.
-    CImageInfo& facts = transfer_.facts;
-    if (file && (facts.width == 0 || facts.height == 0) && facts.ReadSizeFromFile(*file) &&
+    const CImageInfo& facts = transfer_.Facts();
+    if (file && (facts.width == 0 || facts.height == 0) && transfer_.ReadSizeFromFile(*file) &&
         !transfer_.PassesCurrentProfile())
     {
         std::error_code ignored;
@@ -404,8 +406,8 @@ void CDownloadThread::DiscardStoredPicture(LinkState& state)
 
 std::int32_t CDownloadThread::FailureCode() const
 {
-    const int status = transfer_.httpStatus;
-    return status != 0 && status != 200 ? status : transfer_.lastError;
+    const int status = transfer_.HttpStatus();
+    return status != 0 && status != 200 ? status : transfer_.LastError();
 }
 
 void CDownloadThread::LogFailure(const _LinkInfo& link, std::int32_t code)

@@ -88,7 +88,7 @@ private:
     // False when asked to stop.
     [[nodiscard]] bool WorkUntilEmpty();
     [[nodiscard]] Outcome ProcessLink(_LinkInfo link);
-    [[nodiscard]] Outcome AfterTransfer(LinkState& state, std::int64_t received);
+    [[nodiscard]] Outcome AfterTransfer(LinkState& state, TransferResult result);
     [[nodiscard]] Outcome RecordPicture(LinkState& state, std::int64_t received, const std::string& storedName);
     void FollowRedirection(LinkState& state);
 

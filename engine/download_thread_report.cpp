@@ -9,7 +9,7 @@ void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link,
     FinishedLink finished;
     finished.outcome = outcome;
     finished.url = link.url;
-    finished.httpStatus = transfer_.httpStatus;
+    finished.httpStatus = transfer_.HttpStatus();
     finished.bytes = bytes > 0 ? bytes : 0;
     finished.code = code;
     finished.links = linkSink_.offered;

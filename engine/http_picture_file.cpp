@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fd_io.h"
+
 HttpPictureFile::~HttpPictureFile()
 {
     Close();
@@ -20,8 +22,8 @@ HttpPictureFile::OpenResult HttpPictureFile::Open(const std::filesystem::path& p
         flags |= O_TRUNC;
     else
         flags |= O_APPEND;
-    fd_ = open(path.c_str(), flags, 0644);
-    if (fd_ >= 0)
+    fd_.Reset(open(path.c_str(), flags, 0644));
+    if (fd_.IsOpen())
         return OpenResult::Opened;
     if (errno == EEXIST)
         return OpenResult::AlreadyExists;
@@ -33,32 +35,20 @@ long long HttpPictureFile::Size() const
     struct stat status
     {
     };
-    return fd_ >= 0 && fstat(fd_, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+    return fd_.IsOpen() && fstat(fd_.Get(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 
 bool HttpPictureFile::Write(const char* data, std::size_t size)
 {
-    while (size > 0)
-    {
-        const ssize_t written = write(fd_, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return WriteFully(fd_.Get(), data, size);
 }
 
 bool HttpPictureFile::Truncate()
 {
-    return ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0;
+    return ftruncate(fd_.Get(), 0) == 0 && lseek(fd_.Get(), 0, SEEK_SET) == 0;
 }
 
 void HttpPictureFile::Close()
 {
-    if (fd_ >= 0)
-        close(fd_);
-    fd_ = -1;
+    fd_.Reset();
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "platform/file_descriptor.h"
+
 // The local file a transfer writes a picture into. Writes go straight to the file, without buffering
 // in between: the transfer gathers its pieces itself.
 class HttpPictureFile
@@ -28,7 +30,7 @@ public:
     HttpPictureFile& operator=(const HttpPictureFile&) = delete;
 
     [[nodiscard]] OpenResult Open(const std::filesystem::path& path, Mode mode);
-    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    [[nodiscard]] bool IsOpen() const { return fd_.IsOpen(); }
     // Its length in bytes, or -1.
     [[nodiscard]] long long Size() const;
     // False when not everything could be written (a full disk, for instance).
@@ -38,5 +40,5 @@ public:
     void Close();
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
 };

@@ -13,26 +13,26 @@ PauseReserve::~PauseReserve()
 bool PauseReserve::Open(const std::filesystem::path& file)
 {
     Release();
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0)
+    fd_.Reset(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd_.IsOpen())
         return false;
     file_ = file;
     // A reserve a killed run left behind is taken over: its space counts as held.
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    const off_t size = ::lseek(fd_.Get(), 0, SEEK_END);
     held_ = size > 0 ? static_cast<std::int64_t>(size) : 0;
     return true;
 }
 
 bool PauseReserve::Keep(std::int64_t bytes)
 {
-    if (fd_ < 0)
+    if (!fd_.IsOpen())
         return false;
     if (bytes <= held_)
         return true;
     // Allocated blocks, not a sparse length: the space must really be taken from the disk.
     int error = 0;
     do
-        error = ::posix_fallocate(fd_, 0, static_cast<off_t>(bytes));
+        error = ::posix_fallocate(fd_.Get(), 0, static_cast<off_t>(bytes));
     while (error == EINTR);
     if (error != 0)
         return false;
@@ -42,9 +42,7 @@ bool PauseReserve::Keep(std::int64_t bytes)
 
 void PauseReserve::Release()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     held_ = 0;
     if (!file_.empty())
     {

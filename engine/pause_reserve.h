@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/file_descriptor.h"
+
 // Disk space held back for the pause files while a run goes on, so that a disk that fills up can still
 // take the state of the run it stops: the space is given back just before they are written. The space
 // is a file of our own in the picture folder; a run that was killed leaves it to the next, which takes
@@ -23,10 +25,10 @@ public:
     // Gives all of the space back and removes the file.
     void Release();
 
-    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    [[nodiscard]] bool IsOpen() const { return fd_.IsOpen(); }
 
 private:
     std::filesystem::path file_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::int64_t held_ = 0;
 };

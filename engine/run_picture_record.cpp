@@ -29,20 +29,20 @@ std::int32_t FileDateOf(const SystemTime& time)
 _PictureFileRecord MakePictureRecord(const _LinkInfo& link, const CXInternet& transfer, std::string_view storedName,
                                      std::int64_t received)
 {
-    const CImageInfo& facts = transfer.facts;
+    const CImageInfo& facts = transfer.Facts();
     _PictureFileRecord record{};
     record.taskId = link.taskId;
     CopyToField(record.notes, link.text);
     CopyToField(record.savedName, storedName);
     CopyToField(record.fileName, FieldText(facts.urlName));
-    record.fileDate = FileDateOf(transfer.response.lastModified);
+    record.fileDate = FileDateOf(transfer.Response().lastModified);
     CopyToField(record.referrer, link.referrer);
     record.frames = static_cast<std::uint8_t>(facts.frames);
     record.width = static_cast<std::int32_t>(facts.width);
     record.height = static_cast<std::int32_t>(facts.height);
     record.dpi = static_cast<std::int32_t>(facts.dpi);
     record.depth = static_cast<std::uint8_t>(facts.bitsPerPixel);
-    const std::uint32_t announced = transfer.response.contentLength;
+    const std::uint32_t announced = transfer.Response().contentLength;
     record.size = static_cast<std::int32_t>(announced > 0 ? announced : static_cast<std::uint32_t>(received));
     record.type = PictureTypeOfStoredName(storedName);
     return record;

@@ -107,94 +107,77 @@ CXInternet::CXInternet() : buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 CXInternet::~CXInternet() = default;
 
-void CXInternet::ApplySysOptions(const CSysOptions& options)
+int CXInternet::OpenSession(TransferSettings settings)
 {
-    if (options.useProxy != 0)
-    {
-        accessType = AccessType::Proxy;
-        char address[512];
-        std::snprintf(address, sizeof address, "%s:%u", options.proxyAddress.c_str(), options.proxyPort);
-        proxyAddress = address;
-        proxyUser = options.proxyUser;
-        proxyPassword = options.proxyPassword;
-    }
-    else
-    {
-        accessType = AccessType::Direct;
-        proxyAddress.clear();
-        proxyUser.clear();
-        proxyPassword.clear();
-    }
-    agent = options.agent;
-    timeout = static_cast<std::int32_t>(options.timeout * 1000);
-    noCookie = options.noCookie != 0;
-}
-
-int CXInternet::OpenSession()
-{
+    settings_ = std::move(settings);
     connected_ = false;
     currentSite_.clear();
-    CurlClient::Settings settings;
-    settings.agent = agent;
-    if (accessType == AccessType::Proxy)
+    CurlClient::Settings client;
+    client.agent = settings_.agent;
+    if (settings_.accessType == AccessType::Proxy)
     {
-        settings.proxy = proxyAddress;
-        if (!proxyUser.empty())
+        client.proxy = settings_.proxyAddress;
+        if (!settings_.proxyUser.empty())
         {
-            settings.proxyUser = Cut(proxyUser, kCredentialLength);
-            settings.proxyPassword = Cut(proxyPassword, kCredentialLength);
+            client.proxyUser = Cut(settings_.proxyUser, kCredentialLength);
+            client.proxyPassword = Cut(settings_.proxyPassword, kCredentialLength);
         }
     }
-    const std::chrono::milliseconds limit(std::max<std::int32_t>(timeout, 0));
-    settings.connectTimeout = limit;
-    settings.receiveTimeout = limit;
-    settings.lowSpeedTime = std::chrono::ceil<std::chrono::seconds>(limit);
-    settings.cookies = !noCookie;
-    settings.cookieShare = cookies;
-    settings.trustedAuthorityFile = trustedAuthorityFile;
-    return client_.Open(settings) ? kEngineOk : kEngineSessionFailed;
+    const std::chrono::milliseconds limit(std::max<std::int32_t>(settings_.timeout, 0));
+    client.connectTimeout = limit;
+    client.receiveTimeout = limit;
+    client.lowSpeedTime = std::chrono::ceil<std::chrono::seconds>(limit);
+    client.cookies = !settings_.noCookie;
+    client.cookieShare = settings_.cookies;
+    client.trustedAuthorityFile = settings_.trustedAuthorityFile;
+    return client_.Open(client) ? kEngineOk : kEngineSessionFailed;
+}
+
+void CXInternet::SetTask(TransferTask task)
+{
+    task_ = std::move(task);
 }
 
 int CXInternet::Connect(std::string& url, const std::string& referrer)
 {
     if (url.empty())
         return kEngineOk;
-    statusUrl = Cut(url, kStatusUrlLength);
+    statusUrl_ = Cut(url, kStatusUrlLength);
     SetStatus(kStatusAnalysing);
     const std::string trimmed(TrimmedWhiteSpace(url));
     std::int32_t parsed = kEngineOk;
-    for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt)
+    for (int attempt = 0; attempt < std::max(settings_.attempts, 1); ++attempt)
     {
-        parsed = urlParts.ParseUrl(trimmed);
+        parsed = urlParts_.ParseUrl(trimmed);
         if (parsed == kEngineOk || parsed == kEngineBadScheme)
             break;
     }
     if (parsed != kEngineOk)
         return parsed;
-    url = urlParts.url;
-    const bool https = urlParts.service == kServiceHttps;
-    if (!https && urlParts.service != kServiceHttp)
+    url = urlParts_.url;
+    const bool https = urlParts_.service == kServiceHttps;
+    if (!https && urlParts_.service != kServiceHttp)
         return kEngineBadScheme;
-    if (urlParts.userName.empty())
+    if (urlParts_.userName.empty())
     {
-        urlParts.userName = Cut(siteUser, kAccountLength);
-        urlParts.password = Cut(sitePassword, kAccountLength);
+        urlParts_.userName = Cut(task_.siteUser, kAccountLength);
+        urlParts_.password = Cut(task_.sitePassword, kAccountLength);
     }
-    statusUrl = Cut(url, kStatusUrlLength);
+    statusUrl_ = Cut(url, kStatusUrlLength);
     SetStatus(kStatusConnect);
 
     const std::string site =
-        std::string(https ? "https://" : "http://") + urlParts.hostName + ":" + std::to_string(urlParts.port) + "/";
+        std::string(https ? "https://" : "http://") + urlParts_.hostName + ":" + std::to_string(urlParts_.port) + "/";
     if (connected_ && site == currentSite_ && !client_.StopRequested())
         return kEngineOk;
     currentSite_ = site;
-    urlParts.referrer = referrer;
+    urlParts_.referrer = referrer;
     client_.Finish();
     connected_ = client_.IsOpen() && !client_.StopRequested();
     if (!connected_)
         return kEngineCannotConnect;
-    connectionUser_ = urlParts.userName;
-    connectionPassword_ = urlParts.password;
+    connectionUser_ = urlParts_.userName;
+    connectionPassword_ = urlParts_.password;
     return kEngineOk;
 }
 
@@ -202,20 +185,20 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
 {
     if (!connected_)
         return false;
-    httpStatus = 0;
+    httpStatus_ = 0;
     // A refused request reads no headers: the last answer's redirection must not pass for this one's.
-    response.location.clear();
+    response_.location.clear();
     CurlClient::Request request;
-    request.url = urlParts.url;
+    request.url = urlParts_.url;
     request.method = std::string(verb);
     request.headers = HeaderLines(headers);
     request.body = postData;
-    request.referrer = urlParts.referrer;
+    request.referrer = urlParts_.referrer;
     request.user = Cut(connectionUser_, kCredentialLength);
     request.password = Cut(connectionPassword_, kCredentialLength);
     // HTTPS certificates are always verified: a server that fails verification is not fetched.
     CurlClient::Outcome outcome = CurlClient::Outcome::ConnectFailed;
-    for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt)
+    for (int attempt = 0; attempt < std::max(settings_.attempts, 1); ++attempt)
     {
         outcome = client_.Send(request);
         if (outcome == CurlClient::Outcome::Ok || outcome == CurlClient::Outcome::Stopped)
@@ -234,20 +217,20 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
 int CXInternet::CheckStatus()
 {
     const int status = client_.Status();
-    httpStatus = status > 0 ? status : 400;
-    if (httpStatus == 206)
+    httpStatus_ = status > 0 ? status : 400;
+    if (httpStatus_ == 206)
     {
-        response.rangesAccepted = true;
+        response_.rangesAccepted = true;
         return 0;
     }
-    if (httpStatus == 404)
-        lastError = kEngineNotFound;
-    else if (httpStatus == 401 || httpStatus == 403 || httpStatus == 407)
-        lastError = kEngineAccessDenied;
-    else if (httpStatus >= 400 && httpStatus <= 449)
-        lastError = kEngineCannotConnect;
-    else if (httpStatus >= 500)
-        lastError = kEngineServerError;
+    if (httpStatus_ == 404)
+        lastError_ = kEngineNotFound;
+    else if (httpStatus_ == 401 || httpStatus_ == 403 || httpStatus_ == 407)
+        lastError_ = kEngineAccessDenied;
+    else if (httpStatus_ >= 400 && httpStatus_ <= 449)
+        lastError_ = kEngineCannotConnect;
+    else if (httpStatus_ >= 500)
+        lastError_ = kEngineServerError;
     else
         return 0;
     return 1;
@@ -256,20 +239,20 @@ int CXInternet::CheckStatus()
 void CXInternet::ReadResponseFacts()
 {
     const std::optional<std::string> location = client_.Header("Location");
-    response.location = location ? Cut(*location, kLocationLength) : std::string();
-    response.contentLength = ContentLengthOf(client_.Header("Content-Length"));
-    response.lastModified = SystemTimeOf(client_.LastModified());
+    response_.location = location ? Cut(*location, kLocationLength) : std::string();
+    response_.contentLength = ContentLengthOf(client_.Header("Content-Length"));
+    response_.lastModified = SystemTimeOf(client_.LastModified());
     std::string ranges = client_.Header("Accept-Ranges").value_or("").substr(0, 4);
     std::transform(ranges.begin(), ranges.end(), ranges.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    response.rangesAccepted = ranges == "byte" || httpStatus == 206;
+    response_.rangesAccepted = ranges == "byte" || httpStatus_ == 206;
 }
 
 void CXInternet::CountReceived(std::size_t count)
 {
-    if (counters != nullptr)
-        counters->bytesReceived.fetch_add(static_cast<std::int64_t>(count));
-    progressDone += static_cast<std::uint32_t>(count);
+    if (settings_.counters != nullptr)
+        settings_.counters->bytesReceived.fetch_add(static_cast<std::int64_t>(count));
+    progressDone_ += static_cast<std::uint32_t>(count);
 }
 
 std::size_t CXInternet::ReadPiece(char* into, std::size_t space)
@@ -282,10 +265,10 @@ std::size_t CXInternet::ReadPiece(char* into, std::size_t space)
     // No data came: the server stalled, or the run is being stopped.
     case CurlClient::Outcome::TimedOut:
     case CurlClient::Outcome::Stopped:
-        lastError = kEngineCannotConnect;
+        lastError_ = kEngineCannotConnect;
         return 0;
     default:
-        lastError = kEngineReadFailed;
+        lastError_ = kEngineReadFailed;
         return 0;
     }
 }
@@ -298,58 +281,65 @@ bool CXInternet::PassesCurrentProfile() const
 std::string_view CXInternet::FailedCurrentProfileTest() const
 {
     PictureFacts picture;
-    picture.type = facts.type;
-    picture.width = facts.width;
-    picture.height = facts.height;
-    picture.depth = static_cast<std::uint16_t>(facts.bitsPerPixel);
-    picture.size = facts.fileSize;
-    picture.dpi = facts.dpi;
-    picture.frames = facts.frames;
-    return FailedProfileTest(picture, profile);
+    picture.type = facts_.type;
+    picture.width = facts_.width;
+    picture.height = facts_.height;
+    picture.depth = static_cast<std::uint16_t>(facts_.bitsPerPixel);
+    picture.size = facts_.fileSize;
+    picture.dpi = facts_.dpi;
+    picture.frames = facts_.frames;
+    return FailedProfileTest(picture, task_.profile);
 }
 
-std::int64_t CXInternet::AnalyseAndDecide(std::size_t count, std::uint32_t size, HttpPictureFile& file,
-                                          std::optional<std::filesystem::path>& madeFile)
+bool CXInternet::ReadSizeFromFile(const std::filesystem::path& file)
 {
-    facts.fileSize = size;
-    const std::string name = NameForAnalysis(urlParts.object);
-    (void)facts.AnalyseHeader(name.c_str(), reinterpret_cast<const unsigned char*>(buffer_.get()), count);
-    if (facts.type == IMG_UNKNOWN)
-        return 0; // a page: it stays in the buffer
-    const bool picture = IsPictureType(facts.type);
+    return facts_.ReadSizeFromFile(file);
+}
+
+std::optional<TransferEnd> CXInternet::AnalyseAndDecide(std::size_t count, std::uint32_t size, HttpPictureFile& file,
+                                                        std::optional<std::filesystem::path>& madeFile)
+{
+    facts_.fileSize = size;
+    const std::string name = NameForAnalysis(urlParts_.object);
+    (void)facts_.AnalyseHeader(name.c_str(), reinterpret_cast<const unsigned char*>(buffer_.get()), count);
+    if (facts_.type == IMG_UNKNOWN)
+        return std::nullopt; // a page: it stays in the buffer
+    const bool picture = IsPictureType(facts_.type);
     if (!PassesCurrentProfile())
-        return picture ? -3 : 0;
-    if (!picture || file.IsOpen() || std::strlen(facts.storeName) <= 10)
-        return 0;
+        return picture ? std::optional(TransferEnd::Refused) : std::nullopt;
+    if (!picture || file.IsOpen() || std::strlen(facts_.storeName) <= 10)
+        return std::nullopt;
     return OpenStoredFile(file, madeFile);
 }
 
-std::int64_t CXInternet::OpenStoredFile(HttpPictureFile& file, std::optional<std::filesystem::path>& madeFile)
+std::optional<TransferEnd> CXInternet::OpenStoredFile(HttpPictureFile& file,
+                                                      std::optional<std::filesystem::path>& madeFile)
 {
-    const std::string_view storeName(facts.storeName);
+    const std::string_view storeName(facts_.storeName);
     // With the picture database at hand a file under the stored name that it does not know is no
     // duplicate (the picture replaces it); without one, the folder is the only record there is.
     std::error_code error;
-    const std::optional<std::filesystem::path> stored = StoredNameToPath(pictureFolder, storeName);
-    const bool recorded = storedNames != nullptr ? storedNames->NameInUse(storeName.substr(0, kDuplicateNameLength))
-                                                 : stored && std::filesystem::exists(*stored, error);
+    const std::optional<std::filesystem::path> stored = StoredNameToPath(settings_.pictureFolder, storeName);
+    const bool recorded = settings_.storedNames != nullptr
+                              ? settings_.storedNames->NameInUse(storeName.substr(0, kDuplicateNameLength))
+                              : stored && std::filesystem::exists(*stored, error);
     if (recorded)
     {
-        lastError = kEngineDuplicatePicture;
-        return -2;
+        lastError_ = kEngineDuplicatePicture;
+        return TransferEnd::Duplicate;
     }
     // The picture takes its stored name only once its record is written (the worker moves it there).
     // Another transfer of the same picture in progress has its temporary file: a duplicate too.
-    const std::optional<std::filesystem::path> path = IncomingPicturePath(pictureFolder, storeName);
+    const std::optional<std::filesystem::path> path = IncomingPicturePath(settings_.pictureFolder, storeName);
     if (!path)
     {
-        lastError = kEngineCreateFailed;
-        return -1;
+        lastError_ = kEngineCreateFailed;
+        return TransferEnd::Failed;
     }
-    if (roomToStore && !roomToStore())
+    if (settings_.roomToStore && !settings_.roomToStore())
     {
-        lastError = kEngineWriteFailed;
-        return kNoRoom;
+        lastError_ = kEngineWriteFailed;
+        return TransferEnd::NoRoom;
     }
     HttpPictureFile::OpenResult opened = file.Open(*path, HttpPictureFile::Mode::CreateNew);
     if (opened == HttpPictureFile::OpenResult::NoFolder)
@@ -360,62 +350,62 @@ std::int64_t CXInternet::OpenStoredFile(HttpPictureFile& file, std::optional<std
     }
     if (opened == HttpPictureFile::OpenResult::AlreadyExists)
     {
-        lastError = kEngineDuplicatePicture;
-        return -2;
+        lastError_ = kEngineDuplicatePicture;
+        return TransferEnd::Duplicate;
     }
     if (opened != HttpPictureFile::OpenResult::Opened)
     {
-        lastError = kEngineCreateFailed;
-        return -1;
+        lastError_ = kEngineCreateFailed;
+        return TransferEnd::Failed;
     }
     madeFile = *path;
-    return 0;
+    return std::nullopt;
 }
 
-std::int64_t CXInternet::WriteFailed(int error)
+TransferResult CXInternet::Fail(std::int32_t error)
+{
+    lastError_ = error;
+    return {TransferEnd::Failed, 0};
+}
+
+TransferResult CXInternet::WriteFailed(int error)
 {
     client_.Finish();
-    lastError = kEngineWriteFailed;
+    lastError_ = kEngineWriteFailed;
     SetStatus(kStatusWaiting);
     // A full disk is no fault of the picture: the run pauses and fetches it again later.
-    if ((error == ENOSPC || error == EDQUOT) && diskFull)
+    if ((error == ENOSPC || error == EDQUOT) && settings_.diskFull)
     {
-        diskFull();
-        return kNoRoom;
+        settings_.diskFull();
+        return {TransferEnd::NoRoom, 0};
     }
-    return -1;
+    return {TransferEnd::Failed, 0};
 }
 
 std::int64_t CXInternet::PictureSizeLimit() const
 {
-    const std::int64_t cap = std::min(pictureSizeCap, kRecordSizeCap);
-    return profile.maxSize != 0 ? std::min<std::int64_t>(profile.maxSize, cap) : cap;
+    const std::int64_t cap = std::min(settings_.pictureSizeCap, kPictureRecordSizeCap);
+    return task_.profile.maxSize != 0 ? std::min<std::int64_t>(task_.profile.maxSize, cap) : cap;
 }
 
-std::int64_t CXInternet::TooLarge(HttpPictureFile& file, const std::filesystem::path& path)
+TransferResult CXInternet::TooLarge(HttpPictureFile& file, const std::filesystem::path& path)
 {
     file.Close();
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     client_.Finish();
-    lastError = kEngineReadFailed;
+    lastError_ = kEngineReadFailed;
     SetStatus(kStatusWaiting);
-    return -1;
+    return {TransferEnd::Failed, 0};
 }
 
-std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const std::string& postData)
+TransferResult CXInternet::Download(const std::filesystem::path& localPath, const std::string& postData)
 {
     if (!connected_)
-    {
-        lastError = kEngineCannotConnect;
-        return -1;
-    }
+        return Fail(kEngineCannotConnect);
     const bool post = !postData.empty();
     if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
-    {
-        lastError = kEngineCannotConnect;
-        return -1;
-    }
+        return Fail(kEngineCannotConnect);
     HttpPictureFile file;
     std::optional<std::filesystem::path> madeFile;
     if (!localPath.empty())
@@ -423,21 +413,20 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
         if (file.Open(localPath, HttpPictureFile::Mode::Replace) != HttpPictureFile::OpenResult::Opened)
         {
             client_.Finish();
-            lastError = kEngineCreateFailed;
-            return -1;
+            return Fail(kEngineCreateFailed);
         }
         madeFile = localPath;
     }
     ReadResponseFacts();
-    progressTotal = response.contentLength;
-    progressDone = 0;
+    progressTotal_ = response_.contentLength;
+    progressDone_ = 0;
     SetStatus(kStatusStart);
-    lastError = 0;
+    lastError_ = 0;
 
     char* const buffer = buffer_.get();
     std::size_t pending = 0;
     std::int64_t total = 0;
-    std::int64_t decision = 0;
+    std::optional<TransferEnd> decision;
     bool analysed = false;
     // A picture whose writing failed is removed: a partial file under its store name would later pass
     // for a stored duplicate.
@@ -456,7 +445,7 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
         const std::size_t count = ReadPiece(buffer + pending, kMaxPending - pending);
         if (count == 0)
         {
-            bodyEnded = lastError == kEngineOk;
+            bodyEnded = lastError_ == kEngineOk;
             break;
         }
         total += static_cast<std::int64_t>(count);
@@ -465,14 +454,14 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
         if (!analysed && pending > kAnalysedBytes)
         {
             analysed = true;
-            decision = AnalyseAndDecide(kAnalysedBytes, response.contentLength, file, madeFile);
-            if (decision != 0)
+            decision = AnalyseAndDecide(kAnalysedBytes, response_.contentLength, file, madeFile);
+            if (decision)
                 break;
         }
         // An endless or oversized picture is not read on for ever.
         if (madeFile && total > PictureSizeLimit())
             return TooLarge(file, *madeFile);
-        if (file.IsOpen() && pending > static_cast<std::size_t>(flushThreshold))
+        if (file.IsOpen() && pending > static_cast<std::size_t>(settings_.flushThreshold))
         {
             if (!file.Write(buffer, pending))
                 return writeFailed();
@@ -481,8 +470,8 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
         SetStatus(kStatusDownloading);
     }
     // A body short of its announced length was cut, however its connection ended.
-    if (bodyEnded && decision == 0 && total < static_cast<std::int64_t>(response.contentLength))
-        lastError = kEngineReadFailed;
+    if (bodyEnded && !decision && total < static_cast<std::int64_t>(response_.contentLength))
+        lastError_ = kEngineReadFailed;
     if (pending > 0)
     {
         if (!analysed)
@@ -493,53 +482,47 @@ std::int64_t CXInternet::Download(const std::filesystem::path& localPath, const 
     buffer[pending] = '\0';
     file.Close();
     client_.Finish();
-    if (madeFile && IsPictureType(facts.type) && !PassesCurrentProfile())
+    if (madeFile && IsPictureType(facts_.type) && !PassesCurrentProfile())
     {
         std::error_code ignored;
         std::filesystem::remove(*madeFile, ignored);
         SetStatus(kStatusWaiting);
-        return -3;
+        return {TransferEnd::Refused, 0};
     }
     SetStatus(kStatusWaiting);
-    return decision != 0 ? decision : total;
+    if (decision)
+        return {*decision, 0};
+    return {TransferEnd::Stored, total};
 }
 
-std::int64_t CXInternet::Resume(std::string_view storedName, const std::string& postData)
+TransferResult CXInternet::Resume(std::string_view storedName, const std::string& postData)
 {
     if (!connected_)
-    {
-        lastError = kEngineCannotConnect;
-        return -1;
-    }
-    const std::optional<std::filesystem::path> path = IncomingPicturePath(pictureFolder, storedName);
+        return Fail(kEngineCannotConnect);
+    const std::optional<std::filesystem::path> path = IncomingPicturePath(settings_.pictureFolder, storedName);
     if (!path)
-    {
-        lastError = kEngineCreateFailed;
-        return -1;
-    }
-    if (!response.rangesAccepted || !postData.empty())
+        return Fail(kEngineCreateFailed);
+    if (!response_.rangesAccepted || !postData.empty())
         return Download(*path, postData);
     HttpPictureFile file;
     if (file.Open(*path, HttpPictureFile::Mode::Append) != HttpPictureFile::OpenResult::Opened)
-    {
-        lastError = kEngineCreateFailed;
-        return -1;
-    }
+        return Fail(kEngineCreateFailed);
     std::int64_t size = file.Size();
     if (size < 1)
     {
         file.Close();
         return Download(*path, postData);
     }
-    progressTotal = response.contentLength;
-    progressDone = static_cast<std::uint32_t>(size);
+    progressTotal_ = response_.contentLength;
+    progressDone_ = static_cast<std::uint32_t>(size);
     SetStatus(kStatusResume);
     const std::string headers = "Accept: */*\r\nRange: bytes=" + std::to_string(size) + "-\r\n\r\n";
+    // A refused request has its result code from the status already.
     if (!OpenRequest("GET", headers, {}))
-        return -1;
-    lastError = 0;
+        return {TransferEnd::Failed, 0};
+    lastError_ = 0;
     // A server that ignores the range sends the whole picture: it replaces what was there.
-    if (httpStatus == 200)
+    if (httpStatus_ == 200)
     {
         if (!file.Truncate())
             return WriteFailed(errno);
@@ -559,7 +542,7 @@ std::int64_t CXInternet::Resume(std::string_view storedName, const std::string& 
     file.Close();
     client_.Finish();
     SetStatus(kStatusWaiting);
-    return size + appended;
+    return {TransferEnd::Stored, size + appended};
 }
 
 std::int64_t CXInternet::FetchToMemory(std::span<char> destination, const std::string& postData)
@@ -569,8 +552,8 @@ std::int64_t CXInternet::FetchToMemory(std::span<char> destination, const std::s
     const bool post = !postData.empty();
     if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
         return -1;
-    progressTotal = ContentLengthOf(client_.Header("Content-Length"));
-    progressDone = 0;
+    progressTotal_ = ContentLengthOf(client_.Header("Content-Length"));
+    progressDone_ = 0;
     SetStatus(kStatusStart);
     const std::size_t capacity = std::min(destination.size() - 1, kMaxPending);
     std::size_t received = 0;
@@ -596,37 +579,38 @@ void CXInternet::SetStatus(int kind)
     switch (kind)
     {
     case kStatusConnect:
-        text = "Connect to " + statusUrl;
+        text = "Connect to " + statusUrl_;
         break;
     case kStatusStart:
-        text = "Start download <" + statusUrl + ">";
+        text = "Start download <" + statusUrl_ + ">";
         break;
     case kStatusResume:
-        text = "Resume download <" + statusUrl + ">";
+        text = "Resume download <" + statusUrl_ + ">";
         break;
     case kStatusDownloading:
-        text = "Downloading <" + statusUrl + ">";
+        text = "Downloading <" + statusUrl_ + ">";
         // In 64 bits: a byte count times 100 overflows 32 bits above 42 MB.
-        if (progressTotal == 0)
+        if (progressTotal_ == 0)
             percent.reset();
         else
-            percent = static_cast<int>(std::min<std::uint64_t>(std::uint64_t{progressDone} * 100 / progressTotal, 100));
+            percent =
+                static_cast<int>(std::min<std::uint64_t>(std::uint64_t{progressDone_} * 100 / progressTotal_, 100));
         break;
     case kStatusWaiting:
         text = "Waiting...";
         break;
     case kStatusAnalysing:
-        text = "Analyst URL: " + statusUrl;
+        text = "Analyst URL: " + statusUrl_;
         break;
     default:
         return;
     }
     // Repeating what the row already shows would only cost the front end a redraw per piece received.
-    if (observer == nullptr || (text == lastStatusText_ && percent == lastStatusPercent_))
+    if (settings_.observer == nullptr || (text == lastStatusText_ && percent == lastStatusPercent_))
         return;
     lastStatusText_ = text;
     lastStatusPercent_ = percent;
-    observer->ConnectionStatus(statusItem, text, percent);
+    settings_.observer->ConnectionStatus(settings_.statusItem, text, percent);
 }
 
 void CXInternet::RequestStop()

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 
 namespace
@@ -22,21 +23,11 @@ bool CopyBytes(int from, int to)
     char buffer[64 * 1024];
     for (;;)
     {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        ssize_t written = 0;
-        while (written < got)
-        {
-            const ssize_t put = ::write(to, buffer + written, static_cast<std::size_t>(got - written));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            written += put;
-        }
+        const IoResult got = ReadFully(from, buffer, sizeof buffer);
+        if (got.end == IoEnd::Failed || !WriteFully(to, buffer, got.bytes))
+            return false;
+        if (!got.Complete())
+            return true;
     }
 }
 

@@ -1,7 +1,6 @@
 // The project file functions of CProject.
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
@@ -15,6 +14,7 @@
 #include "model/project.h"
 #include "model/project_picture_database.h"
 #include "platform/durable_file.h"
+#include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 #include "platform/prompter.h"
 #include "platform/read_only_mount.h"
@@ -28,59 +28,38 @@ namespace
 // The project file holds site passwords in plain text, so only its owner may read it.
 constexpr mode_t kProjectFileMode = 0600;
 
-// Reads up to size bytes; fewer only at the end of the file. -1 on a read error.
-ssize_t ReadFully(int fd, void* into, std::size_t size)
+// Opens a regular file for reading and writing, as a project is kept; none when that is not possible.
+FileDescriptor OpenForUpdate(const std::filesystem::path& path)
 {
-    auto* bytes = static_cast<char*>(into);
-    std::size_t done = 0;
-    while (done < size)
-    {
-        const ssize_t got = ::read(fd, bytes + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-// Opens a regular file for reading and writing, as a project is kept; -1 when that is not possible.
-int OpenForUpdate(const std::filesystem::path& path)
-{
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     // A project on a read-only file system can still be read; nothing can ever be saved over it there.
-    if (fd < 0 && OnReadOnlyFileSystem(path))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
+    if (!file.IsOpen() && OnReadOnlyFileSystem(path))
+        file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status
     {
     };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return FileDescriptor();
+    return file;
 }
 
 // The whole file as it stands; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
 {
-    const FileDescriptor file(path.empty() ? -1 : OpenForUpdate(path));
-    if (file.Get() < 0)
+    const FileDescriptor file = path.empty() ? FileDescriptor() : OpenForUpdate(path);
+    if (!file.IsOpen())
         return std::nullopt;
     std::string bytes;
     char buffer[65536];
-    ssize_t got = 0;
-    while ((got = ReadFully(file.Get(), buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    if (got < 0)
-        return std::nullopt;
-    return bytes;
+    for (;;)
+    {
+        const IoResult got = ReadFully(file.Get(), buffer, sizeof buffer);
+        if (got.end == IoEnd::Failed)
+            return std::nullopt;
+        bytes.append(buffer, got.bytes);
+        if (!got.Complete())
+            return bytes;
+    }
 }
 
 // The warning for a file whose last task record is cut short, naming what the cut record still tells.
@@ -132,7 +111,7 @@ int CProject::CreateProjectFile(const std::filesystem::path& path)
     header.created = static_cast<std::uint32_t>(std::time(nullptr));
     if (!WriteFileDurably(path, header.Encode(), kProjectFileMode, faults_))
         return 0;
-    if (const FileDescriptor check(OpenForUpdate(path)); check.Get() < 0)
+    if (const FileDescriptor check = OpenForUpdate(path); !check.IsOpen())
     {
         lastError_ = StoreError::OpenFailed;
         return 0;
@@ -154,33 +133,32 @@ int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& promp
 {
     CloseProjectFiles();
     lastError_ = StoreError::None;
-    const FileDescriptor file(OpenForUpdate(path));
-    if (file.Get() < 0)
+    const FileDescriptor file = OpenForUpdate(path);
+    if (!file.IsOpen())
         return FailOpen(StoreError::OpenFailed);
 
     std::string headerBytes(ProjectFileHeader::kHeaderSize, '\0');
-    const ssize_t headerRead = ReadFully(file.Get(), headerBytes.data(), headerBytes.size());
-    headerBytes.resize(headerRead < 0 ? 0 : static_cast<std::size_t>(headerRead));
+    const IoResult headerRead = ReadFully(file.Get(), headerBytes.data(), headerBytes.size());
+    headerBytes.resize(headerRead.end == IoEnd::Failed ? 0 : headerRead.bytes);
     ProjectFileHeader header;
     if (const StoreError error = ProjectFileHeader::Decode(headerBytes, header); error != StoreError::None)
         return FailOpen(error);
 
     tasks_.records.clear();
     _TaskInfo record;
-    ssize_t got = 0;
-    while ((got = ReadFully(file.Get(), &record, sizeof record)) == static_cast<ssize_t>(sizeof record))
+    IoResult got;
+    while ((got = ReadFully(file.Get(), &record, sizeof record)).Complete())
     {
         if (StoreError error = StoreError::None; !tasks_.Append(record, error))
             return FailOpen(error);
     }
-    if (got < 0 || tasks_.records.empty())
+    if (got.end == IoEnd::Failed || tasks_.records.empty())
         return FailOpen(StoreError::None);
     // A cut last record is ignored as the format wants, but the user hears of it and the file as found
     // survives the next save.
     const std::optional<std::string> raggedTail =
-        got > 0 ? std::optional(
-                      RaggedTailWarning(path, reinterpret_cast<const char*>(&record), static_cast<std::size_t>(got)))
-                : std::nullopt;
+        got.bytes > 0 ? std::optional(RaggedTailWarning(path, reinterpret_cast<const char*>(&record), got.bytes))
+                      : std::nullopt;
 
     if (header.HasPassword())
     {

@@ -1,9 +1,10 @@
 #include "model/random_access_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/fd_io.h"
 
 bool RandomAccessFile::Open(const std::filesystem::path& file, Mode mode)
 {
@@ -21,51 +22,26 @@ bool RandomAccessFile::Open(const std::filesystem::path& file, Mode mode)
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
     }
-    fd_ = ::open(file.c_str(), flags, 0644);
-    return fd_ >= 0;
+    fd_.Reset(::open(file.c_str(), flags, 0644));
+    return fd_.IsOpen();
 }
 
 void RandomAccessFile::Close()
 {
-    if (fd_ >= 0)
-    {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.Reset();
 }
 
 std::optional<std::size_t> RandomAccessFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) const
 {
-    auto* bytes = static_cast<char*>(data);
-    std::size_t done = 0;
-    while (done < size)
-    {
-        const ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    const IoResult got = ReadFullyAt(fd_.Get(), offset, data, size);
+    if (got.end == IoEnd::Failed)
+        return std::nullopt;
+    return got.bytes;
 }
 
 bool RandomAccessFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
 {
-    const auto* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size)
-    {
-        const ssize_t written = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
+    return WriteFullyAt(fd_.Get(), offset, data, size);
 }
 
 std::optional<std::uint64_t> RandomAccessFile::Size() const
@@ -73,12 +49,12 @@ std::optional<std::uint64_t> RandomAccessFile::Size() const
     struct stat status
     {
     };
-    if (::fstat(fd_, &status) != 0)
+    if (::fstat(fd_.Get(), &status) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
 }
 
 bool RandomAccessFile::Sync()
 {
-    return fd_ >= 0 && ::fdatasync(fd_) == 0;
+    return fd_.IsOpen() && ::fdatasync(fd_.Get()) == 0;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/file_descriptor.h"
+
 // A file read and written at explicit positions, so that no operation depends on where another one left
 // a shared file position. Closed at destruction.
 class RandomAccessFile
@@ -23,7 +25,7 @@ public:
     };
     [[nodiscard]] bool Open(const std::filesystem::path& file, Mode mode);
     void Close();
-    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    [[nodiscard]] bool IsOpen() const { return fd_.IsOpen(); }
 
     // The number of bytes read: less than size only at the end of the file; nullopt on an error.
     [[nodiscard]] std::optional<std::size_t> ReadAt(std::uint64_t offset, void* data, std::size_t size) const;
@@ -34,5 +36,5 @@ public:
     [[nodiscard]] bool Sync();
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
 };

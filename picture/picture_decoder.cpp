@@ -1,7 +1,6 @@
 #include "picture/picture_decoder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -9,6 +8,8 @@
 #include <unistd.h>
 
 #include "picture/format_decoders.h"
+#include "platform/fd_io.h"
+#include "platform/file_descriptor.h"
 
 namespace
 {
@@ -17,21 +18,15 @@ bool StartsWith(std::span<const std::uint8_t> data, std::string_view signature)
     return data.size() >= signature.size() && std::memcmp(data.data(), signature.data(), signature.size()) == 0;
 }
 
-struct FileCloser
-{
-    int fd;
-    ~FileCloser() { ::close(fd); }
-};
-
 // Reads the whole file into the buffer, growing it when needed; the number of bytes read, or the reason
 // for failing.
 DecodeResult ReadWholeFile(const std::filesystem::path& file, std::unique_ptr<std::uint8_t[]>& buffer,
                            std::size_t& capacity, std::size_t& size)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const FileDescriptor opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = opened.Get();
     if (fd < 0)
         return DecodeResult::Unreadable;
-    const FileCloser closer{fd};
     struct stat status
     {
     };
@@ -49,19 +44,10 @@ DecodeResult ReadWholeFile(const std::filesystem::path& file, std::unique_ptr<st
         buffer = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
         capacity = grown;
     }
-    size = 0;
-    while (size < wanted)
-    {
-        const ssize_t got = ::read(fd, buffer.get() + size, wanted - size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return DecodeResult::Unreadable;
-        if (got == 0)
-            break; // the file shrank while being read: decode what is there
-        size += static_cast<std::size_t>(got);
-    }
-    return DecodeResult::Ok;
+    // A file that shrank while being read ends early: what is there is decoded.
+    const IoResult got = ReadFully(fd, buffer.get(), wanted);
+    size = got.bytes;
+    return got.end == IoEnd::Failed ? DecodeResult::Unreadable : DecodeResult::Ok;
 }
 } // namespace
 

@@ -1,11 +1,12 @@
 #include "platform/durable_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/fd_io.h"
 
 DurableFile::DurableFile(std::filesystem::path target, mode_t mode, WriteFaults* faults)
     : target_(std::move(target)), mode_(mode), faults_(faults)
@@ -23,13 +24,13 @@ bool DurableFile::Open()
     std::string pattern = target_.string() + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    fd_ = ::mkstemp(name.data());
-    if (fd_ < 0)
+    fd_.Reset(::mkstemp(name.data()));
+    if (!fd_.IsOpen())
         return false;
     temporary_ = name.data();
     failed_ = false;
     writes_ = 0;
-    if (::fchmod(fd_, mode_) != 0)
+    if (::fchmod(fd_.Get(), mode_) != 0)
     {
         Abandon();
         return false;
@@ -39,7 +40,7 @@ bool DurableFile::Open()
 
 bool DurableFile::Write(const void* data, std::size_t size)
 {
-    if (fd_ < 0 || failed_)
+    if (!fd_.IsOpen() || failed_)
         return false;
     ++writes_;
     if (faults_ != nullptr && faults_->FailWrite(writes_))
@@ -47,33 +48,20 @@ bool DurableFile::Write(const void* data, std::size_t size)
         failed_ = true;
         return false;
     }
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t written = ::write(fd_, bytes, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            failed_ = true;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    if (!WriteFully(fd_.Get(), data, size))
+        failed_ = true;
+    return !failed_;
 }
 
 bool DurableFile::Commit()
 {
-    if (fd_ < 0 || failed_)
+    if (!fd_.IsOpen() || failed_)
     {
         Abandon();
         return false;
     }
-    const bool synced = ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
+    const bool synced = ::fsync(fd_.Get()) == 0;
+    const bool closed = fd_.Close();
     if (!synced || !closed || !RenameDurably(temporary_, target_))
     {
         Abandon();
@@ -85,11 +73,7 @@ bool DurableFile::Commit()
 
 void DurableFile::Abandon()
 {
-    if (fd_ >= 0)
-    {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.Reset();
     if (!temporary_.empty())
     {
         ::unlink(temporary_.c_str());
@@ -109,10 +93,7 @@ bool RenameDurably(const std::filesystem::path& from, const std::filesystem::pat
         return false;
     // The rename itself must reach the disk, or a crash could bring the old file back.
     const auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.IsOpen())
+        ::fsync(dir.Get());
     return true;
 }

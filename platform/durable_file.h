@@ -5,6 +5,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "platform/file_descriptor.h"
+
 // Test seam: decides whether the n-th write (counting from 1) of a DurableFile fails, so that tests
 // can prove that a store survives a failure at every point of its replacement.
 class WriteFaults
@@ -41,7 +43,7 @@ private:
     mode_t mode_;
     WriteFaults* faults_;
     std::size_t writes_ = 0;
-    int fd_ = -1;
+    FileDescriptor fd_;
     bool failed_ = false;
 };
 

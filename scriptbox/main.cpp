@@ -11,12 +11,13 @@
 #include <QCoreApplication>
 
 #include "analysis/scriptbox_protocol.h"
+#include "platform/fd_io.h"
+#include "platform/file_descriptor.h"
 #include "scriptbox/call_filter.h"
 #include "scriptbox/document_run.h"
 #include "scriptbox/exit_codes.h"
 #include "scriptbox/markup_parser.h"
 #include "scriptbox/sandbox.h"
-#include "scriptbox/stream_io.h"
 #include "scriptbox/watchdog.h"
 
 namespace
@@ -57,14 +58,14 @@ int Serve(Watchdog& watchdog)
     for (;;)
     {
         std::string header(kScriptboxRequestHeaderSize, '\0');
-        const ReadResult headerRead = ReadExactly(STDIN_FILENO, header);
-        if (headerRead == ReadResult::EndOfInput)
+        const IoResult headerRead = ReadFully(STDIN_FILENO, header.data(), header.size());
+        if (headerRead.end == IoEnd::EndOfInput && headerRead.bytes == 0)
             return kExitDone;
-        const auto request = headerRead == ReadResult::Complete ? DecodeScriptboxRequestHeader(header) : std::nullopt;
+        const auto request = headerRead.Complete() ? DecodeScriptboxRequestHeader(header) : std::nullopt;
         if (!request)
             return kExitBadInput;
         std::string document(request->documentLength, '\0');
-        if (ReadExactly(STDIN_FILENO, document) != ReadResult::Complete)
+        if (!ReadFully(STDIN_FILENO, document.data(), document.size()).Complete())
             return kExitBadInput;
 #ifdef FOTORAKE_TEST_HOOKS
         if (kForbiddenCallDocument != nullptr && document == kForbiddenCallDocument)
@@ -76,7 +77,7 @@ int Serve(Watchdog& watchdog)
         LimitProcessorTime(std::chrono::ceil<std::chrono::seconds>(budget) + std::chrono::seconds(2));
         DocumentRun run(watchdog, std::chrono::steady_clock::now() + budget);
         const ScriptboxAnswer answer = run.Run(document);
-        if (!WriteAll(STDOUT_FILENO, EncodeScriptboxAnswer(answer)))
+        if (!WriteFully(STDOUT_FILENO, EncodeScriptboxAnswer(answer)))
             return kExitWriteFailed;
     }
 }
@@ -91,7 +92,9 @@ int main(int argc, char** argv)
     qInstallMessageHandler(DropMessage);
     InitMarkupParser();
 
-    const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    // Read by the watchdog for the helper's whole life; the call filter allows reads of this one file.
+    const FileDescriptor statmFile(open("/proc/self/statm", O_RDONLY | O_CLOEXEC));
+    const int statm = statmFile.Get();
     if (statm < 0)
         return kExitNoStart;
     Watchdog watchdog(statm, kResidentLimit);
@@ -101,7 +104,7 @@ int main(int argc, char** argv)
     if (filter == CallFilterResult::Failed)
         return kExitNoStart;
     const std::uint32_t flags = filter == CallFilterResult::NoKernelSupport ? std::uint32_t{kScriptboxUnfiltered} : 0;
-    if (!WriteAll(STDOUT_FILENO, EncodeScriptboxHello(flags)))
+    if (!WriteFully(STDOUT_FILENO, EncodeScriptboxHello(flags)))
         return kExitWriteFailed;
     return Serve(watchdog);
 }

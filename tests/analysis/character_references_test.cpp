@@ -78,8 +78,8 @@ TEST(CHtmlParserCharacterReferences, ScriptFilesAndHandlersAreDecoded)
 {
     FakeScriptFetcher fetcher;
     CHtmlParser parser;
-    parser.transfer = &fetcher;
-    parser.scriptSupport = 0;
+    parser.SetScriptFetcher(&fetcher);
+    parser.SetScriptSupport(0);
     (void)ParseLinks(parser,
                      "<script src=\"lib.js?a=1&amp;b=2\"></script><script src='lib.js?a=1&#38;c=&quot;3&quot;'>"
                      "</script><a href=\"javascript:go('a&amp;b')\">x</a>"
@@ -87,7 +87,8 @@ TEST(CHtmlParserCharacterReferences, ScriptFilesAndHandlersAreDecoded)
                      "http://h/d/p.html");
     EXPECT_EQ(fetcher.requests,
               (std::vector<std::string>{"http://h:80/d/lib.js?a=1&b=2", "http://h:80/d/lib.js?a=1&c=\"3\""}));
-    EXPECT_EQ(parser.handlers, "<SCRIPT language=\"JavaScript\">\r\ngo('a&b')\r\n</SCRIPT>\r\n"
-                               "<SCRIPT language=\"JavaScript\">\r\nlocation.href=\"i.html?a=1&b=2\"\r\n</SCRIPT>\r\n");
+    EXPECT_EQ(parser.Handlers(),
+              "<SCRIPT language=\"JavaScript\">\r\ngo('a&b')\r\n</SCRIPT>\r\n"
+              "<SCRIPT language=\"JavaScript\">\r\nlocation.href=\"i.html?a=1&b=2\"\r\n</SCRIPT>\r\n");
 }
 } // namespace

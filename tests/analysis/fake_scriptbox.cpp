@@ -16,33 +16,18 @@
 #include <unistd.h>
 
 #include "analysis/scriptbox_protocol.h"
+#include "platform/fd_io.h"
 
 namespace
 {
 bool ReadExactly(std::string& buffer)
 {
-    std::size_t filled = 0;
-    while (filled < buffer.size())
-    {
-        const ssize_t got = read(STDIN_FILENO, buffer.data() + filled, buffer.size() - filled);
-        if (got <= 0)
-            return false;
-        filled += static_cast<std::size_t>(got);
-    }
-    return true;
+    return ReadFully(STDIN_FILENO, buffer.data(), buffer.size()).Complete();
 }
 
 bool WriteAll(const std::string& bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t put = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    return WriteFully(STDOUT_FILENO, bytes);
 }
 
 ScriptboxAnswer EntriesFrom(const std::string& document)

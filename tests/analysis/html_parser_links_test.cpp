@@ -115,7 +115,7 @@ TEST(CHtmlParserLinks, TextFallsBackToAltThenInheritedTextThenTitle)
 
     CHtmlParser parser;
     (void)ParseLinks(parser, page, kPage);
-    EXPECT_EQ(parser.pageTitle, "My pictures");
+    EXPECT_EQ(parser.PageTitle(), "My pictures");
 }
 
 TEST(CHtmlParserLinks, AnchorTextIsCutTo64BytesAtACharacterBoundary)

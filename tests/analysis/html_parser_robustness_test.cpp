@@ -55,7 +55,7 @@ TEST(CHtmlParserRobustness, HostilePagesEndCleanly)
     {
         SCOPED_TRACE(c.name);
         CHtmlParser parser;
-        parser.transfer = &fetcher;
+        parser.SetScriptFetcher(&fetcher);
         (void)ParseLinks(parser, c.page, kPage);
     }
 }
@@ -106,9 +106,9 @@ TEST(CHtmlParserRobustness, ManyExternalScriptsStopAtTheTextLimit)
         page += "<script src=" + name + "></script>";
     }
     CHtmlParser parser;
-    parser.transfer = &fetcher;
-    parser.scriptSupport = 0;
+    parser.SetScriptFetcher(&fetcher);
+    parser.SetScriptSupport(0);
     (void)ParseLinks(parser, page, kPage);
     EXPECT_LT(fetcher.requests.size(), 40u);
-    EXPECT_LT(parser.scripts.size(), CHtmlParser::kMaxScriptText + CHtmlParser::kWorkBufferBytes + 100);
+    EXPECT_LT(parser.Scripts().size(), CHtmlParser::kMaxScriptText + CHtmlParser::kWorkBufferBytes + 100);
 }

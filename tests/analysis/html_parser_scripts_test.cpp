@@ -13,7 +13,7 @@ const std::string kPage = "http://h/d/p.html";
 // Parses with script support off, so that `scripts` keeps the collected text as it was gathered.
 std::vector<_LinkInfo> Collect(CHtmlParser& parser, const std::string& page)
 {
-    parser.scriptSupport = 0;
+    parser.SetScriptSupport(0);
     return ParseLinks(parser, page, kPage);
 }
 } // namespace
@@ -42,7 +42,7 @@ TEST(CHtmlParserCollections, FormTagsTurnTheirFirstGetIntoPost)
         SCOPED_TRACE(c.page);
         CHtmlParser parser;
         EXPECT_TRUE(Collect(parser, c.page).empty());
-        EXPECT_EQ(parser.formsHtml, c.formsHtml);
+        EXPECT_EQ(parser.FormsHtml(), c.formsHtml);
     }
 }
 
@@ -55,11 +55,11 @@ TEST(CHtmlParserCollections, HandlersAndScriptUrlsBecomeScriptBlocks)
                           "<a href=\"a.html\" onclick=\"  return check(this)\">4</a>"
                           "<input type=button onclick=\"send()\" onclick=\"#\" onclick=\"never()\">"
                           "<a onclick=\"#x\" href=\"#\">5</a>");
-    EXPECT_EQ(parser.handlers, "<SCRIPT language=\"JavaScript\">\r\n go(1)\r\n</SCRIPT>\r\n"
-                               "<SCRIPT language=\"VBScript\">\r\nGo 2\r\n</SCRIPT>\r\n"
-                               "<SCRIPT language=\"JScript\">\r\ngo(3)\r\n</SCRIPT>\r\n"
-                               "<SCRIPT>\r\n check(this)\r\n</SCRIPT>\r\n"
-                               "<SCRIPT language=\"JavaScript\">\r\nsend()\r\n</SCRIPT>\r\n");
+    EXPECT_EQ(parser.Handlers(), "<SCRIPT language=\"JavaScript\">\r\n go(1)\r\n</SCRIPT>\r\n"
+                                 "<SCRIPT language=\"VBScript\">\r\nGo 2\r\n</SCRIPT>\r\n"
+                                 "<SCRIPT language=\"JScript\">\r\ngo(3)\r\n</SCRIPT>\r\n"
+                                 "<SCRIPT>\r\n check(this)\r\n</SCRIPT>\r\n"
+                                 "<SCRIPT language=\"JavaScript\">\r\nsend()\r\n</SCRIPT>\r\n");
 }
 
 TEST(CHtmlParserCollections, InlineScriptsAreCollectedWithTheirLanguage)
@@ -68,10 +68,10 @@ TEST(CHtmlParserCollections, InlineScriptsAreCollectedWithTheirLanguage)
     const auto links = Collect(parser, "<script language=\"JavaScript\" language=VBScript>var a=1;</script>"
                                        "<SCRIPT src=\"#\">b()</SCRIPT><script src=\"a#x.js\">c()</script>"
                                        "<a href=after.html>after</a><script>never closed");
-    EXPECT_EQ(parser.scripts, "<SCRIPT language=\"JavaScript\" language=\"VBScript\">\r\nvar a=1;</SCRIPT>\r\n"
-                              "<SCRIPT>\r\nb()</SCRIPT>\r\n"
-                              "<SCRIPT>\r\nc()</SCRIPT>\r\n"
-                              "<SCRIPT>\r\nnever closed</SCRIPT>\r\n");
+    EXPECT_EQ(parser.Scripts(), "<SCRIPT language=\"JavaScript\" language=\"VBScript\">\r\nvar a=1;</SCRIPT>\r\n"
+                                "<SCRIPT>\r\nb()</SCRIPT>\r\n"
+                                "<SCRIPT>\r\nc()</SCRIPT>\r\n"
+                                "<SCRIPT>\r\nnever closed</SCRIPT>\r\n");
     EXPECT_EQ(UrlsAndTexts(links), (std::vector<FoundLink>{{"http://h:80/d/after.html", "after"}}));
 }
 
@@ -81,7 +81,7 @@ TEST(CHtmlParserCollections, ExternalScriptsAreFetchedOnlyWhenTheyAreScriptFiles
     fetcher.bodies = {
         {"http://h:80/d/lib.js", "lib();"}, {"http://h:80/s/UP.JS", "up();"}, {"http://h:80/d/gen.jsp?x=1", "gen();"}};
     CHtmlParser parser;
-    parser.transfer = &fetcher;
+    parser.SetScriptFetcher(&fetcher);
     const auto links = Collect(parser, "<script src=\"lib.js\" language=\"JavaScript\">ignored()</script>"
                                        "<script src=\"../s/UP.JS\"></script>"
                                        "<script src=\"x.vbs\">vb()</script>"
@@ -90,9 +90,9 @@ TEST(CHtmlParserCollections, ExternalScriptsAreFetchedOnlyWhenTheyAreScriptFiles
     EXPECT_EQ(fetcher.requests,
               (std::vector<std::string>{"http://h:80/d/lib.js", "http://h:80/s/UP.JS", "http://h:80/d/gen.jsp?x=1"}));
     EXPECT_EQ(fetcher.referrers, std::vector<std::string>(3, kPage));
-    EXPECT_EQ(parser.scripts, "<SCRIPT language=\"JavaScript\">lib();\r\n</SCRIPT>\r\n"
-                              "<SCRIPT>up();\r\n</SCRIPT>\r\n"
-                              "<SCRIPT>gen();\r\n</SCRIPT>\r\n");
+    EXPECT_EQ(parser.Scripts(), "<SCRIPT language=\"JavaScript\">lib();\r\n</SCRIPT>\r\n"
+                                "<SCRIPT>up();\r\n</SCRIPT>\r\n"
+                                "<SCRIPT>gen();\r\n</SCRIPT>\r\n");
     EXPECT_EQ(UrlsAndTexts(links), (std::vector<FoundLink>{{"http://h:80/d/after.html", "after"}}));
 }
 
@@ -106,26 +106,26 @@ TEST(CHtmlParserCollections, UnusableScriptsAreCachedAndFailedRequestsAreNot)
                              "<script src=down.js></script><script src=broken.js></script>"
                              "<script src=nul.js></script>";
     CHtmlParser parser;
-    parser.transfer = &fetcher;
+    parser.SetScriptFetcher(&fetcher);
     (void)Collect(parser, page);
     const std::string expected = "<SCRIPT>\r\n</SCRIPT>\r\n<SCRIPT>\r\n</SCRIPT>\r\n<SCRIPT>\r\n</SCRIPT>\r\n"
                                  "<SCRIPT>\r\n</SCRIPT>\r\n<SCRIPT>a\r\n</SCRIPT>\r\n";
-    EXPECT_EQ(parser.scripts, expected);
+    EXPECT_EQ(parser.Scripts(), expected);
     EXPECT_EQ(fetcher.requests.size(), 5u);
-    EXPECT_EQ(parser.scriptCache.Count(), 4);
+    EXPECT_EQ(parser.CachedScripts().Count(), 4);
 
     // On the next page only the refused one is asked for again.
     fetcher.requests.clear();
     (void)Collect(parser, page);
     EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h:80/d/down.js"});
-    EXPECT_EQ(parser.scripts, expected);
+    EXPECT_EQ(parser.Scripts(), expected);
 }
 
 TEST(CHtmlParserCollections, ScriptCacheIsARingOf32)
 {
     FakeScriptFetcher fetcher;
     CHtmlParser parser;
-    parser.transfer = &fetcher;
+    parser.SetScriptFetcher(&fetcher);
     const auto pageNaming = [](int script) { return "<script src=\"s" + std::to_string(script) + ".js\"></script>"; };
     // The same script on 33 pages is fetched once.
     for (int page = 0; page < 33; ++page)
@@ -138,15 +138,15 @@ TEST(CHtmlParserCollections, ScriptCacheIsARingOf32)
         fetcher.bodies["http://h:80/d/s" + std::to_string(script) + ".js"] = "s" + std::to_string(script) + "();";
         (void)Collect(parser, pageNaming(script));
     }
-    EXPECT_EQ(parser.scriptCache.Count(), 32);
-    EXPECT_EQ(parser.scriptCache.Next(), 1);
+    EXPECT_EQ(parser.CachedScripts().Count(), 32);
+    EXPECT_EQ(parser.CachedScripts().Next(), 1);
     fetcher.requests.clear();
     (void)Collect(parser, pageNaming(32) + pageNaming(1));
     EXPECT_TRUE(fetcher.requests.empty());
-    EXPECT_EQ(parser.scripts, "<SCRIPT>s32();\r\n</SCRIPT>\r\n<SCRIPT>s1();\r\n</SCRIPT>\r\n");
+    EXPECT_EQ(parser.Scripts(), "<SCRIPT>s32();\r\n</SCRIPT>\r\n<SCRIPT>s1();\r\n</SCRIPT>\r\n");
     (void)Collect(parser, pageNaming(0));
     EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h:80/d/s0.js"});
-    EXPECT_EQ(parser.scriptCache.Next(), 2);
+    EXPECT_EQ(parser.CachedScripts().Next(), 2);
 }
 
 TEST(CHtmlParserDocument, HoldsFormsAndTheRewrittenScripts)
@@ -157,31 +157,31 @@ TEST(CHtmlParserDocument, HoldsFormsAndTheRewrittenScripts)
                      "<script>location.href = \"n.html\";\nalert('x');\n</script>"
                      "<a href=\"javascript:go(2)\">x</a>",
                      kPage);
-    EXPECT_EQ(parser.scriptDocument, "\r\n<form action=f.cgi method=post>\r\n<input name=q>\r\n</form>\r\n"
-                                     "<SCRIPT>\r\n"
-                                     "document.writeln(\"<a href=\"+ 'n.html'+\"></a>\")\r\n"
-                                     "</SCRIPT>\r\n"
-                                     "<SCRIPT language=\"JavaScript\">\r\n"
-                                     "go(2)\r\n"
-                                     "</SCRIPT>\r\n"
-                                     "\r\n");
+    EXPECT_EQ(parser.ScriptDocument(), "\r\n<form action=f.cgi method=post>\r\n<input name=q>\r\n</form>\r\n"
+                                       "<SCRIPT>\r\n"
+                                       "document.writeln(\"<a href=\"+ 'n.html'+\"></a>\")\r\n"
+                                       "</SCRIPT>\r\n"
+                                       "<SCRIPT language=\"JavaScript\">\r\n"
+                                       "go(2)\r\n"
+                                       "</SCRIPT>\r\n"
+                                       "\r\n");
 }
 
 TEST(CHtmlParserDocument, IsEmptyWhenShorterThan20BytesOrWhenScriptsAreOff)
 {
     CHtmlParser parser;
     (void)ParseLinks(parser, "<input name=a>", kPage);
-    EXPECT_EQ(parser.scriptDocument, "");
+    EXPECT_EQ(parser.ScriptDocument(), "");
     (void)ParseLinks(parser, "<input name=abcd>", kPage);
-    EXPECT_EQ(parser.scriptDocument, "\r\n<input name=abcd>\r\n");
+    EXPECT_EQ(parser.ScriptDocument(), "\r\n<input name=abcd>\r\n");
 
     // With script support off external scripts are still fetched and cached.
     FakeScriptFetcher fetcher;
     fetcher.bodies = {{"http://h:80/d/lib.js", "location.href = 'x.html';"}};
-    parser.transfer = &fetcher;
-    parser.scriptSupport = 0;
+    parser.SetScriptFetcher(&fetcher);
+    parser.SetScriptSupport(0);
     (void)ParseLinks(parser, "<form></form><script src=lib.js></script><script>a()</script>", kPage);
-    EXPECT_EQ(parser.scriptDocument, "");
+    EXPECT_EQ(parser.ScriptDocument(), "");
     EXPECT_EQ(fetcher.requests.size(), 1u);
-    EXPECT_EQ(parser.scriptCache.Count(), 1);
+    EXPECT_EQ(parser.CachedScripts().Count(), 1);
 }

@@ -1,12 +1,13 @@
 #include <cctype>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "analysis/x_parser.h"
+#include "platform/url_handle.h"
 
 namespace
 {
@@ -115,16 +116,10 @@ namespace
 // libcurl's own resolution of a link against a directory URL, as the reference for the joined form.
 const char* CurlJoin(const std::string& directory, const std::string& link, std::string& result)
 {
-    constexpr unsigned int flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
-    CURLU* url = curl_url();
-    char* text = nullptr;
-    const bool joined = curl_url_set(url, CURLUPART_URL, directory.c_str(), flags) == CURLUE_OK &&
-                        curl_url_set(url, CURLUPART_URL, link.c_str(), flags) == CURLUE_OK &&
-                        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK;
-    result = joined ? text : "";
-    curl_free(text);
-    curl_url_cleanup(url);
-    return joined && result.size() < 1024 ? result.c_str() : nullptr;
+    const std::optional<UrlHandle> base = UrlHandle::Parse(directory);
+    const std::optional<UrlHandle> joined = base ? base->Resolve(link) : std::nullopt;
+    result = joined ? joined->Get(UrlHandle::Part::Url).value_or("") : "";
+    return !result.empty() && result.size() < 1024 ? result.c_str() : nullptr;
 }
 
 bool StartsWithScheme(const std::string& link)

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -23,9 +24,40 @@
 #include "tests/support/tinyproxy_process.h"
 #include "tests/support/wait_for.h"
 
+// Readable failures: the end by name and the byte count.
+static void PrintTo(const TransferResult& result, std::ostream* out)
+{
+    constexpr const char* kEnds[] = {"Stored", "Duplicate", "Refused", "NoRoom", "Failed"};
+    *out << kEnds[static_cast<int>(result.end)] << "(" << result.bytes << ")";
+}
+
 namespace
 {
 using namespace std::chrono_literals;
+
+TransferSettings TestSession()
+{
+    TransferSettings session;
+    session.agent = "Fotorake test agent";
+    session.timeout = 10'000;
+    return session;
+}
+
+// The task the tests fetch for: no account, and a profile that takes every picture.
+TransferTask TaskWithProfile(const _ProfileInfo& profile)
+{
+    TransferTask task;
+    task.profile = profile;
+    return task;
+}
+constexpr TransferResult kFailed{TransferEnd::Failed, 0};
+constexpr TransferResult kDuplicate{TransferEnd::Duplicate, 0};
+constexpr TransferResult kRefused{TransferEnd::Refused, 0};
+
+TransferResult Stored(std::int64_t bytes)
+{
+    return {TransferEnd::Stored, bytes};
+}
 
 struct StatusCall
 {
@@ -149,23 +181,21 @@ protected:
     {
         pictures = folder / "pictures";
         std::filesystem::create_directories(pictures);
-        transfer.agent = "Fotorake test agent";
-        transfer.timeout = 10'000;
-        Prepare(transfer);
+        Prepare(transfer, TestSession());
     }
 
-    // Settings of the run; session settings are the caller's, set before.
-    void Prepare(CXInternet& client)
+    // Opens the session with the settings of the run added to the caller's session settings.
+    void Prepare(CXInternet& client, TransferSettings session = {})
     {
-        client.pictureFolder = pictures;
-        client.observer = &observer;
-        client.counters = &counters;
-        client.storedNames = &storedNames;
-        client.profile = AcceptEverything();
-        ASSERT_EQ(client.OpenSession(), 0);
+        session.pictureFolder = pictures;
+        session.observer = &observer;
+        session.counters = &counters;
+        session.storedNames = &storedNames;
+        client.SetTask(TaskWithProfile(AcceptEverything()));
+        ASSERT_EQ(client.OpenSession(std::move(session)), 0);
     }
 
-    std::int64_t Fetch(const std::string& path, const std::string& postData = {}, const std::string& referrer = {})
+    TransferResult Fetch(const std::string& path, const std::string& postData = {}, const std::string& referrer = {})
     {
         std::string url = server.Url(path);
         EXPECT_EQ(transfer.Connect(url, referrer), 0);
@@ -173,7 +203,7 @@ protected:
     }
 
     // Where the transfer writes a picture: its temporary name, until the worker records it.
-    std::filesystem::path StoredPath() const { return *IncomingPicturePath(pictures, transfer.facts.storeName); }
+    std::filesystem::path StoredPath() const { return *IncomingPicturePath(pictures, transfer.Facts().storeName); }
 
     TempDir folder;
     std::filesystem::path pictures;
@@ -208,11 +238,11 @@ TEST_F(XInternetTest, KeepsAPageInTheBufferFollowedByAZero)
         server.Route("/page.html", reply);
         counters.bytesReceived = 0;
 
-        EXPECT_EQ(Fetch("/page.html"), c.expected) << c.size;
-        EXPECT_EQ(transfer.lastError, 0);
+        EXPECT_EQ(Fetch("/page.html"), Stored(c.expected)) << c.size;
+        EXPECT_EQ(transfer.LastError(), 0);
         if (c.size > 0)
         {
-            EXPECT_EQ(transfer.facts.type, IMG_UNKNOWN);
+            EXPECT_EQ(transfer.Facts().type, IMG_UNKNOWN);
         }
         EXPECT_EQ(std::string(transfer.Buffer(), static_cast<std::size_t>(c.expected)),
                   page.substr(0, static_cast<std::size_t>(c.expected)));
@@ -245,14 +275,14 @@ TEST_F(XInternetTest, StoresAPictureUnderItsStoreNameWhole)
         reply.framing = c.framing;
         server.Route("/pics/photo.jpg", reply);
 
-        EXPECT_EQ(Fetch("/pics/photo.jpg?size=big"), static_cast<std::int64_t>(c.size));
-        EXPECT_EQ(transfer.lastError, 0);
-        EXPECT_EQ(transfer.facts.type, IMG_JPEG);
-        EXPECT_EQ(transfer.facts.fileSize, c.analysedSize);
-        EXPECT_EQ(transfer.facts.width, 640u);
-        EXPECT_STREQ(transfer.facts.urlName, "photo.jpg");
-        EXPECT_EQ(transfer.facts.storeName, StoreNameOf(picture, c.analysedSize));
-        EXPECT_TRUE(IsStoredNameShape(transfer.facts.storeName));
+        EXPECT_EQ(Fetch("/pics/photo.jpg?size=big"), Stored(static_cast<std::int64_t>(c.size)));
+        EXPECT_EQ(transfer.LastError(), 0);
+        EXPECT_EQ(transfer.Facts().type, IMG_JPEG);
+        EXPECT_EQ(transfer.Facts().fileSize, c.analysedSize);
+        EXPECT_EQ(transfer.Facts().width, 640u);
+        EXPECT_STREQ(transfer.Facts().urlName, "photo.jpg");
+        EXPECT_EQ(transfer.Facts().storeName, StoreNameOf(picture, c.analysedSize));
+        EXPECT_TRUE(IsStoredNameShape(transfer.Facts().storeName));
         EXPECT_TRUE(ReadFileBytes(StoredPath()) == picture) << c.size;
     }
     EXPECT_EQ(FilesUnder(pictures).size(), std::size(cases));
@@ -269,20 +299,22 @@ TEST_F(XInternetTest, WritesNothingOfAShortPictureBeforeItsEnd)
     ASSERT_TRUE(WaitFor([&] { return counters.bytesReceived.load() == 4'000; }));
     EXPECT_TRUE(FilesUnder(pictures).empty());
     server.ReleaseStalls();
-    EXPECT_EQ(result.get(), 5'000);
-    EXPECT_EQ(transfer.facts.fileSize, 5'000u);
+    EXPECT_EQ(result.get(), Stored(5'000));
+    EXPECT_EQ(transfer.Facts().fileSize, 5'000u);
     EXPECT_TRUE(ReadFileBytes(StoredPath()) == picture);
 }
 
 TEST_F(XInternetTest, RefusesAPictureTheProfileRejectsAndLeavesNoFile)
 {
-    transfer.profile.minWidth = 150;
+    _ProfileInfo narrow = AcceptEverything();
+    narrow.minWidth = 150;
+    transfer.SetTask(TaskWithProfile(narrow));
     for (const std::size_t size : {5'000u, 2'000'000u})
     {
         counters.bytesReceived = 0;
         server.Route("/narrow.jpg", TextReply(Jpeg(size, 120, 400), "image/jpeg"));
-        EXPECT_EQ(Fetch("/narrow.jpg"), -3) << size;
-        EXPECT_EQ(transfer.facts.width, 120u);
+        EXPECT_EQ(Fetch("/narrow.jpg"), kRefused) << size;
+        EXPECT_EQ(transfer.Facts().width, 120u);
         // Refused from its first bytes: the rest is never read.
         EXPECT_LT(counters.bytesReceived.load(), 600'000);
     }
@@ -297,8 +329,8 @@ TEST_F(XInternetTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
     for (const char* extension : {".jpg", ".gif", ".png"})
     {
         storedNames.names = {storeName.substr(0, 22) + extension};
-        EXPECT_EQ(Fetch("/again.jpg"), -2) << extension;
-        EXPECT_EQ(transfer.lastError, kEngineDuplicatePicture);
+        EXPECT_EQ(Fetch("/again.jpg"), kDuplicate) << extension;
+        EXPECT_EQ(transfer.LastError(), kEngineDuplicatePicture);
     }
     EXPECT_TRUE(FilesUnder(pictures).empty());
 
@@ -307,8 +339,8 @@ TEST_F(XInternetTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
     const std::filesystem::path incoming = *IncomingPicturePath(pictures, storeName);
     std::filesystem::create_directories(incoming.parent_path());
     WriteFileBytes(incoming, "arriving");
-    EXPECT_EQ(Fetch("/again.jpg"), -2);
-    EXPECT_EQ(transfer.lastError, kEngineDuplicatePicture);
+    EXPECT_EQ(Fetch("/again.jpg"), kDuplicate);
+    EXPECT_EQ(transfer.LastError(), kEngineDuplicatePicture);
     EXPECT_EQ(ReadFileBytes(incoming), "arriving");
     std::filesystem::remove(incoming);
 
@@ -316,17 +348,17 @@ TEST_F(XInternetTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
     const std::filesystem::path unrecorded = *StoredNameToPath(pictures, storeName);
     std::filesystem::create_directories(unrecorded.parent_path());
     WriteFileBytes(unrecorded, "left without record");
-    EXPECT_EQ(Fetch("/again.jpg"), 30'000);
+    EXPECT_EQ(Fetch("/again.jpg"), Stored(30'000));
     EXPECT_TRUE(ReadFileBytes(incoming) == picture);
 }
 
 TEST_F(XInternetTest, SendsTheHeadersOfAGetOrAPost)
 {
     server.Route("/form.cgi", TextReply("<html>done</html>"));
-    ASSERT_EQ(Fetch("/form.cgi", {}, "http://127.0.0.1/start.html"), 17);
+    ASSERT_EQ(Fetch("/form.cgi", {}, "http://127.0.0.1/start.html"), Stored(17));
     std::string url = server.Url("/form.cgi");
     ASSERT_EQ(transfer.Connect(url, {}), 0);
-    ASSERT_EQ(transfer.Download({}, "name=a+b&x=1"), 17);
+    ASSERT_EQ(transfer.Download({}, "name=a+b&x=1"), Stored(17));
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -357,23 +389,23 @@ TEST_F(XInternetTest, SendsTheHeadersOfAGetOrAPost)
 TEST_F(XInternetTest, SendsSpacesAndEightBitTextEncoded)
 {
     server.Route("/my%20photo%C3%A9.html", TextReply("ok"));
-    EXPECT_EQ(Fetch("/my photo\xC3\xA9.html"), 2);
+    EXPECT_EQ(Fetch("/my photo\xC3\xA9.html"), Stored(2));
     EXPECT_EQ(server.Requests().at(0).target, "/my%20photo%C3%A9.html");
 }
 
 TEST_F(XInternetTest, AcceptsARedirectionWithoutFollowingIt)
 {
     server.Route("/old.html", RedirectReply(302, "http://elsewhere.example/new.html"));
-    EXPECT_EQ(Fetch("/old.html"), 18);
-    EXPECT_EQ(transfer.httpStatus, 302);
-    EXPECT_EQ(transfer.lastError, 0);
-    EXPECT_EQ(transfer.response.location, "http://elsewhere.example/new.html");
+    EXPECT_EQ(Fetch("/old.html"), Stored(18));
+    EXPECT_EQ(transfer.HttpStatus(), 302);
+    EXPECT_EQ(transfer.LastError(), 0);
+    EXPECT_EQ(transfer.Response().location, "http://elsewhere.example/new.html");
     EXPECT_EQ(std::string(transfer.Buffer()), "<html>moved</html>");
     EXPECT_EQ(server.Requests().size(), 1u);
 
     server.Route("/plain.html", TextReply("x"));
-    EXPECT_EQ(Fetch("/plain.html"), 1);
-    EXPECT_EQ(transfer.response.location, "");
+    EXPECT_EQ(Fetch("/plain.html"), Stored(1));
+    EXPECT_EQ(transfer.Response().location, "");
 }
 
 TEST_F(XInternetTest, ChecksTheStatusOfAnAnswer)
@@ -395,13 +427,14 @@ TEST_F(XInternetTest, ChecksTheStatusOfAnAnswer)
         reply.status = c.status;
         server.Route("/status", reply);
         std::string url = server.Url("/status");
-        ASSERT_EQ(transfer.Connect(url, {}), 0);
-        transfer.lastError = 0;
-        transfer.response.rangesAccepted = false;
-        EXPECT_EQ(transfer.OpenRequest("GET", "Accept: */*\r\n", {}), c.check == 0) << c.status;
-        EXPECT_EQ(transfer.httpStatus, c.status);
-        EXPECT_EQ(transfer.lastError, c.lastError) << c.status;
-        EXPECT_EQ(transfer.response.rangesAccepted, c.status == 206);
+        // A fresh client each time: nothing of the case before colours the figures.
+        CXInternet client;
+        Prepare(client, TestSession());
+        ASSERT_EQ(client.Connect(url, {}), 0);
+        EXPECT_EQ(client.OpenRequest("GET", "Accept: */*\r\n", {}), c.check == 0) << c.status;
+        EXPECT_EQ(client.HttpStatus(), c.status);
+        EXPECT_EQ(client.LastError(), c.lastError) << c.status;
+        EXPECT_EQ(client.Response().rangesAccepted, c.status == 206);
     }
 }
 
@@ -414,9 +447,9 @@ TEST_F(XInternetTest, FailsADownloadOnAFailureStatus)
                      reply.status = 404;
                      return reply;
                  }());
-    EXPECT_EQ(Fetch("/gone.jpg"), -1);
-    EXPECT_EQ(transfer.httpStatus, 404);
-    EXPECT_EQ(transfer.lastError, kEngineCannotConnect);
+    EXPECT_EQ(Fetch("/gone.jpg"), kFailed);
+    EXPECT_EQ(transfer.HttpStatus(), 404);
+    EXPECT_EQ(transfer.LastError(), kEngineCannotConnect);
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
 
@@ -436,17 +469,17 @@ TEST_F(XInternetTest, ResumesAPictureFromTheLengthOfItsFile)
         reply.acceptRanges = c.acceptRanges;
         reply.cutAfter = 40'000;
         server.Route("/big.jpg", reply);
-        EXPECT_EQ(Fetch("/big.jpg"), 40'000);
-        EXPECT_EQ(transfer.lastError, kEngineReadFailed);
-        EXPECT_EQ(transfer.response.contentLength, 100'000u);
-        EXPECT_EQ(transfer.response.rangesAccepted, c.acceptRanges);
-        const std::string storeName = transfer.facts.storeName;
+        EXPECT_EQ(Fetch("/big.jpg"), Stored(40'000));
+        EXPECT_EQ(transfer.LastError(), kEngineReadFailed);
+        EXPECT_EQ(transfer.Response().contentLength, 100'000u);
+        EXPECT_EQ(transfer.Response().rangesAccepted, c.acceptRanges);
+        const std::string storeName = transfer.Facts().storeName;
         EXPECT_EQ(ReadFileBytes(StoredPath()), picture.substr(0, 40'000));
 
         reply.cutAfter.reset();
         server.Route("/big.jpg", reply);
         observer.Clear();
-        EXPECT_EQ(transfer.Resume(storeName, {}), 100'000);
+        EXPECT_EQ(transfer.Resume(storeName, {}), Stored(100'000));
         EXPECT_EQ(server.Requests().back().Header("Range"), c.expectedRange);
         EXPECT_TRUE(ReadFileBytes(StoredPath()) == picture);
         EXPECT_EQ(observer.Calls().at(0).text, c.acceptRanges ? "Resume download <" + server.Url("/big.jpg") + ">"
@@ -461,12 +494,12 @@ TEST_F(XInternetTest, ResumeStartsAgainWhenTheServerSendsTheWholePicture)
     reply.headers.emplace_back("Accept-Ranges", "bytes"); // advertised, yet the range is ignored
     reply.cutAfter = 40'000;
     server.Route("/liar.jpg", reply);
-    ASSERT_EQ(Fetch("/liar.jpg"), 40'000);
-    const std::string storeName = transfer.facts.storeName;
+    ASSERT_EQ(Fetch("/liar.jpg"), Stored(40'000));
+    const std::string storeName = transfer.Facts().storeName;
     reply.cutAfter.reset();
     server.Route("/liar.jpg", reply);
 
-    EXPECT_EQ(transfer.Resume(storeName, {}), 100'000);
+    EXPECT_EQ(transfer.Resume(storeName, {}), Stored(100'000));
     EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=40000-");
     EXPECT_TRUE(ReadFileBytes(StoredPath()) == picture);
 }
@@ -479,11 +512,11 @@ TEST_F(XInternetTest, ReusesTheConnectionOfOneSiteOnly)
     other.Route("/c.html", TextReply("c"));
     std::string a = server.Url("/a.html"), b = server.Url("/b.html"), c = other.Url("/c.html");
     ASSERT_EQ(transfer.Connect(a, "http://first/"), 0);
-    ASSERT_EQ(transfer.Download({}, {}), 1);
+    ASSERT_EQ(transfer.Download({}, {}), Stored(1));
     ASSERT_EQ(transfer.Connect(b, "http://second/"), 0);
-    ASSERT_EQ(transfer.Download({}, {}), 1);
+    ASSERT_EQ(transfer.Download({}, {}), Stored(1));
     ASSERT_EQ(transfer.Connect(c, "http://third/"), 0);
-    ASSERT_EQ(transfer.Download({}, {}), 1);
+    ASSERT_EQ(transfer.Download({}, {}), Stored(1));
 
     EXPECT_EQ(server.ConnectionCount(), 1u);
     EXPECT_EQ(other.ConnectionCount(), 1u);
@@ -502,32 +535,34 @@ TEST_F(XInternetTest, AnswersAChallengeWithTheAccountAndSendsAgain)
         std::string user;
         std::string password;
         std::string path; // with credentials of its own in the URL, or not
-        std::int64_t expected;
+        TransferResult expected;
         int status;
     };
     const std::string port = std::to_string(server.Port());
     const Case cases[] = {
-        {"ann", "secret", "http://127.0.0.1:" + port + "/private.html", 19, 200},
-        {"", "", "http://ann:secret@127.0.0.1:" + port + "/private.html", 19, 200},
-        {"ann", "wrong", "http://ann:secret@127.0.0.1:" + port + "/private.html", 19, 200},
-        {"ann", "wrong", "http://127.0.0.1:" + port + "/private.html", -1, 401},
-        {"", "", "http://127.0.0.1:" + port + "/private.html", -1, 401},
+        {"ann", "secret", "http://127.0.0.1:" + port + "/private.html", Stored(19), 200},
+        {"", "", "http://ann:secret@127.0.0.1:" + port + "/private.html", Stored(19), 200},
+        {"ann", "wrong", "http://ann:secret@127.0.0.1:" + port + "/private.html", Stored(19), 200},
+        {"ann", "wrong", "http://127.0.0.1:" + port + "/private.html", kFailed, 401},
+        {"", "", "http://127.0.0.1:" + port + "/private.html", kFailed, 401},
     };
     for (const Case& c : cases)
     {
         CXInternet client;
         Prepare(client);
-        client.siteUser = c.user;
-        client.sitePassword = c.password;
+        TransferTask task = TaskWithProfile(AcceptEverything());
+        task.siteUser = c.user;
+        task.sitePassword = c.password;
+        client.SetTask(task);
         std::string url = c.path;
         ASSERT_EQ(client.Connect(url, {}), 0);
         const std::size_t before = server.Requests().size();
         EXPECT_EQ(client.Download({}, "q=1"), c.expected) << c.path << " " << c.password;
-        EXPECT_EQ(client.httpStatus, c.status);
+        EXPECT_EQ(client.HttpStatus(), c.status);
         const auto requests = server.Requests();
         // The first request goes without credentials; they answer the challenge.
         EXPECT_EQ(requests.at(before).HeaderCount("Authorization"), 0u);
-        if (c.expected > 0)
+        if (c.expected.bytes > 0)
         {
             ASSERT_EQ(requests.size(), before + 2);
             EXPECT_EQ(requests.back().Header("Authorization"), "Basic YW5uOnNlY3JldA==");
@@ -556,19 +591,20 @@ TEST_F(XInternetTest, SharesCookiesBetweenTheWorkersOfARun)
         CXInternet first, second;
         for (CXInternet* client : {&first, &second})
         {
-            client->cookies = c.shared ? &share : nullptr;
-            client->noCookie = c.noCookie;
-            Prepare(*client);
+            TransferSettings session;
+            session.cookies = c.shared ? &share : nullptr;
+            session.noCookie = c.noCookie;
+            Prepare(*client, session);
         }
         std::string login = server.Url("/login"), page = server.Url("/page");
         ASSERT_EQ(first.Connect(login, {}), 0);
-        ASSERT_EQ(first.Download({}, {}), 3);
+        ASSERT_EQ(first.Download({}, {}), Stored(3));
         ASSERT_EQ(second.Connect(page, {}), 0);
-        ASSERT_EQ(second.Download({}, {}), 4);
+        ASSERT_EQ(second.Download({}, {}), Stored(4));
         EXPECT_EQ(server.Requests().back().Header("Cookie"), c.cookie);
         // A worker keeps its own cookies unless cookies are off.
         ASSERT_EQ(first.Connect(page, {}), 0);
-        ASSERT_EQ(first.Download({}, {}), 4);
+        ASSERT_EQ(first.Download({}, {}), Stored(4));
         EXPECT_EQ(server.Requests().back().Header("Cookie").has_value(), !c.noCookie);
     }
 }
@@ -590,29 +626,30 @@ TEST_F(XInternetTest, StopEndsAStalledTransferAtOnceAndEverythingAfter)
     RecordProperty("stop_latency_us", static_cast<int>(latency.count()));
     EXPECT_LT(latency, 1s);
 
-    EXPECT_EQ(result.get(), 20'000);
-    EXPECT_EQ(transfer.lastError, kEngineCannotConnect);
+    EXPECT_EQ(result.get(), Stored(20'000));
+    EXPECT_EQ(transfer.LastError(), kEngineCannotConnect);
     // The connection was closed: the server's end no longer counts as established.
     EXPECT_TRUE(WaitFor([&] { return !HasEstablishedConnectionOn(server.Port()); }, 2s));
     std::string url = server.Url("/other.html");
     EXPECT_EQ(transfer.Connect(url, {}), kEngineCannotConnect);
-    EXPECT_EQ(transfer.Download({}, {}), -1);
+    EXPECT_EQ(transfer.Download({}, {}), kFailed);
 }
 
 TEST_F(XInternetTest, GivesUpOnAServerThatStopsSending)
 {
     CXInternet client;
-    client.timeout = 300;
-    Prepare(client);
+    TransferSettings session;
+    session.timeout = 300;
+    Prepare(client, session);
     CannedReply reply = TextReply(std::string(50'000, 'x'));
     reply.stallAfter = 1'000;
     server.Route("/stalled.html", reply);
     std::string url = server.Url("/stalled.html");
     ASSERT_EQ(client.Connect(url, {}), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.Download({}, {}), 1'000);
+    EXPECT_EQ(client.Download({}, {}), Stored(1'000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
-    EXPECT_EQ(client.lastError, kEngineCannotConnect);
+    EXPECT_EQ(client.LastError(), kEngineCannotConnect);
 }
 
 TEST_F(XInternetTest, RefusesWhatCannotBeFetched)
@@ -632,17 +669,17 @@ TEST_F(XInternetTest, RefusesWhatCannotBeFetched)
         std::string url = c.url;
         EXPECT_EQ(transfer.Connect(url, {}), c.result) << c.url;
     }
-    EXPECT_EQ(transfer.Download({}, {}), -1);
-    EXPECT_EQ(transfer.lastError, kEngineCannotConnect);
+    EXPECT_EQ(transfer.Download({}, {}), kFailed);
+    EXPECT_EQ(transfer.LastError(), kEngineCannotConnect);
 
     // Nobody listens on a stopped server's port.
     HttpTestServer closed;
     closed.Stop();
     std::string url = closed.Url("/x.html");
     ASSERT_EQ(transfer.Connect(url, {}), 0);
-    EXPECT_EQ(transfer.Download({}, {}), -1);
-    EXPECT_EQ(transfer.lastError, kEngineCannotConnect);
-    EXPECT_EQ(transfer.httpStatus, 0);
+    EXPECT_EQ(transfer.Download({}, {}), kFailed);
+    EXPECT_EQ(transfer.LastError(), kEngineCannotConnect);
+    EXPECT_EQ(transfer.HttpStatus(), 0);
 }
 
 TEST_F(XInternetTest, FetchesOnlyFromHttpsServersWhoseCertificateVerifies)
@@ -656,20 +693,21 @@ TEST_F(XInternetTest, FetchesOnlyFromHttpsServersWhoseCertificateVerifies)
     {
         HttpTestServer* server;
         bool trustAuthority;
-        std::int64_t expected;
+        TransferResult expected;
     };
-    const Case cases[] = {{&selfSigned, true, -1}, {&trusted, false, -1}, {&trusted, true, 6}};
+    const Case cases[] = {{&selfSigned, true, kFailed}, {&trusted, false, kFailed}, {&trusted, true, Stored(6)}};
     for (const Case& c : cases)
     {
         CXInternet client;
+        TransferSettings session;
         if (c.trustAuthority)
-            client.trustedAuthorityFile = certificates.authority;
-        Prepare(client);
+            session.trustedAuthorityFile = certificates.authority;
+        Prepare(client, session);
         std::string url = c.server->Url("/page.html");
         ASSERT_EQ(url.rfind("https://", 0), 0u);
         ASSERT_EQ(client.Connect(url, {}), 0);
         EXPECT_EQ(client.Download({}, {}), c.expected);
-        EXPECT_EQ(client.lastError, c.expected < 0 ? kEngineCannotConnect : 0);
+        EXPECT_EQ(client.LastError(), c.expected == kFailed ? kEngineCannotConnect : 0);
     }
     EXPECT_TRUE(selfSigned.Requests().empty());
     EXPECT_EQ(trusted.Requests().size(), 1u);
@@ -685,11 +723,12 @@ TEST_F(XInternetTest, GoesThroughAProxyWithItsCredentials)
     {
         std::string user;
         std::string password;
-        std::int64_t expected;
+        TransferResult expected;
         std::vector<int> statuses; // tinyproxy answers wrong credentials with 401
     };
-    const Case cases[] = {
-        {"proxyuser", "proxypass", 20, {200}}, {"proxyuser", "wrong", -1, {401, 407}}, {"", "", -1, {407}}};
+    const Case cases[] = {{"proxyuser", "proxypass", Stored(20), {200}},
+                          {"proxyuser", "wrong", kFailed, {401, 407}},
+                          {"", "", kFailed, {407}}};
     for (const Case& c : cases)
     {
         CSysOptions options;
@@ -700,18 +739,19 @@ TEST_F(XInternetTest, GoesThroughAProxyWithItsCredentials)
         options.proxyPassword = c.password;
         options.agent = "Proxy agent";
         CXInternet client;
-        client.ApplySysOptions(options);
-        EXPECT_EQ(client.accessType, AccessType::Proxy);
-        EXPECT_EQ(client.proxyAddress, "127.0.0.1:" + std::to_string(proxy.Port()));
-        Prepare(client);
+        TransferSettings session;
+        session.ApplySysOptions(options);
+        EXPECT_EQ(session.accessType, AccessType::Proxy);
+        EXPECT_EQ(session.proxyAddress, "127.0.0.1:" + std::to_string(proxy.Port()));
+        Prepare(client, session);
         std::string url = server.Url("/via-proxy.html");
         ASSERT_EQ(client.Connect(url, {}), 0);
         const std::size_t before = server.Requests().size();
         EXPECT_EQ(client.Download({}, {}), c.expected);
-        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), client.httpStatus), c.statuses.end())
-            << client.httpStatus;
-        ASSERT_EQ(server.Requests().size(), before + (c.expected > 0 ? 1 : 0));
-        if (c.expected > 0)
+        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), client.HttpStatus()), c.statuses.end())
+            << client.HttpStatus();
+        ASSERT_EQ(server.Requests().size(), before + (c.expected.bytes > 0 ? 1 : 0));
+        if (c.expected.bytes > 0)
         {
             EXPECT_EQ(server.Requests().back().Header("User-Agent"), "Proxy agent");
             EXPECT_EQ(server.Requests().back().HeaderCount("Proxy-Authorization"), 0u);
@@ -732,8 +772,10 @@ TEST_F(XInternetTest, ReportsItsProgressAsStatusTexts)
         reply.framing = c.framing;
         server.Route("/progress.html", reply);
         observer.Clear();
-        transfer.statusItem = 3;
-        ASSERT_EQ(Fetch("/progress.html"), 30'000);
+        TransferSettings numbered = TestSession();
+        numbered.statusItem = 3;
+        Prepare(transfer, numbered);
+        ASSERT_EQ(Fetch("/progress.html"), Stored(30'000));
         const std::string url = server.Url("/progress.html");
         const auto calls = observer.Calls();
         ASSERT_GE(calls.size(), 5u);
@@ -754,7 +796,7 @@ TEST_F(XInternetTest, FetchesAScriptIntoMemoryWithoutTouchingThePage)
 {
     server.Route("/page.html", TextReply("<html>page</html>"));
     server.Route("/script.js", TextReply(std::string(300'000, 's'), "application/javascript"));
-    ASSERT_EQ(Fetch("/page.html"), 17);
+    ASSERT_EQ(Fetch("/page.html"), Stored(17));
     std::vector<char> script(CXInternet::kBufferSize);
     std::string url = server.Url("/script.js");
     ASSERT_EQ(transfer.Connect(url, {}), 0);
@@ -775,12 +817,12 @@ TEST_F(XInternetTest, RemovesAPictureWhoseWritingFailed)
     rlimit limited = saved;
     limited.rlim_cur = 100'000;
     setrlimit(RLIMIT_FSIZE, &limited);
-    const std::int64_t result = Fetch("/huge.jpg");
+    const TransferResult result = Fetch("/huge.jpg");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(transfer.lastError, kEngineWriteFailed);
+    EXPECT_EQ(result, kFailed);
+    EXPECT_EQ(transfer.LastError(), kEngineWriteFailed);
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
 } // namespace

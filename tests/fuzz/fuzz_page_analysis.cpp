@@ -44,12 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckedLinks links;
     links.pageUrl = "http://fuzz/d/page.html";
     CHtmlParser parser;
-    parser.transfer = &fetcher;
+    parser.SetScriptFetcher(&fetcher);
     parser.linkSink = &links;
-    parser.scriptSupport = size % 2 == 0 ? 1 : 0;
+    const int scriptSupport = size % 2 == 0 ? 1 : 0;
+    parser.SetScriptSupport(scriptSupport);
     if (parser.ParsePage(page, links.pageUrl, "inherited text", 3, 0) != 1)
         __builtin_trap();
-    if (parser.scriptSupport == 0 && !parser.scriptDocument.empty())
+    if (scriptSupport == 0 && !parser.ScriptDocument().empty())
         __builtin_trap();
     return 0;
 }

@@ -1,0 +1,28 @@
+#include "engine/transfer_settings.h"
+
+#include <cstdio>
+
+#include "model/sys_options.h"
+
+void TransferSettings::ApplySysOptions(const CSysOptions& options)
+{
+    if (options.useProxy != 0)
+    {
+        accessType = AccessType::Proxy;
+        char address[512];
+        std::snprintf(address, sizeof address, "%s:%u", options.proxyAddress.c_str(), options.proxyPort);
+        proxyAddress = address;
+        proxyUser = options.proxyUser;
+        proxyPassword = options.proxyPassword;
+    }
+    else
+    {
+        accessType = AccessType::Direct;
+        proxyAddress.clear();
+        proxyUser.clear();
+        proxyPassword.clear();
+    }
+    agent = options.agent;
+    timeout = static_cast<std::int32_t>(options.timeout * 1000);
+    noCookie = options.noCookie != 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "model/profile_info.h"
+
+class CSysOptions;
+class CurlCookieShare;
+class RunObserver;
+class StoredNameIndex;
+struct RunCounters;
+
+enum class AccessType
+{
+    Direct,
+    Proxy,
+};
+
+// The largest size a picture record can hold.
+inline constexpr std::int64_t kPictureRecordSizeCap = std::numeric_limits<std::int32_t>::max();
+
+// What one CXInternet works with, given to it whole when its session opens: the connection settings,
+// the limits of a transfer and where its figures go.
+struct TransferSettings
+{
+    std::string proxyAddress; // "host:port"
+    std::string proxyUser;
+    std::string proxyPassword;
+    std::string agent;
+    AccessType accessType = AccessType::Direct;
+    std::int32_t timeout = 180'000;      // milliseconds; 0 waits without limit
+    bool noCookie = false;               // neither send nor keep cookies
+    CurlCookieShare* cookies = nullptr;  // the run's cookie engine; null: one of the client's own
+    std::string trustedAuthorityFile;    // extra CA certificates (PEM) to trust; tests set it
+    std::filesystem::path pictureFolder; // the project's files folder
+
+    std::int32_t attempts = 1; // tries of a send before giving up
+    // The most bytes of a picture that are read; a picture record's size field holds no more. Lower
+    // only in tests, which cannot afford gigabytes.
+    std::int64_t pictureSizeCap = kPictureRecordSizeCap;
+    std::int32_t flushThreshold = 10240; // picture bytes gathered before they are written
+
+    // Where progress and figures go; each may be null.
+    RunObserver* observer = nullptr;
+    int statusItem = 0; // the worker's connection number for the observer
+    RunCounters* counters = nullptr;
+    const StoredNameIndex* storedNames = nullptr; // the duplicate test
+    // Asked before a picture is stored: false when the disk is short of space. Told when writing found
+    // the disk full. Either may be empty.
+    std::function<bool()> roomToStore;
+    std::function<void()> diskFull;
+
+    // Takes proxy, agent, timeout and cookie settings from the system options.
+    void ApplySysOptions(const CSysOptions& options);
+};
+
+// The account and profile of the task whose links a transfer fetches.
+struct TransferTask
+{
+    std::string siteUser;
+    std::string sitePassword;
+    _ProfileInfo profile{};
+};
