@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -9,6 +10,10 @@
 #include "ui/recent_projects.h"
 
 class CDockingWnd;
+class CMonitorView;
+class CReportView;
+class CRunMonitor;
+class CThumbBmp;
 class CProfileView;
 class CSiteOption;
 class PictureViewPort;
@@ -21,6 +26,8 @@ class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 struct FrameServices;
+struct GuiRun;
+struct _PictureFileRecord;
 
 // The main window: the five tabbed views (or the profile editor in their place), the project and
 // preview windows docked on the left, the menus, toolbar and status bar built from the command table,
@@ -56,6 +63,14 @@ public:
     [[nodiscard]] PictureViewPort& PicturesView() const;
     [[nodiscard]] PictureViewPort& SearchView() const;
     [[nodiscard]] const RecentProjects& Recent() const { return recent_; }
+    [[nodiscard]] CMonitorView* MonitorView() const { return monitorView_; }
+    [[nodiscard]] CReportView* ReportView() const { return reportView_; }
+    // The one run monitor of the program, and the run objects around it.
+    [[nodiscard]] CRunMonitor& RunMonitor() const;
+    [[nodiscard]] GuiRun& Run() const { return *run_; }
+
+    // A picture a worker downloaded, on the GUI thread while the worker waits: into the picture database.
+    [[nodiscard]] bool EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
 
     // The title "Fotorake 1.0-" and the project path.
     void ApplyTitle();
@@ -83,6 +98,12 @@ private:
     void SaveLayout();
     [[nodiscard]] bool RestoreLayout();
 
+    void StartDownload();
+    void OnRunEnded();
+    void ShowRunStatistics();
+    void MaintainDatabase(int command);
+    void RefreshReport();
+
     void NewTask();
     void NewProfile();
     void SetPassword();
@@ -90,6 +111,7 @@ private:
     void ShowAbout();
 
     FrameServices& services_;
+    std::unique_ptr<GuiRun> run_;
     std::map<int, QAction*> actions_;
     std::vector<QAction*> recentActions_;
     QMenu* projectMenu_ = nullptr;
@@ -104,6 +126,9 @@ private:
     QDockWidget* previewDock_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLabel* statisticsPane_ = nullptr;
+    CMonitorView* monitorView_ = nullptr;
+    CReportView* reportView_ = nullptr;
+    QTimer statisticsTimer_;
     QTimer enableTimer_;
     RecentProjects recent_;
     bool running_ = false;
