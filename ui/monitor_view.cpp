@@ -93,6 +93,7 @@ CMonitorView::CMonitorView(const CRunMonitor& monitor, QWidget* parent)
     tree_->setItemDelegate(new ConnectionDelegate(tree_));
     tree_->setExpandsOnDoubleClick(false);
     tree_->setItemsExpandable(false);
+    tree_->setRootIsDecorated(false);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
     tree_->setUniformRowHeights(true);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "model/picture_folder.h"
+#include "platform/durable_file.h"
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
@@ -25,6 +26,14 @@ using namespace std::chrono_literals;
 namespace
 {
 constexpr int kRunDeadline = 30'000;
+
+// Fails every write of the picture database's replacement files once armed.
+class WritesFailWhenArmed final : public WriteFaults
+{
+public:
+    bool FailWrite(std::size_t) override { return armed; }
+    bool armed = false;
+};
 
 bool Paused(const FrameFixture& f)
 {
@@ -231,6 +240,33 @@ private slots:
             QCOMPARE(f.pictures.Pictures().size(), std::size_t{4});
             QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
         }
+    }
+
+    void FailedMaintenanceSaysSoAndKeepsTheDatabase()
+    {
+        GalleryServer site(3, 0ms);
+        WritesFailWhenArmed faults;
+        FrameFixture f(&faults);
+        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        f.prompter.messages.clear();
+        const auto database = f.session.PictureFolder() / "FotoInfo.dat";
+        const auto size = std::filesystem::file_size(database);
+        faults.armed = true;
+        const std::pair<int, const char*> commands[] = {
+            {32887, "Can't rebuild thumbnails database,please check the file attribute and disk space."},
+            {32888, "Can't optimize thumbnails database,please check the file attribute and disk space."},
+            {32889, "Can't optimize project database,please check the file attribute and disk space."},
+        };
+        for (const auto& [command, message] : commands)
+        {
+            f.prompter.messages.clear();
+            frame.Action(command)->trigger();
+            QCOMPARE(f.prompter.messages, std::vector<std::string>{message});
+        }
+        QCOMPARE(std::filesystem::file_size(database), size);
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{3});
     }
 };
 
