@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -115,6 +116,34 @@ private slots:
         QVERIFY(!Paused(f));
         QApplication::processEvents();
         QVERIFY(frame.Action(32800)->isEnabled());
+    }
+
+    void ANewProjectFromTheWizardIsNamedAtStartAndRunsFiftyConnections()
+    {
+        GalleryServer site(60, 0ms);
+        FrameFixture f;
+        f.options.threads = 50;
+        f.options.delay = 0;
+        CMainFrame& frame = f.Start();
+        WhenModal(
+            [&site](QWidget* wizard)
+            {
+                wizard->findChild<QPlainTextEdit*>(QStringLiteral("c1038"))->setPlainText(site.start);
+                wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
+            });
+        frame.Action(32821)->trigger();
+        const QString file = QString::fromStdString((f.dir / "Named.FRP").string());
+        f.saveFiles = {file};
+        StartRun(frame);
+        QCOMPARE(f.saveProposals.size(), qsizetype{1});
+        QCOMPARE(QString::fromStdString(f.session.ProjectPath().string()), file);
+        QVERIFY(frame.Running());
+        QCOMPARE(frame.MonitorView()->RowCount(), 50);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{60});
+        QCOMPARE(frame.MonitorView()->FieldText(1034), QStringLiteral("60"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + file);
     }
 
     void WhileRunningRowsImagesCommandsAndCloseRefused()
