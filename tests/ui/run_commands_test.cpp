@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include "model/picture_folder.h"
 #include "platform/durable_file.h"
@@ -18,6 +19,7 @@
 #include "ui/gui_run.h"
 #include "ui/main_frame.h"
 #include "ui/monitor_view.h"
+#include "ui/progress_dialog.h"
 #include "ui/report_view.h"
 #include "ui/site_option.h"
 #include "ui/state_tree_ctrl.h"
@@ -197,7 +199,21 @@ private slots:
         f.prompter.messages.clear();
         f.prompter.answers = {true};
         CMainFrame& second = f.Start(project);
+        // The paused links are read back under "Loading paused links...": watch its counters as it goes.
+        qint64 restored = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &second,
+                [&]
+                {
+                    for (const CProgressDlg* dialog : second.findChildren<CProgressDlg*>())
+                        if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Loading paused links..."))
+                            restored = std::max(restored, dialog->Counter(false) + dialog->Counter(true));
+                });
+        watch.start();
         StartRun(second);
+        watch.stop();
+        QVERIFY(restored > 0);
         QCOMPARE(f.prompter.questions.size(), std::size_t{1});
         QTRY_VERIFY_WITH_TIMEOUT(!second.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
