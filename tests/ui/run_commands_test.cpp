@@ -222,6 +222,28 @@ private slots:
         QVERIFY(!Paused(f));
     }
 
+    void DecliningToResumeStartsAFreshRunAndDropsThePauseFiles()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 3);
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
+        frame.Action(32792)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QVERIFY(Paused(f));
+        f.prompter.messages.clear();
+        f.prompter.answers = {false};
+        StartRun(frame);
+        QCOMPARE(f.prompter.questions.size(), std::size_t{1});
+        QVERIFY(frame.Running());
+        QVERIFY(!Paused(f));
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
+        QCOMPARE(StoredNames(f).size(), std::size_t{12});
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{12});
+    }
+
     void ShortDiskPausesWithItsOwnMessage()
     {
         GalleryServer site(12, 150ms);
