@@ -488,6 +488,16 @@ void CMainFrame::RefreshReport()
 
 bool CMainFrame::EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
 {
+    return pictureHandler_ ? pictureHandler_(record, thumbnail) : AddToPictureDatabase(record, thumbnail);
+}
+
+void CMainFrame::SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler)
+{
+    pictureHandler_ = std::move(handler);
+}
+
+bool CMainFrame::AddToPictureDatabase(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+{
     if (services_.pictures == nullptr)
         return false;
     return services_.pictures->AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr).has_value();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -69,8 +70,11 @@ public:
     [[nodiscard]] CRunMonitor& RunMonitor() const;
     [[nodiscard]] GuiRun& Run() const { return *run_; }
 
-    // A picture a worker downloaded, on the GUI thread while the worker waits: into the picture database.
+    // A picture a worker downloaded, on the GUI thread while the worker waits: by the picture handler,
+    // which enters it into the picture database unless another one was set.
     [[nodiscard]] bool EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
+    void SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler);
+    [[nodiscard]] bool AddToPictureDatabase(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
 
     // The title "Fotorake 1.0-" and the project path.
     void ApplyTitle();
@@ -112,6 +116,7 @@ private:
 
     FrameServices& services_;
     std::unique_ptr<GuiRun> run_;
+    std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> pictureHandler_;
     std::map<int, QAction*> actions_;
     std::vector<QAction*> recentActions_;
     QMenu* projectMenu_ = nullptr;

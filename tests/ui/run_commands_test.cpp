@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include <QAction>
 #include <QLabel>
@@ -146,6 +147,28 @@ private slots:
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{60});
         QCOMPARE(frame.MonitorView()->FieldText(1034), QStringLiteral("60"));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + file);
+    }
+
+    void PauseWhileEveryWorkerWaitsForTheWindowEndsTheRun()
+    {
+        GalleryServer site(120, 0ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 50);
+        int entered = 0;
+        // A slow window: the workers queue up in their blocking hand-over while it enters one picture.
+        frame.SetPictureHandler(
+            [&](const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+            {
+                std::this_thread::sleep_for(10ms);
+                if (++entered == 3)
+                    QTimer::singleShot(0, frame.Action(32792), &QAction::trigger);
+                return frame.AddToPictureDatabase(record, thumbnail);
+            });
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
+        QVERIFY(Paused(f));
+        QVERIFY(f.pictures.Pictures().size() >= 3 && f.pictures.Pictures().size() < 120);
     }
 
     void WhileRunningRowsImagesCommandsAndCloseRefused()
