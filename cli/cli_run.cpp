@@ -14,10 +14,10 @@
 #include "cli/link_log.h"
 #include "cli/pause_load_display.h"
 #include "cli/run_progress.h"
-#include "cli/run_status_display.h"
 #include "engine/link_base.h"
 #include "engine/run_monitor.h"
 #include "engine/run_start.h"
+#include "engine/run_texts.h"
 #include "model/picture_base.h"
 #include "model/picture_folder.h"
 

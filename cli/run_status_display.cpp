@@ -1,16 +1,6 @@
 #include "cli/run_status_display.h"
 
-#include <cstdio>
-
 #include "platform/text_field.h"
-
-std::string ElapsedText(std::chrono::milliseconds elapsed)
-{
-    const long long ms = elapsed.count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", ms / 3'600'000, ms % 3'600'000 / 60'000, ms % 60'000 / 1000);
-    return text;
-}
 
 RunStatusDisplay::RunStatusDisplay(std::ostream& out, bool perConnection) : out_(out), perConnection_(perConnection) {}
 

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Hours (never wrapped at 24), minutes and seconds: "25:00:07".
-[[nodiscard]] std::string ElapsedText(std::chrono::milliseconds elapsed);
 
 // A status line kept in place on a terminal, with one line per connection below it when asked.
 class RunStatusDisplay

@@ -112,6 +112,18 @@ void CDockingWnd::LoadTree()
     emit uiStateChanged();
 }
 
+ProjectSession::FileChooser CDockingWnd::SaveChooser()
+{
+    return [this](const std::filesystem::path& proposal) -> std::optional<std::filesystem::path>
+    {
+        const auto chosen = services_.seams.chooseSaveFile(window(), tr("Save Project"),
+                                                           QString::fromStdString(proposal.string()), kFilter);
+        if (!chosen)
+            return std::nullopt;
+        return std::filesystem::path(chosen->toStdString());
+    };
+}
+
 void CDockingWnd::StoreEditors()
 {
     if (profileEditor_ != nullptr)
@@ -135,15 +147,7 @@ ProjectSession::SaveResult CDockingWnd::SaveProject()
 {
     StoreEditors();
     const bool wasNew = session_.ProjectPath().empty();
-    const auto result = session_.Save(
-        [this](const std::filesystem::path& proposal) -> std::optional<std::filesystem::path>
-        {
-            const auto chosen = services_.seams.chooseSaveFile(window(), tr("Save Project"),
-                                                               QString::fromStdString(proposal.string()), kFilter);
-            if (!chosen)
-                return std::nullopt;
-            return std::filesystem::path(chosen->toStdString());
-        });
+    const auto result = session_.Save(SaveChooser());
     if (wasNew && !session_.ProjectPath().empty())
     {
         emit projectFileUsed(QString::fromStdString(session_.ProjectPath().string()));
@@ -188,15 +192,7 @@ void CDockingWnd::CloseProject()
 {
     ClearViews();
     StoreEditors();
-    session_.Exit(
-        [this](const std::filesystem::path& proposal) -> std::optional<std::filesystem::path>
-        {
-            const auto chosen = services_.seams.chooseSaveFile(window(), tr("Save Project"),
-                                                               QString::fromStdString(proposal.string()), kFilter);
-            if (!chosen)
-                return std::nullopt;
-            return std::filesystem::path(chosen->toStdString());
-        });
+    session_.Exit(SaveChooser());
 }
 
 void CDockingWnd::SelectTaskInViews(std::uint32_t taskId, bool force)

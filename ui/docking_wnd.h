@@ -59,6 +59,11 @@ public:
     void MarkRunning();
     void EndOfRun();
 
+    // The editors' values into the project's records, before a save or a run.
+    void StoreEditors();
+    // Asks for the file of a project never saved.
+    [[nodiscard]] ProjectSession::FileChooser SaveChooser();
+
     // Fills the profile tree and loads the root profile: the editor is made on the first Profiles tab.
     void AttachProfileEditor(CProfileView* editor);
 
@@ -81,7 +86,6 @@ signals:
 
 private:
     void LoadTree();
-    void StoreEditors();
     void SelectTaskInViews(std::uint32_t taskId, bool force);
     void ClearViews();
     void OnStateChanged(qint64 id, int oldImage, int newImage);

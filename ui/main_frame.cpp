@@ -14,18 +14,26 @@
 #include <QWhatsThis>
 #include <QWhatsThisClickedEvent>
 
+#include "analysis/scriptbox_program.h"
+#include "engine/run_start.h"
+#include "engine/run_texts.h"
+#include "model/picture_base.h"
 #include "model/project_session.h"
 #include "model/sys_options.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "ui/about_dlg.h"
+#include "ui/dialog_progress.h"
 #include "ui/docking_wnd.h"
 #include "ui/frame_services.h"
+#include "ui/gui_run.h"
 #include "ui/help_pages.h"
 #include "ui/main_tab_bar.h"
+#include "ui/monitor_view.h"
 #include "ui/option_pages.h"
 #include "ui/placeholder_view.h"
 #include "ui/profile_view.h"
+#include "ui/report_view.h"
 #include "ui/resources.h"
 #include "ui/set_passwd.h"
 #include "ui/settings_dialog.h"
@@ -71,6 +79,16 @@ CMainFrame::CMainFrame(FrameServices& services, QWidget* parent) : QMainWindow(p
     enableTimer_.setSingleShot(true);
     enableTimer_.setInterval(0);
     connect(&enableTimer_, &QTimer::timeout, this, &CMainFrame::UpdateEnables);
+    run_ = std::make_unique<GuiRun>(
+        *this,
+        [this](const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+        { return EnterDownloadedPicture(record, thumbnail); },
+        services_.prompter);
+    connect(&run_->observer, &GuiRunObserver::runEnded, this, &CMainFrame::OnRunEnded);
+    connect(&run_->observer, &GuiRunObserver::runMessage, this,
+            [this](const QString& text) { services_.prompter.ShowMessage(text.toStdString()); });
+    statisticsTimer_.setInterval(1000);
+    connect(&statisticsTimer_, &QTimer::timeout, this, &CMainFrame::ShowRunStatistics);
 
     BuildViews();
     BuildActions();
@@ -91,7 +109,9 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     // The children go after this object's members: they must no longer reach the frame as they do.
     enableTimer_.stop();
-    for (QObject* sender : std::initializer_list<QObject*>{docking_, projectDock_, previewDock_, toolbar_, tabs_})
+    statisticsTimer_.stop();
+    for (QObject* sender : std::initializer_list<QObject*>{docking_, projectDock_, previewDock_, toolbar_, tabs_,
+                                                           static_cast<QObject*>(&run_->observer)})
         sender->disconnect(this);
 }
 
@@ -102,20 +122,19 @@ void CMainFrame::BuildViews()
     tabs_->setObjectName(QStringLiteral("MainTabs"));
     picturesView_ = new PlaceholderView(QStringLiteral("Pictures"), tabs_);
     searchView_ = new PlaceholderView(QStringLiteral("Search"), tabs_);
-    auto* report = new QLabel(tabs_);
-    report->setAccessibleName(QStringLiteral("Report"));
+    reportView_ = new CReportView(services_.session, services_.pictures, services_.prompter, services_.openUrl, tabs_);
     siteOption_ = new CSiteOption;
     auto* optionScroll = new QScrollArea(tabs_);
     optionScroll->setWidget(siteOption_);
     optionScroll->setWidgetResizable(true);
     optionScroll->setAccessibleName(QStringLiteral("Option"));
-    auto* monitor = new QLabel(tabs_);
-    monitor->setAccessibleName(QStringLiteral("Monitor"));
+    monitorView_ = new CMonitorView(run_->monitor, tabs_);
+    connect(&run_->observer, &GuiRunObserver::connectionChanged, monitorView_, &CMonitorView::SetConnectionStatus);
     tabs_->addTab(picturesView_, ResourceIcon(295), QStringLiteral("Pictures"));
     tabs_->addTab(searchView_, ResourceIcon(292), QStringLiteral("Search"));
-    tabs_->addTab(report, ResourceIcon(300), QStringLiteral("Report"));
+    tabs_->addTab(reportView_, ResourceIcon(300), QStringLiteral("Report"));
     tabs_->addTab(optionScroll, ResourceIcon(291), QStringLiteral("Option"));
-    tabs_->addTab(monitor, ResourceIcon(294), QStringLiteral("Monitor"));
+    tabs_->addTab(monitorView_, ResourceIcon(294), QStringLiteral("Monitor"));
     tabs_->setCurrentIndex(kPicturesTab);
     central_->addWidget(tabs_);
     setCentralWidget(central_);
@@ -238,6 +257,7 @@ void CMainFrame::ConnectCommands()
          [this]
          {
              docking_->NewProject();
+             RefreshReport();
              tabs_->setCurrentIndex(kPicturesTab);
              picturesView_->SelectTask(0, true);
              searchView_->SelectTask(0, true);
@@ -247,6 +267,7 @@ void CMainFrame::ConnectCommands()
          {
              if (docking_->OpenProject(std::nullopt))
              {
+                 RefreshReport();
                  tabs_->setCurrentIndex(kPicturesTab);
                  picturesView_->SelectTask(0, true);
                  searchView_->SelectTask(0, true);
@@ -264,6 +285,12 @@ void CMainFrame::ConnectCommands()
         {32829, [this] { docking_->RemoveProfile(); }},
         {32841, [this] { docking_->RenameProfile(); }},
         {32799, [this] { ShowOptions(); }},
+        {32800, [this] { StartDownload(); }},
+        {32792, [this] { run_->monitor.Pause(); }},
+        {32813, [this] { run_->monitor.Abort(); }},
+        {32887, [this] { MaintainDatabase(32887); }},
+        {32888, [this] { MaintainDatabase(32888); }},
+        {32889, [this] { MaintainDatabase(32889); }},
         {57667, [this] { services_.openUrl(HelpPage(QStringLiteral("index.htm"))); }},
         {32893, [this] { services_.openUrl(HelpPage(QStringLiteral("search.htm"))); }},
         {32894, [this] { services_.openUrl(HelpPage(QStringLiteral("helpindex.htm"))); }},
@@ -295,6 +322,7 @@ void CMainFrame::StartUp(const QString& commandLineProject)
 {
     docking_->Start(commandLineProject);
     ApplyTitle();
+    RefreshReport();
     if (RestoreLayout())
         show();
     else
@@ -385,6 +413,7 @@ void CMainFrame::OpenProjectByPath(const QString& path)
     }
     if (docking_->OpenProject(path))
     {
+        RefreshReport();
         tabs_->setCurrentIndex(kPicturesTab);
         picturesView_->SelectTask(0, true);
         searchView_->SelectTask(0, true);
@@ -445,6 +474,124 @@ void CMainFrame::ShowContextMenu(int menuId, const QPoint& globalPos)
     for (int command : commands[menuId == 256 ? 0 : 1])
         menu.addAction(actions_.at(command));
     menu.exec(globalPos);
+}
+
+CRunMonitor& CMainFrame::RunMonitor() const
+{
+    return run_->monitor;
+}
+
+void CMainFrame::RefreshReport()
+{
+    reportView_->RefreshReport();
+}
+
+bool CMainFrame::EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+{
+    return pictureHandler_ ? pictureHandler_(record, thumbnail) : AddToPictureDatabase(record, thumbnail);
+}
+
+void CMainFrame::SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler)
+{
+    pictureHandler_ = std::move(handler);
+}
+
+bool CMainFrame::AddToPictureDatabase(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+{
+    if (services_.pictures == nullptr)
+        return false;
+    return services_.pictures->AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr).has_value();
+}
+
+void CMainFrame::StartDownload()
+{
+    const auto& records = services_.session.Project().Records();
+    if (std::none_of(records.begin(), records.end(),
+                     [](const _TaskInfo& task) { return task.id != 0 && task.state != 1; }))
+    {
+        services_.prompter.ShowMessage("There are no enabled tasks in this project,please new or enable a task first.");
+        return;
+    }
+    docking_->StoreEditors();
+    SetRunning(true);
+    const bool wasNew = services_.session.ProjectPath().empty();
+    if (services_.pictures != nullptr)
+        services_.pictures->UseOptions(services_.options);
+    CProgressDlg loading(CProgressDlg::PauseLoad(), this);
+    PauseLoadDialogProgress loadingProgress(loading);
+    const RunStartRequest request{
+        services_.session, docking_->SaveChooser(), services_.prompter, loadingProgress, std::nullopt, std::nullopt};
+    RunLaunch launch;
+    launch.connections = static_cast<int>(services_.options.threads);
+    launch.options = services_.options;
+    launch.storedNames = services_.pictures;
+    launch.scriptbox = ScriptboxProgram();
+    const bool started = StartRun(request, run_->links, run_->counters, run_->monitor, std::move(launch));
+    loading.hide();
+    if (wasNew && !services_.session.ProjectPath().empty())
+        NoteProjectFile(QString::fromStdString(services_.session.ProjectPath().string()));
+    ApplyTitle();
+    if (started)
+    {
+        monitorView_->BeginRun(static_cast<int>(services_.options.threads));
+        docking_->MarkRunning();
+        statisticsTimer_.start();
+    }
+    SetRunning(started);
+}
+
+void CMainFrame::ShowRunStatistics()
+{
+    const RunSample sample = run_->monitor.Sample();
+    statisticsPane_->setText(
+        QString::fromStdString(RunStatisticsText(sample.figures, sample.totalKilobytes, sample.elapsed)));
+}
+
+void CMainFrame::OnRunEnded()
+{
+    monitorView_->EndRun();
+    // FinishRun joins the run's threads. It is called only after RunEnded, when every worker has left
+    // its blocking AddPicture: joining any earlier, the GUI thread could wait for a worker that waits
+    // for the GUI thread.
+    static_cast<void>(run_->monitor.FinishRun());
+    monitorView_->ShowSample(run_->monitor.Sample());
+    docking_->EndOfRun();
+    statisticsTimer_.stop();
+    ShowRunStatistics();
+    SetRunning(false);
+    RefreshReport();
+}
+
+void CMainFrame::MaintainDatabase(int command)
+{
+    if (services_.pictures == nullptr)
+        return;
+    CPictureBase& pictures = *services_.pictures;
+    CProgressDlg dialog(CProgressDlg::Maintenance(), this);
+    MaintenanceDialogProgress progress(dialog);
+    dialog.show();
+    CPictureBase::MaintenanceResult result = CPictureBase::kMaintenanceFailed;
+    std::string_view failure;
+    switch (command)
+    {
+    case 32887:
+        result = pictures.RebuildThumbnails(progress);
+        failure = CPictureBase::kRebuildThumbnailsFailed;
+        break;
+    case 32888:
+        result = pictures.OptimizeThumbnails(progress);
+        failure = CPictureBase::kOptimizeThumbnailsFailed;
+        break;
+    default:
+        result = pictures.OptimizeProjectData(progress);
+        failure = CPictureBase::kOptimizeProjectFailed;
+        break;
+    }
+    dialog.hide();
+    if (result == CPictureBase::kMaintenanceFailed)
+        services_.prompter.ShowMessage(failure);
+    else if (result == CPictureBase::kMaintenanceDone)
+        OpenProjectByPath(QString::fromStdString(services_.session.ProjectPath().string()));
 }
 
 void CMainFrame::NewTask()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -9,6 +11,10 @@
 #include "ui/recent_projects.h"
 
 class CDockingWnd;
+class CMonitorView;
+class CReportView;
+class CRunMonitor;
+class CThumbBmp;
 class CProfileView;
 class CSiteOption;
 class PictureViewPort;
@@ -21,6 +27,8 @@ class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 struct FrameServices;
+struct GuiRun;
+struct _PictureFileRecord;
 
 // The main window: the five tabbed views (or the profile editor in their place), the project and
 // preview windows docked on the left, the menus, toolbar and status bar built from the command table,
@@ -56,6 +64,17 @@ public:
     [[nodiscard]] PictureViewPort& PicturesView() const;
     [[nodiscard]] PictureViewPort& SearchView() const;
     [[nodiscard]] const RecentProjects& Recent() const { return recent_; }
+    [[nodiscard]] CMonitorView* MonitorView() const { return monitorView_; }
+    [[nodiscard]] CReportView* ReportView() const { return reportView_; }
+    // The one run monitor of the program, and the run objects around it.
+    [[nodiscard]] CRunMonitor& RunMonitor() const;
+    [[nodiscard]] GuiRun& Run() const { return *run_; }
+
+    // A picture a worker downloaded, on the GUI thread while the worker waits: by the picture handler,
+    // which enters it into the picture database unless another one was set.
+    [[nodiscard]] bool EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
+    void SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler);
+    [[nodiscard]] bool AddToPictureDatabase(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
 
     // The title "Fotorake 1.0-" and the project path.
     void ApplyTitle();
@@ -83,6 +102,12 @@ private:
     void SaveLayout();
     [[nodiscard]] bool RestoreLayout();
 
+    void StartDownload();
+    void OnRunEnded();
+    void ShowRunStatistics();
+    void MaintainDatabase(int command);
+    void RefreshReport();
+
     void NewTask();
     void NewProfile();
     void SetPassword();
@@ -90,6 +115,8 @@ private:
     void ShowAbout();
 
     FrameServices& services_;
+    std::unique_ptr<GuiRun> run_;
+    std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> pictureHandler_;
     std::map<int, QAction*> actions_;
     std::vector<QAction*> recentActions_;
     QMenu* projectMenu_ = nullptr;
@@ -104,6 +131,9 @@ private:
     QDockWidget* previewDock_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLabel* statisticsPane_ = nullptr;
+    CMonitorView* monitorView_ = nullptr;
+    CReportView* reportView_ = nullptr;
+    QTimer statisticsTimer_;
     QTimer enableTimer_;
     RecentProjects recent_;
     bool running_ = false;

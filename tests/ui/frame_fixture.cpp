@@ -18,8 +18,8 @@ std::optional<QString> Next(QStringList& answers)
 }
 } // namespace
 
-FrameFixture::FrameFixture()
-    : settings(dir / "Fotorake.conf"),
+FrameFixture::FrameFixture(WriteFaults* pictureFaults)
+    : settings(dir / "Fotorake.conf"), pictures(pictureFaults),
       session(settings, prompter, dir / "Fotorake.prf", &pictures), services{session,   settings, prompter, options,
                                                                              &pictures, {},       {}}
 {

@@ -24,7 +24,8 @@ class QWidget;
 // questions go to a scripted prompter, file dialogs answer from queues and opened links are recorded.
 struct FrameFixture
 {
-    FrameFixture();
+    // Picture database writes go through the faults when given.
+    explicit FrameFixture(WriteFaults* pictureFaults = nullptr);
     ~FrameFixture();
 
     // Makes the frame and opens the start-up project (the remembered one when none is given).

@@ -1,24 +1,31 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "tests/ui/frame_fixture.h"
+#include "tests/ui/gallery_server.h"
 #include "ui/about_dlg.h"
 #include "ui/docking_wnd.h"
+#include "ui/gui_run.h"
 #include "ui/main_frame.h"
+#include "ui/monitor_view.h"
 #include "ui/option_pages.h"
 #include "ui/settings_dialog.h"
+#include "ui/site_option.h"
 #include "ui/state_tree_ctrl.h"
 #include "ui/task_wizard.h"
 
+using namespace std::chrono_literals;
+
 namespace
 {
-// build/screenshots/15-<screen>.png, as the window system shows the window.
-void Shoot(QWidget* window, const QString& screen)
+// build/screenshots/<issue>-<screen>.png, as the window system shows the window.
+void Shoot(QWidget* window, const QString& screen, const QString& issue = QStringLiteral("15"))
 {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(150);
@@ -26,7 +33,7 @@ void Shoot(QWidget* window, const QString& screen)
     QDir().mkpath(folder);
     const QPixmap shot = window->screen()->grabWindow(window->winId());
     QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(folder + QStringLiteral("/15-") + screen + QStringLiteral(".png")));
+    QVERIFY(shot.save(folder + QLatin1Char('/') + issue + QLatin1Char('-') + screen + QStringLiteral(".png")));
 }
 } // namespace
 
@@ -59,6 +66,31 @@ private slots:
 
         frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
         Shoot(&frame, QStringLiteral("profiles-editor"));
+    }
+
+    void RunScreens()
+    {
+        GalleryServer site(40, 200ms);
+        FrameFixture f;
+        f.options.threads = 10;
+        f.options.delay = 0;
+        const auto file = f.MakeProject("Harbour.FRP", {QStringLiteral("Harbour photos")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        frame.showNormal();
+        frame.resize(1180, 760);
+        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(site.start);
+        frame.MainTabs()->setCurrentIndex(4);
+        frame.Action(32800)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded >= 5, 30'000);
+        QTest::qWait(1100); // the panel's once-a-second update
+        Shoot(&frame, QStringLiteral("monitor-running"), QStringLiteral("16"));
+        frame.Action(32813)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 30'000);
+        Shoot(&frame, QStringLiteral("monitor-after"), QStringLiteral("16"));
+        frame.MainTabs()->setCurrentIndex(2);
+        Shoot(&frame, QStringLiteral("report"), QStringLiteral("16"));
     }
 
     void Dialogs()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+#include <QString>
+
+#include "tests/support/http_test_server.h"
+
+// A gallery page of distinct PNG pictures, the first of them again under another address, and a picture
+// link that leads nowhere. With a piece delay each picture takes a while, so a run can be caught midway.
+struct GalleryServer
+{
+    GalleryServer(int pictures, std::chrono::milliseconds pieceDelay);
+
+    HttpTestServer server;
+    QString start;
+};

@@ -1,0 +1,364 @@
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include "model/picture_folder.h"
+#include "platform/durable_file.h"
+#include "platform/text_field.h"
+#include "tests/ui/frame_fixture.h"
+#include "tests/ui/gallery_server.h"
+#include "ui/docking_wnd.h"
+#include "ui/gui_run.h"
+#include "ui/main_frame.h"
+#include "ui/monitor_view.h"
+#include "ui/progress_dialog.h"
+#include "ui/report_view.h"
+#include "ui/site_option.h"
+#include "ui/state_tree_ctrl.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr int kRunDeadline = 30'000;
+
+// Fails every write of the picture database's replacement files once armed.
+class WritesFailWhenArmed final : public WriteFaults
+{
+public:
+    bool FailWrite(std::size_t) override { return armed; }
+    bool armed = false;
+};
+
+bool Paused(const FrameFixture& f)
+{
+    const auto folder = f.session.PictureFolder();
+    return std::filesystem::exists(folder / kPauseVisitedFile) && std::filesystem::exists(folder / kPauseQueueFile);
+}
+
+QTreeWidgetItem* TaskItem(CMainFrame& frame)
+{
+    return frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
+}
+
+// A saved project with one task whose starting address is typed into the site-options editor.
+CMainFrame& StartWithTask(FrameFixture& f, const QString& address, int connections)
+{
+    f.options.threads = connections;
+    f.options.delay = 0;
+    const auto file = f.MakeProject("run.FRP", {QStringLiteral("gallery")});
+    CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+    frame.ProjectWindow()->TaskTree()->setCurrentItem(TaskItem(frame));
+    frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(address);
+    return frame;
+}
+
+void StartRun(CMainFrame& frame)
+{
+    QApplication::processEvents();
+    QVERIFY(frame.Action(32800)->isEnabled());
+    frame.Action(32800)->trigger();
+}
+
+std::set<std::string> StoredNames(const FrameFixture& f)
+{
+    std::set<std::string> names;
+    for (const _PictureInfo& picture : f.pictures.Pictures())
+        names.insert(std::string(FieldText(picture.fileName)));
+    return names;
+}
+} // namespace
+
+class RunCommandsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ARunFromTheWindowEntersEveryPictureAndEndsCompleted()
+    {
+        GalleryServer site(6, 0ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 5);
+        StartRun(frame);
+        QVERIFY(frame.Running());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{6});
+        QCOMPARE(StoredNames(f).size(), std::size_t{6});
+
+        const CMonitorView& monitor = *frame.MonitorView();
+        QCOMPARE(monitor.RowCount(), 0);
+        QCOMPARE(monitor.FieldText(1023), QStringLiteral("1"));
+        QCOMPARE(monitor.FieldText(1034), QStringLiteral("6"));
+        QCOMPARE(monitor.FieldText(1041), QStringLiteral("1"));
+        QCOMPARE(monitor.FieldText(1035), QStringLiteral("1"));
+        QCOMPARE(monitor.FieldText(1024), QStringLiteral("0"));
+        QCOMPARE(monitor.FieldText(1019), QStringLiteral("0"));
+        QCOMPARE(monitor.FieldText(1021), QStringLiteral("0"));
+
+        const QString pane = frame.findChild<QLabel*>(QStringLiteral("StatusPane1"))->text();
+        const QRegularExpression statistics(
+            QStringLiteral(R"(^\d+\.\d\dKB AVG Speed:\d+\.\d\dKB/sec Downloaded:(\d+)/(\d+) Queued:(\d+)/(\d+)$)"));
+        const QRegularExpressionMatch match = statistics.match(pane);
+        QVERIFY2(match.hasMatch(), qPrintable(pane));
+        QCOMPARE(match.captured(1), QStringLiteral("6"));
+        QCOMPARE(match.captured(2), QStringLiteral("7"));
+        QCOMPARE(match.captured(4), QStringLiteral("0"));
+
+        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 0);
+        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("6"));
+        QVERIFY(!Paused(f));
+        QApplication::processEvents();
+        QVERIFY(frame.Action(32800)->isEnabled());
+    }
+
+    void ANewProjectFromTheWizardIsNamedAtStartAndRunsFiftyConnections()
+    {
+        GalleryServer site(60, 0ms);
+        FrameFixture f;
+        f.options.threads = 50;
+        f.options.delay = 0;
+        CMainFrame& frame = f.Start();
+        WhenModal(
+            [&site](QWidget* wizard)
+            {
+                wizard->findChild<QPlainTextEdit*>(QStringLiteral("c1038"))->setPlainText(site.start);
+                wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
+            });
+        frame.Action(32821)->trigger();
+        const QString file = QString::fromStdString((f.dir / "Named.FRP").string());
+        f.saveFiles = {file};
+        StartRun(frame);
+        QCOMPARE(f.saveProposals.size(), qsizetype{1});
+        QCOMPARE(QString::fromStdString(f.session.ProjectPath().string()), file);
+        QVERIFY(frame.Running());
+        QCOMPARE(frame.MonitorView()->RowCount(), 50);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{60});
+        QCOMPARE(frame.MonitorView()->FieldText(1034), QStringLiteral("60"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + file);
+    }
+
+    void PauseWhileEveryWorkerWaitsForTheWindowEndsTheRun()
+    {
+        GalleryServer site(120, 0ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 50);
+        int entered = 0;
+        // A slow window: the workers queue up in their blocking hand-over while it enters one picture.
+        frame.SetPictureHandler(
+            [&](const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+            {
+                std::this_thread::sleep_for(10ms);
+                if (++entered == 3)
+                    QTimer::singleShot(0, frame.Action(32792), &QAction::trigger);
+                return frame.AddToPictureDatabase(record, thumbnail);
+            });
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
+        QVERIFY(Paused(f));
+        QVERIFY(f.pictures.Pictures().size() >= 3 && f.pictures.Pictures().size() < 120);
+    }
+
+    void WhileRunningRowsImagesCommandsAndCloseRefused()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 3);
+        StartRun(frame);
+        QVERIFY(frame.Running());
+        QCOMPARE(frame.MonitorView()->RowCount(), 3);
+        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 2);
+        QApplication::processEvents();
+        for (int command : {32800, 32799, 32887, 32888, 32889, 32891, 57600, 57601})
+            QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(QString::number(command)));
+        QVERIFY(frame.Action(32792)->isEnabled());
+        QVERIFY(frame.Action(32813)->isEnabled());
+
+        QVERIFY(!frame.close());
+        QCOMPARE(f.prompter.messages,
+                 std::vector<std::string>{"Project still downloading,please Abort or Pause the project first."});
+        f.prompter.messages.clear();
+
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
+        frame.Action(32813)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Aborted."});
+        QVERIFY(!Paused(f));
+        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 0);
+        QCOMPARE(frame.MonitorView()->RowCount(), 0);
+    }
+
+    void PausedRunResumesInANewWindowWithEveryPictureOnce()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        CMainFrame& first = StartWithTask(f, site.start, 3);
+        StartRun(first);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Run().counters.picturesDownloaded > 0, kRunDeadline);
+        first.Action(32792)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!first.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
+        QVERIFY(Paused(f));
+        const std::size_t before = f.pictures.Pictures().size();
+        QVERIFY(before > 0 && before < 12);
+        QApplication::processEvents();
+        QVERIFY(first.Action(32800)->isEnabled());
+        const QString project = QString::fromStdString(f.session.ProjectPath().string());
+        QVERIFY(first.close());
+        f.frame.reset();
+
+        f.prompter.messages.clear();
+        f.prompter.answers = {true};
+        CMainFrame& second = f.Start(project);
+        // The paused links are read back under "Loading paused links...": watch its counters as it goes.
+        qint64 restored = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &second,
+                [&]
+                {
+                    for (const CProgressDlg* dialog : second.findChildren<CProgressDlg*>())
+                        if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Loading paused links..."))
+                            restored = std::max(restored, dialog->Counter(false) + dialog->Counter(true));
+                });
+        watch.start();
+        StartRun(second);
+        watch.stop();
+        QVERIFY(restored > 0);
+        QCOMPARE(f.prompter.questions.size(), std::size_t{1});
+        QTRY_VERIFY_WITH_TIMEOUT(!second.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{12});
+        QCOMPARE(StoredNames(f).size(), std::size_t{12});
+        QVERIFY(!Paused(f));
+    }
+
+    void DecliningToResumeStartsAFreshRunAndDropsThePauseFiles()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 3);
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
+        frame.Action(32792)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QVERIFY(Paused(f));
+        f.prompter.messages.clear();
+        f.prompter.answers = {false};
+        StartRun(frame);
+        QCOMPARE(f.prompter.questions.size(), std::size_t{1});
+        QVERIFY(frame.Running());
+        QVERIFY(!Paused(f));
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
+        QCOMPARE(StoredNames(f).size(), std::size_t{12});
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{12});
+    }
+
+    void ShortDiskPausesWithItsOwnMessage()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        f.options.freeSpace = 50;
+        frame.RunMonitor().freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(10); };
+        frame.RunMonitor().tick = 100ms;
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 6000);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
+    }
+
+    void StartWithoutAnEnabledTaskIsRefused()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("off.FRP", {QStringLiteral("-off")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        StartRun(frame);
+        QVERIFY(!frame.Running());
+        QCOMPARE(
+            f.prompter.messages,
+            std::vector<std::string>{"There are no enabled tasks in this project,please new or enable a task first."});
+    }
+
+    void ErrorLogWritesTheReportAndOpensItsFile()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("report.FRP", {QStringLiteral("one")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("0"));
+        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1039"))->text(), QStringLiteral("0.00 MB"));
+        auto* errorLog = frame.ReportView()->findChild<QPushButton*>(QStringLiteral("c1140"));
+        errorLog->click();
+        const auto page = f.session.PictureFolder() / "Report.htm";
+        QVERIFY(std::filesystem::exists(page));
+        QCOMPARE(f.openedUrls.size(), std::size_t{1});
+        QCOMPARE(f.openedUrls[0], QUrl::fromLocalFile(QString::fromStdString(page.string())));
+
+        std::filesystem::remove(page);
+        std::filesystem::create_directory(page);
+        errorLog->click();
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Can't create report.htm"});
+        QCOMPARE(f.openedUrls.size(), std::size_t{1});
+    }
+
+    void MaintenanceReopensTheProject()
+    {
+        GalleryServer site(4, 0ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        f.prompter.messages.clear();
+        QApplication::processEvents();
+        for (int command : {32887, 32888, 32889})
+        {
+            QVERIFY(frame.Action(command)->isEnabled());
+            frame.Action(command)->trigger();
+            QVERIFY(f.prompter.messages.empty());
+            QCOMPARE(f.pictures.Pictures().size(), std::size_t{4});
+            QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
+        }
+    }
+
+    void FailedMaintenanceSaysSoAndKeepsTheDatabase()
+    {
+        GalleryServer site(3, 0ms);
+        WritesFailWhenArmed faults;
+        FrameFixture f(&faults);
+        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        f.prompter.messages.clear();
+        const auto database = f.session.PictureFolder() / "FotoInfo.dat";
+        const auto size = std::filesystem::file_size(database);
+        faults.armed = true;
+        const std::pair<int, const char*> commands[] = {
+            {32887, "Can't rebuild thumbnails database,please check the file attribute and disk space."},
+            {32888, "Can't optimize thumbnails database,please check the file attribute and disk space."},
+            {32889, "Can't optimize project database,please check the file attribute and disk space."},
+        };
+        for (const auto& [command, message] : commands)
+        {
+            f.prompter.messages.clear();
+            frame.Action(command)->trigger();
+            QCOMPARE(f.prompter.messages, std::vector<std::string>{message});
+        }
+        QCOMPARE(std::filesystem::file_size(database), size);
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{3});
+    }
+};
+
+QTEST_MAIN(RunCommandsTest)
+#include "run_commands_test.moc"

@@ -1,0 +1,169 @@
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QTreeView>
+
+#include "engine/link_base.h"
+#include "engine/run_monitor.h"
+#include "model/picture_info.h"
+#include "platform/prompter.h"
+#include "ui/gui_run_observer.h"
+#include "ui/monitor_view.h"
+
+// The observer's hand-over to the GUI thread, and the Monitor view's rows and counter panel.
+class RunObserverTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void StatusUpdatesAreCoalescedPerConnection()
+    {
+        QObject gui;
+        GuiRunObserver observer(gui, [](const _PictureFileRecord&, const CThumbBmp*) { return true; });
+        std::vector<QString> last(50);
+        connect(&observer, &GuiRunObserver::connectionChanged, &gui,
+                [&](int connection, const QString& text, int) { last[static_cast<std::size_t>(connection)] = text; });
+        std::atomic<int> mostPending{0};
+        std::vector<std::thread> workers;
+        for (int connection = 0; connection < 50; ++connection)
+            workers.emplace_back(
+                [&, connection]
+                {
+                    for (int i = 0; i < 10'000; ++i)
+                    {
+                        observer.ConnectionStatus(connection, "piece " + std::to_string(i), i % 101);
+                        int pending = observer.PendingUpdates();
+                        int seen = mostPending.load();
+                        while (pending > seen && !mostPending.compare_exchange_weak(seen, pending))
+                        {
+                        }
+                    }
+                });
+        for (std::thread& worker : workers)
+            worker.join();
+        QVERIFY(mostPending.load() <= 50);
+        QVERIFY(observer.PendingUpdates() <= 50);
+        QTRY_COMPARE(observer.PendingUpdates(), 0);
+        for (const QString& text : last)
+            QCOMPARE(text, QStringLiteral("piece 9999"));
+    }
+
+    void PicturesAreEnteredOnTheGuiThreadWhileTheWorkerWaits()
+    {
+        QObject gui;
+        std::atomic<int> entered{0};
+        bool onGuiThread = true;
+        GuiRunObserver observer(gui,
+                                [&](const _PictureFileRecord&, const CThumbBmp*)
+                                {
+                                    onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+                                    return ++entered % 2 == 0;
+                                });
+        _PictureFileRecord record{};
+        // On the GUI thread itself the handler is called directly: no wait on its own queue.
+        QVERIFY(!observer.AddPicture(record, nullptr));
+        std::atomic<int> answersTrue{0};
+        std::atomic<int> returned{0};
+        std::atomic<bool> answeredEarly{false};
+        std::vector<std::thread> workers;
+        for (int worker = 0; worker < 50; ++worker)
+            workers.emplace_back(
+                [&]
+                {
+                    const int before = entered.load();
+                    if (observer.AddPicture(record, nullptr))
+                        ++answersTrue;
+                    // The answer comes only after the GUI thread handled this picture.
+                    if (entered.load() <= before)
+                        answeredEarly = true;
+                    ++returned;
+                });
+        QTRY_COMPARE(returned.load(), 50);
+        for (std::thread& worker : workers)
+            worker.join();
+        QVERIFY(!answeredEarly);
+        QCOMPARE(entered.load(), 51);
+        QCOMPARE(answersTrue.load(), 25);
+        QVERIFY(onGuiThread);
+    }
+
+    void MonitorRowsPanelAndTooltips()
+    {
+        RunCounters counters;
+        QObject gui;
+        GuiRunObserver observer(gui, [](const _PictureFileRecord&, const CThumbBmp*) { return true; });
+        CLinkBase links(counters);
+        class NoPrompter final : public Prompter
+        {
+        public:
+            void ShowMessage(std::string_view) override {}
+            bool AskYesNo(std::string_view) override { return false; }
+            std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
+        } prompter;
+        CRunMonitor monitor(links, counters, observer, prompter);
+        CMonitorView view(monitor);
+        view.resize(800, 500);
+        view.show();
+
+        view.BeginRun(80);
+        QCOMPARE(view.RowCount(), CMonitorView::kMaxRows);
+        QTreeView* tree = view.Tree();
+        const QModelIndex root = tree->model()->index(0, 0);
+        QCOMPARE(root.data().toString(), QStringLiteral("Connections"));
+        QVERIFY(tree->isExpanded(root));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(root).center());
+        QVERIFY(tree->isExpanded(root));
+        view.SetConnectionStatus(3, QStringLiteral("http://a.test/x.jpg"), 40);
+        QCOMPARE(tree->model()->index(3, 0, root).data().toString(), QStringLiteral("http://a.test/x.jpg"));
+        view.EndRun();
+        QCOMPARE(view.RowCount(), 0);
+        view.BeginRun(0);
+        QCOMPARE(view.RowCount(), 1);
+
+        RunSample sample;
+        sample.figures.pagesQueued = 4;
+        sample.figures.picturesDownloaded = 123;
+        sample.figures.duplicatePictures = 2;
+        sample.elapsed = std::chrono::seconds(90'000);
+        sample.totalKilobytes = 1536.256;
+        sample.speed = 0.5;
+        view.ShowSample(sample);
+        QCOMPARE(view.FieldText(1031), QStringLiteral("25:00:00"));
+        QCOMPARE(view.FieldText(1019), QStringLiteral("4"));
+        QCOMPARE(view.FieldText(1034), QStringLiteral("123"));
+        QCOMPARE(view.FieldText(1041), QStringLiteral("2"));
+        QCOMPARE(view.FieldText(1039), QStringLiteral("1536.26"));
+        QCOMPARE(view.FieldText(1020), QStringLiteral("0.50"));
+
+        const std::pair<const char*, const char*> tips[] = {
+            {"c1018", "Current connections"},
+            {"c1019", "Web pages in queue waiting for download"},
+            {"c1020", "Current download speed,in KB/Sec"},
+            {"c1021", "Pictures in queue waiting for download"},
+            {"c1022", "Current connections status"},
+            {"c1023", "Web pages downloaded"},
+            {"c1024", "Web pages can't download"},
+            {"c1031", "Time"},
+            {"c1034", "Pictures downloaded"},
+            {"c1035", "Pictures can't download"},
+            {"c1037", "Pictures filted by task options"},
+            {"c1039", "Downloaded bytes,in KB"},
+            {"c1041", "Duplicate pictures,not need to download"},
+        };
+        for (const auto& [name, tip] : tips)
+        {
+            auto* widget = view.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(widget != nullptr, name);
+            QCOMPARE(QTextDocumentFragment::fromHtml(widget->toolTip()).toPlainText(), QString::fromLatin1(tip));
+        }
+        view.EndRun();
+    }
+};
+
+QTEST_MAIN(RunObserverTest)
+#include "run_observer_test.moc"
