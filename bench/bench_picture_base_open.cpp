@@ -9,9 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/synthetic_pictures.h"
 #include "model/picture_base.h"
-#include "picture/image_info.h"
-#include "platform/text_field.h"
 
 namespace
 {
@@ -30,8 +29,6 @@ std::int64_t ProcessMemory(const std::string& key)
     return 0;
 }
 
-// A database with realistic records: stored names from real digests, short file names and notes, and
-// referrers of 50 to 90 characters.
 const std::filesystem::path& DatabaseFile()
 {
     static const std::filesystem::path file = []
@@ -42,28 +39,7 @@ const std::filesystem::path& DatabaseFile()
         std::filesystem::create_directories(folder);
         const auto path = folder / "FotoInfo.dat";
         std::ofstream out(path, std::ios::binary);
-        out << CPictureBase::Header(kRecords);
-        CImageInfo info;
-        for (std::uint32_t id = 1; id <= kRecords; ++id)
-        {
-            const std::string bytes = "GIF89a" + std::to_string(id);
-            info.fileSize = id;
-            static_cast<void>(
-                info.AnalyseHeader("x.gif", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-            _PictureInfo picture;
-            picture.id = id;
-            picture.taskId = static_cast<std::int32_t>(id % 7 + 1);
-            CopyToField(picture.savedName, info.storeName);
-            CopyToField(picture.fileName, "picture" + std::to_string(id) + ".jpg");
-            CopyToField(picture.notes, "link text " + std::to_string(id % 1000));
-            picture.referrer = "http://www.example.test/galleries/" + std::to_string(id % 5000) + "/" +
-                               std::string(10 + id % 40, 'p') + ".html";
-            picture.thumbOffset = static_cast<std::int32_t>(11 + id);
-            picture.width = 800;
-            picture.height = 600;
-            const _PictureFileRecord record = ToFileRecord(picture);
-            out.write(reinterpret_cast<const char*>(&record), sizeof record);
-        }
+        WriteSyntheticPictures(out, kRecords, 7);
         return path;
     }();
     return file;

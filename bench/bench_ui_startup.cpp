@@ -13,14 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "bench/synthetic_pictures.h"
 #include "model/picture_base.h"
 #include "model/project_session.h"
 #include "model/sys_options.h"
 #include "model/task_commands.h"
-#include "picture/image_info.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
-#include "platform/text_field.h"
 #include "ui/frame_services.h"
 #include "ui/main_frame.h"
 
@@ -53,25 +52,7 @@ std::filesystem::path MakeProject(const std::filesystem::path& folder)
         session.Project().CloseProjectFiles();
     }
     std::ofstream out(folder / "Big.files" / "FotoInfo.dat", std::ios::binary | std::ios::trunc);
-    out << CPictureBase::Header(kPictures);
-    CImageInfo info;
-    for (std::uint32_t id = 1; id <= kPictures; ++id)
-    {
-        const std::string bytes = "GIF89a" + std::to_string(id);
-        info.fileSize = id;
-        static_cast<void>(
-            info.AnalyseHeader("x.gif", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-        _PictureInfo picture;
-        picture.id = id;
-        picture.taskId = static_cast<std::int32_t>(id % 3 + 1);
-        CopyToField(picture.savedName, info.storeName);
-        CopyToField(picture.fileName, "picture" + std::to_string(id) + ".jpg");
-        picture.referrer = "http://www.example.test/gallery/" + std::to_string(id % 500) + ".html";
-        picture.width = 800;
-        picture.height = 600;
-        const _PictureFileRecord record = ToFileRecord(picture);
-        out.write(reinterpret_cast<const char*>(&record), sizeof record);
-    }
+    WriteSyntheticPictures(out, kPictures, 3);
     return file;
 }
 } // namespace

@@ -2,8 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
@@ -12,6 +17,7 @@
 
 #include "model/profile_list.h"
 #include "platform/text_field.h"
+#include "ui/resources.h"
 
 namespace
 {
@@ -36,6 +42,22 @@ QLineEdit* PasswordField(QWidget* parent, int id, const QString& label, int maxL
     QLineEdit* field = TextField(parent, id, label, maxLength);
     field->setEchoMode(QLineEdit::Password);
     return field;
+}
+
+QDialogButtonBox* IconFormLayout(QDialog* dialog, int iconId, QFormLayout* form)
+{
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(ResourceIcon(iconId).pixmap(32, 32));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(form, 1);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(top);
+    layout->addWidget(buttons);
+    return buttons;
 }
 
 QLineEdit* DigitsField(QWidget* parent, int id, const QString& label, int digits)

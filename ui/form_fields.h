@@ -7,6 +7,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
+class QDialogButtonBox;
+class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -26,6 +29,10 @@ class CProfileList;
 void ChooseRadio(QButtonGroup* group, int index);
 // The value of a text field, empty giving 0.
 [[nodiscard]] qint64 FieldNumber(const QLineEdit* field);
+
+// The password dialogs' shape: the icon of that resource id beside the form, OK and Cancel below. Cancel
+// rejects; the caller connects OK to its own check.
+QDialogButtonBox* IconFormLayout(QDialog* dialog, int iconId, QFormLayout* form);
 
 // A multi-line text field that refuses typing or pasting past its limit.
 class LimitedTextEdit final : public QPlainTextEdit

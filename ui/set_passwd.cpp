@@ -2,48 +2,22 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 #include "platform/prompter.h"
-#include "ui/resources.h"
-
-namespace
-{
-QLineEdit* PasswordField(QWidget* parent, const QString& id, const QString& label)
-{
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(id);
-    field->setEchoMode(QLineEdit::Password);
-    field->setMaxLength(32);
-    field->setAccessibleName(label);
-    return field;
-}
-} // namespace
+#include "ui/form_fields.h"
 
 CSetPasswd::CSetPasswd(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("d364"));
     setWindowTitle(QStringLiteral("Set Password"));
-    password_ = PasswordField(this, QStringLiteral("c1016"), QStringLiteral("Password:"));
-    confirm_ = PasswordField(this, QStringLiteral("c1017"), QStringLiteral("Confirm:"));
-
-    auto* icon = new QLabel(this);
-    icon->setPixmap(ResourceIcon(366).pixmap(32, 32));
+    password_ = PasswordField(this, 1016, QStringLiteral("Password:"), 32);
+    confirm_ = PasswordField(this, 1017, QStringLiteral("Confirm:"), 32);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Password:"), password_);
     form->addRow(QStringLiteral("Confirm:"), confirm_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* buttons = IconFormLayout(this, 366, form);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSetPasswd::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(icon, 0, Qt::AlignTop);
-    top->addLayout(form, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(buttons);
 }
 
 QString CSetPasswd::Password() const
