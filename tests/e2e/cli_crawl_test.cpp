@@ -20,6 +20,21 @@ class CliCrawl : public CliFixture
 {
 };
 
+// A generated two-level gallery on the test server, its redirections included.
+struct ServedGallery
+{
+    ServedGallery()
+    {
+        server.ServeFolder(site.Root());
+        for (const auto& [path, target] : site.Redirections())
+            server.Route(path, RedirectReply(302, target));
+    }
+
+    TempDir folder;
+    const GallerySite site{folder.Path(), 2};
+    HttpTestServer server;
+};
+
 // A page of thirty pictures that each take a while to arrive: several seconds for the lot.
 class SlowGallery
 {
@@ -55,12 +70,9 @@ public:
 
 TEST_F(CliCrawl, HarvestsAGalleryAndItsCountersAgreeWithTheFiles)
 {
-    TempDir siteDir;
-    const GallerySite site(siteDir.Path(), 2);
-    HttpTestServer server;
-    server.ServeFolder(site.Root());
-    for (const auto& [path, target] : site.Redirections())
-        server.Route(path, RedirectReply(302, target));
+    const ServedGallery gallery;
+    const GallerySite& site = gallery.site;
+    const HttpTestServer& server = gallery.server;
 
     const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--page-scope", "site",
                                  "--picture-scope", "site", "--json"});
@@ -299,12 +311,8 @@ LogCounts CountLogLines(const std::string& text)
 
 TEST_F(CliCrawl, LinkLogHasOneLinePerFinishedLinkAgreeingWithTheCounters)
 {
-    TempDir siteDir;
-    const GallerySite site(siteDir.Path(), 2);
-    HttpTestServer server;
-    server.ServeFolder(site.Root());
-    for (const auto& [path, target] : site.Redirections())
-        server.Route(path, RedirectReply(302, target));
+    const ServedGallery gallery;
+    const HttpTestServer& server = gallery.server;
     const CliResult profile = Cli({"profile", "add", "NoBmp", "getBmp=0"});
     ASSERT_EQ(profile.exitCode, 0) << profile.err;
     const std::string profileId = profile.out.substr(0, profile.out.find('\n'));
