@@ -618,9 +618,7 @@ void CMainFrame::ShowOptions()
     CSysOptions working = services_.options;
     CSettingsDialog dialog(services_.prompter, services_.openUrl, HelpPage(QStringLiteral("optionsdialogbox.htm")),
                            this);
-    dialog.AddPage(new CPropConnection(working), QStringLiteral("General"));
-    dialog.AddPage(new CPropDownload(working), QStringLiteral("Download"));
-    dialog.AddPage(new CPropBrowser(working), QStringLiteral("Browser&Viewer"));
+    AddSystemOptionPages(dialog, working);
     dialog.SetTitle(QStringLiteral("System options"));
     dialog.resize(620, 420);
     if (dialog.exec() != QDialog::Accepted)

@@ -12,6 +12,7 @@
 
 #include "ui/form_fields.h"
 #include "ui/number_field.h"
+#include "ui/settings_dialog.h"
 
 namespace
 {
@@ -206,4 +207,11 @@ std::optional<SettingsPage::Failure> CPropBrowser::Exchange()
         values_.fitPage = fit_->checkedId();
     values_.externalViewer = externalViewer_->text().toStdString();
     return std::nullopt;
+}
+
+void AddSystemOptionPages(CSettingsDialog& dialog, CSysOptions& working)
+{
+    dialog.AddPage(new CPropConnection(working), QStringLiteral("General"));
+    dialog.AddPage(new CPropDownload(working), QStringLiteral("Download"));
+    dialog.AddPage(new CPropBrowser(working), QStringLiteral("Browser&Viewer"));
 }

@@ -3,6 +3,7 @@
 #include "model/sys_options.h"
 #include "ui/settings_page.h"
 
+class CSettingsDialog;
 class NumberField;
 class QButtonGroup;
 class QCheckBox;
@@ -63,3 +64,6 @@ private:
     QButtonGroup* fit_;
     QLineEdit* externalViewer_;
 };
+
+// The Options dialog's three pages, in their order, over the working copy of the system options.
+void AddSystemOptionPages(CSettingsDialog& dialog, CSysOptions& working);

@@ -131,9 +131,7 @@ private slots:
         ScriptedPrompter prompter;
         CSysOptions values;
         CSettingsDialog options(prompter, [](const QUrl&) {}, {});
-        options.AddPage(new CPropConnection(values), QStringLiteral("General"));
-        options.AddPage(new CPropDownload(values), QStringLiteral("Download"));
-        options.AddPage(new CPropBrowser(values), QStringLiteral("Browser&Viewer"));
+        AddSystemOptionPages(options, values);
         options.show();
         for (int page = 0; page < 3; ++page)
         {

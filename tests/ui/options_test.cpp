@@ -26,9 +26,7 @@ struct OptionsDialog
 
     OptionsDialog()
     {
-        dialog.AddPage(new CPropConnection(values), QStringLiteral("General"));
-        dialog.AddPage(new CPropDownload(values), QStringLiteral("Download"));
-        dialog.AddPage(new CPropBrowser(values), QStringLiteral("Browser&Viewer"));
+        AddSystemOptionPages(dialog, values);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
     }
