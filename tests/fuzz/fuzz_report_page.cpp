@@ -14,17 +14,32 @@ std::size_t CountOf(const std::string& text, std::string_view part)
         ++count;
     return count;
 }
+
+// The same table with every character that markup could use replaced by a letter: the page built from it
+// has exactly the elements the rows themselves add, links included.
+ErrorLogTable Tamed(ErrorLogTable table)
+{
+    for (ErrorLogTable::Row& row : table.rows)
+    {
+        for (std::string& value : row)
+        {
+            for (char& c : value)
+                c = c == '<' || c == '>' || c == '&' || c == '"' || c == '\'' ? 'x' : c;
+        }
+    }
+    return table;
+}
 } // namespace
 
-// A log on disk may be garbled or hand-made: parsing must never crash, and whatever it holds, the page
-// keeps exactly its own elements: no value opens or closes a tag or a script.
+// A log on disk may be garbled or hand-made: parsing must never crash, and whatever it holds, no value
+// opens or closes a tag or a script: the page has as many as the one built from the tamed values.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    static const std::string emptyPage = BuildReportPage({"name", 1, 0}, {});
     const ErrorLogTable table = ParseErrorLog(text);
     const std::string page = BuildReportPage({text.substr(0, 64), 1, 0}, table);
-    if (CountOf(page, "<") != CountOf(emptyPage, "<") || CountOf(page, ">") != CountOf(emptyPage, ">"))
+    const std::string tamePage = BuildReportPage({"name", 1, 0}, Tamed(table));
+    if (CountOf(page, "<") != CountOf(tamePage, "<") || CountOf(page, ">") != CountOf(tamePage, ">"))
         __builtin_trap();
     return 0;
 }
