@@ -105,6 +105,15 @@ int KindFromExtension(std::string_view extension)
     }
     return IMG_UNKNOWN;
 }
+// The header's picture facts become the record's.
+void TakeFacts(const HeaderFacts& facts, CImageInfo& info)
+{
+    info.bitsPerPixel = facts.bitsPerPixel;
+    info.width = facts.width;
+    info.height = facts.height;
+    info.frames = facts.frames;
+    info.dpi = facts.dpi;
+}
 } // namespace
 
 std::string_view CImageInfo::StoredExtension(int kind)
@@ -176,11 +185,7 @@ int CImageInfo::AnalyseHeader(const char* url, const unsigned char* data, std::s
         const int result = content.reader(ByteView(bytes), facts);
         if (result != 0 && result != IMG_SHORT)
             return IMG_ERROR;
-        bitsPerPixel = facts.bitsPerPixel;
-        width = facts.width;
-        height = facts.height;
-        frames = facts.frames;
-        dpi = facts.dpi;
+        TakeFacts(facts, *this);
     }
     type = static_cast<std::int16_t>(content.kind);
     if (content.kind != IMG_UNKNOWN)
@@ -209,11 +214,7 @@ bool CImageInfo::ReadSizeFromFile(const std::filesystem::path& file)
     const int result = content.reader(ByteView(data), facts);
     if ((result != 0 && result != IMG_SHORT) || facts.width == 0 || facts.height == 0)
         return false;
-    bitsPerPixel = facts.bitsPerPixel;
-    width = facts.width;
-    height = facts.height;
-    frames = facts.frames;
-    dpi = facts.dpi;
+    TakeFacts(facts, *this);
     return true;
 }
 
