@@ -7,6 +7,8 @@
 
 namespace
 {
+constexpr int kColours = 16;
+
 int AppendToString(GifFileType* gif, const GifByteType* data, int length)
 {
     static_cast<std::string*>(gif->UserData)
@@ -19,16 +21,12 @@ void Check(int result)
     if (result != GIF_OK)
         std::abort();
 }
-} // namespace
 
-TestPicture MakeGif(int width, int height, const GifOptions& options)
+// A GIF89a with the 16 test palette colours as its global table, background colour 0.
+GifFileType* OpenGif(std::string& bytes, int screenWidth, int screenHeight)
 {
-    constexpr int kColours = 16;
-    const int screenWidth = options.screenWidth > 0 ? options.screenWidth : width;
-    const int screenHeight = options.screenHeight > 0 ? options.screenHeight : height;
-    TestPicture picture;
     int error = 0;
-    GifFileType* gif = EGifOpen(&picture.bytes, AppendToString, &error);
+    GifFileType* gif = EGifOpen(&bytes, AppendToString, &error);
     if (gif == nullptr)
         std::abort();
     std::vector<GifColorType> colours(kColours);
@@ -41,6 +39,34 @@ TestPicture MakeGif(int width, int height, const GifOptions& options)
     ColorMapObject* map = GifMakeMapObject(kColours, colours.data());
     EGifSetGifVersion(gif, true);
     Check(EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, map));
+    GifFreeMapObject(map);
+    return gif;
+}
+
+void PutControl(GifFileType* gif, int delay, int disposal, int transparentIndex)
+{
+    GraphicsControlBlock control{};
+    control.DisposalMode = disposal;
+    control.DelayTime = delay;
+    control.TransparentColor = transparentIndex;
+    GifByteType extension[4];
+    const std::size_t length = EGifGCBToExtension(&control, extension);
+    Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+}
+
+void Close(GifFileType* gif)
+{
+    int error = 0;
+    Check(EGifCloseFile(gif, &error));
+}
+} // namespace
+
+TestPicture MakeGif(int width, int height, const GifOptions& options)
+{
+    const int screenWidth = options.screenWidth > 0 ? options.screenWidth : width;
+    const int screenHeight = options.screenHeight > 0 ? options.screenHeight : height;
+    TestPicture picture;
+    GifFileType* gif = OpenGif(picture.bytes, screenWidth, screenHeight);
 
     // The screen shows background colour 0, transparent, where the first frame does not paint.
     picture.expected.Reset(screenWidth, screenHeight);
@@ -50,13 +76,7 @@ TestPicture MakeGif(int width, int height, const GifOptions& options)
 
     for (int frame = 0; frame < options.frames; ++frame)
     {
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSAL_UNSPECIFIED;
-        control.DelayTime = 10;
-        control.TransparentColor = options.transparentIndex;
-        GifByteType extension[4];
-        const std::size_t length = EGifGCBToExtension(&control, extension);
-        Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+        PutControl(gif, 10, DISPOSAL_UNSPECIFIED, options.transparentIndex);
         Check(EGifPutImageDesc(gif, options.left, options.top, width, height, options.interlaced, nullptr));
         std::vector<int> order;
         if (options.interlaced)
@@ -89,7 +109,35 @@ TestPicture MakeGif(int width, int height, const GifOptions& options)
             Check(EGifPutLine(gif, line.data(), width));
         }
     }
-    GifFreeMapObject(map);
-    Check(EGifCloseFile(gif, &error));
+    Close(gif);
     return picture;
+}
+
+std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifFrameSpec>& frames)
+{
+    std::string bytes;
+    GifFileType* gif = OpenGif(bytes, screenWidth, screenHeight);
+    for (const GifFrameSpec& frame : frames)
+    {
+        if (frame.delay >= 0)
+            PutControl(gif, frame.delay, frame.disposal, frame.transparentIndex);
+        const std::size_t descriptor = bytes.size();
+        Check(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr));
+        std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
+        for (int y = 0; y < frame.height; ++y)
+        {
+            for (int x = 0; x < frame.width; ++x)
+            {
+                const bool hole = frame.transparentIndex >= 0 && (x + y) % 2 == 1;
+                line[static_cast<std::size_t>(x)] =
+                    static_cast<GifPixelType>(hole ? frame.transparentIndex : frame.colourIndex);
+            }
+            Check(EGifPutLine(gif, line.data(), frame.width));
+        }
+        // An LZW minimum code size above 8 makes the frame undecodable while its blocks stay walkable.
+        if (frame.faulty)
+            bytes[descriptor + 10] = 12;
+    }
+    Close(gif);
+    return bytes;
 }

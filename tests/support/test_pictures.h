@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "picture/bgra_bitmap.h"
 
@@ -50,6 +51,23 @@ struct GifOptions
 };
 // Frames of 16 colours from the test palette; `expected` is the first frame on the screen.
 [[nodiscard]] TestPicture MakeGif(int width, int height, const GifOptions& options = {});
+
+// One frame of an animation: a rectangle of one palette colour; with a transparent index, every other
+// pixel (x + y odd) is transparent.
+struct GifFrameSpec
+{
+    int left = 0;
+    int top = 0;
+    int width = 1;
+    int height = 1;
+    int colourIndex = 1;
+    int delay = 10; // hundredths of a second; -1 writes no graphic control extension
+    int disposal = 0;
+    int transparentIndex = -1;
+    bool faulty = false; // written with image data that no decoder accepts
+};
+// A GIF89a with the 16 test palette colours as its global table (background index 0).
+[[nodiscard]] std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifFrameSpec>& frames);
 
 enum class TiffKind
 {
