@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialog_seams.h"
+#include "ui/process_runner.h"
 
 class CPictureBase;
 class CSysOptions;
@@ -9,7 +10,7 @@ class Prompter;
 class SettingsStore;
 
 // What the windows share: the open project's session, the settings, the prompter, the system options,
-// the picture database, and the seams around file dialogs and the browser.
+// the picture database, and the seams around file dialogs, the browser and other programs.
 struct FrameServices
 {
     ProjectSession& session;
@@ -19,4 +20,5 @@ struct FrameServices
     CPictureBase* pictures; // none when the program runs without a picture database
     DialogSeams seams;
     UrlOpener openUrl;
+    ProcessRunner processes = ProcessRunner::Real();
 };

@@ -32,6 +32,7 @@
 #include "ui/monitor_view.h"
 #include "ui/option_pages.h"
 #include "ui/placeholder_view.h"
+#include "ui/preview_bar.h"
 #include "ui/profile_view.h"
 #include "ui/report_view.h"
 #include "ui/resources.h"
@@ -97,6 +98,7 @@ CMainFrame::CMainFrame(FrameServices& services, QWidget* parent) : QMainWindow(p
     BuildStatusBar();
     BuildDocks();
     ConnectCommands();
+    ConnectDesktopCommands();
     recent_.Read(services_.settings);
     RebuildRecentMenu();
     qApp->installEventFilter(this);
@@ -110,8 +112,8 @@ CMainFrame::~CMainFrame()
     // The children go after this object's members: they must no longer reach the frame as they do.
     enableTimer_.stop();
     statisticsTimer_.stop();
-    for (QObject* sender : std::initializer_list<QObject*>{docking_, projectDock_, previewDock_, toolbar_, tabs_,
-                                                           static_cast<QObject*>(&run_->observer)})
+    for (QObject* sender : std::initializer_list<QObject*>{docking_, projectDock_, previewDock_, previewBar_, toolbar_,
+                                                           tabs_, static_cast<QObject*>(&run_->observer)})
         sender->disconnect(this);
 }
 
@@ -153,10 +155,9 @@ void CMainFrame::BuildDocks()
     previewDock_ = new QDockWidget(QStringLiteral("Preview Window"), this);
     previewDock_->setObjectName(QStringLiteral("PreviewWindow"));
     previewDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    auto* preview = new QLabel(previewDock_);
-    preview->setAccessibleName(QStringLiteral("Preview Window"));
-    preview->setMinimumSize(120, 120);
-    previewDock_->setWidget(preview);
+    previewBar_ = new CPreviewBar(previewDock_);
+    previewDock_->setWidget(previewBar_);
+    connect(previewBar_, &CPreviewBar::shownPictureChanged, this, &CMainFrame::SetShownPicture);
     addDockWidget(Qt::LeftDockWidgetArea, projectDock_);
     addDockWidget(Qt::LeftDockWidgetArea, previewDock_);
 
@@ -340,6 +341,7 @@ UiState CMainFrame::CurrentUiState() const
     state.pictureViewActive =
         central_->currentWidget() == tabs_ && (currentTab_ == kPicturesTab || currentTab_ == kSearchTab);
     state.recentCount = static_cast<int>(recent_.Entries().size());
+    state.hasPicture = !shownPicture_.isEmpty();
     return state;
 }
 

@@ -15,6 +15,7 @@ class CMonitorView;
 class CReportView;
 class CRunMonitor;
 class CThumbBmp;
+class CPreviewBar;
 class CProfileView;
 class CSiteOption;
 class PictureViewPort;
@@ -66,6 +67,7 @@ public:
     [[nodiscard]] const RecentProjects& Recent() const { return recent_; }
     [[nodiscard]] CMonitorView* MonitorView() const { return monitorView_; }
     [[nodiscard]] CReportView* ReportView() const { return reportView_; }
+    [[nodiscard]] CPreviewBar* PreviewBar() const { return previewBar_; }
     // The one run monitor of the program, and the run objects around it.
     [[nodiscard]] CRunMonitor& RunMonitor() const;
     [[nodiscard]] GuiRun& Run() const { return *run_; }
@@ -81,6 +83,10 @@ public:
     // The enable rules run again once control returns to the event loop, however many inputs changed.
     void RequestEnableUpdate();
 
+    // The picture that the shell and wallpaper commands act on (the preview's); empty for none.
+    void SetShownPicture(const QString& path);
+    [[nodiscard]] const QString& ShownPicture() const { return shownPicture_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +99,7 @@ private:
     void BuildToolbar();
     void BuildStatusBar();
     void ConnectCommands();
+    void ConnectDesktopCommands();
     void UpdateEnables();
     void RebuildRecentMenu();
     void NoteProjectFile(const QString& path);
@@ -129,6 +136,7 @@ private:
     CDockingWnd* docking_ = nullptr;
     QDockWidget* projectDock_ = nullptr;
     QDockWidget* previewDock_ = nullptr;
+    CPreviewBar* previewBar_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLabel* statisticsPane_ = nullptr;
     CMonitorView* monitorView_ = nullptr;
@@ -138,4 +146,5 @@ private:
     RecentProjects recent_;
     bool running_ = false;
     int currentTab_ = -1;
+    QString shownPicture_;
 };

@@ -1,0 +1,334 @@
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+#include "picture/picture_decoder.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_pictures.h"
+#include "tests/ui/frame_fixture.h"
+#include "ui/main_frame.h"
+
+namespace
+{
+constexpr int kShellOpen = 32847;
+constexpr int kShellEdit = 32848;
+constexpr int kCentered = 32884;
+constexpr int kTiled = 32885;
+constexpr int kRestore = 32886;
+
+void WriteText(const std::filesystem::path& file, const std::string& text, bool executable = false)
+{
+    QFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0)
+        qFatal("cannot write %s", file.c_str());
+    out.close();
+    if (executable)
+        out.setPermissions(out.permissions() | QFileDevice::ExeOwner);
+}
+
+QStringList ReadLines(const std::filesystem::path& file)
+{
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Fake gsettings and xfconf-query first on PATH: each call is logged as "program [arg] [arg]...", a get
+// answers "'old-KEY'" (xfconf-query "old:PROPERTY"), and FAKE_FAIL names a gsettings verb that exits 1.
+// Monitor B's image style was never set, so reading it fails as xfconf-query's does.
+struct FakeDesktop
+{
+    explicit FakeDesktop(const TempDir& dir, const char* desktop)
+        : log(dir / "calls.log"), bin(dir / "bin"), path("PATH", bin.string() + ":" + std::getenv("PATH")),
+          logVariable("FAKE_LOG", log.string()), data("XDG_DATA_HOME", (dir / "data").string()),
+          currentDesktop("XDG_CURRENT_DESKTOP", desktop)
+    {
+        std::filesystem::create_directories(bin);
+        const std::string logCall = "printf '%s' \"$(basename \"$0\")\" >> \"$FAKE_LOG\"\n"
+                                    "for a in \"$@\"; do printf ' [%s]' \"$a\" >> \"$FAKE_LOG\"; done\n"
+                                    "echo >> \"$FAKE_LOG\"\n";
+        WriteText(bin / "gsettings",
+                  "#!/bin/sh\n" + logCall +
+                      "[ \"$1\" = \"$FAKE_FAIL\" ] && exit 1\n"
+                      "case \"$1\" in\n"
+                      "list-keys) printf 'picture-options\\npicture-uri\\n'; [ -n \"$FAKE_DARK\" ] && echo "
+                      "picture-uri-dark;;\n"
+                      "get) echo \"'old-$3'\";;\n"
+                      "esac\nexit 0\n",
+                  true);
+        WriteText(bin / "xfconf-query",
+                  "#!/bin/sh\n" + logCall +
+                      "B=/backdrop/screen0/monitorB/workspace0\n"
+                      "if [ \"$3\" = -l ]; then\n"
+                      "  printf '/backdrop/screen0/monitorA/workspace0/image-style\\n"
+                      "/backdrop/screen0/monitorA/workspace0/last-image\\n%s/last-image\\n/last-image-shown\\n' $B\n"
+                      "elif [ $# -eq 4 ]; then\n"
+                      "  [ \"$4\" = $B/image-style ] && { echo 'Property does not exist' >&2; exit 1; }\n"
+                      "  echo \"old:$4\"\n"
+                      "fi\nexit 0\n",
+                  true);
+    }
+
+    [[nodiscard]] QStringList Calls() const { return ReadLines(log); }
+    void ClearCalls() const { std::filesystem::remove(log); }
+
+    std::filesystem::path log;
+    std::filesystem::path bin;
+    ScopedEnvironment path;
+    ScopedEnvironment logVariable;
+    ScopedEnvironment data;
+    ScopedEnvironment currentDesktop;
+};
+
+QString Gsettings(const QString& verb, const QString& key, const QString& value = {})
+{
+    QString call = QStringLiteral("gsettings [%1] [org.gnome.desktop.background] [%2]").arg(verb, key);
+    return value.isEmpty() ? call : call + QStringLiteral(" [%1]").arg(value);
+}
+
+QString Xfconf(const QString& arguments)
+{
+    QString call = QStringLiteral("xfconf-query [-c] [xfce4-desktop]");
+    for (const QString& argument : arguments.split(QLatin1Char(' ')))
+        call += QStringLiteral(" [%1]").arg(argument);
+    return call;
+}
+
+// The frame showing a picture of known pixels; the commands are enabled once the frame has seen it.
+struct PictureFrame
+{
+    PictureFrame()
+    {
+        const TestPicture picture = MakePng(7, 5, 2, 8);
+        expected = picture.expected;
+        WriteText(fixture.dir / "shown picture.png", picture.bytes);
+        CMainFrame& frame = fixture.Start();
+        frame.SetShownPicture(QString::fromStdString((fixture.dir / "shown picture.png").string()));
+        QApplication::processEvents();
+    }
+    void Run(int command)
+    {
+        QAction* action = fixture.frame->Action(command);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+    }
+    [[nodiscard]] std::filesystem::path Bitmap() const
+    {
+        return fixture.dir / "data" / "Fotorake" / "FRP Wallpaper.bmp";
+    }
+    [[nodiscard]] QString BitmapUri() const
+    {
+        return QLatin1Char('\'') +
+               QUrl::fromLocalFile(QString::fromStdString(Bitmap().string())).toString(QUrl::FullyEncoded) +
+               QLatin1Char('\'');
+    }
+
+    FrameFixture fixture;
+    BgraBitmap expected;
+};
+
+QString RealGsettingsGet(const QString& key)
+{
+    QProcess process;
+    process.start(QStringLiteral("gsettings"),
+                  {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+} // namespace
+
+class DesktopActionsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ShellOpenHandsTheFileUrlToTheOpener()
+    {
+        PictureFrame shown;
+        shown.Run(kShellOpen);
+        QCOMPARE(shown.fixture.openedUrls.size(), 1u);
+        QCOMPARE(shown.fixture.openedUrls[0].toString(QUrl::FullyEncoded),
+                 QStringLiteral("file://%1")
+                     .arg(QString::fromStdString((shown.fixture.dir / "shown%20picture.png").string())));
+    }
+
+    void ShellEditGivesTheViewerThePathAsOneArgumentAndRunsNothingElse()
+    {
+        PictureFrame shown;
+        const TempDir& dir = shown.fixture.dir;
+        std::filesystem::create_directories(dir / "my tools");
+        WriteText(dir / "my tools" / "fake editor",
+                  "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n", true);
+        const std::filesystem::path hostile = dir / "it's \"a\" $(touch x) pic.gif";
+        WriteText(hostile, MakeGif(2, 2).bytes);
+        shown.fixture.frame->SetShownPicture(QString::fromStdString(hostile.string()));
+        shown.fixture.options.externalViewer = "\"" + (dir / "my tools" / "fake editor").string() + "\" --read-only";
+        shown.Run(kShellEdit);
+        const auto args = dir / "my tools" / "fake editor.args";
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(args), 10000);
+        QCOMPARE(ReadLines(args), (QStringList{QStringLiteral("2"), QStringLiteral("--read-only"),
+                                               QString::fromStdString(hostile.string())}));
+        QVERIFY(!QFile::exists(QStringLiteral("x")));
+        QVERIFY(!std::filesystem::exists(dir / "x"));
+        QVERIFY(!std::filesystem::exists(dir / "my tools" / "x"));
+        QVERIFY(shown.fixture.openedUrls.empty());
+
+        // No viewer, or one that does not start: the picture is opened instead.
+        for (const char* viewer : {"", "/no/such/editor --flag"})
+        {
+            shown.fixture.options.externalViewer = viewer;
+            shown.Run(kShellEdit);
+        }
+        QCOMPARE(shown.fixture.openedUrls.size(), 2u);
+        QCOMPARE(shown.fixture.openedUrls[1], QUrl::fromLocalFile(QString::fromStdString(hostile.string())));
+    }
+
+    void GnomeCenteredTiledAndRestoreMakeTheExactCalls()
+    {
+        PictureFrame shown;
+        FakeDesktop fake(shown.fixture.dir, "ubuntu:GNOME");
+        ScopedEnvironment dark("FAKE_DARK", "1");
+        shown.Run(kCentered);
+        QCOMPARE(fake.Calls(),
+                 (QStringList{QStringLiteral("gsettings [list-keys] [org.gnome.desktop.background]"),
+                              Gsettings("get", "picture-uri"), Gsettings("get", "picture-uri-dark"),
+                              Gsettings("get", "picture-options"), Gsettings("set", "picture-uri", shown.BitmapUri()),
+                              Gsettings("set", "picture-uri-dark", shown.BitmapUri()),
+                              Gsettings("set", "picture-options", "'centered'")}));
+        QVERIFY(shown.fixture.prompter.messages.empty());
+        PictureDecoder decoder;
+        DecodedPicture written;
+        QCOMPARE(decoder.DecodeFile(shown.Bitmap(), {}, written), DecodeResult::Ok);
+        QVERIFY(written.bitmap == shown.expected);
+
+        // The values from before the first change are kept; a second change does not replace them.
+        fake.ClearCalls();
+        shown.Run(kTiled);
+        QCOMPARE(fake.Calls(), (QStringList{QStringLiteral("gsettings [list-keys] [org.gnome.desktop.background]"),
+                                            Gsettings("set", "picture-uri", shown.BitmapUri()),
+                                            Gsettings("set", "picture-uri-dark", shown.BitmapUri()),
+                                            Gsettings("set", "picture-options", "'wallpaper'")}));
+        fake.ClearCalls();
+        shown.Run(kRestore);
+        QCOMPARE(fake.Calls(), (QStringList{Gsettings("set", "picture-uri", "'old-picture-uri'"),
+                                            Gsettings("set", "picture-uri-dark", "'old-picture-uri-dark'"),
+                                            Gsettings("set", "picture-options", "'old-picture-options'")}));
+        // Restored once, forgotten: a second Restore has nothing to put back.
+        fake.ClearCalls();
+        shown.Run(kRestore);
+        QVERIFY(fake.Calls().isEmpty());
+        QVERIFY(shown.fixture.prompter.messages.empty());
+    }
+
+    void GnomeWithoutADarkPictureSetsOnlyTheOneUri()
+    {
+        PictureFrame shown;
+        FakeDesktop fake(shown.fixture.dir, "GNOME");
+        shown.Run(kTiled);
+        QCOMPARE(fake.Calls(), (QStringList{QStringLiteral("gsettings [list-keys] [org.gnome.desktop.background]"),
+                                            Gsettings("get", "picture-uri"), Gsettings("get", "picture-options"),
+                                            Gsettings("set", "picture-uri", shown.BitmapUri()),
+                                            Gsettings("set", "picture-options", "'wallpaper'")}));
+    }
+
+    void XfceSetsEveryMonitorAndRestoresOrRemovesItsStyle()
+    {
+        PictureFrame shown;
+        FakeDesktop fake(shown.fixture.dir, "XFCE");
+        shown.Run(kCentered);
+        const QString a = QStringLiteral("/backdrop/screen0/monitorA/workspace0");
+        const QString b = QStringLiteral("/backdrop/screen0/monitorB/workspace0");
+        const QString bitmap = QString::fromStdString(shown.Bitmap().string());
+        QStringList expected = {Xfconf("-l")};
+        for (const QString& monitor : {a, b})
+            expected << Xfconf("-p " + monitor + "/last-image") << Xfconf("-p " + monitor + "/image-style");
+        QStringList sets;
+        for (const QString& monitor : {a, b})
+            sets << Xfconf("-p " + monitor + "/last-image -s").append(QStringLiteral(" [%1]").arg(bitmap))
+                 << Xfconf("-p " + monitor + "/image-style -n -t int -s 1");
+        QCOMPARE(fake.Calls(), expected + sets);
+
+        fake.ClearCalls();
+        shown.Run(kRestore);
+        QCOMPARE(fake.Calls(), (QStringList{Xfconf("-p " + a + "/last-image -s old:" + a + "/last-image"),
+                                            Xfconf("-p " + a + "/image-style -n -t int -s old:" + a + "/image-style"),
+                                            Xfconf("-p " + b + "/last-image -s old:" + b + "/last-image"),
+                                            Xfconf("-p " + b + "/image-style -r")}));
+        QVERIFY(shown.fixture.prompter.messages.empty());
+    }
+
+    void FailuresAndOtherDesktopsGiveTheirMessages()
+    {
+        PictureFrame shown;
+        {
+            FakeDesktop fake(shown.fixture.dir, "KDE");
+            shown.Run(kCentered);
+            QVERIFY(fake.Calls().isEmpty());
+        }
+        {
+            FakeDesktop fake(shown.fixture.dir, "GNOME");
+            ScopedEnvironment fail("FAKE_FAIL", "set");
+            shown.Run(kCentered);
+        }
+        QCOMPARE(
+            shown.fixture.prompter.messages,
+            (std::vector<std::string>{"Can't set wallpaper,this desktop is not supported.", "Can't set wallpaper."}));
+
+        // A bitmap that cannot be written changes nothing on the desktop.
+        shown.fixture.prompter.messages.clear();
+        FakeDesktop fake(shown.fixture.dir, "GNOME");
+        fake.ClearCalls();
+        std::filesystem::remove_all(shown.Bitmap().parent_path());
+        WriteText(shown.Bitmap().parent_path(), "a file where the folder should be");
+        shown.Run(kCentered);
+        QCOMPARE(shown.fixture.prompter.messages, std::vector<std::string>{"Can't create wallpaper bitmap file."});
+        QVERIFY(fake.Calls().isEmpty());
+    }
+
+    void WithoutAPictureTheWallpaperCommandsDoNothing()
+    {
+        PictureFrame shown;
+        FakeDesktop fake(shown.fixture.dir, "GNOME");
+        shown.fixture.frame->SetShownPicture({});
+        QApplication::processEvents();
+        for (const int command : {kCentered, kTiled})
+        {
+            QVERIFY(!shown.fixture.frame->Action(command)->isEnabled());
+            shown.fixture.frame->Action(command)->trigger();
+        }
+        shown.Run(kRestore); // nothing was kept
+        QVERIFY(fake.Calls().isEmpty());
+        QVERIFY(!std::filesystem::exists(shown.Bitmap()));
+        QVERIFY(shown.fixture.prompter.messages.empty());
+    }
+
+    void RealGsettingsShowsOurPictureAndRestoreBringsBackTheOldOne()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
+            QSKIP("gsettings is not installed (scripts/install-deps adds it)");
+        PictureFrame shown;
+        ScopedEnvironment backend("GSETTINGS_BACKEND", "keyfile");
+        ScopedEnvironment config("XDG_CONFIG_HOME", (shown.fixture.dir / "config").string());
+        ScopedEnvironment data("XDG_DATA_HOME", (shown.fixture.dir / "data").string());
+        ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "GNOME");
+        QCOMPARE(QProcess::execute(QStringLiteral("gsettings"),
+                                   {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
+                                    QStringLiteral("picture-uri"), QStringLiteral("file:///usr/share/before.png")}),
+                 0);
+        shown.Run(kCentered);
+        QVERIFY(shown.fixture.prompter.messages.empty());
+        QCOMPARE(RealGsettingsGet(QStringLiteral("picture-uri")), shown.BitmapUri());
+        QCOMPARE(RealGsettingsGet(QStringLiteral("picture-options")), QStringLiteral("'centered'"));
+        shown.Run(kRestore);
+        QCOMPARE(RealGsettingsGet(QStringLiteral("picture-uri")), QStringLiteral("'file:///usr/share/before.png'"));
+        QCOMPARE(RealGsettingsGet(QStringLiteral("picture-options")), QStringLiteral("'zoom'"));
+    }
+};
+
+QTEST_MAIN(DesktopActionsTest)
+#include "desktop_actions_test.moc"

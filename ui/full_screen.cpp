@@ -1,0 +1,347 @@
+#include "ui/full_screen.h"
+
+#include <algorithm>
+#include <new>
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+
+#include "picture/box_filter.h"
+#include "picture/thumbnail_size.h"
+#include "platform/prompter.h"
+#include "ui/picture_ex.h"
+#include "ui/viewer_source.h"
+
+namespace
+{
+constexpr int kCloseCommand = 32850;
+constexpr int kCheckCommand = 32843;
+constexpr int kDeleteCommand = 32844;
+// One arrow key press scrolls in up to four steps of 8 pixels (times the key's repeat count), each shown.
+constexpr int kScrollStep = 8;
+constexpr int kScrollSteps = 4;
+
+struct MenuItem
+{
+    int command; // 0: separator
+    const char* text;
+};
+// Menu 357 "Full"; the wallpaper pop-up is built apart.
+constexpr MenuItem kHead[] = {{32850, "&Close\tESC"},
+                              {32843, "Chec&k\tSPACE"},
+                              {32844, "&Delete\tDel"},
+                              {0, nullptr},
+                              {32845, "&Copy to..."},
+                              {32846, "&Move to..."},
+                              {0, nullptr},
+                              {32847, "Shell &open"},
+                              {32848, "Shell &edit"},
+                              {0, nullptr}};
+constexpr MenuItem kWallpaper[] = {{32884, "&Centered"}, {32885, "&Tiled"}, {32886, "&Restore"}};
+constexpr MenuItem kTail[] = {{0, nullptr}, {32849, "&Properties"}};
+
+QImage AsImage(const BgraBitmap& bitmap)
+{
+    return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                  QImage::Format_RGB32);
+}
+} // namespace
+
+CFullScreen::CFullScreen(Seams seams, QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Window), seams_(std::move(seams)), mainWindow_(mainWindow)
+{
+    setObjectName(QStringLiteral("CFullScreen"));
+    setAccessibleName(QStringLiteral("Full screen viewer"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+}
+
+QSize CFullScreen::ScreenSize() const
+{
+    return seams_.screenSize ? seams_.screenSize() : size();
+}
+
+void CFullScreen::SetStillPicture(std::shared_ptr<const BgraBitmap> picture)
+{
+    picture_ = std::move(picture);
+    player_ = nullptr;
+    Render();
+    update();
+}
+
+void CFullScreen::SetGifPlayer(CPictureEx* player)
+{
+    if (player_ != nullptr)
+        disconnect(player_, nullptr, this, nullptr);
+    player_ = player;
+    picture_.reset();
+    if (player_ != nullptr)
+        connect(player_, &CPictureEx::frameChanged, this, qOverload<>(&QWidget::update));
+    Render();
+    update();
+}
+
+void CFullScreen::ToggleViewer()
+{
+    if (fullScreenOn_)
+    {
+        Leave();
+        return;
+    }
+    if (mainWindow_ != nullptr && mainWindow_->screen() != nullptr)
+        setScreen(mainWindow_->screen());
+    fullScreenOn_ = true;
+    showFullScreen();
+    Render();
+}
+
+void CFullScreen::Leave()
+{
+    fullScreenOn_ = false;
+    dragging_ = false;
+    hide();
+    if (mainWindow_ != nullptr)
+    {
+        mainWindow_->activateWindow();
+        mainWindow_->setFocus();
+    }
+}
+
+void CFullScreen::Render()
+{
+    offsetX_ = offsetY_ = maxScrollX_ = maxScrollY_ = 0;
+    scrollableX_ = scrollableY_ = false;
+    rendered_ = BgraBitmap();
+    if (!fullScreenOn_)
+        return;
+    setFocus();
+    if (!picture_ || picture_->Empty())
+    {
+        UpdateCursor();
+        return;
+    }
+    const QSize screen = ScreenSize();
+    const QSize largest = fullSize_ ? QSize(kLargestFullSize, kLargestFullSize) : screen;
+    const PictureSize drawn = ThumbnailSize(picture_->Width(), picture_->Height(), largest.width(), largest.height());
+    try
+    {
+        if (drawn.width == picture_->Width() && drawn.height == picture_->Height())
+            rendered_ = *picture_;
+        else
+            BoxResize(*picture_, drawn.width, drawn.height, rendered_);
+    }
+    catch (const std::bad_alloc&)
+    {
+        rendered_ = BgraBitmap();
+        if (seams_.prompter != nullptr)
+            seams_.prompter->ShowMessage("Can't display picture,perhaps memory is not enough.");
+        return;
+    }
+    if (drawn.width > screen.width() || drawn.height > screen.height())
+    {
+        const auto layOut = [](int drawnSide, int screenSide, int& offset, int& maxScroll, bool& scrollable)
+        {
+            if (drawnSide >= screenSide)
+            {
+                maxScroll = drawnSide - screenSide;
+                scrollable = true;
+            }
+            else
+                offset = (screenSide - drawnSide) / 2;
+        };
+        layOut(drawn.width, screen.width(), offsetX_, maxScrollX_, scrollableX_);
+        layOut(drawn.height, screen.height(), offsetY_, maxScrollY_, scrollableY_);
+    }
+    UpdateCursor();
+}
+
+void CFullScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Render();
+}
+
+void CFullScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QSize screen = ScreenSize();
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    if (!rendered_.Empty())
+    {
+        const QImage image = AsImage(rendered_);
+        if (image.width() <= screen.width() && image.height() <= screen.height())
+            painter.drawImage((screen.width() - image.width()) / 2, (screen.height() - image.height()) / 2, image);
+        else
+            painter.drawImage(offsetX_, offsetY_, image);
+        return;
+    }
+    if (player_ != nullptr && player_->Loaded())
+    {
+        const QImage surface = player_->Surface();
+        const PictureSize fitted = ThumbnailSize(surface.width(), surface.height(), screen.width(), screen.height());
+        const QRect target((screen.width() - fitted.width) / 2, (screen.height() - fitted.height) / 2, fitted.width,
+                           fitted.height);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, surface);
+    }
+}
+
+void CFullScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Paging is queued, so this handler returns before the view moves and hands over the next picture.
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp)
+    {
+        if (source_ != nullptr)
+        {
+            ViewerSource* source = source_;
+            const bool next = event->key() == Qt::Key_PageDown;
+            QMetaObject::invokeMethod(
+                this,
+                [source, next]
+                {
+                    if (next)
+                        source->ShowNextPicture();
+                    else
+                        source->ShowPreviousPicture();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (rendered_.Empty())
+    {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int step = kScrollStep * std::max(event->count(), 1);
+    switch (event->key())
+    {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        Leave();
+        break;
+    case Qt::Key_Space:
+        if (seams_.runCommand)
+            seams_.runCommand(kCheckCommand);
+        break;
+    case Qt::Key_Delete:
+        if (seams_.runCommand)
+            seams_.runCommand(kDeleteCommand);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    {
+        const bool horizontal = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+        const bool towardZero = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+        for (int i = 0; i < kScrollSteps; ++i)
+        {
+            const QPoint before = Offset();
+            ScrollBy(horizontal ? (towardZero ? step : -step) : 0, horizontal ? 0 : (towardZero ? step : -step));
+            if (Offset() == before)
+                break;
+            repaint();
+        }
+        break;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CFullScreen::ScrollBy(int dx, int dy)
+{
+    if (scrollableX_)
+        offsetX_ = std::clamp(offsetX_ + dx, -maxScrollX_, 0);
+    if (scrollableY_)
+        offsetY_ = std::clamp(offsetY_ + dy, -maxScrollY_, 0);
+}
+
+void CFullScreen::UpdateCursor()
+{
+    if (!scrollableX_ && !scrollableY_)
+        setCursor(Qt::ArrowCursor);
+    else
+        setCursor(dragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+}
+
+void CFullScreen::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && (scrollableX_ || scrollableY_) && rect().contains(event->pos()))
+    {
+        dragging_ = true;
+        dragFrom_ = event->pos();
+        UpdateCursor();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CFullScreen::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_)
+        return;
+    if (!rect().contains(event->pos()))
+    {
+        dragging_ = false;
+        UpdateCursor();
+        return;
+    }
+    const QPoint moved = event->pos() - dragFrom_;
+    ScrollBy(moved.x(), moved.y());
+    dragFrom_ = event->pos();
+    update();
+}
+
+void CFullScreen::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (dragging_ && event->button() == Qt::LeftButton)
+    {
+        dragging_ = false;
+        UpdateCursor();
+    }
+}
+
+void CFullScreen::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        ToggleViewer();
+}
+
+void CFullScreen::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("menu357"));
+    const auto add = [this](QMenu& into, const MenuItem& item)
+    {
+        if (item.command == 0)
+        {
+            into.addSeparator();
+            return;
+        }
+        QAction* action = into.addAction(QString::fromUtf8(item.text));
+        action->setObjectName(QStringLiteral("cmd%1").arg(item.command));
+        const int command = item.command;
+        connect(action, &QAction::triggered, this,
+                [this, command]
+                {
+                    if (command == kCloseCommand)
+                        Leave();
+                    else if (seams_.runCommand)
+                        seams_.runCommand(command);
+                });
+    };
+    for (const MenuItem& item : kHead)
+        add(menu, item);
+    QMenu* wallpaper = menu.addMenu(QStringLiteral("&Wallpaper"));
+    for (const MenuItem& item : kWallpaper)
+        add(*wallpaper, item);
+    for (const MenuItem& item : kTail)
+        add(menu, item);
+    menu.exec(event->globalPos());
+}

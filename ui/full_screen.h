@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include "picture/bgra_bitmap.h"
+
+class CPictureEx;
+class Prompter;
+class ViewerSource;
+
+// The full-screen viewer: the preview's picture on the whole screen, at full size (up to 2000 x 2000) or
+// fitted to the screen, scrolled with the arrow keys or by dragging. Page Down and Page Up page through
+// the supplying view; the other keys and the right-click menu reach the frame's picture commands.
+class CFullScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Seams
+    {
+        std::function<QSize()> screenSize;
+        // A frame command by its number: check, delete, copy, move, shell, wallpaper, properties.
+        std::function<void(int command)> runCommand;
+        Prompter* prompter = nullptr;
+    };
+
+    // Rendered pictures are at most this large in "Full Size" mode.
+    static constexpr int kLargestFullSize = 2000;
+
+    CFullScreen(Seams seams, QWidget* mainWindow);
+
+    // The still picture (none when none is shown), or GIF mode with the preview's player.
+    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture);
+    void SetGifPlayer(CPictureEx* player);
+    void SetSource(ViewerSource* source) { source_ = source; }
+    // FITPAGE: true "Full Size", false "Fit Picture".
+    void SetFullSize(bool fullSize) { fullSize_ = fullSize; }
+
+    void ToggleViewer();
+    [[nodiscard]] bool FullScreenOn() const { return fullScreenOn_; }
+    // Lays the picture out on the screen; on every size change and every new picture.
+    void Render();
+
+    [[nodiscard]] QPoint Offset() const { return {offsetX_, offsetY_}; }
+    [[nodiscard]] QPoint MaxScroll() const { return {maxScrollX_, maxScrollY_}; }
+    [[nodiscard]] bool ScrollableX() const { return scrollableX_; }
+    [[nodiscard]] bool ScrollableY() const { return scrollableY_; }
+    [[nodiscard]] QSize DrawnSize() const { return {rendered_.Width(), rendered_.Height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void Leave();
+    void ScrollBy(int dx, int dy);
+    void UpdateCursor();
+    [[nodiscard]] QSize ScreenSize() const;
+
+    Seams seams_;
+    QWidget* mainWindow_;
+    ViewerSource* source_ = nullptr;
+    std::shared_ptr<const BgraBitmap> picture_;
+    CPictureEx* player_ = nullptr;
+    bool fullSize_ = true;
+    bool fullScreenOn_ = false;
+    BgraBitmap rendered_;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+    int maxScrollX_ = 0;
+    int maxScrollY_ = 0;
+    bool scrollableX_ = false;
+    bool scrollableY_ = false;
+    bool dragging_ = false;
+    QPoint dragFrom_;
+};

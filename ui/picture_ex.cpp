@@ -1,0 +1,100 @@
+#include "ui/picture_ex.h"
+
+#include <new>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "picture/gif_composer.h"
+#include "picture/picture_decoder.h"
+
+CPictureEx::CPictureEx(QObject* parent) : QObject(parent)
+{
+    timer_.setSingleShot(true);
+    // Frames are due at their delays to within a few milliseconds, not the coarse timer's 5 %.
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &CPictureEx::ShowNextFrame);
+}
+
+CPictureEx::~CPictureEx() = default;
+
+bool CPictureEx::LoadFromFile(const QString& path)
+{
+    Unload();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || static_cast<std::uint64_t>(file.size()) > PictureDecoder::kMaxFileBytes)
+        return false;
+    return Load(file.readAll());
+}
+
+bool CPictureEx::Load(const QByteArray& data)
+{
+    Unload();
+    try
+    {
+        if (animation_.Load({reinterpret_cast<const std::uint8_t*>(data.constData()),
+                             static_cast<std::size_t>(data.size())}) != DecodeResult::Ok)
+            return false;
+        const QColor face = QGuiApplication::palette().color(QPalette::Button);
+        composer_ =
+            std::make_unique<GifComposer>(animation_, GifComposer::Colour{static_cast<std::uint8_t>(face.red()),
+                                                                          static_cast<std::uint8_t>(face.green()),
+                                                                          static_cast<std::uint8_t>(face.blue())});
+    }
+    catch (const std::bad_alloc&)
+    {
+        Unload();
+        return false;
+    }
+    return true;
+}
+
+bool CPictureEx::Draw()
+{
+    if (!composer_)
+        return false;
+    emit frameChanged();
+    if (animation_.Frames().size() > 1)
+        timer_.start(composer_->FrameDurationMs());
+    return true;
+}
+
+void CPictureEx::Stop()
+{
+    timer_.stop();
+}
+
+void CPictureEx::Unload()
+{
+    Stop();
+    composer_.reset();
+    animation_ = GifAnimation();
+}
+
+QSize CPictureEx::GetSize() const
+{
+    return composer_ ? QSize(animation_.ScreenWidth(), animation_.ScreenHeight()) : QSize();
+}
+
+int CPictureEx::FrameIndex() const
+{
+    return composer_ ? composer_->FrameIndex() : 0;
+}
+
+QImage CPictureEx::Surface() const
+{
+    if (!composer_)
+        return {};
+    const BgraBitmap& surface = composer_->Surface();
+    // Blue, green, red, opaque in memory is what RGB32 holds on a little-endian machine.
+    return QImage(surface.Bytes().data(), surface.Width(), surface.Height(), static_cast<qsizetype>(surface.Stride()),
+                  QImage::Format_RGB32);
+}
+
+void CPictureEx::ShowNextFrame()
+{
+    composer_->Advance();
+    emit frameChanged();
+    timer_.start(composer_->FrameDurationMs());
+}

@@ -1,0 +1,214 @@
+#include "ui/preview_bar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "picture/box_filter.h"
+#include "picture/picture_decoder.h"
+#include "picture/thumb_bmp.h"
+#include "ui/preview_fit.h"
+
+namespace
+{
+// A drag of the dock's edge resizes many times a second; the picture is scaled once it rests.
+constexpr int kRefitDelayMs = 60;
+
+// Scales the picture to the area by the pane's fitting rule; a picture that fits is copied as it is.
+BgraBitmap FitToArea(const BgraBitmap& picture, PictureSize fullSize, QSize area)
+{
+    const PictureSize size = PaneFitSize(fullSize.width, fullSize.height, area.width(), area.height());
+    if (size.width == picture.Width() && size.height == picture.Height())
+        return picture;
+    BgraBitmap fitted;
+    BoxResize(picture, size.width, size.height, fitted);
+    return fitted;
+}
+
+QImage AsImage(const BgraBitmap& bitmap)
+{
+    return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                  QImage::Format_RGB32);
+}
+} // namespace
+
+CPreviewBar::CPreviewBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CPreviewBar"));
+    setAccessibleName(QStringLiteral("Preview Window"));
+    setMinimumSize(120, 120);
+    qRegisterMetaType<std::shared_ptr<PreviewStill>>();
+    // One job at a time: a newer picture replaces the queued ones instead of waiting behind them.
+    jobs_.setMaxThreadCount(1);
+    refitTimer_.setSingleShot(true);
+    refitTimer_.setInterval(kRefitDelayMs);
+    connect(&refitTimer_, &QTimer::timeout, this, &CPreviewBar::Refit);
+    connect(this, &CPreviewBar::stillReady, this, &CPreviewBar::AcceptStill, Qt::QueuedConnection);
+    connect(&player_, &CPictureEx::frameChanged, this, qOverload<>(&QWidget::update));
+}
+
+CPreviewBar::~CPreviewBar()
+{
+    player_.Unload();
+    jobs_.clear();
+    jobs_.waitForDone();
+}
+
+void CPreviewBar::WaitForJobs()
+{
+    jobs_.waitForDone();
+}
+
+void CPreviewBar::ShowPicture(const QString& path, const CThumbBmp* thumbnail)
+{
+    ++generation_;
+    jobs_.clear();
+    refitTimer_.stop();
+    player_.Unload();
+    gifShown_ = false;
+    undecodable_ = false;
+    still_.reset();
+    const bool changed = path != picturePath_;
+    picturePath_ = path;
+    update();
+    if (changed)
+        emit shownPictureChanged(path);
+    if (path.isEmpty())
+        return;
+
+    if (path.endsWith(QStringLiteral(".gif"), Qt::CaseSensitive) && player_.LoadFromFile(path))
+    {
+        gifShown_ = true;
+        player_.Draw();
+        return;
+    }
+    const QSize area = size();
+    if (thumbnail != nullptr && !thumbnail->bitmap.Empty() && thumbnail->fullWidth > 0 && thumbnail->fullHeight > 0)
+    {
+        // The thumbnail enlarged to the size the picture will have, as a first view while it decodes.
+        auto quick = std::make_shared<PreviewStill>();
+        quick->full = std::make_shared<const BgraBitmap>(thumbnail->bitmap);
+        const PictureSize fitted =
+            PaneFitSize(thumbnail->fullWidth, thumbnail->fullHeight, area.width(), area.height());
+        const bool fits = fitted.width == thumbnail->fullWidth && fitted.height == thumbnail->fullHeight;
+        if (fits)
+            quick->preview = thumbnail->bitmap;
+        else
+            BoxResize(thumbnail->bitmap, fitted.width, fitted.height, quick->preview);
+        still_ = std::move(quick);
+    }
+    StartDecode();
+}
+
+void CPreviewBar::StartDecode()
+{
+    ++generation_;
+    const std::string file = picturePath_.toStdString();
+    const QSize area = size();
+    StartJob(
+        [file, area]() -> std::shared_ptr<PreviewStill>
+        {
+            PictureDecoder decoder;
+            DecodedPicture picture;
+            if (decoder.DecodeFile(file, {}, picture) != DecodeResult::Ok)
+                return nullptr;
+            auto still = std::make_shared<PreviewStill>();
+            still->preview = FitToArea(picture.bitmap, {picture.fullWidth, picture.fullHeight}, area);
+            still->full = std::make_shared<const BgraBitmap>(std::move(picture.bitmap));
+            still->decoded = true;
+            return still;
+        });
+}
+
+void CPreviewBar::StartJob(std::function<std::shared_ptr<PreviewStill>()> job)
+{
+    const std::uint64_t generation = generation_;
+    // Runs on the pool's thread; the signal reaches the GUI thread queued, or nowhere once the pane is gone.
+    jobs_.start(
+        [this, generation, job = std::move(job)]
+        {
+            std::shared_ptr<PreviewStill> still;
+            try
+            {
+                still = job();
+            }
+            catch (const std::bad_alloc&)
+            {
+                still = nullptr;
+            }
+            emit stillReady(generation, still);
+        });
+}
+
+void CPreviewBar::AcceptStill(std::uint64_t generation, const std::shared_ptr<PreviewStill>& still)
+{
+    if (generation != generation_)
+        return;
+    still_ = still;
+    undecodable_ = still == nullptr;
+    update();
+}
+
+void CPreviewBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!picturePath_.isEmpty() && !gifShown_)
+        refitTimer_.start();
+}
+
+void CPreviewBar::Refit()
+{
+    if (picturePath_.isEmpty() || gifShown_ || undecodable_)
+        return;
+    if (!still_ || !still_->decoded)
+    {
+        StartDecode(); // the decode under way was for the old size
+        return;
+    }
+    ++generation_;
+    const std::shared_ptr<const BgraBitmap> full = still_->full;
+    const QSize area = size();
+    StartJob(
+        [full, area]
+        {
+            auto still = std::make_shared<PreviewStill>();
+            still->full = full;
+            still->preview = FitToArea(*full, {full->Width(), full->Height()}, area);
+            still->decoded = true;
+            return still;
+        });
+}
+
+void CPreviewBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    if (gifShown_)
+    {
+        const QImage surface = player_.Surface();
+        if (surface.width() <= width() && surface.height() <= height())
+        {
+            painter.drawImage((width() - surface.width()) / 2, (height() - surface.height()) / 2, surface);
+            return;
+        }
+        // Larger than the pane: stretched down, one pixel in from the centred place and one pixel smaller.
+        const PictureSize fitted = PaneFitSize(surface.width(), surface.height(), width(), height());
+        const QRect target((width() - fitted.width) / 2 + 1, (height() - fitted.height) / 2 + 1,
+                           std::max(fitted.width - 1, 1), std::max(fitted.height - 1, 1));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, surface);
+        return;
+    }
+    if (still_)
+    {
+        const BgraBitmap& preview = still_->preview;
+        painter.drawImage((width() - preview.Width()) / 2, (height() - preview.Height()) / 2, AsImage(preview));
+    }
+}
+
+void CPreviewBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && (StillShown() || gifShown_))
+        emit fullScreenRequested();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
