@@ -51,7 +51,7 @@ QImage AsImage(const BgraBitmap& bitmap)
 } // namespace
 
 CFullScreen::CFullScreen(Seams seams, QWidget* mainWindow)
-    : QWidget(nullptr, Qt::Window), seams_(std::move(seams)), mainWindow_(mainWindow)
+    : QWidget(mainWindow, Qt::Window), seams_(std::move(seams)), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("CFullScreen"));
     setAccessibleName(QStringLiteral("Full screen viewer"));
@@ -124,7 +124,8 @@ void CFullScreen::Render()
         return;
     }
     const QSize screen = ScreenSize();
-    const QSize largest = fullSize_ ? QSize(kLargestFullSize, kLargestFullSize) : screen;
+    const bool fullSize = !seams_.fullSize || seams_.fullSize();
+    const QSize largest = fullSize ? QSize(kLargestFullSize, kLargestFullSize) : screen;
     const PictureSize drawn = ThumbnailSize(picture_->Width(), picture_->Height(), largest.width(), largest.height());
     try
     {

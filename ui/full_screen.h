@@ -23,6 +23,8 @@ public:
     struct Seams
     {
         std::function<QSize()> screenSize;
+        // FITPAGE: true "Full Size" (up to 2000 x 2000), false "Fit Picture" (the screen).
+        std::function<bool()> fullSize;
         // A frame command by its number: check, delete, copy, move, shell, wallpaper, properties.
         std::function<void(int command)> runCommand;
         Prompter* prompter = nullptr;
@@ -31,14 +33,13 @@ public:
     // Rendered pictures are at most this large in "Full Size" mode.
     static constexpr int kLargestFullSize = 2000;
 
+    // A window of its own, owned by the main window (when there is one), hidden until toggled on.
     CFullScreen(Seams seams, QWidget* mainWindow);
 
     // The still picture (none when none is shown), or GIF mode with the preview's player.
     void SetStillPicture(std::shared_ptr<const BgraBitmap> picture);
     void SetGifPlayer(CPictureEx* player);
     void SetSource(ViewerSource* source) { source_ = source; }
-    // FITPAGE: true "Full Size", false "Fit Picture".
-    void SetFullSize(bool fullSize) { fullSize_ = fullSize; }
 
     void ToggleViewer();
     [[nodiscard]] bool FullScreenOn() const { return fullScreenOn_; }
@@ -72,7 +73,6 @@ private:
     ViewerSource* source_ = nullptr;
     std::shared_ptr<const BgraBitmap> picture_;
     CPictureEx* player_ = nullptr;
-    bool fullSize_ = true;
     bool fullScreenOn_ = false;
     BgraBitmap rendered_;
     int offsetX_ = 0;

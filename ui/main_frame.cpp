@@ -26,6 +26,7 @@
 #include "ui/dialog_progress.h"
 #include "ui/docking_wnd.h"
 #include "ui/frame_services.h"
+#include "ui/full_screen.h"
 #include "ui/gui_run.h"
 #include "ui/help_pages.h"
 #include "ui/main_tab_bar.h"
@@ -648,6 +649,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     docking_->CloseProject();
     SaveLayout();
+    previewBar_->Player().Stop();
+    viewer_->hide();
     event->accept();
 }
 

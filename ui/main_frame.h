@@ -15,6 +15,7 @@ class CMonitorView;
 class CReportView;
 class CRunMonitor;
 class CThumbBmp;
+class CFullScreen;
 class CPreviewBar;
 class CProfileView;
 class CSiteOption;
@@ -68,6 +69,7 @@ public:
     [[nodiscard]] CMonitorView* MonitorView() const { return monitorView_; }
     [[nodiscard]] CReportView* ReportView() const { return reportView_; }
     [[nodiscard]] CPreviewBar* PreviewBar() const { return previewBar_; }
+    [[nodiscard]] CFullScreen* Viewer() const { return viewer_; }
     // The one run monitor of the program, and the run objects around it.
     [[nodiscard]] CRunMonitor& RunMonitor() const;
     [[nodiscard]] GuiRun& Run() const { return *run_; }
@@ -137,6 +139,7 @@ private:
     QDockWidget* projectDock_ = nullptr;
     QDockWidget* previewDock_ = nullptr;
     CPreviewBar* previewBar_ = nullptr;
+    CFullScreen* viewer_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLabel* statisticsPane_ = nullptr;
     CMonitorView* monitorView_ = nullptr;

@@ -6,6 +6,7 @@
 #include "picture/box_filter.h"
 #include "picture/picture_decoder.h"
 #include "picture/thumb_bmp.h"
+#include "ui/full_screen.h"
 #include "ui/preview_fit.h"
 
 namespace
@@ -48,9 +49,16 @@ CPreviewBar::CPreviewBar(QWidget* parent) : QWidget(parent)
 
 CPreviewBar::~CPreviewBar()
 {
+    if (viewer_ != nullptr)
+        viewer_->SetStillPicture(nullptr); // lets go of the player too
     player_.Unload();
     jobs_.clear();
     jobs_.waitForDone();
+}
+
+void CPreviewBar::AttachViewer(CFullScreen* viewer)
+{
+    viewer_ = viewer;
 }
 
 void CPreviewBar::WaitForJobs()
@@ -67,6 +75,8 @@ void CPreviewBar::ShowPicture(const QString& path, const CThumbBmp* thumbnail)
     gifShown_ = false;
     undecodable_ = false;
     still_.reset();
+    if (viewer_ != nullptr)
+        viewer_->SetStillPicture(nullptr);
     const bool changed = path != picturePath_;
     picturePath_ = path;
     update();
@@ -78,6 +88,8 @@ void CPreviewBar::ShowPicture(const QString& path, const CThumbBmp* thumbnail)
     if (path.endsWith(QStringLiteral(".gif"), Qt::CaseSensitive) && player_.LoadFromFile(path))
     {
         gifShown_ = true;
+        if (viewer_ != nullptr)
+            viewer_->SetGifPlayer(&player_);
         player_.Draw();
         return;
     }
@@ -143,8 +155,12 @@ void CPreviewBar::AcceptStill(std::uint64_t generation, const std::shared_ptr<Pr
 {
     if (generation != generation_)
         return;
+    const bool newPicture = !still_ || !still || still_->full != still->full;
     still_ = still;
     undecodable_ = still == nullptr;
+    // The viewer gets the decoded picture once; a refit for the pane brings nothing new to it.
+    if (viewer_ != nullptr && newPicture)
+        viewer_->SetStillPicture(still ? still->full : nullptr);
     update();
 }
 
@@ -207,8 +223,8 @@ void CPreviewBar::paintEvent(QPaintEvent*)
 
 void CPreviewBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && (StillShown() || gifShown_))
-        emit fullScreenRequested();
+    if (event->button() == Qt::LeftButton && viewer_ != nullptr && (StillShown() || gifShown_))
+        viewer_->ToggleViewer();
     else
         QWidget::mouseDoubleClickEvent(event);
 }

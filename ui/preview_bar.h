@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "picture/bgra_bitmap.h"
 #include "ui/picture_ex.h"
 
+class CFullScreen;
 class CThumbBmp;
 
 // A still picture for the pane: the full picture, shared with the jobs that scale it, and its copy
@@ -34,6 +36,9 @@ public:
     explicit CPreviewBar(QWidget* parent = nullptr);
     ~CPreviewBar() override;
 
+    // The full-screen viewer that shows what the pane shows; a double-click on the picture turns it on.
+    void AttachViewer(CFullScreen* viewer);
+
     // An empty path shows nothing. Only a path ending in ".gif", lower case, goes to the player.
     void ShowPicture(const QString& path, const CThumbBmp* thumbnail);
 
@@ -51,8 +56,6 @@ public:
 signals:
     // The picture that the shell and wallpaper commands act on changed (empty: none).
     void shownPictureChanged(const QString& path);
-    // A double-click on the picture: the full-screen viewer is wanted.
-    void fullScreenRequested();
     // Delivered on the GUI thread by queued connection.
     void stillReady(std::uint64_t generation, std::shared_ptr<PreviewStill> still);
 
@@ -71,6 +74,7 @@ private:
     bool gifShown_ = false;
     bool undecodable_ = false;
     std::shared_ptr<PreviewStill> still_;
+    QPointer<CFullScreen> viewer_; // owned by the main window
     CPictureEx player_;
     std::uint64_t generation_ = 0;
     QTimer refitTimer_;

@@ -10,10 +10,14 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
+#include "ui/full_screen.h"
 #include "ui/main_frame.h"
+#include "ui/preview_bar.h"
 
 namespace
 {
+constexpr int kView = 32842;
+constexpr int kClose = 32850;
 constexpr int kShellOpen = 32847;
 constexpr int kShellEdit = 32848;
 constexpr int kCentered = 32884;
@@ -186,6 +190,22 @@ private slots:
         }
         QCOMPARE(shown.fixture.openedUrls.size(), 2u);
         QCOMPARE(shown.fixture.openedUrls[1], QUrl::fromLocalFile(QString::fromStdString(hostile.string())));
+    }
+
+    void ViewAndCloseToggleTheViewerOnThePreviewsPicture()
+    {
+        PictureFrame shown;
+        CMainFrame& frame = *shown.fixture.frame;
+        frame.PreviewBar()->ShowPicture(QString::fromStdString((shown.fixture.dir / "shown picture.png").string()),
+                                        nullptr);
+        frame.PreviewBar()->WaitForJobs();
+        QApplication::processEvents();
+        shown.Run(kView);
+        QVERIFY(frame.Viewer()->FullScreenOn());
+        QCOMPARE(frame.Viewer()->DrawnSize(), QSize(7, 5));
+        shown.Run(kClose);
+        QVERIFY(!frame.Viewer()->FullScreenOn());
+        QVERIFY(frame.Viewer()->isHidden());
     }
 
     void GnomeCenteredTiledAndRestoreMakeTheExactCalls()

@@ -22,7 +22,7 @@ struct RecordingSource final : ViewerSource
 struct Viewer
 {
     Viewer()
-        : window(CFullScreen::Seams{[] { return QSize(1024, 768); },
+        : window(CFullScreen::Seams{[] { return QSize(1024, 768); }, [this] { return fullSizeMode; },
                                     [this](int command) { commands.push_back(command); }, &prompter},
                  nullptr)
     {
@@ -30,7 +30,7 @@ struct Viewer
     }
     void Show(int width, int height, bool fullSize = true)
     {
-        window.SetFullSize(fullSize);
+        fullSizeMode = fullSize;
         window.SetStillPicture(std::make_shared<const BgraBitmap>(GradientBitmap(width, height)));
         if (!window.FullScreenOn())
             window.ToggleViewer();
@@ -38,6 +38,7 @@ struct Viewer
     }
 
     ScriptedPrompter prompter;
+    bool fullSizeMode = true;
     std::vector<int> commands;
     RecordingSource source;
     CFullScreen window;

@@ -7,6 +7,7 @@
 #include "picture/thumb_bmp.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
+#include "ui/full_screen.h"
 #include "ui/preview_bar.h"
 #include "ui/preview_fit.h"
 
@@ -139,6 +140,23 @@ private slots:
         Settle(pane);
         QVERIFY(!pane.StillShown());
         QVERIFY(pane.HasPicture());
+    }
+
+    void DoubleClickTurnsOnTheViewerWithThePanesPicture()
+    {
+        TempDir dir;
+        CPreviewBar pane;
+        pane.resize(200, 300);
+        pane.show();
+        CFullScreen viewer({[] { return QSize(1024, 768); }, {}, {}, nullptr}, nullptr);
+        pane.AttachViewer(&viewer);
+        pane.ShowPicture(WriteFile(dir, "p.png", MakePng(300, 200, 2, 8).bytes), nullptr);
+        Settle(pane);
+        QTest::mouseDClick(&pane, Qt::LeftButton, {}, QPoint(100, 150));
+        QVERIFY(viewer.FullScreenOn());
+        QCOMPARE(viewer.DrawnSize(), QSize(300, 200));
+        pane.ShowPicture({}, nullptr);
+        QCOMPARE(viewer.DrawnSize(), QSize(0, 0));
     }
 };
 
