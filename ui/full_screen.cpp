@@ -91,8 +91,13 @@ void CFullScreen::ToggleViewer()
         Leave();
         return;
     }
-    if (mainWindow_ != nullptr && mainWindow_->screen() != nullptr)
-        setScreen(mainWindow_->screen());
+    QScreen* target = mainWindow_ != nullptr ? mainWindow_->screen() : screen();
+    if (target != nullptr)
+    {
+        // The geometry as well, for window managers (or none) that leave a full-screen request unanswered.
+        setScreen(target);
+        setGeometry(target->geometry());
+    }
     fullScreenOn_ = true;
     showFullScreen();
     Render();

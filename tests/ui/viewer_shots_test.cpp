@@ -1,0 +1,101 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/support/test_pictures.h"
+#include "tests/ui/frame_fixture.h"
+#include "ui/full_screen.h"
+#include "ui/main_frame.h"
+#include "ui/preview_bar.h"
+
+namespace
+{
+// build/screenshots/18-<screen>.png, as the window system shows the window.
+void Shoot(QWidget* window, const QString& screen)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(150);
+    const QString folder = qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    const QPixmap shot = window->screen()->grabWindow(window->winId());
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(folder + QStringLiteral("/18-") + screen + QStringLiteral(".png")));
+}
+
+QString WriteFile(const TempDir& dir, const char* name, const std::string& bytes)
+{
+    const QString path = QString::fromStdString((dir / name).string());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0)
+        return {};
+    return path;
+}
+
+void ShowInPane(CMainFrame& frame, const QString& path)
+{
+    frame.PreviewBar()->ShowPicture(path, nullptr);
+    frame.PreviewBar()->WaitForJobs();
+    QApplication::processEvents();
+}
+} // namespace
+
+class ViewerShotsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void PreviewAndViewerScreens()
+    {
+        FrameFixture f;
+        CMainFrame& frame = f.Start();
+        frame.showNormal();
+        frame.resize(1000, 700);
+        ShowInPane(frame, WriteFile(f.dir, "landscape.png", MakePng(3000, 1000, 2, 8).bytes));
+        Shoot(&frame, QStringLiteral("preview-dock"));
+
+        frame.Action(32842)->trigger();
+        CFullScreen* viewer = frame.Viewer();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(viewer, Qt::Key_Right);
+        Shoot(viewer, QStringLiteral("full-size-scrolled"));
+
+        QTimer::singleShot(300,
+                           []
+                           {
+                               auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                               QVERIFY(menu != nullptr);
+                               menu->grab().save(qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots")) +
+                                                 QStringLiteral("/18-viewer-menu.png"));
+                               menu->close();
+                           });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(200, 200), viewer->mapToGlobal(QPoint(200, 200)));
+        QApplication::sendEvent(viewer, &menuEvent);
+
+        f.options.fitPage = 0;
+        viewer->Render();
+        viewer->update();
+        Shoot(viewer, QStringLiteral("fit-picture"));
+        frame.Action(32850)->trigger();
+
+        ShowInPane(
+            frame,
+            WriteFile(
+                f.dir, "animation.gif",
+                MakeAnimatedGif(
+                    120, 90,
+                    {{.width = 120, .height = 90, .colourIndex = 5},
+                     {.left = 20, .top = 20, .width = 40, .height = 30, .colourIndex = 9, .disposal = 2},
+                     {.left = 60, .top = 40, .width = 50, .height = 40, .colourIndex = 12, .transparentIndex = 3}})));
+        frame.Action(32842)->trigger();
+        Shoot(viewer, QStringLiteral("animated-gif"));
+        frame.Action(32850)->trigger();
+    }
+};
+
+QTEST_MAIN(ViewerShotsTest)
+#include "viewer_shots_test.moc"
