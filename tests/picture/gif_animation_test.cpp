@@ -43,11 +43,11 @@ TEST(GifAnimation, FrameDurationFollowsTheDelayRule)
         int durationMs;
     };
     const Case cases[] = {{0, 100}, {3, 100}, {4, 100}, {-1, 100}, {5, 50}, {50, 500}};
-    std::vector<GifFrameSpec> specs;
+    std::vector<GifTestFrame> frames;
     for (const Case& c : cases)
-        specs.push_back({.width = 4, .height = 4, .delay = c.delay});
+        frames.push_back({.width = 4, .height = 4, .delay = c.delay});
     GifAnimation animation;
-    ASSERT_EQ(animation.Load(Bytes(MakeAnimatedGif(4, 4, specs))), DecodeResult::Ok);
+    ASSERT_EQ(animation.Load(Bytes(MakeAnimatedGif(4, 4, frames))), DecodeResult::Ok);
     ASSERT_EQ(animation.Frames().size(), std::size(cases));
     GifComposer composer(animation, kBackground);
     for (const Case& c : cases)

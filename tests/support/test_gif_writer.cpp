@@ -113,11 +113,11 @@ TestPicture MakeGif(int width, int height, const GifOptions& options)
     return picture;
 }
 
-std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifFrameSpec>& frames)
+std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifTestFrame>& frames)
 {
     std::string bytes;
     GifFileType* gif = OpenGif(bytes, screenWidth, screenHeight);
-    for (const GifFrameSpec& frame : frames)
+    for (const GifTestFrame& frame : frames)
     {
         if (frame.delay >= 0)
             PutControl(gif, frame.delay, frame.disposal, frame.transparentIndex);

@@ -54,7 +54,7 @@ struct GifOptions
 
 // One frame of an animation: a rectangle of one palette colour; with a transparent index, every other
 // pixel (x + y odd) is transparent.
-struct GifFrameSpec
+struct GifTestFrame
 {
     int left = 0;
     int top = 0;
@@ -67,7 +67,7 @@ struct GifFrameSpec
     bool faulty = false; // written with image data that no decoder accepts
 };
 // A GIF89a with the 16 test palette colours as its global table (background index 0).
-[[nodiscard]] std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifFrameSpec>& frames);
+[[nodiscard]] std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifTestFrame>& frames);
 
 enum class TiffKind
 {
