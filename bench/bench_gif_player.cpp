@@ -1,0 +1,86 @@
+// An animated GIF of 200 frames (320 x 240, each 50 ms) played by the desktop program's player: how far
+// each frame's interval lies from its delay (median, p99, maximum) and the processor time the playing
+// takes, as a share of one core. Run under a display or QT_QPA_PLATFORM=offscreen. Targets: every
+// interval within 10 ms of its delay, under 5 % of one core.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "tests/support/test_pictures.h"
+#include "ui/picture_ex.h"
+
+namespace
+{
+constexpr int kFrames = 200;
+constexpr int kDelayHundredths = 5;
+
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    std::vector<GifTestFrame> frames;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        // Every other frame repaints the whole screen; the others a corner, disposed to the background.
+        if (i % 2 == 0)
+            frames.push_back({.width = 320, .height = 240, .colourIndex = i % 16, .delay = kDelayHundredths});
+        else
+            frames.push_back({.left = 40,
+                              .top = 30,
+                              .width = 160,
+                              .height = 120,
+                              .colourIndex = (i + 5) % 16,
+                              .delay = kDelayHundredths,
+                              .disposal = 2});
+    }
+    const std::string gif = MakeAnimatedGif(320, 240, frames);
+    CPictureEx player;
+    if (!player.Load(QByteArray::fromStdString(gif)))
+    {
+        std::fprintf(stderr, "the animation did not load\n");
+        return 1;
+    }
+
+    std::vector<double> deviationsMs;
+    QElapsedTimer clock;
+    qint64 previous = 0;
+    int shown = 0;
+    QObject::connect(&player, &CPictureEx::frameChanged,
+                     [&]
+                     {
+                         const qint64 now = clock.nsecsElapsed();
+                         if (shown > 0)
+                             deviationsMs.push_back(
+                                 std::abs(static_cast<double>(now - previous) / 1e6 - kDelayHundredths * 10.0));
+                         previous = now;
+                         if (++shown > kFrames)
+                             application.quit();
+                     });
+    const double processorBefore = ProcessorSeconds();
+    clock.start();
+    player.Draw();
+    application.exec();
+    const double wallSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double processorShare = (ProcessorSeconds() - processorBefore) / wallSeconds * 100;
+
+    std::sort(deviationsMs.begin(), deviationsMs.end());
+    const auto at = [&](double quantile)
+    { return deviationsMs[static_cast<std::size_t>(quantile * static_cast<double>(deviationsMs.size() - 1))]; };
+    std::printf("frames %zu, interval off its delay: median %.2f ms, p99 %.2f ms, max %.2f ms; processor %.2f %% of "
+                "one core over %.1f s\n",
+                deviationsMs.size(), at(0.5), at(0.99), deviationsMs.back(), processorShare, wallSeconds);
+    return 0;
+}
