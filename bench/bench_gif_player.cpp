@@ -1,7 +1,7 @@
 // An animated GIF of 200 frames (320 x 240, each 50 ms) played by the desktop program's player: how far
-// each frame's interval lies from its delay (median, p99, maximum) and the processor time the playing
-// takes, as a share of one core. Run under a display or QT_QPA_PLATFORM=offscreen. Targets: every
-// interval within 10 ms of its delay, under 5 % of one core.
+// each frame comes from its time on the file's timeline (k x 50 ms; median, p99, maximum), and the
+// processor time the playing takes, as a share of one core. Run under a display or
+// QT_QPA_PLATFORM=offscreen. Targets: every frame within 10 ms of its time, under 5 % of one core.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,16 +56,13 @@ int main(int argc, char* argv[])
 
     std::vector<double> deviationsMs;
     QElapsedTimer clock;
-    qint64 previous = 0;
     int shown = 0;
     QObject::connect(&player, &CPictureEx::frameChanged,
                      [&]
                      {
-                         const qint64 now = clock.nsecsElapsed();
+                         const double dueMs = shown * kDelayHundredths * 10.0;
                          if (shown > 0)
-                             deviationsMs.push_back(
-                                 std::abs(static_cast<double>(now - previous) / 1e6 - kDelayHundredths * 10.0));
-                         previous = now;
+                             deviationsMs.push_back(std::abs(static_cast<double>(clock.nsecsElapsed()) / 1e6 - dueMs));
                          if (++shown > kFrames)
                              application.quit();
                      });
@@ -79,7 +76,7 @@ int main(int argc, char* argv[])
     std::sort(deviationsMs.begin(), deviationsMs.end());
     const auto at = [&](double quantile)
     { return deviationsMs[static_cast<std::size_t>(quantile * static_cast<double>(deviationsMs.size() - 1))]; };
-    std::printf("frames %zu, interval off its delay: median %.2f ms, p99 %.2f ms, max %.2f ms; processor %.2f %% of "
+    std::printf("frames %zu, off their time: median %.2f ms, p99 %.2f ms, max %.2f ms; processor %.2f %% of "
                 "one core over %.1f s\n",
                 deviationsMs.size(), at(0.5), at(0.99), deviationsMs.back(), processorShare, wallSeconds);
     return 0;

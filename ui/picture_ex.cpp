@@ -1,5 +1,6 @@
 #include "ui/picture_ex.h"
 
+#include <algorithm>
 #include <new>
 
 #include <QFile>
@@ -56,7 +57,11 @@ bool CPictureEx::Draw()
         return false;
     emit frameChanged();
     if (animation_.Frames().size() > 1)
-        timer_.start(composer_->FrameDurationMs());
+    {
+        clock_.start();
+        dueMs_ = 0;
+        ScheduleNextFrame();
+    }
     return true;
 }
 
@@ -96,5 +101,15 @@ void CPictureEx::ShowNextFrame()
 {
     composer_->Advance();
     emit frameChanged();
-    timer_.start(composer_->FrameDurationMs());
+    ScheduleNextFrame();
+}
+
+void CPictureEx::ScheduleNextFrame()
+{
+    // Frames keep to the file's timeline: a frame shown late shortens the next wait, so lateness does not
+    // add up over the animation. After a stall longer than a frame the timeline starts afresh.
+    const qint64 now = clock_.elapsed();
+    const int duration = composer_->FrameDurationMs();
+    dueMs_ = now - dueMs_ > duration ? now + duration : dueMs_ + duration;
+    timer_.start(static_cast<int>(std::max<qint64>(dueMs_ - now, 0)));
 }

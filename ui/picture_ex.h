@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -46,8 +47,11 @@ signals:
 
 private:
     void ShowNextFrame();
+    void ScheduleNextFrame();
 
     GifAnimation animation_;
     std::unique_ptr<GifComposer> composer_;
     QTimer timer_;
+    QElapsedTimer clock_; // since Draw
+    qint64 dueMs_ = 0;    // when the frame shown was due
 };
