@@ -10,6 +10,7 @@ PlaceholderView::PlaceholderView(const QString& name, QWidget* parent) : QLabel(
 
 void PlaceholderView::SelectTask(std::uint32_t taskId, bool)
 {
+    taskId_ = static_cast<std::int32_t>(taskId);
     setText(taskId == 0 ? tr("All tasks") : tr("Task %1").arg(taskId));
 }
 

@@ -14,4 +14,10 @@ public:
     void SelectTask(std::uint32_t taskId, bool force) override;
     void RefreshPictures() override {}
     void ClearPictures() override;
+    [[nodiscard]] std::int32_t TaskFilter() const override { return taskId_; }
+    [[nodiscard]] std::optional<std::uint32_t> CurrentPictureId() const override { return std::nullopt; }
+    void SelectPicture(std::uint32_t) override {}
+
+private:
+    std::int32_t taskId_ = 0;
 };
