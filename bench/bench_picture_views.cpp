@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "bench/synthetic_project.h"
+#include "model/sort_key.h"
 #include "model/sys_options.h"
 #include "picture/bgra_bitmap.h"
 #include "platform/text_field.h"
@@ -130,7 +131,7 @@ void StoreThumbnails(CPictureBase& pictures, std::size_t first, std::size_t coun
 
 void MeasurePaging(CThumbView& view, CPictureBase& pictures)
 {
-    StoreThumbnails(pictures, kPerPage, kPerPage);
+    StoreThumbnails(pictures, 0, 3 * kPerPage);
     StoreThumbnails(pictures, (kPictures / kPerPage - 1) * kPerPage, kPerPage);
     for (const auto& [name, mode] :
          {std::pair{"next page", CThumbView::kNextPage}, std::pair{"last page", CThumbView::kLastPage}})
@@ -167,20 +168,27 @@ void MeasureSorting(CThumbView& view)
 
 void MeasureFlips(CThumbView& view)
 {
-    view.ShowPage(CThumbView::kFirstPage);
-    WaitFor([&] { return AllThumbnails(view); }, 2000);
+    // Between pages whose thumbnails are stored, each flip waiting for its thumbnails.
+    view.Sort(true, kSortDownloaded);
+    view.ShowPage(CThumbView::kGoToPage, 2);
+    WaitFor([&] { return AllThumbnails(view); }, 5000);
     const long before = ResidentKilobytes();
     for (int flip = 0; flip < 1000; ++flip)
     {
         view.ShowPage(flip % 2 == 0 ? CThumbView::kNextPage : CThumbView::kPreviousPage);
-        QCoreApplication::processEvents();
+        WaitFor([&] { return AllThumbnails(view); }, 5000);
     }
-    WaitFor([&] { return AllThumbnails(view); }, 2000);
     const long after = ResidentKilobytes();
     Report("memory growth over 1,000 page flips", static_cast<double>(after - before) / 1024.0, "MB", "< 5 MB");
-    const QImage thumbnail = view.Model()->index(0, 0).data(PicturePageModel::ThumbnailRole).value<QImage>();
-    const double perItem = static_cast<double>(thumbnail.sizeInBytes() + sizeof(_PictureInfo) + 128) / 1024.0;
-    Report("held per item of the page (thumbnail and record)", perItem, "KB", "<= 40 KB");
+    std::size_t held = 0;
+    for (int row = 0; row < view.Model()->Count(); ++row)
+    {
+        const QModelIndex index = view.Model()->index(row, 0);
+        held += static_cast<std::size_t>(index.data(PicturePageModel::ThumbnailRole).value<QImage>().sizeInBytes()) +
+                sizeof(_PictureInfo) + view.Model()->Picture(row).referrer.capacity();
+    }
+    Report("held per item of the page (thumbnail and record)",
+           static_cast<double>(held) / view.Model()->Count() / 1024.0, "KB", "<= 40 KB");
 }
 
 void MeasureLiveAdds(CMainFrame& frame, CThumbView& view, CSysOptions& options)

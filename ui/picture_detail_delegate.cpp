@@ -48,7 +48,8 @@ void PictureDetailDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                 if (selected)
                 {
                     linkBackground = palette.color(focused ? QPalette::Highlight : QPalette::Button);
-                    linkText = focused ? kSelectedLink : palette.color(QPalette::HighlightedText);
+                    // Unfocused, the link keeps its own colour: highlighted text on the button face would vanish.
+                    linkText = focused ? kSelectedLink : kLinkText;
                 }
                 painter->fillRect(area, linkBackground);
                 painter->setFont(linkFont);

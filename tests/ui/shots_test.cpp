@@ -16,6 +16,7 @@
 #include "ui/main_frame.h"
 #include "ui/monitor_view.h"
 #include "ui/option_pages.h"
+#include "ui/picture_page_model.h"
 #include "ui/settings_dialog.h"
 #include "ui/site_option.h"
 #include "ui/state_tree_ctrl.h"
