@@ -26,7 +26,6 @@
 #include <QTimer>
 
 #include "bench/synthetic_project.h"
-#include "model/sort_key.h"
 #include "model/sys_options.h"
 #include "picture/bgra_bitmap.h"
 #include "platform/text_field.h"
@@ -166,10 +165,10 @@ void MeasureSorting(CThumbView& view)
     Report("worst sort and re-show", worst, "ms", "<= 500 ms");
 }
 
-void MeasureFlips(CThumbView& view)
+void MeasureFlips(CThumbView& view, CPictureBase& pictures)
 {
-    // Between pages whose thumbnails are stored, each flip waiting for its thumbnails.
-    view.Sort(true, kSortDownloaded);
+    // Between pages whose thumbnails are stored (in the order the sorts left), each flip waiting for them.
+    StoreThumbnails(pictures, kPerPage, 2 * kPerPage);
     view.ShowPage(CThumbView::kGoToPage, 2);
     WaitFor([&] { return AllThumbnails(view); }, 5000);
     const long before = ResidentKilobytes();
@@ -298,7 +297,7 @@ int main(int argc, char* argv[])
             Report("first page after the database is open", MillisecondsSince(start), "ms", "<= 300 ms");
             MeasurePaging(view, pictures);
             MeasureSorting(view);
-            MeasureFlips(view);
+            MeasureFlips(view, pictures);
             MeasureScrolling(view);
             MeasureLiveAdds(frame, view, options);
             status = 0;

@@ -94,6 +94,7 @@ private slots:
         library.view->List()->SelectRow(1);
         const _PictureInfo picture = library.view->Model()->Picture(1);
         QCOMPARE(library.frame->statusBar()->currentMessage().toStdString(), PictureDescription(picture));
+        QCOMPARE(library.view->CurrentPath().toStdString(), library.FileOf(picture).string());
         QVERIFY(library.frame->CurrentUiState().hasPicture);
         QVERIFY(!library.frame->CurrentUiState().pictureChecked);
         library.Trigger(32843);
