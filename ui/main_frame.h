@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +108,12 @@ private:
     void ShowRunStatistics();
     void MaintainDatabase(int command);
     void RefreshReport();
+
+    // The picture search and the commands on the checked pictures.
+    void ConnectPictureCommands();
+    void SearchPictures();
+    void RunBulkPictureCommand(int bulkCommand);
+    [[nodiscard]] std::int32_t PicturesTask() const;
 
     void NewTask();
     void NewProfile();
