@@ -20,7 +20,18 @@ protected:
     CProgressDlg& dialog_;
 };
 
-using RunningDialogProgress = DialogProgressBase<Progress>;
+// The bulk operations name themselves in the dialog's caption as they begin.
+class RunningDialogProgress final : public DialogProgressBase<Progress>
+{
+public:
+    using DialogProgressBase::DialogProgressBase;
+    void Begin(std::string_view caption, std::int64_t total) override
+    {
+        if (!caption.empty())
+            dialog_.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+        DialogProgressBase::Begin(caption, total);
+    }
+};
 
 class MaintenanceDialogProgress final : public DialogProgressBase<MaintenanceProgress>
 {

@@ -12,6 +12,7 @@
 #include "picture/box_filter.h"
 #include "picture/thumbnail_size.h"
 #include "platform/prompter.h"
+#include "ui/bgra_image.h"
 #include "ui/picture_ex.h"
 #include "ui/viewer_source.h"
 
@@ -43,11 +44,6 @@ constexpr MenuItem kHead[] = {{32850, "&Close\tESC"},
 constexpr MenuItem kWallpaper[] = {{32884, "&Centered"}, {32885, "&Tiled"}, {32886, "&Restore"}};
 constexpr MenuItem kTail[] = {{0, nullptr}, {32849, "&Properties"}};
 
-QImage AsImage(const BgraBitmap& bitmap)
-{
-    return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
-                  QImage::Format_RGB32);
-}
 } // namespace
 
 CFullScreen::CFullScreen(Seams seams, QWidget* mainWindow)
@@ -177,7 +173,7 @@ void CFullScreen::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Dark));
     if (!rendered_.Empty())
     {
-        const QImage image = AsImage(rendered_);
+        const QImage image = BgraImageView(rendered_);
         if (image.width() <= screen.width() && image.height() <= screen.height())
             painter.drawImage((screen.width() - image.width()) / 2, (screen.height() - image.height()) / 2, image);
         else

@@ -23,6 +23,7 @@
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "ui/about_dlg.h"
+#include "ui/bulk_commands.h"
 #include "ui/dialog_progress.h"
 #include "ui/docking_wnd.h"
 #include "ui/frame_services.h"
@@ -36,10 +37,12 @@
 #include "ui/profile_view.h"
 #include "ui/report_view.h"
 #include "ui/resources.h"
+#include "ui/search_command.h"
 #include "ui/search_view.h"
 #include "ui/set_passwd.h"
 #include "ui/settings_dialog.h"
 #include "ui/site_option.h"
+#include "ui/state_tree_ctrl.h"
 
 namespace
 {
@@ -101,6 +104,7 @@ CMainFrame::CMainFrame(FrameServices& services, QWidget* parent) : QMainWindow(p
     ConnectCommands();
     ConnectDesktopCommands();
     ConnectPictureCommands();
+    ConnectSearchAndBulkCommands();
     recent_.Read(services_.settings);
     RebuildRecentMenu();
     qApp->installEventFilter(this);
@@ -695,4 +699,35 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::ConnectSearchAndBulkCommands()
+{
+    connect(actions_.at(32827), &QAction::triggered, this, &CMainFrame::SearchPictures);
+    const std::pair<int, BulkCommand> bulkCommands[] = {
+        {32858, kInvertChecked}, {32859, kCheckAll},      {32860, kCheckNone},
+        {32862, kMoveChecked},   {32864, kDeleteChecked}, {32869, kCopyChecked},
+    };
+    for (const auto& [command, bulk] : bulkCommands)
+        connect(actions_.at(command), &QAction::triggered, this, [this, bulk] { RunBulkPictureCommand(bulk); });
+}
+
+void CMainFrame::SearchPictures()
+{
+    if (!SearchPicturesCommand(services_, this))
+        return;
+    if (QTreeWidgetItem* root = docking_->TaskTree()->topLevelItem(0); root != nullptr)
+        docking_->TaskTree()->setCurrentItem(root);
+    tabs_->setCurrentIndex(kSearchTab);
+    searchView_->SelectTask(0, true);
+}
+
+void CMainFrame::RunBulkPictureCommand(int bulkCommand)
+{
+    const auto command = static_cast<BulkCommand>(bulkCommand);
+    if (RunBulkCommand(command, picturesView_->TaskFilter(), services_, this))
+        picturesView_->RefreshPictures();
+    // The search list holds copies of the same pictures: it shows their new marks when it is in front.
+    if (command != kCopyChecked && currentTab_ == kSearchTab)
+        searchView_->RefreshPictures();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,6 +121,11 @@ private:
     void ShowRunStatistics();
     void MaintainDatabase(int command);
     void RefreshReport();
+
+    // The picture search and the commands on the checked pictures.
+    void ConnectSearchAndBulkCommands();
+    void SearchPictures();
+    void RunBulkPictureCommand(int bulkCommand);
 
     void NewTask();
     void NewProfile();

@@ -8,6 +8,7 @@
 #include "picture/thumb_resources.h"
 #include "picture/thumbnail.h"
 #include "platform/text_field.h"
+#include "ui/bgra_image.h"
 #include "ui/picture_texts.h"
 
 namespace
@@ -195,16 +196,6 @@ Qt::ItemFlags PicturePageModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-QImage PicturePageModel::ToImage(const BgraBitmap& bitmap)
-{
-    if (bitmap.Empty())
-        return {};
-    // Format_ARGB32 keeps each pixel as B, G, R, A in memory on a little-endian machine: the bitmap's order.
-    const QImage view(bitmap.Row(0), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
-                      QImage::Format_ARGB32);
-    return view.copy();
-}
-
 QImage PicturePageModel::Badge(int pictureType)
 {
     static std::map<int, QImage> badges;
@@ -216,7 +207,7 @@ QImage PicturePageModel::Badge(int pictureType)
     {
         CThumbnail maker;
         const CThumbBmp* thumb = maker.MakeThumbnailFromResource(resource);
-        found = badges.emplace(resource, thumb != nullptr ? ToImage(thumb->bitmap) : QImage()).first;
+        found = badges.emplace(resource, thumb != nullptr ? BgraImage(thumb->bitmap) : QImage()).first;
     }
     return found->second;
 }

@@ -9,8 +9,6 @@
 
 #include "model/picture_info.h"
 
-class BgraBitmap;
-
 // One page of a picture view: a copy of the page's records in display order, with the thumbnail of each
 // once the loader has brought it. Nothing else is kept per picture: the texts are made when asked for.
 class PicturePageModel final : public QAbstractTableModel
@@ -60,9 +58,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // A thumbnail's pixels as an image the views draw (a deep copy).
-    [[nodiscard]] static QImage ToImage(const BgraBitmap& bitmap);
     // The badge of a picture type, made once per type.
     [[nodiscard]] static QImage Badge(int pictureType);
 

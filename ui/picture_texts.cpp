@@ -18,30 +18,6 @@ std::string CutText(std::string text, std::size_t maxBytes)
 }
 } // namespace
 
-std::string PictureSizeText(std::int32_t size)
-{
-    const std::int64_t kilobytes = size > 0 ? static_cast<std::int64_t>(size) / 1024 + 1 : 0;
-    const std::string digits = std::to_string(kilobytes);
-    std::string grouped;
-    for (std::size_t index = 0; index < digits.size(); ++index)
-    {
-        if (index != 0 && (digits.size() - index) % 3 == 0)
-            grouped += ',';
-        grouped += digits[index];
-    }
-    return grouped + "KB";
-}
-
-std::string PictureTimeText(std::int32_t seconds)
-{
-    const auto when = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    char text[32] = {};
-    if (localtime_r(&when, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
-        return {};
-    return text;
-}
-
 std::string PictureGeometryText(const _PictureInfo& picture)
 {
     char text[80];

@@ -3,16 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "library/picture_texts.h"
+
 struct _PictureInfo;
 
 // The texts the picture views show for a picture: UTF-8, as the views' cells, tooltips and the status line
 // take them.
 
-// "%ldKB" of size / 1024 + 1 (0 for 0 bytes) with a comma between groups of three digits: 1024 gives
-// "2KB", 2,000,000,000 gives "1,953,126KB".
-[[nodiscard]] std::string PictureSizeText(std::int32_t size);
-// Local time "%Y-%m-%d %H:%M"; empty when the time cannot be shown.
-[[nodiscard]] std::string PictureTimeText(std::int32_t seconds);
 // "%dx%dx%db %dDPI": width, height, colour depth in bits and resolution.
 [[nodiscard]] std::string PictureGeometryText(const _PictureInfo& picture);
 

@@ -6,6 +6,7 @@
 #include "picture/box_filter.h"
 #include "picture/picture_decoder.h"
 #include "picture/thumb_bmp.h"
+#include "ui/bgra_image.h"
 #include "ui/full_screen.h"
 #include "ui/preview_fit.h"
 
@@ -25,11 +26,6 @@ BgraBitmap FitToArea(const BgraBitmap& picture, PictureSize fullSize, QSize area
     return fitted;
 }
 
-QImage AsImage(const BgraBitmap& bitmap)
-{
-    return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
-                  QImage::Format_RGB32);
-}
 } // namespace
 
 CPreviewBar::CPreviewBar(QWidget* parent) : QWidget(parent)
@@ -217,7 +213,7 @@ void CPreviewBar::paintEvent(QPaintEvent*)
     if (still_)
     {
         const BgraBitmap& preview = still_->preview;
-        painter.drawImage((width() - preview.Width()) / 2, (height() - preview.Height()) / 2, AsImage(preview));
+        painter.drawImage((width() - preview.Width()) / 2, (height() - preview.Height()) / 2, BgraImageView(preview));
     }
 }
 

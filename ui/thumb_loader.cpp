@@ -4,6 +4,7 @@
 #include "picture/thumbnail.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
+#include "ui/bgra_image.h"
 #include "ui/picture_page_model.h"
 
 ThumbLoader::ThumbLoader(CPictureBase& pictures, QObject* parent) : QObject(parent), pictures_(pictures)
@@ -92,7 +93,7 @@ void ThumbLoader::Run()
 QImage ThumbLoader::Load(const _PictureInfo& picture, const Settings& settings, CThumbnail& maker)
 {
     if (const auto stored = pictures_.LoadThumbnail(picture))
-        return PicturePageModel::ToImage(stored->bitmap);
+        return BgraImage(stored->bitmap);
     const auto file = StoredNameToPath(settings.pictureFolder, FieldText(picture.savedName));
     if (!file)
         return {};
@@ -103,5 +104,5 @@ QImage ThumbLoader::Load(const _PictureInfo& picture, const Settings& settings, 
         return {};
     // Not stored ("Store thumbnails" off, store full, picture gone) leaves it shown for this page only.
     static_cast<void>(pictures_.StoreThumbnail(picture.id, FieldText(picture.savedName), made->bitmap));
-    return PicturePageModel::ToImage(made->bitmap);
+    return BgraImage(made->bitmap);
 }

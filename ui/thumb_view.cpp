@@ -17,6 +17,7 @@
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
+#include "ui/bgra_image.h"
 #include "ui/frame_services.h"
 #include "ui/paging_bar.h"
 #include "ui/picture_page_model.h"
@@ -369,7 +370,7 @@ bool CThumbView::PreviousPicture()
 
 int CThumbView::AppendPicture(const _PictureInfo& picture, const CThumbBmp* thumbnail)
 {
-    const QImage image = thumbnail != nullptr ? PicturePageModel::ToImage(thumbnail->bitmap) : QImage();
+    const QImage image = thumbnail != nullptr ? BgraImage(thumbnail->bitmap) : QImage();
     const int row = model_->Append(picture, image);
     if (image.isNull() && loader_ != nullptr)
         loader_->Add({row, picture});

@@ -30,7 +30,11 @@ FrameFixture::FrameFixture(WriteFaults* pictureFaults)
         saveProposals.push_back(proposal);
         return Next(saveFiles);
     };
-    services.seams.chooseFolder = [](QWidget*, const QString&, const QString&) { return std::nullopt; };
+    services.seams.chooseFolder = [this](QWidget*, const QString&, const QString& start)
+    {
+        folderStarts.push_back(start);
+        return Next(folders);
+    };
     services.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
 }
 

@@ -39,10 +39,12 @@ struct FrameFixture
     CSysOptions options;
     CPictureBase pictures;
     ProjectSession session;
-    // File dialog answers in turn; an empty text or an empty queue is Cancel.
+    // File and folder dialog answers in turn; an empty text or an empty queue is Cancel.
     QStringList openFiles;
     QStringList saveFiles;
     QStringList saveProposals;
+    QStringList folders;
+    QStringList folderStarts;
     std::vector<QUrl> openedUrls;
     FrameServices services;
     std::unique_ptr<CMainFrame> frame;

@@ -7,16 +7,25 @@
 #include <QTest>
 #include <QTimer>
 
+#include "library/library_context.h"
+#include "library/search_criteria.h"
+#include "model/picture_folder.h"
+#include "model/profile_defaults.h"
+#include "platform/progress.h"
+#include "platform/text_field.h"
+#include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
 #include "tests/ui/picture_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/docking_wnd.h"
+#include "ui/foto_property.h"
 #include "ui/gui_run.h"
 #include "ui/main_frame.h"
 #include "ui/monitor_view.h"
 #include "ui/option_pages.h"
 #include "ui/picture_page_model.h"
+#include "ui/search_option.h"
 #include "ui/settings_dialog.h"
 #include "ui/site_option.h"
 #include "ui/state_tree_ctrl.h"
@@ -157,6 +166,52 @@ private slots:
         CAboutDlg about;
         about.show();
         Shoot(&about, QStringLiteral("about"));
+    }
+
+    void PictureDialogs()
+    {
+        FrameFixture f;
+        static_cast<void>(f.session.Profiles().AddProfile(BuiltInRootProfile()));
+        for (const char* name : {"Big pictures", "Animated GIFs"})
+        {
+            _ProfileInfo profile = DefaultProfile();
+            CopyToField(profile.name, name);
+            profile.id = 1;
+            QVERIFY(f.session.Profiles().AddProfile(profile) > 0);
+        }
+        f.settings.Set("SEARCH", "URL", "gallery;photo");
+        f.settings.SetInt("SEARCH", "CREATEAFTER", *LocalMidnight(2024, 3, 5));
+        f.settings.SetInt("SEARCH", "ONLYCHECKED", 1);
+        CSearchOption search(f.session.Profiles(), f.settings, f.prompter);
+        search.show();
+        Shoot(&search, QStringLiteral("search-dialog"), QStringLiteral("17"));
+
+        // A picture of the harbour gallery with its file in the picture folder.
+        const auto folder = f.dir / "Harbour.files";
+        std::filesystem::create_directories(folder / "H");
+        QCOMPARE(f.pictures.CreatePictureBase(folder / kPictureDatabaseFile), 1);
+        const std::string saved = "H\\Kq3xR8kZtYw2mN0pLc5d.jpg";
+        WriteFileBytes(folder / "H" / saved.substr(2), MakeJpeg(640, 480).bytes);
+        _PictureFileRecord record{};
+        record.taskId = 1;
+        CopyToField(record.savedName, saved);
+        CopyToField(record.fileName, "harbour-at-dusk.jpg");
+        CopyToField(record.referrer, "http://gallery.test/harbour/page2.htm");
+        CopyToField(record.notes, "Boats at the north pier");
+        record.fileDate = 1'700'000'000;
+        record.downloadTime = 1'733'000'000;
+        record.width = 640;
+        record.height = 480;
+        record.depth = 24;
+        record.size = 48'213;
+        record.type = 5;
+        const auto added = f.pictures.AddPicture(record, nullptr);
+        QVERIFY(added.has_value());
+        NoProgress progress;
+        LibraryContext context{f.pictures, folder, f.prompter, progress, f.settings};
+        CFotoProperty properties(context, added->id);
+        properties.show();
+        Shoot(&properties, QStringLiteral("properties"), QStringLiteral("17"));
     }
 };
 

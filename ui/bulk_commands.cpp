@@ -1,0 +1,49 @@
+#include "ui/bulk_commands.h"
+
+#include "library/bulk_operations.h"
+#include "library/library_context.h"
+#include "model/project_session.h"
+#include "ui/dialog_progress.h"
+#include "ui/frame_services.h"
+
+bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& services, QWidget* parent)
+{
+    if (services.pictures == nullptr)
+        return false;
+    CProgressDlg dialog(CProgressDlg::Running({}), parent);
+    RunningDialogProgress progress(dialog);
+    LibraryContext context{*services.pictures, services.session.PictureFolder(), services.prompter, progress,
+                           services.settings};
+    const FolderChooser chooseFolder = [&](const std::filesystem::path& start) -> std::optional<std::filesystem::path>
+    {
+        const auto chosen =
+            services.seams.chooseFolder(parent, QStringLiteral("Choose a folder"), QString::fromStdString(start));
+        if (!chosen)
+            return std::nullopt;
+        return std::filesystem::path(chosen->toStdString());
+    };
+    BulkResult result;
+    switch (command)
+    {
+    case kInvertChecked:
+        result = InvertChecked(context, taskId);
+        break;
+    case kCheckAll:
+        result = CheckAll(context, taskId);
+        break;
+    case kCheckNone:
+        result = UncheckAll(context, taskId);
+        break;
+    case kMoveChecked:
+        result = MoveChecked(context, taskId, chooseFolder);
+        break;
+    case kDeleteChecked:
+        result = DeleteChecked(context, taskId);
+        break;
+    case kCopyChecked:
+        result = CopyChecked(context, taskId, chooseFolder);
+        break;
+    }
+    dialog.hide();
+    return command != kCopyChecked && result.count + result.unchecked > 0;
+}
