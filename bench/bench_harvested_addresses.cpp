@@ -93,3 +93,4 @@ void BM_SaveAThousandMoreToOneMillion(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAThousandMoreToOneMillion)->Unit(benchmark::kMillisecond);
 } // namespace
+BENCHMARK_MAIN();
