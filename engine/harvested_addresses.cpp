@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "engine/harvested_address_file.h"
 #include "model/stored_name_index.h"
@@ -42,33 +43,54 @@ bool HarvestedAddresses::StoredEarlier(const Md5Digest& digest) const
 void HarvestedAddresses::PictureStored(const Md5Digest& digest, std::string_view storedName)
 {
     std::lock_guard lock(lock_);
-    added_.push_back(digest);
-    const auto [first, last] = waiting_.equal_range(NameKey(storedName));
-    for (auto waiting = first; waiting != last; ++waiting)
-        added_.push_back(waiting->second);
-    waiting_.erase(first, last);
+    // Short of memory the address is left out: a later update run fetches it once more, and no more.
+    try
+    {
+        added_.push_back(digest);
+        const auto [first, last] = waiting_.equal_range(NameKey(storedName));
+        for (auto waiting = first; waiting != last; ++waiting)
+            added_.push_back(waiting->second);
+        waiting_.erase(first, last);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 void HarvestedAddresses::DuplicateFound(const Md5Digest& digest, std::string_view storedName,
                                         const std::function<bool()>& recordedNow)
 {
     std::lock_guard lock(lock_);
-    if (recordedNow())
-        added_.push_back(digest);
-    else
-        waiting_.emplace(NameKey(storedName), digest);
+    try
+    {
+        if (recordedNow())
+            added_.push_back(digest);
+        else
+            waiting_.emplace(NameKey(storedName), digest);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 bool HarvestedAddresses::Save(const std::filesystem::path& pictureFolder, std::error_code& error, WriteFaults* faults)
 {
     std::lock_guard lock(lock_);
-    // Only this run's few are sorted; the earlier ones are merged in, already in order.
-    std::sort(added_.begin(), added_.end());
-    std::vector<Md5Digest> all;
-    all.reserve(earlier_.size() + added_.size());
-    std::set_union(earlier_.begin(), earlier_.end(), added_.begin(), added_.end(), std::back_inserter(all));
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    earlier_ = std::move(all);
+    try
+    {
+        // Only this run's few are sorted; the earlier ones are merged in, already in order.
+        std::sort(added_.begin(), added_.end());
+        std::vector<Md5Digest> all;
+        all.reserve(earlier_.size() + added_.size());
+        std::set_union(earlier_.begin(), earlier_.end(), added_.begin(), added_.end(), std::back_inserter(all));
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        earlier_ = std::move(all);
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = std::make_error_code(std::errc::not_enough_memory);
+        return false;
+    }
     added_.clear();
     // A duplicate whose picture no transfer stored in the end is no stored address.
     waiting_.clear();
