@@ -72,6 +72,8 @@ std::vector<FlagHelp> RunFlags(const CSysOptions& current)
         {"--retry N", "attempts of a link, 0 to 99", now("RETRY", current.retry)},
         {"--timeout S", "seconds a connection may stay silent, 1 to 999", now("TIMEOUT", current.timeout)},
         {"--pause-after S", "pause by itself after S seconds", "never"},
+        {"--update, --no-update", "skip the pictures from addresses earlier runs stored, or fetch them again",
+         now("UPDATE", current.update)},
         {"--log FILE|-", "one line per finished link (appended to FILE; -: standard error)", "none"},
         {"--json", "the counters as one JSON object", "text"},
         {"--verbose", "a status line for each connection", "off"},

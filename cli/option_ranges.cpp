@@ -16,6 +16,7 @@ const OptionRange kRanges[] = {
     {"DOWNLOAD", "DELAY", {0, 999}},     {"DOWNLOAD", "FREESPACE", {0, 999}},     {"DOWNLOAD", "RETRY", {0, 99}},
     {"DOWNLOAD", "TIMEOUT", {1, 999}},   {"DOWNLOAD", "NOCOOKIE", kSwitch},       {"BROWSER", "PICPERPAGE", {1, 500}},
     {"BROWSER", "AUTOSEL", kSwitch},     {"BROWSER", "SAVETHUMB", kSwitch},       {"BROWSER", "FITPAGE", kSwitch},
+    {"DOWNLOAD", "UPDATE", kSwitch},
 };
 struct OptionName
 {

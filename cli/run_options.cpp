@@ -33,6 +33,12 @@ std::string RunOptionValues::Take(Args& args)
         return "--resume and --restart exclude each other";
     if (resumeFlag || restartFlag)
         resume = resumeFlag;
+    const bool updateFlag = args.TakeFlag("--update");
+    const bool noUpdateFlag = args.TakeFlag("--no-update");
+    if (updateFlag && noUpdateFlag)
+        return "--update and --no-update exclude each other";
+    if (updateFlag || noUpdateFlag)
+        update = updateFlag;
     json = args.TakeFlag("--json");
     log = args.TakeValue("--log");
     verbose = args.TakeFlag("--verbose");
@@ -55,4 +61,6 @@ void RunOptionValues::ApplyTo(CSysOptions& options) const
     options.delay = delay.value_or(options.delay);
     options.retry = retry.value_or(options.retry);
     options.timeout = timeout.value_or(options.timeout);
+    if (update)
+        options.update = *update ? 1 : 0;
 }

@@ -18,6 +18,7 @@ struct RunOptionValues
     std::optional<std::int64_t> timeout;    // seconds
     std::optional<std::int64_t> pauseAfter; // seconds
     std::optional<std::string> log;         // --log FILE, or "-" for standard error
+    std::optional<bool> update;             // --update or --no-update; none: DOWNLOAD/UPDATE
     bool json = false;
     bool verbose = false;
 

@@ -11,6 +11,7 @@
 #include "analysis/analyst_win.h"
 #include "engine/engine_result.h"
 #include "engine/link_base.h"
+#include "engine/link_digest.h"
 #include "engine/run_context.h"
 #include "engine/run_counters.h"
 #include "engine/run_observer.h"
@@ -278,6 +279,8 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, Transf
         return StopAttempt(state);
     if (result.end == TransferEnd::Duplicate)
     {
+        run_.links.Harvested().DuplicateFound(LinkDigest(state.link), transfer_.Facts().storeName,
+                                              [this] { return transfer_.PictureRecorded(); });
         run_.counters.duplicatePictures.fetch_add(1);
         ReportFinished(LinkOutcome::Duplicate, state.link, 0);
         return FinishAttempt();
@@ -365,6 +368,7 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
     // Only now, with its record written, does the picture take its stored name. Should the move fail, the
     // next run's start moves it.
     (void)MoveIncomingPicture(run_.pictureFolder, storedName);
+    run_.links.Harvested().PictureStored(LinkDigest(state.link), storedName);
     state.storedThisLink.clear();
     run_.counters.picturesDownloaded.fetch_add(1);
     ReportFinished(LinkOutcome::Stored, state.link, received, storedName);

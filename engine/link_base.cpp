@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/entry_url.h"
+#include "engine/link_digest.h"
 #include "engine/pause_entry.h"
 #include "engine/pause_load_progress.h"
 #include "engine/url_class.h"
@@ -21,15 +22,6 @@ constexpr std::size_t kQueueCountBytes = 4;
 std::filesystem::path WithExtension(const std::filesystem::path& baseName, std::string_view extension)
 {
     return std::filesystem::path(baseName.string() + std::string(extension));
-}
-
-Md5Digest LinkDigest(const _LinkInfo& link)
-{
-    // The same URL with other form data is another link.
-    Md5Builder digest;
-    digest.Add(link.url);
-    digest.Add(link.postData);
-    return digest.Finish();
 }
 } // namespace
 
@@ -53,6 +45,13 @@ std::int32_t CLinkBase::AddLink(_LinkInfo& link)
         const ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, 0);
         if (kind == kScopeRefused || stopped_ || visited_.Contains(digest))
             return 0;
+        if (skipHarvested_ && harvested_.StoredEarlier(digest))
+        {
+            // Visited from now on, so that finding it on another page is no second skip.
+            (void)visited_.Insert(digest);
+            counters_.picturesSkipped.fetch_add(1);
+            return 0;
+        }
         const bool picture = kind == kScopePicture;
         if (picture)
             queue_.push_front({link, true});
@@ -329,7 +328,12 @@ PauseLoadResult CLinkBase::LoadLocked(const std::filesystem::path& baseName, Pau
         if (!queueFile.read(entry.data(), static_cast<std::streamsize>(entry.size())))
             break;
         _LinkInfo link = DecodePauseEntry(entry);
-        const ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, link.classHint);
+        ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, link.classHint);
+        if (kind != kScopeRefused && skipHarvested_ && harvested_.StoredEarlier(LinkDigest(link)))
+        {
+            counters_.picturesSkipped.fetch_add(1);
+            kind = kScopeRefused;
+        }
         if (kind != kScopeRefused)
         {
             link.classHint = kind;

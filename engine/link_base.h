@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/error_log.h"
+#include "engine/harvested_addresses.h"
 #include "engine/run_counters.h"
 #include "engine/run_task_info.h"
 #include "engine/scope_check.h"
@@ -54,6 +55,12 @@ public:
     // Empties the queue and the visited set and forgets the scope caches. The stop flag and the run
     // counters are left to the run start.
     std::int32_t ResetLinks();
+
+    // An update run: a link to an address from which an earlier run stored a picture is not queued but
+    // counted as skipped. Those addresses only ever gave pictures, so pages are still fetched.
+    void SkipHarvested(bool skip) { skipHarvested_ = skip; }
+    // The addresses the project's runs stored pictures from; workers add to them.
+    [[nodiscard]] HarvestedAddresses& Harvested() { return harvested_; }
 
     // While stopped, nothing is added and nothing is handed out.
     void SetStopped(bool stopped) { stopped_ = stopped; }
@@ -122,4 +129,6 @@ private:
     std::vector<_RunTaskInfo> runTasks_;
     ScopeCheck scope_{runTasks_};
     ErrorLog log_;
+    HarvestedAddresses harvested_;
+    std::atomic<bool> skipHarvested_{false};
 };

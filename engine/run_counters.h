@@ -15,6 +15,7 @@ struct RunFigures
     std::int32_t picturesFiltered = 0;
     std::int32_t pageErrors = 0;
     std::int32_t pictureErrors = 0;
+    std::int32_t picturesSkipped = 0;
 };
 
 // The figures of a run. Changed only atomically by the link store, the workers and the transfer; read
@@ -31,12 +32,14 @@ struct RunCounters
     std::atomic<std::int32_t> pageErrors{0};        // logged failures of page links
     std::atomic<std::int32_t> pictureErrors{0};     // logged failures of picture links
     std::atomic<std::int64_t> bytesReceived{0};     // since the last sample; the sampler takes it with exchange(0)
+    std::atomic<std::int32_t> picturesSkipped{0};   // not fetched: an earlier run stored them (update runs)
 
-    // The start of a run, before its queue is filled.
+    // The start of a run, before its queue is filled. Links are skipped as the queue fills.
     void ResetQueued()
     {
         pagesQueued = 0;
         picturesQueued = 0;
+        picturesSkipped = 0;
     }
 
     // The launch of a run: everything but the queue figures, which then already describe the queue.
@@ -55,6 +58,6 @@ struct RunCounters
     [[nodiscard]] RunFigures Figures() const
     {
         return {activeConnections, pagesQueued,      picturesQueued, pagesDownloaded, picturesDownloaded,
-                duplicatePictures, picturesFiltered, pageErrors,     pictureErrors};
+                duplicatePictures, picturesFiltered, pageErrors,     pictureErrors,   picturesSkipped};
     }
 };

@@ -188,6 +188,7 @@ RunEnd CRunMonitor::FinishRun()
         DeletePauseFiles();
         end = aborted ? RunEnd::Aborted : RunEnd::Completed;
     }
+    SaveHarvestedAddresses();
     Discard();
     reason_ = Reason::None;
     return end;
@@ -208,6 +209,14 @@ RunEnd CRunMonitor::SavePausedState()
     }
     prompter_.ShowMessage(paused + ", but the paused state could not be saved: " + error.message() + ".");
     return RunEnd::PausedUnsaved;
+}
+
+void CRunMonitor::SaveHarvestedAddresses()
+{
+    std::error_code error;
+    if (!links_.Harvested().Save(pictureFolder_, error))
+        prompter_.ShowMessage("Can't save the list of stored picture addresses: " + error.message() +
+                              ". An update run fetches this run's pictures once more.");
 }
 
 void CRunMonitor::DeletePauseFiles() const

@@ -114,6 +114,8 @@ private:
     void KeepPauseReserve();
     [[nodiscard]] std::int64_t PauseReserveWanted();
     [[nodiscard]] RunEnd SavePausedState();
+    // However the run ended: a paused or aborted run's stored pictures count as stored too.
+    void SaveHarvestedAddresses();
     void DeletePauseFiles() const;
     void StopSampler();
     void Discard();

@@ -82,6 +82,10 @@ bool StartRun(const RunStartRequest& request, CLinkBase& links, RunCounters& cou
     links.SetRunTasks(MakeRunTasks(project, session.Profiles(), request.onlyTask));
     links.SetStopped(false);
     counters.ResetQueued();
+    // Every run reads and adds to the stored addresses; only an update run skips them.
+    if (const std::string warning = links.Harvested().Load(folder); !warning.empty())
+        request.prompter.ShowMessage(warning);
+    links.SkipHarvested(launch.options.update != 0);
 
     std::error_code error;
     const bool paused = std::filesystem::exists(folder / kPauseVisitedFile, error) &&

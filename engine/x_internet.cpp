@@ -33,8 +33,6 @@ constexpr std::size_t kStatusUrlLength = 255;
 constexpr std::size_t kLocationLength = 259;
 constexpr std::size_t kAccountLength = 255;
 constexpr std::size_t kCredentialLength = 63;
-// Stored names are duplicates when these leading characters agree: folder, backslash and 20 characters.
-constexpr std::size_t kDuplicateNameLength = 22;
 
 std::string Cut(std::string_view text, std::size_t maxBytes)
 {
@@ -312,18 +310,23 @@ std::optional<TransferEnd> CXInternet::AnalyseAndDecide(std::size_t count, std::
     return OpenStoredFile(file, madeFile);
 }
 
-std::optional<TransferEnd> CXInternet::OpenStoredFile(HttpPictureFile& file,
-                                                      std::optional<std::filesystem::path>& madeFile)
+bool CXInternet::PictureRecorded() const
 {
     const std::string_view storeName(facts_.storeName);
     // With the picture database at hand a file under the stored name that it does not know is no
     // duplicate (the picture replaces it); without one, the folder is the only record there is.
+    if (settings_.storedNames != nullptr)
+        return settings_.storedNames->NameInUse(storeName.substr(0, kStoredNameKeyLength));
     std::error_code error;
     const std::optional<std::filesystem::path> stored = StoredNameToPath(settings_.pictureFolder, storeName);
-    const bool recorded = settings_.storedNames != nullptr
-                              ? settings_.storedNames->NameInUse(storeName.substr(0, kDuplicateNameLength))
-                              : stored && std::filesystem::exists(*stored, error);
-    if (recorded)
+    return stored && std::filesystem::exists(*stored, error);
+}
+
+std::optional<TransferEnd> CXInternet::OpenStoredFile(HttpPictureFile& file,
+                                                      std::optional<std::filesystem::path>& madeFile)
+{
+    const std::string_view storeName(facts_.storeName);
+    if (PictureRecorded())
     {
         lastError_ = kEngineDuplicatePicture;
         return TransferEnd::Duplicate;

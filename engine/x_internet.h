@@ -95,6 +95,10 @@ public:
     // The profile test those facts fail; empty when they pass.
     [[nodiscard]] std::string_view FailedCurrentProfileTest() const;
 
+    // Whether the project already holds a picture under the stored name of the last analysed download:
+    // the duplicate test, also asked after a transfer that ended as a duplicate.
+    [[nodiscard]] bool PictureRecorded() const;
+
     // The first bytes may end before a picture's header gives its size; once the whole picture is in
     // `file`, its size is read from there. False when it could not be read.
     [[nodiscard]] bool ReadSizeFromFile(const std::filesystem::path& file);

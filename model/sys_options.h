@@ -28,6 +28,7 @@ public:
     std::int64_t retry = 3;      // at most 99
     std::int64_t timeout = 180;  // seconds, at most 999
     std::int64_t noCookie = 0;
+    std::int64_t update = 0; // 1: runs skip the picture addresses earlier runs stored
     // DIAL: kept and written back, used nowhere else
     std::int64_t autoDial = 0;
     std::int64_t autoDisconnect = 0;

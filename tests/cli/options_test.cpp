@@ -24,6 +24,7 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/RETRY=3\n"
                           "DOWNLOAD/TIMEOUT=180\n"
                           "DOWNLOAD/NOCOOKIE=0\n"
+                          "DOWNLOAD/UPDATE=0\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"
                           "DIAL/RETRY=0\n"
@@ -88,6 +89,8 @@ TEST_F(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
         {{"run", project, "--timeout", "0"}, "--timeout takes a whole number from 1 to 999, got 0"},
         {{"run", project, "--delay", "1000"}, "--delay takes a whole number from 0 to 999, got 1000"},
         {{"run", project, "--retry", "x"}, "--retry takes a whole number from 0 to 99, got x"},
+        {{"options", "DOWNLOAD/UPDATE=2"}, "DOWNLOAD/UPDATE takes a whole number from 0 to 1, got 2"},
+        {{"run", project, "--update", "--no-update"}, "--update and --no-update exclude each other"},
         {{"task", "add", project, "http://a.test/", "--levels", "-2"},
          "--levels takes a whole number from -1 to 999, got -2"},
         {{"profile", "add", "P", "minWidth=-1"}, "minWidth takes a whole number from 0 to 4294967295, got -1"},

@@ -6,6 +6,7 @@
 
 #include "model/picture_folder.h"
 #include "tests/e2e/gallery_site.h"
+#include "tests/e2e/served_galleries.h"
 #include "tests/support/cli_folder.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/small_disk.h"
@@ -18,54 +19,6 @@ using namespace std::chrono_literals;
 
 class CliCrawl : public CliFixture
 {
-};
-
-// A generated two-level gallery on the test server, its redirections included.
-struct ServedGallery
-{
-    ServedGallery()
-    {
-        server.ServeFolder(site.Root());
-        for (const auto& [path, target] : site.Redirections())
-            server.Route(path, RedirectReply(302, target));
-    }
-
-    TempDir folder;
-    const GallerySite site{folder.Path(), 2};
-    HttpTestServer server;
-};
-
-// A page of thirty pictures that each take a while to arrive: several seconds for the lot.
-class SlowGallery
-{
-public:
-    SlowGallery()
-    {
-        std::string page = "<html><body>";
-        for (int i = 0; i < 30; ++i)
-        {
-            const std::string path = "/slow/" + std::to_string(i) + ".png";
-            const std::string bytes = MakePng(30 + i, 20, 2, 8).bytes;
-            CannedReply picture = TextReply(bytes, "image/png");
-            // Five pieces, 150 ms apart: about 0.6 s a picture.
-            picture.pieceSize = bytes.size() / 5 + 1;
-            picture.pieceDelay = 150ms;
-            server.Route(path, picture);
-            page += "<img src=\"" + path + "\">";
-        }
-        server.Route("/slow/index.html", TextReply(page + "</body></html>"));
-    }
-
-    [[nodiscard]] std::size_t StartPageRequests() const
-    {
-        std::size_t count = 0;
-        for (const RecordedRequest& request : server.Requests())
-            count += request.Path() == "/slow/index.html" ? 1 : 0;
-        return count;
-    }
-
-    HttpTestServer server;
-    const std::string start = server.Url("/slow/index.html");
 };
 
 TEST_F(CliCrawl, HarvestsAGalleryAndItsCountersAgreeWithTheFiles)
