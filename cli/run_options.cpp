@@ -36,6 +36,7 @@ std::string RunOptionValues::Take(Args& args)
     json = args.TakeFlag("--json");
     log = args.TakeValue("--log");
     verbose = args.TakeFlag("--verbose");
+    noExtendedLinks = args.TakeFlag("--no-extended-links");
     // A pause after more than a day is surely a typing error.
     for (const std::string& error : {TakeNumber(args, "--connections", DownloadRange("THREAD"), connections),
                                      TakeNumber(args, "--delay", DownloadRange("DELAY"), delay),
@@ -55,4 +56,6 @@ void RunOptionValues::ApplyTo(CSysOptions& options) const
     options.delay = delay.value_or(options.delay);
     options.retry = retry.value_or(options.retry);
     options.timeout = timeout.value_or(options.timeout);
+    if (noExtendedLinks)
+        options.extendedLinks = 0;
 }

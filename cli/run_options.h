@@ -20,6 +20,7 @@ struct RunOptionValues
     std::optional<std::string> log;         // --log FILE, or "-" for standard error
     bool json = false;
     bool verbose = false;
+    bool noExtendedLinks = false; // --no-extended-links
 
     // Takes the flags from args; an empty result, or what is wrong.
     [[nodiscard]] std::string Take(Args& args);
