@@ -24,6 +24,8 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/RETRY=3\n"
                           "DOWNLOAD/TIMEOUT=180\n"
                           "DOWNLOAD/NOCOOKIE=0\n"
+                          "DOWNLOAD/EXTENDEDLINKS=1\n"
+                          "DOWNLOAD/SRCSETLARGEST=0\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"
                           "DIAL/RETRY=0\n"
