@@ -34,8 +34,9 @@ int CAnalystWin::Analyse(std::span<char> page, std::string_view url, std::string
         const bool extended = extendedLinks_;
         if (extended)
         {
+            // Read before the markup scanner cuts script, form and select bodies out of the page.
             const std::size_t length = std::min<std::size_t>(page.size(), CHtmlParser::kMaxPageBytes);
-            originalPage_.assign(page.data(), page.data() + length);
+            extendedPass.ReadPage({page.data(), length}, url, task, level);
             offered_.Clear();
         }
         markupRecorder_.offered = extended ? &offered_ : nullptr;
@@ -46,7 +47,7 @@ int CAnalystWin::Analyse(std::span<char> page, std::string_view url, std::string
         {
             const std::string_view linkText =
                 inherited.size() >= kMinInheritedText ? inherited : std::string_view(htmlParser.PageTitle());
-            extendedPass.ParsePage({originalPage_.data(), originalPage_.size()}, url, linkText, task, level, offered_);
+            extendedPass.OfferLinks(linkText, offered_);
         }
         if (htmlParser.ScriptDocument().empty() || scriptSupport == 0)
             return 1;

@@ -2,7 +2,6 @@
 
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "analysis/extended_link_pass.h"
 #include "analysis/html_parser.h"
@@ -13,8 +12,8 @@
 class ScriptboxPool;
 
 // The page analysis of one download worker: the markup parser, then, when switched on, the extended link
-// pass on the page as it came, and, when the task allows scripts, the script parser on the page's
-// scripted document. Each offers its links to the sink set on it.
+// pass (which read the page as it came, before the markup parser edited it), and, when the task allows
+// scripts, the script parser on the page's scripted document. Each offers its links to the sink set on it.
 class CAnalystWin
 {
 public:
@@ -49,5 +48,4 @@ private:
     bool extendedLinks_ = false;
     MarkupRecorder markupRecorder_;
     OfferedUrls offered_;
-    std::vector<char> originalPage_; // the page before the markup scanner edits it
 };

@@ -35,6 +35,11 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && SameNameIgnoringCase(text.substr(0, prefix.size()), prefix);
@@ -117,53 +122,71 @@ bool IsUsefulAltText(std::string_view alt)
 }
 } // namespace
 
-void ExtendedLinkPass::ParsePage(std::string_view page, std::string_view url, std::string_view linkText, int task,
-                                 int pageLevel, OfferedUrls& offered)
+void ExtendedLinkPass::ReadPage(std::string_view page, std::string_view url, int task, int pageLevel)
 {
     pageUrl = url;
-    pageLinkText_ = linkText;
     taskId_ = task;
     level_ = pageLevel;
-    offered_ = &offered;
+    foundCount_ = 0;
     stylesheetQueue_.clear();
     try
     {
         MarkupTagReader reader(page);
         while (reader.Next(tag_))
             HandleTag(tag_);
+    }
+    catch (const std::exception&)
+    {
+        // Exhausted memory ends the reading; what was found so far is still offered.
+    }
+    currentTag_ = nullptr;
+}
+
+void ExtendedLinkPass::OfferLinks(std::string_view linkText, OfferedUrls& offered)
+{
+    try
+    {
         FollowStylesheets();
     }
     catch (const std::exception&)
     {
-        // Exhausted memory ends the pass; the links offered so far stand.
+        // As above: the links found so far are offered.
     }
-    pageUrl = url;
-    offered_ = nullptr;
+    _LinkInfo& link = offeredLink_;
+    for (std::size_t i = 0; i < foundCount_; ++i)
+    {
+        const FoundLink& found = found_[i];
+        if (!offered.Insert(found.url))
+            continue;
+        link.url.assign(found.url);
+        link.text.assign(found.ownText ? std::string_view(found.text) : linkText);
+        link.postData.clear();
+        link.referrer.assign(pageUrl);
+        link.taskId = taskId_;
+        link.classHint = 0;
+        link.level = level_ + 1;
+        OfferLink(link);
+    }
+    foundCount_ = 0;
 }
 
 void ExtendedLinkPass::HandleTag(const MarkupTag& tag)
 {
+    currentTag_ = &tag;
     const std::string_view name = tag.name;
-    elementText_ = pageLinkText_;
-    if (SameNameIgnoringCase(name, "img") || SameNameIgnoringCase(name, "input"))
-    {
-        const std::string& alt = Decoded(AttributeValue(tag, "alt"));
-        const std::string_view trimmed = Trim(alt);
-        if (IsUsefulAltText(trimmed))
-            elementText_.assign(trimmed.substr(0, Utf8CutLength(trimmed, kMaxLinkText)));
-    }
-
-    const bool takesSrcset = SameNameIgnoringCase(name, "img") || SameNameIgnoringCase(name, "source");
     for (const MarkupAttribute& attribute : tag.attributes)
     {
         const std::string_view attributeName = attribute.name;
-        if (SameNameIgnoringCase(attributeName, "background"))
+        // Every name looked for begins with b, s or d: most attributes are passed over at their first byte.
+        const char first = LowerAscii(attributeName.front());
+        if (first == 'b' && SameNameIgnoringCase(attributeName, "background"))
             OfferValue(attribute.value);
-        else if (SameNameIgnoringCase(attributeName, "style"))
+        else if (first == 's' && SameNameIgnoringCase(attributeName, "style"))
             OfferCss(Decoded(attribute.value), false);
-        else if (takesSrcset && SameNameIgnoringCase(attributeName, "srcset"))
+        else if (first == 's' && SameNameIgnoringCase(attributeName, "srcset") &&
+                 (SameNameIgnoringCase(name, "img") || SameNameIgnoringCase(name, "source")))
             OfferSrcset(attribute.value);
-        else if (StartsWithIgnoringCase(attributeName, "data-"))
+        else if (first == 'd' && StartsWithIgnoringCase(attributeName, "data-"))
         {
             if (SameNameIgnoringCase(attributeName, "data-srcset"))
                 OfferSrcset(attribute.value);
@@ -176,19 +199,34 @@ void ExtendedLinkPass::HandleTag(const MarkupTag& tag)
         }
     }
 
-    if (SameNameIgnoringCase(name, "iframe") || SameNameIgnoringCase(name, "frame"))
-        OfferValue(AttributeValue(tag, "src"));
-    else if (SameNameIgnoringCase(name, "input"))
+    switch (LowerAscii(name.front()))
     {
-        if (SameNameIgnoringCase(Trim(AttributeValue(tag, "type")), "image"))
+    case 'i':
+        if (SameNameIgnoringCase(name, "iframe"))
             OfferValue(AttributeValue(tag, "src"));
+        else if (SameNameIgnoringCase(name, "input") &&
+                 SameNameIgnoringCase(Trim(AttributeValue(tag, "type")), "image"))
+            OfferValue(AttributeValue(tag, "src"));
+        break;
+    case 'f':
+        if (SameNameIgnoringCase(name, "frame"))
+            OfferValue(AttributeValue(tag, "src"));
+        break;
+    case 'm':
+        if (SameNameIgnoringCase(name, "meta"))
+            HandleMeta(tag);
+        break;
+    case 'l':
+        if (SameNameIgnoringCase(name, "link"))
+            HandleLink(tag);
+        break;
+    case 's':
+        if (SameNameIgnoringCase(name, "style"))
+            OfferCss(tag.styleText, true);
+        break;
+    default:
+        break;
     }
-    else if (SameNameIgnoringCase(name, "meta"))
-        HandleMeta(tag);
-    else if (SameNameIgnoringCase(name, "link"))
-        HandleLink(tag);
-    else if (SameNameIgnoringCase(name, "style"))
-        OfferCss(tag.styleText, true);
 }
 
 void ExtendedLinkPass::HandleMeta(const MarkupTag& tag)
@@ -258,7 +296,7 @@ void ExtendedLinkPass::OfferPictureValue(std::string_view raw)
         return;
     const char* url = MakeAbsoluteUrl(text);
     if (url != nullptr && IsPictureClass(ClassifyByExtension(url)))
-        OfferAbsolute(url);
+        Keep(url);
 }
 
 void ExtendedLinkPass::OfferCss(std::string_view css, bool followImports)
@@ -278,7 +316,7 @@ void ExtendedLinkPass::OfferCss(std::string_view css, bool followImports)
         // refuse them anyway.
         else if (ClassifyByExtension(url) != kNotFollowedClass)
         {
-            OfferAbsolute(url);
+            Keep(url);
         }
     }
 }
@@ -289,22 +327,31 @@ void ExtendedLinkPass::OfferText(std::string_view text)
     if (text.empty() || text.front() == '#')
         return;
     if (const char* url = MakeAbsoluteUrl(text))
-        OfferAbsolute(url);
+        Keep(url);
 }
 
-void ExtendedLinkPass::OfferAbsolute(std::string_view url)
+void ExtendedLinkPass::Keep(std::string_view url)
 {
-    if (!offered_->Insert(url))
-        return;
-    _LinkInfo& link = offeredLink_;
-    link.url.assign(url);
-    link.text.assign(elementText_);
-    link.postData.clear();
-    link.referrer.assign(pageUrl);
-    link.taskId = taskId_;
-    link.classHint = 0;
-    link.level = level_ + 1;
-    OfferLink(link);
+    if (foundCount_ == found_.size())
+        found_.emplace_back();
+    FoundLink& found = found_[foundCount_++];
+    found.url.assign(url);
+    found.ownText = AltText(found.text);
+}
+
+bool ExtendedLinkPass::AltText(std::string& into)
+{
+    const MarkupTag* tag = currentTag_;
+    if (tag == nullptr || !(SameNameIgnoringCase(tag->name, "img") || SameNameIgnoringCase(tag->name, "input")))
+        return false;
+    into.assign(AttributeValue(*tag, "alt"));
+    if (into.find('&') != std::string::npos)
+        DecodeCharacterReferences(into);
+    const std::string_view alt = Trim(into);
+    if (!IsUsefulAltText(alt))
+        return false;
+    into.assign(alt.substr(0, Utf8CutLength(alt, kMaxLinkText)));
+    return true;
 }
 
 void ExtendedLinkPass::QueueStylesheet(std::string_view absoluteUrl)
@@ -317,7 +364,7 @@ void ExtendedLinkPass::QueueStylesheet(std::string_view absoluteUrl)
 
 void ExtendedLinkPass::FollowStylesheets()
 {
-    elementText_ = pageLinkText_;
+    currentTag_ = nullptr;
     const std::string page = pageUrl;
     // The queue grows while it is walked: imports join it.
     for (std::size_t i = 0; i < stylesheetQueue_.size(); ++i)
@@ -338,7 +385,7 @@ void ExtendedLinkPass::FollowStylesheets()
             if (line.front() == 'i')
                 QueueStylesheet(line.substr(1));
             else
-                OfferAbsolute(line.substr(1));
+                Keep(line.substr(1));
         }
     }
     pageUrl = page;

@@ -32,10 +32,12 @@ public:
     // Of a srcset, only the largest candidate is offered rather than every one.
     void SetLargestSrcsetOnly(bool largest) { largestOnly_ = largest; }
 
-    // Offers the page's extended links to linkSink as links of level pageLevel + 1, each address once and
-    // none that `offered` already holds. `linkText` goes with links whose element has no useful alt text.
-    void ParsePage(std::string_view page, std::string_view url, std::string_view linkText, int task, int pageLevel,
-                   OfferedUrls& offered);
+    // Reads the page as it came, before the markup scanner edits it; what it finds waits for OfferLinks.
+    void ReadPage(std::string_view page, std::string_view url, int task, int pageLevel);
+    // Offers what ReadPage found, then what the page's linked style sheets name, to linkSink as links of
+    // level pageLevel + 1: each address once and none that `offered` already holds. `linkText` goes with
+    // links whose element has no useful alt text.
+    void OfferLinks(std::string_view linkText, OfferedUrls& offered);
 
     // The linked style sheets fetched lately, kept from page to page: per sheet one line per reference,
     // 'u' (a picture) or 'i' (an import) followed by its absolute address.
@@ -53,7 +55,10 @@ private:
     void OfferCss(std::string_view css, bool followImports);
     // Resolves text against the page and offers it.
     void OfferText(std::string_view text);
-    void OfferAbsolute(std::string_view url);
+    // Keeps an absolute address for OfferLinks, with the current element's alt text.
+    void Keep(std::string_view url);
+    // The current element's alt text into `into` when it is an img or input with a useful one.
+    [[nodiscard]] bool AltText(std::string& into);
     void QueueStylesheet(std::string_view absoluteUrl);
     void FollowStylesheets();
     // The cached references of a linked sheet, fetched on a miss; nullptr when it could not be requested.
@@ -62,11 +67,20 @@ private:
     ScriptFetcher* fetcher_ = nullptr;
     bool largestOnly_ = false;
     ScriptCache stylesheets_;
-    std::string pageLinkText_;
-    std::string elementText_; // the alt text of the current element, or the page's link text
+    // A link found, waiting for OfferLinks; kept in place from page to page so that its strings keep
+    // their storage.
+    struct FoundLink
+    {
+        std::string url;
+        std::string text;
+        bool ownText = false; // text is the element's; else the page's link text goes with it
+    };
+    std::vector<FoundLink> found_;
+    std::size_t foundCount_ = 0;
+    const MarkupTag* currentTag_ = nullptr; // none while linked sheets are read
+    std::string altText_;
     int taskId_ = 1;
     int level_ = 0;
-    OfferedUrls* offered_ = nullptr;
     MarkupTag tag_;
     std::string value_;
     std::vector<SrcsetCandidate> candidates_;

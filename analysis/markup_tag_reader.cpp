@@ -4,36 +4,31 @@
 
 namespace
 {
-bool IsSpace(char c)
+// Bytes that end a tag name, an attribute name and an unquoted value.
+struct StopTable
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+    constexpr explicit StopTable(std::string_view stops)
+    {
+        for (const char c : stops)
+            members[static_cast<unsigned char>(c)] = true;
+    }
+    [[nodiscard]] bool Has(char c) const { return members[static_cast<unsigned char>(c)]; }
+    std::array<bool, 256> members{};
+};
+constexpr StopTable kTagNameEnd(" \t\n\r\f/>");
+constexpr StopTable kAttributeNameEnd(" \t\n\r\f/>=");
+constexpr StopTable kUnquotedValueEnd(" \t\n\r\f>");
+constexpr StopTable kSpace(" \t\n\r\f");
+constexpr StopTable kSpaceOrSlash(" \t\n\r\f/");
 
 bool IsAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Elements whose body holds no tags.
 constexpr std::array<std::string_view, 4> kRawTextElements = {"script", "style", "textarea", "title"};
 } // namespace
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool MarkupTagReader::Next(MarkupTag& tag)
 {
@@ -55,14 +50,18 @@ bool MarkupTagReader::Next(MarkupTag& tag)
         if (!IsAsciiLetter(first))
             continue;
         const std::size_t nameStart = pos_;
-        while (pos_ < size && !IsSpace(page_[pos_]) && page_[pos_] != '/' && page_[pos_] != '>')
+        while (pos_ < size && !kTagNameEnd.Has(page_[pos_]))
             ++pos_;
         tag.name = page_.substr(nameStart, pos_ - nameStart);
         tag.attributes.clear();
         tag.styleText = {};
         ReadAttributes(tag);
+        // Every raw-text name begins with s or t.
+        const char nameStartLower = static_cast<char>(tag.name.front() | 0x20);
         for (const std::string_view raw : kRawTextElements)
         {
+            if (nameStartLower != 's' && nameStartLower != 't')
+                break;
             if (SameNameIgnoringCase(tag.name, raw))
             {
                 const std::string_view body = SkipRawText(raw);
@@ -82,7 +81,7 @@ void MarkupTagReader::ReadAttributes(MarkupTag& tag)
     const std::size_t size = page_.size();
     for (;;)
     {
-        while (pos_ < size && (IsSpace(page_[pos_]) || page_[pos_] == '/'))
+        while (pos_ < size && kSpaceOrSlash.Has(page_[pos_]))
             ++pos_;
         if (pos_ >= size)
             return;
@@ -93,15 +92,15 @@ void MarkupTagReader::ReadAttributes(MarkupTag& tag)
         }
         // A name may begin with '=', so every round moves on by at least one byte.
         const std::size_t nameStart = pos_++;
-        while (pos_ < size && !IsSpace(page_[pos_]) && page_[pos_] != '/' && page_[pos_] != '>' && page_[pos_] != '=')
+        while (pos_ < size && !kAttributeNameEnd.Has(page_[pos_]))
             ++pos_;
         MarkupAttribute attribute{page_.substr(nameStart, pos_ - nameStart), {}};
-        while (pos_ < size && IsSpace(page_[pos_]))
+        while (pos_ < size && kSpace.Has(page_[pos_]))
             ++pos_;
         if (pos_ < size && page_[pos_] == '=')
         {
             ++pos_;
-            while (pos_ < size && IsSpace(page_[pos_]))
+            while (pos_ < size && kSpace.Has(page_[pos_]))
                 ++pos_;
             if (pos_ < size && (page_[pos_] == '"' || page_[pos_] == '\''))
             {
@@ -114,7 +113,7 @@ void MarkupTagReader::ReadAttributes(MarkupTag& tag)
             else
             {
                 const std::size_t valueStart = pos_;
-                while (pos_ < size && !IsSpace(page_[pos_]) && page_[pos_] != '>')
+                while (pos_ < size && !kUnquotedValueEnd.Has(page_[pos_]))
                     ++pos_;
                 attribute.value = page_.substr(valueStart, pos_ - valueStart);
             }

@@ -20,5 +20,6 @@ public:
 private:
     std::vector<std::size_t> markup_;
     bool sorted_ = true;
+    int questions_ = 0;
     std::unordered_set<std::size_t> extended_;
 };
