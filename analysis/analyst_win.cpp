@@ -38,6 +38,7 @@ int CAnalystWin::Analyse(std::span<char> page, std::string_view url, std::string
             const std::size_t length = std::min<std::size_t>(page.size(), CHtmlParser::kMaxPageBytes);
             extendedPass.ReadPage({page.data(), length}, url, task, level);
             offered_.Clear();
+            extendedPass.ExpectLinks(offered_);
         }
         markupRecorder_.offered = extended ? &offered_ : nullptr;
         htmlParser.SetScriptSupport(scriptSupport);

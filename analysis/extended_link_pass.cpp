@@ -142,6 +142,15 @@ void ExtendedLinkPass::ReadPage(std::string_view page, std::string_view url, int
     currentTag_ = nullptr;
 }
 
+void ExtendedLinkPass::ExpectLinks(OfferedUrls& offered) const
+{
+    if (!stylesheetQueue_.empty())
+        return;
+    offered.ExpectLength(0);
+    for (std::size_t i = 0; i < foundCount_; ++i)
+        offered.ExpectLength(found_[i].url.size());
+}
+
 void ExtendedLinkPass::OfferLinks(std::string_view linkText, OfferedUrls& offered)
 {
     try

@@ -34,6 +34,9 @@ public:
 
     // Reads the page as it came, before the markup scanner edits it; what it finds waits for OfferLinks.
     void ReadPage(std::string_view page, std::string_view url, int task, int pageLevel);
+    // Tells `offered` which addresses OfferLinks will ask about, when that is known before the linked
+    // style sheets are read: only the markup's addresses of those lengths need keeping.
+    void ExpectLinks(OfferedUrls& offered) const;
     // Offers what ReadPage found, then what the page's linked style sheets name, to linkSink as links of
     // level pageLevel + 1: each address once and none that `offered` already holds. `linkText` goes with
     // links whose element has no useful alt text.

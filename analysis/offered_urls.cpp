@@ -30,14 +30,25 @@ constexpr int kQuestionsBeforeSorting = 16;
 
 void OfferedUrls::Clear()
 {
+    expectedLengths_.reset();
+    everyLength_ = true;
     markup_.clear();
     sorted_ = true;
     questions_ = 0;
     extended_.clear();
 }
 
+void OfferedUrls::ExpectLength(std::size_t length)
+{
+    everyLength_ = false;
+    if (length < expectedLengths_.size())
+        expectedLengths_.set(length);
+}
+
 void OfferedUrls::AddMarkup(std::string_view url)
 {
+    if (!everyLength_ && (url.size() >= expectedLengths_.size() || !expectedLengths_.test(url.size())))
+        return;
     markup_.push_back(HashUrl(url));
     sorted_ = false;
 }
