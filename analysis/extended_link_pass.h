@@ -17,8 +17,9 @@ class OfferedUrls;
 // The links today's pages hide from the markup scanner: srcset candidates, lazy-loading data-*
 // attributes, backgrounds, og:image and twitter:image, image_src, url(...) in style attributes, style
 // blocks and linked style sheets (with their @import), inline frames, frames and meta refreshes. It reads
-// the page as it came, after the scanner, and offers only addresses the page has not offered yet, so the
-// scanner's own links stay exactly as they were. Used only on the thread of its worker.
+// the page as it came, before the scanner edits it, and offers its links after the scanner's, only
+// addresses the page has not offered yet: the scanner's own links stay exactly as they were. Used only
+// on the thread of its worker.
 class ExtendedLinkPass : public CXParser
 {
 public:
@@ -42,10 +43,6 @@ public:
     // links whose element has no useful alt text.
     void OfferLinks(std::string_view linkText, OfferedUrls& offered);
 
-    // The linked style sheets fetched lately, kept from page to page: per sheet one line per reference,
-    // 'u' (a picture) or 'i' (an import) followed by its absolute address.
-    [[nodiscard]] const ScriptCache& CachedStylesheets() const { return stylesheets_; }
-
 private:
     void HandleTag(const MarkupTag& tag);
     void HandleMeta(const MarkupTag& tag);
@@ -56,7 +53,7 @@ private:
     void OfferSrcset(std::string_view raw);
     void OfferPictureValue(std::string_view raw);
     void OfferCss(std::string_view css, bool followImports);
-    // Resolves text against the page and offers it.
+    // Resolves text against the page and keeps it for OfferLinks.
     void OfferText(std::string_view text);
     // Keeps an absolute address for OfferLinks, with the current element's alt text.
     void Keep(std::string_view url);
@@ -69,6 +66,8 @@ private:
 
     ScriptFetcher* fetcher_ = nullptr;
     bool largestOnly_ = false;
+    // The linked style sheets fetched lately, kept from page to page: per sheet one line per reference,
+    // 'u' (a picture) or 'i' (an import) followed by its absolute address.
     ScriptCache stylesheets_;
     // A link found, waiting for OfferLinks; kept in place from page to page so that its strings keep
     // their storage.
@@ -81,7 +80,6 @@ private:
     std::vector<FoundLink> found_;
     std::size_t foundCount_ = 0;
     const MarkupTag* currentTag_ = nullptr; // none while linked sheets are read
-    std::string altText_;
     int taskId_ = 1;
     int level_ = 0;
     MarkupTag tag_;
