@@ -1,11 +1,29 @@
 #include "analysis/analyst_win.h"
 
+#include <algorithm>
 #include <exception>
 
-void CAnalystWin::SetLinkSink(LinkSink* sink)
+namespace
 {
-    htmlParser.linkSink = sink;
-    scriptParser.linkSink = sink;
+// An inherited link text shorter than this says nothing about the page, as the markup scanner has it.
+constexpr std::size_t kMinInheritedText = 8;
+} // namespace
+
+void CAnalystWin::MarkupRecorder::AddLink(_LinkInfo& link)
+{
+    // Noted before the sink sees it: the link store may normalise the address it is given.
+    if (offered != nullptr)
+        offered->AddMarkup(link.url);
+    if (next != nullptr)
+        next->AddLink(link);
+}
+
+void CAnalystWin::SetLinkSinks(LinkSink* markup, LinkSink* extended, LinkSink* script)
+{
+    markupRecorder_.next = markup;
+    htmlParser.linkSink = &markupRecorder_;
+    extendedPass.linkSink = extended;
+    scriptParser.linkSink = script;
 }
 
 int CAnalystWin::Analyse(std::span<char> page, std::string_view url, std::string_view inherited, int task, int level,
@@ -13,9 +31,25 @@ int CAnalystWin::Analyse(std::span<char> page, std::string_view url, std::string
 {
     try
     {
+        const bool extended = extendedLinks_;
+        if (extended)
+        {
+            // Read before the markup scanner cuts script, form and select bodies out of the page.
+            const std::size_t length = std::min<std::size_t>(page.size(), CHtmlParser::kMaxPageBytes);
+            extendedPass.ReadPage({page.data(), length}, url, task, level);
+            offered_.Clear();
+            extendedPass.ExpectLinks(offered_);
+        }
+        markupRecorder_.offered = extended ? &offered_ : nullptr;
         htmlParser.SetScriptSupport(scriptSupport);
         if (htmlParser.ParsePage(page, url, inherited, task, level) == 0)
             return 0;
+        if (extended)
+        {
+            const std::string_view linkText =
+                inherited.size() >= kMinInheritedText ? inherited : std::string_view(htmlParser.PageTitle());
+            extendedPass.OfferLinks(linkText, offered_);
+        }
         if (htmlParser.ScriptDocument().empty() || scriptSupport == 0)
             return 1;
         scriptParser.pageTitle = htmlParser.PageTitle();

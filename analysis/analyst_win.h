@@ -3,21 +3,27 @@
 #include <span>
 #include <string_view>
 
+#include "analysis/extended_link_pass.h"
 #include "analysis/html_parser.h"
+#include "analysis/link_sink.h"
+#include "analysis/offered_urls.h"
 #include "analysis/script_parser.h"
 
-class LinkSink;
 class ScriptboxPool;
 
-// The page analysis of one download worker: the markup parser and, when the task allows scripts, the
-// script parser on the page's scripted document. Both offer their links to the sinks set on them.
+// The page analysis of one download worker: the markup parser, then, when switched on, the extended link
+// pass (which read the page as it came, before the markup parser edited it), and, when the task allows
+// scripts, the script parser on the page's scripted document. Each offers its links to the sink set on it.
 class CAnalystWin
 {
 public:
     explicit CAnalystWin(ScriptboxPool* scriptbox = nullptr) : scriptParser(scriptbox) {}
 
-    // Both parsers offer their links to `sink`.
-    void SetLinkSink(LinkSink* sink);
+    // All three offer their links to `sink`.
+    void SetLinkSink(LinkSink* sink) { SetLinkSinks(sink, sink, sink); }
+    void SetLinkSinks(LinkSink* markup, LinkSink* extended, LinkSink* script);
+    // Off, the page's links are exactly the markup scanner's and its scripts'.
+    void SetExtendedLinks(bool on) { extendedLinks_ = on; }
     // Analyses one page body (edited in place, at most 262,143 bytes read). 1 when done, 0 when the
     // markup could not be analysed or the scripted document could not be run; the markup's links are
     // offered either way.
@@ -25,5 +31,21 @@ public:
                               int level, int scriptSupport);
 
     CHtmlParser htmlParser;
+    ExtendedLinkPass extendedPass;
     CScriptParser scriptParser;
+
+private:
+    // Notes the markup's links for the extended pass on their way to the markup's sink.
+    class MarkupRecorder final : public LinkSink
+    {
+    public:
+        void AddLink(_LinkInfo& link) override;
+
+        LinkSink* next = nullptr;
+        OfferedUrls* offered = nullptr; // none: nothing is noted
+    };
+
+    bool extendedLinks_ = false;
+    MarkupRecorder markupRecorder_;
+    OfferedUrls offered_;
 };

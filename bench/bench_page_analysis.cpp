@@ -8,6 +8,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
 
+#include "analysis/analyst_win.h"
 #include "analysis/html_parser.h"
 #include "analysis/script_rewriter.h"
 
@@ -148,6 +149,41 @@ void BM_ParsePage(benchmark::State& state)
         static_cast<double>(sink.count) / static_cast<double>(state.iterations() * Pages().size());
 }
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
+
+// The markup analysis of a worker with and without the extended link pass (page copy, noting the
+// markup's links and the pass itself): the difference is what the pass costs.
+void AnalyseMarkup(benchmark::State& state, bool extended)
+{
+    CAnalystWin analyst;
+    CountingSink markup;
+    CountingSink extendedLinks;
+    analyst.SetLinkSinks(&markup, &extendedLinks, nullptr);
+    analyst.SetExtendedLinks(extended);
+    std::vector<char> buffer;
+    for (auto _ : state)
+    {
+        for (const std::string& page : Pages())
+        {
+            buffer.assign(page.begin(), page.end());
+            benchmark::DoNotOptimize(analyst.Analyse(buffer, kPageUrl, {}, 1, 0, 0));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    state.counters["extended links/page"] =
+        static_cast<double>(extendedLinks.count) / static_cast<double>(state.iterations() * Pages().size());
+}
+
+void BM_AnalyseMarkupOnly(benchmark::State& state)
+{
+    AnalyseMarkup(state, false);
+}
+BENCHMARK(BM_AnalyseMarkupOnly)->Unit(benchmark::kMillisecond);
+
+void BM_AnalyseMarkupAndExtendedLinks(benchmark::State& state)
+{
+    AnalyseMarkup(state, true);
+}
+BENCHMARK(BM_AnalyseMarkupAndExtendedLinks)->Unit(benchmark::kMillisecond);
 
 bool IsElement(const xmlNode* node, const char* name)
 {

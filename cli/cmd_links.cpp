@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -71,17 +72,24 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
     return page;
 }
 
-// The links of one page as the worker offers them: the markup's first, then those its scripts built.
+// The links of one page as the worker offers them: the markup's first, then those its scripts built, and
+// those of the extended pass listed last so that the other rows read as they always did.
 struct PageLinks
 {
     std::vector<_LinkInfo> markup;
     std::vector<_LinkInfo> script;
+    std::vector<_LinkInfo> extended;
+
+    [[nodiscard]] auto Sources() const
+    {
+        return std::array{std::pair{"markup", &markup}, std::pair{"script", &script}, std::pair{"extended", &extended}};
+    }
 };
 
 void PrintText(std::ostream& out, const PageLinks& links)
 {
     out << "url\ttext\tlevel\tpostData\treferrer\tsource\n";
-    for (const auto& [source, list] : {std::pair{"markup", &links.markup}, std::pair{"script", &links.script}})
+    for (const auto& [source, list] : links.Sources())
     {
         for (const _LinkInfo& link : *list)
         {
@@ -94,7 +102,7 @@ void PrintText(std::ostream& out, const PageLinks& links)
 void WriteLinks(JsonWriter& json, const PageLinks& links)
 {
     json.BeginArray();
-    for (const auto& [source, list] : {std::pair{"markup", &links.markup}, std::pair{"script", &links.script}})
+    for (const auto& [source, list] : links.Sources())
     {
         for (const _LinkInfo& link : *list)
         {
@@ -117,6 +125,7 @@ int RunLinks(CliContext& context, Args& args)
     const auto pageUrlOption = args.TakeValue("--page-url");
     const auto levelOption = args.TakeValue("--level");
     const bool noScripts = args.TakeFlag("--no-scripts");
+    const bool noExtendedLinks = args.TakeFlag("--no-extended-links");
     const bool withDocument = args.TakeFlag("--document");
     const auto source = args.TakePositional();
     if (const auto leftover = args.Leftover(); !leftover.empty())
@@ -164,18 +173,25 @@ int RunLinks(CliContext& context, Args& args)
     CAnalystWin analyst(&scriptbox);
     LinkList markup;
     LinkList scripted;
-    analyst.htmlParser.linkSink = &markup;
-    analyst.scriptParser.linkSink = &scripted;
+    LinkList extended;
+    analyst.SetLinkSinks(&markup, &extended, &scripted);
     // External scripts are fetched only for a page that came over HTTP and only when a sandbox can run them.
     if (IsUrl(*source) && scriptbox.Available())
         analyst.htmlParser.SetScriptFetcher(&scriptFetcher);
+    CSysOptions options;
+    options.ReadSysOptions(*context.settings);
+    analyst.SetExtendedLinks(options.extendedLinks != 0 && !noExtendedLinks);
+    analyst.extendedPass.SetLargestSrcsetOnly(options.srcsetLargest != 0);
+    // Linked style sheets, like scripts, are fetched only for a page that came over HTTP.
+    if (IsUrl(*source))
+        analyst.extendedPass.SetStylesheetFetcher(&scriptFetcher);
     const bool analysed = analyst.Analyse(*page, pageUrl, {}, 1, level, noScripts ? 0 : 1) != 0;
     const std::string& scriptDocument = analyst.htmlParser.ScriptDocument();
     if (!analysed && (noScripts || scriptDocument.empty()))
         return context.Fail("Sorry,memory low.");
     if (!analysed && scriptbox.Available())
         *context.err << "The page's scripts gave no answer; only the links of its markup are listed.\n";
-    const PageLinks found{std::move(markup.links), std::move(scripted.links)};
+    const PageLinks found{std::move(markup.links), std::move(scripted.links), std::move(extended.links)};
 
     if (context.format == OutputFormat::Json)
     {

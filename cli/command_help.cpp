@@ -77,6 +77,8 @@ std::vector<FlagHelp> RunFlags(const CSysOptions& current)
         {"--log FILE|-", "one line per finished link (appended to FILE; -: standard error)", "none"},
         {"--json", "the counters as one JSON object", "text"},
         {"--verbose", "a status line for each connection", "off"},
+        {"--no-extended-links", "only the links of the markup scanner and scripts (no srcset, CSS, og:image, ...)",
+         "DOWNLOAD/EXTENDEDLINKS, now " + std::to_string(current.extendedLinks)},
     };
 }
 
@@ -93,6 +95,7 @@ std::vector<FlagHelp> CommandFlags(std::string_view name, const CSysOptions& cur
         add({{"--page-url URL", "the page's address", "the URL; for a FILE http://localhost/NAME"},
              {"--level N", "the page's level", "0"},
              {"--no-scripts", "markup only", "scripts are run"},
+             {"--no-extended-links", "no \"extended\" rows", "DOWNLOAD/EXTENDEDLINKS"},
              {"--document", "also print the scripted document", "off"}});
     else if (name == "profile")
         add({{"--project PROJECT.FRP", "remove: also refuse when these projects use the profile", "none"}});

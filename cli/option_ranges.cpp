@@ -1,5 +1,7 @@
 #include "cli/option_ranges.h"
 
+#include <span>
+
 namespace
 {
 struct OptionRange
@@ -17,6 +19,11 @@ const OptionRange kRanges[] = {
     {"DOWNLOAD", "TIMEOUT", {1, 999}},   {"DOWNLOAD", "NOCOOKIE", kSwitch},       {"BROWSER", "PICPERPAGE", {1, 500}},
     {"BROWSER", "AUTOSEL", kSwitch},     {"BROWSER", "SAVETHUMB", kSwitch},       {"BROWSER", "FITPAGE", kSwitch},
     {"DOWNLOAD", "UPDATE", kSwitch},
+};
+// Keys of ours, one a line.
+const OptionRange kAddedRanges[] = {
+    {"DOWNLOAD", "EXTENDEDLINKS", kSwitch}, // the extended link pass
+    {"DOWNLOAD", "SRCSETLARGEST", kSwitch}, // of a srcset, only the largest candidate
 };
 struct OptionName
 {
@@ -43,10 +50,14 @@ bool IsTextSystemOption(std::string_view section, std::string_view key)
 
 std::optional<ValueRange> SystemOptionRange(std::string_view section, std::string_view key)
 {
-    for (const auto& entry : kRanges)
+    for (const std::span<const OptionRange> table :
+         {std::span<const OptionRange>(kRanges), std::span<const OptionRange>(kAddedRanges)})
     {
-        if (entry.section == section && entry.key == key)
-            return entry.range;
+        for (const auto& entry : table)
+        {
+            if (entry.section == section && entry.key == key)
+                return entry.range;
+        }
     }
     return std::nullopt;
 }

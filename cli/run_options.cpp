@@ -42,6 +42,7 @@ std::string RunOptionValues::Take(Args& args)
     json = args.TakeFlag("--json");
     log = args.TakeValue("--log");
     verbose = args.TakeFlag("--verbose");
+    noExtendedLinks = args.TakeFlag("--no-extended-links");
     // A pause after more than a day is surely a typing error.
     for (const std::string& error : {TakeNumber(args, "--connections", DownloadRange("THREAD"), connections),
                                      TakeNumber(args, "--delay", DownloadRange("DELAY"), delay),
@@ -63,4 +64,6 @@ void RunOptionValues::ApplyTo(CSysOptions& options) const
     options.timeout = timeout.value_or(options.timeout);
     if (update)
         options.update = *update ? 1 : 0;
+    if (noExtendedLinks)
+        options.extendedLinks = 0;
 }

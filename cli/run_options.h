@@ -21,6 +21,7 @@ struct RunOptionValues
     std::optional<bool> update;             // --update or --no-update; none: DOWNLOAD/UPDATE
     bool json = false;
     bool verbose = false;
+    bool noExtendedLinks = false; // --no-extended-links
 
     // Takes the flags from args; an empty result, or what is wrong.
     [[nodiscard]] std::string Take(Args& args);

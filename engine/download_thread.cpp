@@ -131,6 +131,9 @@ void CDownloadThread::Configure()
     analyser_.SetLinkSink(&linkSink_);
     // External scripts are fetched only when a sandbox can run them.
     analyser_.htmlParser.SetScriptFetcher(analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr);
+    analyser_.SetExtendedLinks(options.extendedLinks != 0);
+    analyser_.extendedPass.SetLargestSrcsetOnly(options.srcsetLargest != 0);
+    analyser_.extendedPass.SetStylesheetFetcher(&scriptFetcher_);
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
 }

@@ -558,7 +558,7 @@ std::int64_t CXInternet::FetchToMemory(std::span<char> destination, const std::s
     progressTotal_ = ContentLengthOf(client_.Header("Content-Length"));
     progressDone_ = 0;
     SetStatus(kStatusStart);
-    const std::size_t capacity = std::min(destination.size() - 1, kMaxPending);
+    const std::size_t capacity = destination.size() - 1;
     std::size_t received = 0;
     while (received < capacity)
     {

@@ -38,6 +38,8 @@ const KeyDescription kKeys[] = {
     {"DOWNLOAD", "TIMEOUT", KeyKind::Integer, &CSysOptions::timeout, nullptr},
     {"DOWNLOAD", "NOCOOKIE", KeyKind::Integer, &CSysOptions::noCookie, nullptr},
     {"DOWNLOAD", "UPDATE", KeyKind::Integer, &CSysOptions::update, nullptr},
+    {"DOWNLOAD", "EXTENDEDLINKS", KeyKind::Integer, &CSysOptions::extendedLinks, nullptr},
+    {"DOWNLOAD", "SRCSETLARGEST", KeyKind::Integer, &CSysOptions::srcsetLargest, nullptr},
     {"DIAL", "AUTODAIL", KeyKind::Integer, &CSysOptions::autoDial, nullptr},
     {"DIAL", "AUTODISCONNECT", KeyKind::Integer, &CSysOptions::autoDisconnect, nullptr},
     {"DIAL", "RETRY", KeyKind::Integer, &CSysOptions::dialRetry, nullptr},

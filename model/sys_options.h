@@ -28,7 +28,9 @@ public:
     std::int64_t retry = 3;      // at most 99
     std::int64_t timeout = 180;  // seconds, at most 999
     std::int64_t noCookie = 0;
-    std::int64_t update = 0; // 1: runs skip the picture addresses earlier runs stored
+    std::int64_t update = 0;        // 1: runs skip the picture addresses earlier runs stored
+    std::int64_t extendedLinks = 1; // the extended link pass (srcset, lazy attributes, CSS, og:image, frames)
+    std::int64_t srcsetLargest = 0; // of a srcset, only the largest candidate
     // DIAL: kept and written back, used nowhere else
     std::int64_t autoDial = 0;
     std::int64_t autoDisconnect = 0;

@@ -25,6 +25,8 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/TIMEOUT=180\n"
                           "DOWNLOAD/NOCOOKIE=0\n"
                           "DOWNLOAD/UPDATE=0\n"
+                          "DOWNLOAD/EXTENDEDLINKS=1\n"
+                          "DOWNLOAD/SRCSETLARGEST=0\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"
                           "DIAL/RETRY=0\n"

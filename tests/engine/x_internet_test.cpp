@@ -807,6 +807,18 @@ TEST_F(XInternetTest, FetchesAScriptIntoMemoryWithoutTouchingThePage)
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
 
+TEST_F(XInternetTest, FetchesIntoMemoryAsMuchAsTheGivenBufferHolds)
+{
+    // Style sheets are read up to 1 MiB, past the page buffer's size.
+    server.Route("/big.css", TextReply(std::string(1'100'000, 'c'), "text/css"));
+    std::vector<char> sheet((std::size_t{1} << 20) + 1);
+    std::string url = server.Url("/big.css");
+    ASSERT_EQ(transfer.Connect(url, {}), 0);
+    EXPECT_EQ(transfer.FetchToMemory(sheet, {}), 1 << 20);
+    EXPECT_EQ(sheet[(1 << 20) - 1], 'c');
+    EXPECT_EQ(sheet[1 << 20], '\0');
+}
+
 TEST_F(XInternetTest, RemovesAPictureWhoseWritingFailed)
 {
     server.Route("/huge.jpg", TextReply(Jpeg(400'000), "image/jpeg"));
