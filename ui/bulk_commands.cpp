@@ -1,9 +1,9 @@
 #include "ui/bulk_commands.h"
 
 #include "library/bulk_operations.h"
-#include "library/library_context.h"
 #include "model/project_session.h"
 #include "ui/dialog_progress.h"
+#include "ui/frame_library_context.h"
 #include "ui/frame_services.h"
 
 bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& services, QWidget* parent)
@@ -12,8 +12,7 @@ bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& ser
         return false;
     CProgressDlg dialog(CProgressDlg::Running({}), parent);
     RunningDialogProgress progress(dialog);
-    LibraryContext context{*services.pictures, services.session.PictureFolder(), services.prompter, progress,
-                           services.settings};
+    LibraryContext context = FrameLibraryContext(services, progress);
     const FolderChooser chooseFolder = [&](const std::filesystem::path& start) -> std::optional<std::filesystem::path>
     {
         const auto chosen =

@@ -143,6 +143,7 @@ private:
     void CopyOrMoveCurrentPicture(bool move);
     void ToggleCurrentPictureCheck();
     void ShowCurrentPictureInBrowser();
+    void ShowCurrentPictureProperties();
 
     FrameServices& services_;
     std::unique_ptr<GuiRun> run_;

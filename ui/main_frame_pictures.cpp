@@ -8,7 +8,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-#include "library/library_context.h"
 #include "library/single_operations.h"
 #include "model/picture_base.h"
 #include "model/project_session.h"
@@ -16,6 +15,8 @@
 #include "platform/progress.h"
 #include "platform/prompter.h"
 #include "platform/text_field.h"
+#include "ui/foto_property.h"
+#include "ui/frame_library_context.h"
 #include "ui/frame_services.h"
 #include "ui/main_frame.h"
 #include "ui/thumb_view.h"
@@ -94,6 +95,7 @@ void CMainFrame::ConnectPictureCommands()
     connect(actions_.at(32846), &QAction::triggered, this, [this] { CopyOrMoveCurrentPicture(true); });
     connect(actions_.at(32843), &QAction::triggered, this, &CMainFrame::ToggleCurrentPictureCheck);
     connect(actions_.at(32855), &QAction::triggered, this, &CMainFrame::ShowCurrentPictureInBrowser);
+    connect(actions_.at(32849), &QAction::triggered, this, &CMainFrame::ShowCurrentPictureProperties);
 }
 
 CThumbView* CMainFrame::ActivePictureView() const
@@ -161,8 +163,7 @@ void CMainFrame::DeleteCurrentPicture()
     if (!id)
         return;
     NoProgress progress;
-    LibraryContext context{*services_.pictures, services_.session.PictureFolder(), services_.prompter, progress,
-                           services_.settings};
+    LibraryContext context = FrameLibraryContext(services_, progress);
     const PictureOperationResult result = DeleteOne(context, *id);
     if (result == PictureOperationResult::NotFound || result == PictureOperationResult::Declined)
         return;
@@ -191,8 +192,7 @@ void CMainFrame::CopyOrMoveCurrentPicture(bool move)
         return std::filesystem::path(chosen->toStdString());
     };
     NoProgress progress;
-    LibraryContext context{*services_.pictures, services_.session.PictureFolder(), services_.prompter, progress,
-                           services_.settings};
+    LibraryContext context = FrameLibraryContext(services_, progress);
     const PictureOperationResult result = move ? MoveOne(context, id, choose) : CopyOne(context, id, choose);
     if (result == PictureOperationResult::FileFailed || result == PictureOperationResult::Refused)
     {
@@ -215,8 +215,7 @@ void CMainFrame::ToggleCurrentPictureCheck()
     if (!id)
         return;
     NoProgress progress;
-    LibraryContext context{*services_.pictures, services_.session.PictureFolder(), services_.prompter, progress,
-                           services_.settings};
+    LibraryContext context = FrameLibraryContext(services_, progress);
     if (ToggleChecked(context, *id) != PictureOperationResult::Done)
         return;
     picturesView_->ReloadPicture(*id);
@@ -230,4 +229,22 @@ void CMainFrame::ShowCurrentPictureInBrowser()
     if (id)
         picturesView_->SelectPicture(*id);
     tabs_->setCurrentIndex(0);
+}
+
+void CMainFrame::ShowCurrentPictureProperties()
+{
+    if (currentPictureView_ == nullptr || services_.pictures == nullptr)
+        return;
+    // Taken before the dialog opens: a picture a run adds meanwhile may move the selection.
+    const auto id = currentPictureView_->CurrentPictureId();
+    if (!id)
+        return;
+    NoProgress progress;
+    LibraryContext context = FrameLibraryContext(services_, progress);
+    CFotoProperty dialog(context, *id, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    picturesView_->ReloadPicture(*id);
+    searchView_->ReloadPicture(*id);
+    RequestEnableUpdate();
 }
