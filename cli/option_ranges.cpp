@@ -16,6 +16,7 @@ const OptionRange kRanges[] = {
     {"DOWNLOAD", "DELAY", {0, 999}},     {"DOWNLOAD", "FREESPACE", {0, 999}},     {"DOWNLOAD", "RETRY", {0, 99}},
     {"DOWNLOAD", "TIMEOUT", {1, 999}},   {"DOWNLOAD", "NOCOOKIE", kSwitch},       {"BROWSER", "PICPERPAGE", {1, 500}},
     {"BROWSER", "AUTOSEL", kSwitch},     {"BROWSER", "SAVETHUMB", kSwitch},       {"BROWSER", "FITPAGE", kSwitch},
+    {"DOWNLOAD", "ROBOTS", kSwitch},     {"DOWNLOAD", "PERHOST", {0, 50}},        {"DOWNLOAD", "DELAYMS", {0, 999'999}},
 };
 struct OptionName
 {
@@ -29,6 +30,11 @@ const OptionName kTextOptions[] = {{"CONNECTION", "PROXYADDRESS"},
                                    {"CONNECTION", "AGENT"},
                                    {"BROWSER", "EXTVIEWER"}};
 } // namespace
+
+bool MayUnsetSystemOption(std::string_view section, std::string_view key)
+{
+    return section == "DOWNLOAD" && key == "DELAYMS";
+}
 
 bool IsTextSystemOption(std::string_view section, std::string_view key)
 {

@@ -15,6 +15,7 @@ struct RunFigures
     std::int32_t picturesFiltered = 0;
     std::int32_t pageErrors = 0;
     std::int32_t pictureErrors = 0;
+    std::int32_t robotsRefused = 0;
 };
 
 // The figures of a run. Changed only atomically by the link store, the workers and the transfer; read
@@ -30,6 +31,7 @@ struct RunCounters
     std::atomic<std::int32_t> picturesFiltered{0};  // refused by the profile
     std::atomic<std::int32_t> pageErrors{0};        // logged failures of page links
     std::atomic<std::int32_t> pictureErrors{0};     // logged failures of picture links
+    std::atomic<std::int32_t> robotsRefused{0};     // links refused by their host's robots.txt
     std::atomic<std::int64_t> bytesReceived{0};     // since the last sample; the sampler takes it with exchange(0)
 
     // The start of a run, before its queue is filled.
@@ -49,12 +51,13 @@ struct RunCounters
         picturesFiltered = 0;
         pageErrors = 0;
         pictureErrors = 0;
+        robotsRefused = 0;
         bytesReceived = 0;
     }
 
     [[nodiscard]] RunFigures Figures() const
     {
         return {activeConnections, pagesQueued,      picturesQueued, pagesDownloaded, picturesDownloaded,
-                duplicatePictures, picturesFiltered, pageErrors,     pictureErrors};
+                duplicatePictures, picturesFiltered, pageErrors,     pictureErrors,   robotsRefused};
     }
 };

@@ -11,7 +11,8 @@ enum class KeyKind
 {
     Integer,
     Text,
-    Port
+    Port,
+    DelayMs, // a number, or unset
 };
 
 struct KeyDescription
@@ -37,6 +38,9 @@ const KeyDescription kKeys[] = {
     {"DOWNLOAD", "RETRY", KeyKind::Integer, &CSysOptions::retry, nullptr},
     {"DOWNLOAD", "TIMEOUT", KeyKind::Integer, &CSysOptions::timeout, nullptr},
     {"DOWNLOAD", "NOCOOKIE", KeyKind::Integer, &CSysOptions::noCookie, nullptr},
+    {"DOWNLOAD", "ROBOTS", KeyKind::Integer, &CSysOptions::robots, nullptr},
+    {"DOWNLOAD", "PERHOST", KeyKind::Integer, &CSysOptions::perHost, nullptr},
+    {"DOWNLOAD", "DELAYMS", KeyKind::DelayMs, nullptr, nullptr},
     {"DIAL", "AUTODAIL", KeyKind::Integer, &CSysOptions::autoDial, nullptr},
     {"DIAL", "AUTODISCONNECT", KeyKind::Integer, &CSysOptions::autoDisconnect, nullptr},
     {"DIAL", "RETRY", KeyKind::Integer, &CSysOptions::dialRetry, nullptr},
@@ -80,6 +84,10 @@ void CSysOptions::ApplyRanges()
     freeSpace = Limit(freeSpace, 999);
     retry = Limit(retry, 99);
     timeout = Limit(timeout, 999);
+    robots = Limit(robots, 1);
+    perHost = Limit(perHost, 50);
+    if (delayMs)
+        delayMs = Limit(*delayMs, kLongestDelayMs);
 }
 
 int CSysOptions::ReadSysOptions(const SettingsStore& store)
@@ -100,6 +108,9 @@ int CSysOptions::ReadSysOptions(const SettingsStore& store)
         case KeyKind::Port:
             proxyPort = PortFromText(store.GetString(section, key, ""));
             break;
+        case KeyKind::DelayMs:
+            delayMs = IntegerFromText(store.GetString(section, key, ""));
+            break;
         }
     }
     ApplyRanges();
@@ -111,6 +122,9 @@ int CSysOptions::WriteSysOptions(SettingsStore& store)
     ApplyRanges();
     for (const auto& entry : Entries())
         store.Set(std::string(entry.section), std::string(entry.key), entry.value);
+    // An unset pause in milliseconds leaves no key behind, so that DELAY's rule holds.
+    if (!delayMs)
+        store.Remove("DOWNLOAD", "DELAYMS");
     return store.Flush() ? 1 : 0;
 }
 
@@ -130,6 +144,9 @@ std::vector<CSysOptions::Entry> CSysOptions::Entries() const
             break;
         case KeyKind::Port:
             value = std::to_string(proxyPort);
+            break;
+        case KeyKind::DelayMs:
+            value = delayMs ? std::to_string(*delayMs) : std::string();
             break;
         }
         entries.push_back({description.section, description.key, std::move(value)});
@@ -159,6 +176,15 @@ bool CSysOptions::SetFromText(std::string_view section, std::string_view key, co
         case KeyKind::Port:
             proxyPort = PortFromText(text);
             break;
+        case KeyKind::DelayMs:
+        {
+            // Empty text unsets it.
+            const auto value = IntegerFromText(text);
+            if (!value && !text.empty())
+                return false;
+            delayMs = value;
+            break;
+        }
         }
         ApplyRanges();
         return true;
