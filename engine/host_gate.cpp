@@ -102,6 +102,14 @@ int HostGate::Rest(const std::string& host, std::optional<std::chrono::seconds> 
 {
     std::lock_guard lock(lock_);
     HostState& state = hosts_[host];
+    // Answers of requests that were under way when the host began to rest belong to the same rest.
+    if (state.restsInRow > 0 && now < state.readyAt)
+    {
+        if (retryAfter)
+            state.readyAt =
+                std::max(state.readyAt, now + std::clamp(*retryAfter, std::chrono::seconds(0), kLongestRetryAfter));
+        return state.restsInRow;
+    }
     std::chrono::seconds rest = kFirstRest;
     if (retryAfter)
         rest = std::clamp(*retryAfter, std::chrono::seconds(0), kLongestRetryAfter);

@@ -42,7 +42,8 @@ public:
     // robots.txt's Crawl-delay; the request for robots.txt itself counts as the last one.
     void SetMinimumPause(const std::string& host, std::chrono::milliseconds pause, Clock::time_point now);
     // The host asked us to slow down: it rests for `retryAfter` (at most 10 minutes), or without one for
-    // 5 s doubling with each rest in a row up to 5 minutes. Returns how many times in a row it has rested.
+    // 5 s doubling with each rest in a row up to 5 minutes. Answers that come while the host rests add
+    // to that rest. Returns how many times in a row it has rested.
     int Rest(const std::string& host, std::optional<std::chrono::seconds> retryAfter, Clock::time_point now);
     // Any other answer from the host ends its run of rests.
     void Answered(const std::string& host);

@@ -168,12 +168,13 @@ TEST_F(PoliteCrawl, TooManyRequestsRestsThatHostWhileTheOtherGoesOn)
         other.Route(path, Png(50 + i));
         pictures.push_back(other.Url(path));
     }
-    // The picture found last is fetched first: the busy host's.
+    // The picture found last is fetched first: the busy host's. One connection, so that none takes a
+    // picture of the other host while the page is still being read.
     pictures.push_back(busy.Url("/slow.png"));
     busy.Route("/index.html", TextReply(PageOf(pictures)));
 
     const CliResult crawl = Cli({"crawl", busy.Url("/index.html"), "--out", project, "--picture-scope", "anywhere",
-                                 "--connections", "2", "--json"});
+                                 "--connections", "1", "--json"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
     EXPECT_EQ(JsonNumber(crawl.out, "picturesDownloaded"), 5);
     EXPECT_EQ(JsonNumber(crawl.out, "pictureErrors"), 0);

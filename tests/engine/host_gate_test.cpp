@@ -47,7 +47,9 @@ TEST(HostGate, RestsDoubleFromFiveSecondsToFiveMinutesUnlessTheHostSaysHowLong)
     for (const auto rest : expected)
     {
         EXPECT_EQ(gate.NextReady(now), std::nullopt);
-        (void)gate.Rest(host, std::nullopt, now);
+        const int rests = gate.Rest(host, std::nullopt, now);
+        EXPECT_EQ(gate.NextReady(now), now + rest);
+        EXPECT_EQ(gate.Rest(host, std::nullopt, now + 1ms), rests) << "an answer during the rest is the same rest";
         EXPECT_EQ(gate.NextReady(now), now + rest);
         EXPECT_FALSE(gate.TryTake(host, now + rest - 1ms));
         now += rest;
