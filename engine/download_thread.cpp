@@ -183,6 +183,14 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
     state.link = std::move(link);
     state.host = std::move(host);
     currentUrl_ = state.link.url;
+    if (const _RunTaskInfo* task = run_.links.FindRunTask(state.link.taskId))
+    {
+        transfer_.SetTask({.siteUser = std::string(FieldText(task->options.account)),
+                           .sitePassword = std::string(FieldText(task->options.password)),
+                           .profile = task->profile});
+        state.scripts = task->options.scripts != 0;
+    }
+    // After the task is set: robots.txt is asked for with the account of the link's own task.
     switch (CheckRobots(state))
     {
     case RobotsVerdict::Allowed:
@@ -192,13 +200,6 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
     case RobotsVerdict::Stopped:
         PutBack(state);
         return Outcome::Stop;
-    }
-    if (const _RunTaskInfo* task = run_.links.FindRunTask(state.link.taskId))
-    {
-        transfer_.SetTask({.siteUser = std::string(FieldText(task->options.account)),
-                           .sitePassword = std::string(FieldText(task->options.password)),
-                           .profile = task->profile});
-        state.scripts = task->options.scripts != 0;
     }
     for (;;)
     {

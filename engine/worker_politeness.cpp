@@ -13,7 +13,8 @@ constexpr int kRobotsFetches = 2; // a server error or no answer is tried once m
 
 CDownloadThread::RobotsVerdict CDownloadThread::CheckRobots(LinkState& state)
 {
-    if (!robots_ || state.host.empty())
+    // Only web servers have a robots.txt.
+    if (!robots_ || !(state.host.starts_with("http://") || state.host.starts_with("https://")))
         return RobotsVerdict::Allowed;
     RobotsCache& cache = run_.links.Robots();
     std::shared_ptr<const RobotsRules> rules;
