@@ -197,6 +197,24 @@ TEST_F(PoliteCrawl, TooManyRequestsRestsThatHostWhileTheOtherGoesOn)
     EXPECT_EQ(meanwhile, 4u);
 }
 
+TEST_F(PoliteCrawl, AHostThatStaysBusySpendsTheLinksAttemptsOnlyAfterFiveRests)
+{
+    HttpTestServer server;
+    CannedReply busy = TextReply("busy");
+    busy.status = 503;
+    busy.headers.emplace_back("Retry-After", "0");
+    server.Route("/busy.png", busy);
+    server.Route("/index.html", TextReply(PageOf({"/busy.png"})));
+    const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--retry", "3", "--json"});
+    ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
+
+    const std::multiset<std::string> paths = RequestedPaths(server);
+    EXPECT_EQ(paths.count("/busy.png"), 5u + 3u) << "five rests for free, then the three attempts of RETRY";
+    EXPECT_EQ(JsonNumber(crawl.out, "pictureErrors"), 1);
+    EXPECT_EQ(LogRows(), 1u);
+    EXPECT_NE(LogText().find("\"503:Temporarily overloaded\""), std::string::npos) << LogText();
+}
+
 TEST_F(PoliteCrawl, PerHostCapHoldsWhileOtherHostsUseTheFreeConnections)
 {
     struct Watched
