@@ -87,6 +87,7 @@ void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t byt
             .Field("pagesQueued", f.pagesQueued)
             .Field("picturesQueued", f.picturesQueued)
             .Field("picturesSkipped", f.picturesSkipped)
+            .Field("robotsRefused", f.robotsRefused)
             .Field("bytesTotal", bytes)
             .Field("elapsedMs", static_cast<std::int64_t>(sample.elapsed.count()))
             .Field("end", std::string_view(EndName(end)))
@@ -97,8 +98,10 @@ void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t byt
     *context.out << "Pages: queued " << f.pagesQueued << ", downloaded " << f.pagesDownloaded << ", errors "
                  << f.pageErrors << "\nPictures: queued " << f.picturesQueued << ", downloaded " << f.picturesDownloaded
                  << ", errors " << f.pictureErrors << ", filtered " << f.picturesFiltered << ", duplicate "
-                 << f.duplicatePictures << ", skipped " << f.picturesSkipped << "\nReceived " << bytes << " bytes in "
-                 << ElapsedText(sample.elapsed) << '\n';
+                 << f.duplicatePictures << ", skipped " << f.picturesSkipped << '\n';
+    if (f.robotsRefused > 0)
+        *context.out << "Refused by robots.txt: " << f.robotsRefused << '\n';
+    *context.out << "Received " << bytes << " bytes in " << ElapsedText(sample.elapsed) << '\n';
 }
 } // namespace
 

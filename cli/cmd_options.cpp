@@ -22,7 +22,8 @@ int RunOptions(CliContext& context, Args& args)
         const std::string section = assignment.substr(0, slash);
         const std::string key = assignment.substr(slash + 1, equals - slash - 1);
         const std::string value = assignment.substr(equals + 1);
-        if (const auto range = SystemOptionRange(section, key); range && !ParseInRange(value, *range))
+        const bool unsetting = value.empty() && MayUnsetSystemOption(section, key);
+        if (const auto range = SystemOptionRange(section, key); range && !unsetting && !ParseInRange(value, *range))
             return context.Usage(RangeMessage(section + "/" + key, *range, value));
         if (!options.SetFromText(section, key, value))
             return context.Usage("unknown option or bad value: " + assignment);

@@ -18,10 +18,13 @@ const OptionRange kRanges[] = {
     {"DOWNLOAD", "DELAY", {0, 999}},     {"DOWNLOAD", "FREESPACE", {0, 999}},     {"DOWNLOAD", "RETRY", {0, 99}},
     {"DOWNLOAD", "TIMEOUT", {1, 999}},   {"DOWNLOAD", "NOCOOKIE", kSwitch},       {"BROWSER", "PICPERPAGE", {1, 500}},
     {"BROWSER", "AUTOSEL", kSwitch},     {"BROWSER", "SAVETHUMB", kSwitch},       {"BROWSER", "FITPAGE", kSwitch},
-    {"DOWNLOAD", "UPDATE", kSwitch},
 };
 // Keys of ours, one a line.
 const OptionRange kAddedRanges[] = {
+    {"DOWNLOAD", "UPDATE", kSwitch},        // skip the picture addresses earlier runs stored
+    {"DOWNLOAD", "ROBOTS", kSwitch},        // keep to robots.txt
+    {"DOWNLOAD", "PERHOST", {0, 50}},       // connections to one host at once; 0: no cap
+    {"DOWNLOAD", "DELAYMS", {0, 999'999}},  // pause between connections in milliseconds
     {"DOWNLOAD", "EXTENDEDLINKS", kSwitch}, // the extended link pass
     {"DOWNLOAD", "SRCSETLARGEST", kSwitch}, // of a srcset, only the largest candidate
 };
@@ -37,6 +40,11 @@ const OptionName kTextOptions[] = {{"CONNECTION", "PROXYADDRESS"},
                                    {"CONNECTION", "AGENT"},
                                    {"BROWSER", "EXTVIEWER"}};
 } // namespace
+
+bool MayUnsetSystemOption(std::string_view section, std::string_view key)
+{
+    return section == "DOWNLOAD" && key == "DELAYMS";
+}
 
 bool IsTextSystemOption(std::string_view section, std::string_view key)
 {

@@ -43,12 +43,15 @@ std::string RunOptionValues::Take(Args& args)
     log = args.TakeValue("--log");
     verbose = args.TakeFlag("--verbose");
     noExtendedLinks = args.TakeFlag("--no-extended-links");
+    ignoreRobots = args.TakeFlag("--ignore-robots");
     // A pause after more than a day is surely a typing error.
     for (const std::string& error : {TakeNumber(args, "--connections", DownloadRange("THREAD"), connections),
                                      TakeNumber(args, "--delay", DownloadRange("DELAY"), delay),
                                      TakeNumber(args, "--retry", DownloadRange("RETRY"), retry),
                                      TakeNumber(args, "--timeout", DownloadRange("TIMEOUT"), timeout),
-                                     TakeNumber(args, "--pause-after", {1, 86'400}, pauseAfter)})
+                                     TakeNumber(args, "--pause-after", {1, 86'400}, pauseAfter),
+                                     TakeNumber(args, "--delay-ms", DownloadRange("DELAYMS"), delayMs),
+                                     TakeNumber(args, "--per-host", DownloadRange("PERHOST"), perHost)})
     {
         if (!error.empty())
             return error;
@@ -66,4 +69,9 @@ void RunOptionValues::ApplyTo(CSysOptions& options) const
         options.update = *update ? 1 : 0;
     if (noExtendedLinks)
         options.extendedLinks = 0;
+    if (delayMs)
+        options.delayMs = delayMs;
+    options.perHost = perHost.value_or(options.perHost);
+    if (ignoreRobots)
+        options.robots = 0;
 }

@@ -17,8 +17,11 @@ struct RunOptionValues
     std::optional<std::int64_t> retry;
     std::optional<std::int64_t> timeout;    // seconds
     std::optional<std::int64_t> pauseAfter; // seconds
-    std::optional<std::string> log;         // --log FILE, or "-" for standard error
-    std::optional<bool> update;             // --update or --no-update; none: DOWNLOAD/UPDATE
+    std::optional<std::int64_t> delayMs;
+    std::optional<std::int64_t> perHost;
+    bool ignoreRobots = false;
+    std::optional<std::string> log; // --log FILE, or "-" for standard error
+    std::optional<bool> update;     // --update or --no-update; none: DOWNLOAD/UPDATE
     bool json = false;
     bool verbose = false;
     bool noExtendedLinks = false; // --no-extended-links

@@ -60,6 +60,7 @@ void CCtrlThread::Stop()
 
 void CCtrlThread::Run()
 {
+    run_.links.Hosts().SetPerHostCap(static_cast<std::int32_t>(run_.options.perHost));
     try
     {
         CreateWorkers();

@@ -397,6 +397,16 @@ std::int64_t CurlClient::LastModified() const
     return time;
 }
 
+std::optional<std::chrono::seconds> CurlClient::RetryAfter() const
+{
+    // libcurl turns an HTTP date into the seconds from now; 0 also stands for no header.
+    curl_off_t seconds = 0;
+    if (impl_->easy == nullptr || curl_easy_getinfo(impl_->easy, CURLINFO_RETRY_AFTER, &seconds) != CURLE_OK ||
+        !Header("Retry-After"))
+        return std::nullopt;
+    return std::chrono::seconds(std::max<curl_off_t>(seconds, 0));
+}
+
 CurlClient::ReadResult CurlClient::Read(char* into, std::size_t space)
 {
     Impl& impl = *impl_;

@@ -91,6 +91,8 @@ public:
     [[nodiscard]] std::optional<std::string> Header(std::string_view name) const;
     // Its Last-Modified time, seconds since 1970 (UTC); -1 when it has none.
     [[nodiscard]] std::int64_t LastModified() const;
+    // Its Retry-After, a number of seconds or an HTTP date, as the time to wait from now.
+    [[nodiscard]] std::optional<std::chrono::seconds> RetryAfter() const;
     // Waits until some of the body has arrived and copies at most `space` bytes of it.
     [[nodiscard]] ReadResult Read(char* into, std::size_t space);
     // Ends the current transfer; a connection whose answer was not read to its end is closed.

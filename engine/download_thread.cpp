@@ -33,6 +33,8 @@ constexpr auto kIdlePoll = 1000ms;
 constexpr auto kHandOverWait = 60'000ms;
 // Workers yield to the front end and the control thread: they are many and mostly wait on the network.
 constexpr int kWorkerNiceness = 2;
+// How often a worker looks again when every waiting link belongs to a host that may not be fetched now.
+constexpr auto kBusyHostsPoll = 20ms;
 // Stored names shorter than this cannot name a picture file: folder, separator and 20 characters.
 constexpr std::size_t kStoredNameMinimum = 21;
 
@@ -41,13 +43,14 @@ constexpr std::size_t kStoredNameMinimum = 21;
 class LinkInHand
 {
 public:
-    explicit LinkInHand(CLinkBase& links) : links_(links) {}
-    ~LinkInHand() { links_.ReleaseLink(); }
+    LinkInHand(CLinkBase& links, const std::string& host) : links_(links), host_(host) {}
+    ~LinkInHand() { links_.ReleaseLink(host_); }
     LinkInHand(const LinkInHand&) = delete;
     LinkInHand& operator=(const LinkInHand&) = delete;
 
 private:
     CLinkBase& links_;
+    const std::string& host_;
 };
 } // namespace
 
@@ -125,7 +128,8 @@ void CDownloadThread::Configure()
     settings.roomToStore = run_.roomToStore;
     settings.diskFull = run_.diskFull;
     retries_ = static_cast<std::int32_t>(options.retry);
-    delay_ = options.delay > 0 ? std::chrono::milliseconds(options.delay * 1000) : 100ms;
+    delay_ = std::chrono::milliseconds(options.PauseMilliseconds());
+    robots_ = options.robots != 0;
     // Without a session every link fails and is logged, which tells the user more than a silent stop.
     (void)transfer_.OpenSession(std::move(settings));
     analyser_.SetLinkSink(&linkSink_);
@@ -157,13 +161,15 @@ bool CDownloadThread::WorkUntilEmpty()
         {
             if (run_.links.QueuedCount() <= 0)
                 return true;
-            std::this_thread::yield();
+            // The links waiting belong to hosts that rest or are at their cap.
+            (void)abortEvent.WaitFor(kBusyHostsPoll);
             continue;
         }
         Outcome outcome = Outcome::Next;
         {
-            const LinkInHand inHand(run_.links);
-            outcome = ProcessLink(std::move(link));
+            const std::string host = HostKeyOf(link.url);
+            const LinkInHand inHand(run_.links, host);
+            outcome = ProcessLink(std::move(link), host);
         }
         if (outcome == Outcome::Stop || (outcome == Outcome::Finished && PauseInterrupted()))
             return false;
@@ -175,10 +181,11 @@ bool CDownloadThread::PauseInterrupted()
     return abortEvent.WaitFor(delay_) || quit_;
 }
 
-CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link)
+CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::string host)
 {
     LinkState state;
     state.link = std::move(link);
+    state.host = std::move(host);
     currentUrl_ = state.link.url;
     if (const _RunTaskInfo* task = run_.links.FindRunTask(state.link.taskId))
     {
@@ -186,6 +193,17 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link)
                            .sitePassword = std::string(FieldText(task->options.password)),
                            .profile = task->profile});
         state.scripts = task->options.scripts != 0;
+    }
+    // After the task is set: robots.txt is asked for with the account of the link's own task.
+    switch (CheckRobots(state))
+    {
+    case RobotsVerdict::Allowed:
+        break;
+    case RobotsVerdict::Refused:
+        return Outcome::Next;
+    case RobotsVerdict::Stopped:
+        PutBack(state);
+        return Outcome::Stop;
     }
     for (;;)
     {
@@ -250,6 +268,11 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, Transf
     const std::uint32_t contentLength = transfer_.Response().contentLength;
     const int type = transfer_.Facts().type;
     const std::int64_t received = result.bytes;
+    const int status = transfer_.HttpStatus();
+    // 429 and 503 ask us to slow down; any other answer shows the host is willing again.
+    const bool slowDown = status == 429 || status == 503;
+    if (status != 0 && !slowDown)
+        run_.links.Hosts().Answered(state.host);
     bool complete = received > 0 && (state.partial ? received >= state.expected : received >= contentLength);
     if ((type != IMG_UNKNOWN && !transfer_.PassesCurrentProfile()) || transfer_.LastError() != 0)
         complete = false;
@@ -293,6 +316,11 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, Transf
         run_.counters.picturesFiltered.fetch_add(1);
         ReportFinished(LinkOutcome::Filtered, state.link, 0);
         return FinishAttempt();
+    }
+    if (slowDown)
+    {
+        if (const std::optional<Outcome> rested = BackOff(state))
+            return *rested;
     }
     // A transfer cut off because the run is stopping is not a failure of the link: it goes back.
     if (StopAsked())

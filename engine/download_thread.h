@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "analysis/link_sink.h"
 #include "engine/finished_link.h"
+#include "engine/robots_rules.h"
 #include "engine/transfer_script_fetcher.h"
 #include "engine/x_internet.h"
 #include "picture/thumbnail.h"
@@ -73,6 +75,7 @@ private:
     struct LinkState
     {
         _LinkInfo link;
+        std::string host; // HostKeyOf the URL as it was taken
         int attempt = 0;
         bool scripts = true;
         bool partial = false;       // an earlier attempt stored part of a picture
@@ -87,7 +90,23 @@ private:
     [[nodiscard]] bool WaitForWork();
     // False when asked to stop.
     [[nodiscard]] bool WorkUntilEmpty();
-    [[nodiscard]] Outcome ProcessLink(_LinkInfo link);
+    [[nodiscard]] Outcome ProcessLink(_LinkInfo link, std::string host);
+    enum class RobotsVerdict
+    {
+        Allowed,
+        Refused,
+        Stopped,
+    };
+    // Whether the host's robots.txt lets us fetch the link; fetches the rules when the run has none yet
+    // (worker_politeness.cpp). A refused link is counted, and logged once per host.
+    [[nodiscard]] RobotsVerdict CheckRobots(LinkState& state);
+    // The host's robots.txt rules into `rules`; false when the run stopped meanwhile.
+    [[nodiscard]] bool FetchRobots(const std::string& host, RobotsRules& rules);
+    // Waits for the host's turn after its pause became known; false when asked to stop meanwhile.
+    [[nodiscard]] bool WaitForHostTurn(const std::string& host);
+    // A 429 or 503 answer: the host rests and the link goes back; empty once the link has spent its
+    // attempts, when it fails like any other answer.
+    [[nodiscard]] std::optional<Outcome> BackOff(LinkState& state);
     [[nodiscard]] Outcome AfterTransfer(LinkState& state, TransferResult result);
     [[nodiscard]] Outcome RecordPicture(LinkState& state, std::int64_t received, const std::string& storedName);
     void FollowRedirection(LinkState& state);
@@ -126,6 +145,7 @@ private:
     std::atomic<bool> ended_{false};
     std::int32_t retries_ = 1;
     std::chrono::milliseconds delay_{100};
+    bool robots_ = true;
     std::string currentUrl_;
     std::thread thread_;
 };

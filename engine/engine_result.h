@@ -17,5 +17,6 @@ enum EngineResult : std::int32_t
     kEngineServerError = 10014,     // status 500 or above
     kEngineReadFailed = 10015,      // reading the response failed
     kEngineCreateFailed = 10017,    // the local file could not be created
+    kEngineRobotsRefused = 10020,   // the host's robots.txt refuses the link
     kEngineDuplicatePicture = 11007 // the picture is already stored
 };

@@ -48,6 +48,7 @@ constexpr CodeText kCodeTexts[] = {
     {10011, "Invalide URL"},
     {10015, "Get data error"},
     {10017, "Can't create local file"},
+    {10020, "Refused by robots.txt"},
 };
 
 bool IsRedirection(std::int32_t code)

@@ -1,5 +1,6 @@
 #include "engine/link_base.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <new>
@@ -18,6 +19,9 @@ namespace
 constexpr std::size_t kEntriesPerWrite = 64;
 constexpr std::size_t kDigestBytes = 16;
 constexpr std::size_t kQueueCountBytes = 4;
+// How far into the queue a worker looks for a link of a host that may be fetched now; beyond it, a
+// queue of one busy host would cost every look a pass over a million links.
+constexpr std::size_t kSearchedLinks = 4096;
 
 std::filesystem::path WithExtension(const std::filesystem::path& baseName, std::string_view extension)
 {
@@ -71,6 +75,7 @@ std::int32_t CLinkBase::AddLink(_LinkInfo& link)
         }
         ++queuedCount_;
         CountQueued(picture, 1);
+        fruitlessSearch_ = false;
         SignalLocked();
         return 1;
     }
@@ -82,27 +87,53 @@ std::int32_t CLinkBase::AddLink(_LinkInfo& link)
 
 _LinkInfo CLinkBase::GetNextLink()
 {
+    _LinkInfo none;
+    none.taskId = -2;
     std::lock_guard lock(queueLock_);
-    if (queue_.empty() || stopped_)
+    const auto now = HostGate::Clock::now();
+    if (queue_.empty() || stopped_ || (fruitlessSearch_ && now < fruitlessUntil_))
+        return none;
+    try
     {
-        _LinkInfo none;
-        none.taskId = -2;
+        std::vector<std::string> busyHosts;
+        const std::size_t searched = std::min(queue_.size(), kSearchedLinks);
+        for (std::size_t i = 0; i < searched; ++i)
+        {
+            std::string host = HostKeyOf(queue_[i].link.url);
+            if (std::find(busyHosts.begin(), busyHosts.end(), host) != busyHosts.end())
+                continue;
+            if (!hosts_.TryTake(host, now))
+            {
+                busyHosts.push_back(std::move(host));
+                continue;
+            }
+            QueuedLink taken = std::move(queue_[i]);
+            queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
+            --queuedCount_;
+            CountQueued(taken.picture, -1);
+            ++linksInHand_;
+            SignalLocked();
+            return std::move(taken.link);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        none.taskId = -1;
         return none;
     }
-    QueuedLink front = std::move(queue_.front());
-    queue_.pop_front();
-    --queuedCount_;
-    CountQueued(front.picture, -1);
-    ++linksInHand_;
-    SignalLocked();
-    return std::move(front.link);
+    fruitlessSearch_ = true;
+    fruitlessUntil_ = hosts_.NextReady(now).value_or(HostGate::Clock::time_point::max());
+    return none;
 }
 
-void CLinkBase::ReleaseLink()
+void CLinkBase::ReleaseLink(const std::string& host)
 {
     std::lock_guard lock(queueLock_);
     if (linksInHand_ > 0)
         --linksInHand_;
+    if (!host.empty())
+        hosts_.Release(host);
+    fruitlessSearch_ = false;
     SignalLocked();
 }
 
@@ -146,6 +177,7 @@ std::int32_t CLinkBase::RequeueLink(const _LinkInfo& link)
     }
     ++queuedCount_;
     CountQueued(picture, 1);
+    fruitlessSearch_ = false;
     SignalLocked();
     return 1;
 }
@@ -156,6 +188,9 @@ void CLinkBase::ResetLocked()
     visited_.Clear();
     queuedCount_ = 0;
     linksInHand_ = 0;
+    hosts_.Reset();
+    robots_.Reset();
+    fruitlessSearch_ = false;
     scope_.Forget();
     SignalLocked();
 }

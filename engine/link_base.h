@@ -11,6 +11,8 @@
 
 #include "engine/error_log.h"
 #include "engine/harvested_addresses.h"
+#include "engine/host_gate.h"
+#include "engine/robots_cache.h"
 #include "engine/run_counters.h"
 #include "engine/run_task_info.h"
 #include "engine/scope_check.h"
@@ -45,10 +47,13 @@ public:
     // caller's record.
     std::int32_t AddLink(_LinkInfo& link);
     // The front link, removed from the queue; taskId -2 when the queue is empty or the store is stopped.
-    // A link handed out is in its taker's hands until ReleaseLink.
+    // A link whose host may not be fetched now (Hosts) is passed over for the next link of another host;
+    // taskId -2 too when every waiting link is passed over. A link handed out is in its taker's hands
+    // until ReleaseLink.
     [[nodiscard]] _LinkInfo GetNextLink();
     // The taker of a link is done with it: finished, or put back with RequeueLink before this call.
-    void ReleaseLink();
+    // `host` is HostKeyOf the URL it was given.
+    void ReleaseLink(const std::string& host = {});
     // Puts back, at the end of the queue, a link a worker did not finish because the run stopped; its
     // digest is already visited. A link of no followed class is dropped. 0 only when memory ran out.
     std::int32_t RequeueLink(const _LinkInfo& link);
@@ -96,6 +101,11 @@ public:
     // rules and joins the end of the queue.
     [[nodiscard]] PauseLoadResult LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress);
 
+    // When each host's links may be fetched, and the robots.txt rules of the run; both forget every host
+    // with ResetLinks.
+    [[nodiscard]] HostGate& Hosts() { return hosts_; }
+    [[nodiscard]] RobotsCache& Robots() { return robots_; }
+
     [[nodiscard]] bool OpenLog(const std::filesystem::path& path) { return log_.OpenLog(path); }
     [[nodiscard]] bool LogError(const _LinkInfo& link, std::int32_t code) { return log_.LogError(link, code); }
     void CloseLog() { log_.CloseLog(); }
@@ -126,6 +136,12 @@ private:
     Event crawlDry_{Event::Reset::Manual, true};
     bool waitingSignalled_ = false;
     bool drySignalled_ = true;
+    HostGate hosts_;
+    RobotsCache robots_;
+    // A search that found no link of a free host is not repeated until a link or a host may have become
+    // free, or the first resting host wakes.
+    bool fruitlessSearch_ = false;
+    HostGate::Clock::time_point fruitlessUntil_{};
     std::vector<_RunTaskInfo> runTasks_;
     ScopeCheck scope_{runTasks_};
     ErrorLog log_;

@@ -16,6 +16,7 @@ struct RunFigures
     std::int32_t pageErrors = 0;
     std::int32_t pictureErrors = 0;
     std::int32_t picturesSkipped = 0;
+    std::int32_t robotsRefused = 0;
 };
 
 // The figures of a run. Changed only atomically by the link store, the workers and the transfer; read
@@ -31,6 +32,7 @@ struct RunCounters
     std::atomic<std::int32_t> picturesFiltered{0};  // refused by the profile
     std::atomic<std::int32_t> pageErrors{0};        // logged failures of page links
     std::atomic<std::int32_t> pictureErrors{0};     // logged failures of picture links
+    std::atomic<std::int32_t> robotsRefused{0};     // links refused by their host's robots.txt
     std::atomic<std::int64_t> bytesReceived{0};     // since the last sample; the sampler takes it with exchange(0)
     std::atomic<std::int32_t> picturesSkipped{0};   // not fetched: an earlier run stored them (update runs)
 
@@ -52,12 +54,13 @@ struct RunCounters
         picturesFiltered = 0;
         pageErrors = 0;
         pictureErrors = 0;
+        robotsRefused = 0;
         bytesReceived = 0;
     }
 
     [[nodiscard]] RunFigures Figures() const
     {
-        return {activeConnections, pagesQueued,      picturesQueued, pagesDownloaded, picturesDownloaded,
-                duplicatePictures, picturesFiltered, pageErrors,     pictureErrors,   picturesSkipped};
+        return {activeConnections, pagesQueued, picturesQueued, pagesDownloaded, picturesDownloaded, duplicatePictures,
+                picturesFiltered,  pageErrors,  pictureErrors,  picturesSkipped, robotsRefused};
     }
 };

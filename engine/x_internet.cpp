@@ -186,6 +186,7 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
     httpStatus_ = 0;
     // A refused request reads no headers: the last answer's redirection must not pass for this one's.
     response_.location.clear();
+    response_.retryAfter.reset();
     CurlClient::Request request;
     request.url = urlParts_.url;
     request.method = std::string(verb);
@@ -204,6 +205,7 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
     }
     if (outcome != CurlClient::Outcome::Ok)
         return false;
+    response_.retryAfter = client_.RetryAfter();
     if (CheckStatus() != 0)
     {
         client_.Finish();

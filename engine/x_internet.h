@@ -87,6 +87,9 @@ public:
     [[nodiscard]] std::int64_t FetchToMemory(std::span<char> destination, const std::string& postData);
     void SetStatus(int kind);
 
+    // The next Connect makes a new connection, with the Referer it is given.
+    void ForgetConnection() { connected_ = false; }
+
     // Any thread: the transfer in progress fails within milliseconds, and so does everything after.
     void RequestStop();
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A calendar time broken down into fields, in UTC, as HTTP dates carry it; all zero when unknown.
@@ -26,4 +28,6 @@ struct CXURLInfo
     std::string location;            // the Location header, at most 259 bytes; empty when there is none
     std::uint32_t contentLength = 0; // 0 when there is no Content-Length
     SystemTime lastModified;
+    // The Retry-After of the last answer, kept for a refused one too: how long its host asks us to wait.
+    std::optional<std::chrono::seconds> retryAfter;
 };

@@ -11,7 +11,8 @@ enum class KeyKind
 {
     Integer,
     Text,
-    Port
+    Port,
+    DelayMs, // a number, or unset
 };
 
 struct KeyDescription
@@ -40,6 +41,9 @@ const KeyDescription kKeys[] = {
     {"DOWNLOAD", "UPDATE", KeyKind::Integer, &CSysOptions::update, nullptr},
     {"DOWNLOAD", "EXTENDEDLINKS", KeyKind::Integer, &CSysOptions::extendedLinks, nullptr},
     {"DOWNLOAD", "SRCSETLARGEST", KeyKind::Integer, &CSysOptions::srcsetLargest, nullptr},
+    {"DOWNLOAD", "ROBOTS", KeyKind::Integer, &CSysOptions::robots, nullptr},
+    {"DOWNLOAD", "PERHOST", KeyKind::Integer, &CSysOptions::perHost, nullptr},
+    {"DOWNLOAD", "DELAYMS", KeyKind::DelayMs, nullptr, nullptr},
     {"DIAL", "AUTODAIL", KeyKind::Integer, &CSysOptions::autoDial, nullptr},
     {"DIAL", "AUTODISCONNECT", KeyKind::Integer, &CSysOptions::autoDisconnect, nullptr},
     {"DIAL", "RETRY", KeyKind::Integer, &CSysOptions::dialRetry, nullptr},
@@ -83,6 +87,10 @@ void CSysOptions::ApplyRanges()
     freeSpace = Limit(freeSpace, 999);
     retry = Limit(retry, 99);
     timeout = Limit(timeout, 999);
+    robots = Limit(robots, 1);
+    perHost = Limit(perHost, 50);
+    if (delayMs)
+        delayMs = Limit(*delayMs, kLongestDelayMs);
 }
 
 int CSysOptions::ReadSysOptions(const SettingsStore& store)
@@ -103,6 +111,9 @@ int CSysOptions::ReadSysOptions(const SettingsStore& store)
         case KeyKind::Port:
             proxyPort = PortFromText(store.GetString(section, key, ""));
             break;
+        case KeyKind::DelayMs:
+            delayMs = IntegerFromText(store.GetString(section, key, ""));
+            break;
         }
     }
     ApplyRanges();
@@ -114,6 +125,9 @@ int CSysOptions::WriteSysOptions(SettingsStore& store)
     ApplyRanges();
     for (const auto& entry : Entries())
         store.Set(std::string(entry.section), std::string(entry.key), entry.value);
+    // An unset pause in milliseconds leaves no key behind, so that DELAY's rule holds.
+    if (!delayMs)
+        store.Remove("DOWNLOAD", "DELAYMS");
     return store.Flush() ? 1 : 0;
 }
 
@@ -133,6 +147,9 @@ std::vector<CSysOptions::Entry> CSysOptions::Entries() const
             break;
         case KeyKind::Port:
             value = std::to_string(proxyPort);
+            break;
+        case KeyKind::DelayMs:
+            value = delayMs ? std::to_string(*delayMs) : std::string();
             break;
         }
         entries.push_back({description.section, description.key, std::move(value)});
@@ -162,6 +179,15 @@ bool CSysOptions::SetFromText(std::string_view section, std::string_view key, co
         case KeyKind::Port:
             proxyPort = PortFromText(text);
             break;
+        case KeyKind::DelayMs:
+        {
+            // Empty text unsets it.
+            const auto value = IntegerFromText(text);
+            if (!value && !text.empty())
+                return false;
+            delayMs = value;
+            break;
+        }
         }
         ApplyRanges();
         return true;

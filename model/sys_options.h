@@ -28,9 +28,12 @@ public:
     std::int64_t retry = 3;      // at most 99
     std::int64_t timeout = 180;  // seconds, at most 999
     std::int64_t noCookie = 0;
-    std::int64_t update = 0;        // 1: runs skip the picture addresses earlier runs stored
-    std::int64_t extendedLinks = 1; // the extended link pass (srcset, lazy attributes, CSS, og:image, frames)
-    std::int64_t srcsetLargest = 0; // of a srcset, only the largest candidate
+    std::int64_t update = 0;             // 1: runs skip the picture addresses earlier runs stored
+    std::int64_t extendedLinks = 1;      // the extended link pass (srcset, lazy attributes, CSS, og:image, frames)
+    std::int64_t srcsetLargest = 0;      // of a srcset, only the largest candidate
+    std::int64_t robots = 1;             // keep to each host's robots.txt
+    std::int64_t perHost = 0;            // connections to one host at once, at most 50; 0: no cap
+    std::optional<std::int64_t> delayMs; // pause between connections in milliseconds; unset: DELAY's rule
     // DIAL: kept and written back, used nowhere else
     std::int64_t autoDial = 0;
     std::int64_t autoDisconnect = 0;
@@ -60,6 +63,16 @@ public:
     // Sets one key from its text (range rule applied); false when the key is unknown or the text is not
     // a number where one is needed.
     [[nodiscard]] bool SetFromText(std::string_view section, std::string_view key, const std::string& text);
+
+    static constexpr std::int64_t kLongestDelayMs = 999'999;
+
+    // The pause between two connections of a worker: DELAYMS when set, else DELAY seconds, 100 ms for 0.
+    [[nodiscard]] std::int64_t PauseMilliseconds() const
+    {
+        if (delayMs)
+            return *delayMs;
+        return delay > 0 ? delay * 1000 : 100;
+    }
 
     // The range rule: above the maximum, or negative (compared as unsigned), becomes the maximum.
     [[nodiscard]] static std::int64_t Limit(std::int64_t value, std::int64_t maximum);

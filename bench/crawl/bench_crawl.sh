@@ -6,10 +6,13 @@
 # each, fotorake's ratio to the floor that the latency and the 100 ms pause set, and the time from the
 # last answer nginx sent to the end of fotorake's run.
 #
-# Environment: PAGES, PICTURES (per page), LATENCY_MS, CONNECTIONS, SKIP_SLOW=1 (only fotorake and the
-# unlimited httrack), ONLY_FOTORAKE=1 (no peers at all), KEEP=1 (keep the work folder), BENCH_DIR (where
-# to work), MIN_WIDTH=N (fotorake's task gets a profile with that minimum width; the pictures it stored
-# and filtered are checked against the widths of the site's pictures).
+# Environment: PAGES, PICTURES (per page), LATENCY_MS (0: answers are not held back at all), CONNECTIONS,
+# SKIP_SLOW=1 (only fotorake and the unlimited httrack), ONLY_FOTORAKE=1 (no peers at all), ONLY_WGET=1
+# (wget as the only peer), DELAY_MS=N (fotorake's pause between connections in milliseconds instead of
+# DELAY 0), FOTORAKE_CLI=PATH (a fotorake-cli already built; the release build is skipped), KEEP=1 (keep
+# the work folder), BENCH_DIR (where to work), MIN_WIDTH=N (fotorake's task gets a profile with that
+# minimum width; the pictures it stored and filtered are checked against the widths of the site's
+# pictures).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -27,14 +30,18 @@ cleanup()
 }
 trap cleanup EXIT
 
-"$root/scripts/install-deps" --tests
-"$root/scripts/build" release >&2
-cli="$root/build-release/cli/fotorake-cli"
+if [ -n "${FOTORAKE_CLI:-}" ]; then
+    cli=$FOTORAKE_CLI
+else
+    "$root/scripts/install-deps" --tests
+    "$root/scripts/build" release >&2
+    cli="$root/build-release/cli/fotorake-cli"
+fi
 echo_module=/usr/lib/nginx/modules/ngx_http_echo_module.so
 for tool in wget httrack nginx bc; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
-[ -f "$echo_module" ] || { echo "missing $echo_module (libnginx-mod-http-echo)" >&2; exit 1; }
+[ "$latency" = 0 ] || [ -f "$echo_module" ] || { echo "missing $echo_module (libnginx-mod-http-echo)" >&2; exit 1; }
 
 echo "Generating the gallery ($pages pages, $((pages * pictures)) pictures)..." >&2
 python3 "$root/bench/crawl/make_site.py" "$work/site" "$pages" "$pictures"
@@ -42,8 +49,19 @@ links=$((pages + pages * pictures))
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$work/nginx/temp"
+load_echo=""
+held_back=""
+if [ "$latency" != 0 ]; then
+    load_echo="load_module $echo_module;"
+    # Every answer, found or not, waits the latency first.
+    held_back="        location / {
+            echo_sleep $(echo "scale=3; $latency / 1000" | bc);
+            echo_exec @file;
+        }
+        location @file { }"
+fi
 cat > "$work/nginx/nginx.conf" <<CONF
-load_module $echo_module;
+$load_echo
 daemon off;
 master_process off;
 worker_processes 1;
@@ -65,12 +83,7 @@ http {
     server {
         listen 127.0.0.1:$port;
         root $work/site;
-        # Every answer, found or not, waits the latency first.
-        location / {
-            echo_sleep $(echo "scale=3; $latency / 1000" | bc);
-            echo_exec @file;
-        }
-        location @file { }
+$held_back
     }
 }
 CONF
@@ -111,9 +124,11 @@ if [ -n "${MIN_WIDTH:-}" ]; then
     id=$("$cli" --config-dir "$config" --profiles "$config/Fotorake.prf" profile add narrowest "minWidth=$MIN_WIDTH")
     profile=(--profile "$id")
 fi
+pause=(--delay 0)
+[ -n "${DELAY_MS:-}" ] && pause=(--delay-ms "$DELAY_MS")
 measure fotorake "$work/fotorake/gallery.files" 0 \
     "$cli" --config-dir "$config" --profiles "$config/Fotorake.prf" --quiet crawl "$start_url" \
-    --out "$work/fotorake/gallery.FRP" --connections "$connections" --delay 0 --json "${profile[@]}"
+    --out "$work/fotorake/gallery.FRP" --connections "$connections" "${pause[@]}" --json "${profile[@]}"
 if [ -n "${MIN_WIDTH:-}" ]; then
     python3 "$root/bench/crawl/check_min_width.py" "$work/site" "$work/fotorake/gallery.files" "$MIN_WIDTH" \
         "$work/fotorake.out" || exit 1
@@ -123,7 +138,9 @@ run_end=$(stat -c %.3Y "$work/fotorake.time")
 last_answer=$(sort -n "$work/nginx/access.log" | tail -1)
 requests=$(wc -l <"$work/nginx/access.log")
 tail_seconds=$(echo "scale=3; $run_end - $last_answer" | bc)
-if [ "${ONLY_FOTORAKE:-0}" != 1 ]; then
+if [ "${ONLY_WGET:-0}" = 1 ]; then
+    measure wget "$work/wget" 0 wget -r -l inf -np -nv -P "$work/wget" "$start_url"
+elif [ "${ONLY_FOTORAKE:-0}" != 1 ]; then
     # httrack fetches about one link a second here whatever its settings, so it gets a time limit
     # (HTTRACK_LIMIT seconds) and its full time is extrapolated from the links it fetched.
     httrack_limit=${HTTRACK_LIMIT:-600}

@@ -27,6 +27,9 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/UPDATE=0\n"
                           "DOWNLOAD/EXTENDEDLINKS=1\n"
                           "DOWNLOAD/SRCSETLARGEST=0\n"
+                          "DOWNLOAD/ROBOTS=1\n"
+                          "DOWNLOAD/PERHOST=0\n"
+                          "DOWNLOAD/DELAYMS=\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"
                           "DIAL/RETRY=0\n"
@@ -83,6 +86,11 @@ TEST_F(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
         {{"options", "DOWNLOAD/RETRY=100"}, "DOWNLOAD/RETRY takes a whole number from 0 to 99, got 100"},
         {{"options", "DOWNLOAD/FREESPACE=1000"}, "DOWNLOAD/FREESPACE takes a whole number from 0 to 999, got 1000"},
         {{"options", "DOWNLOAD/NOCOOKIE=2"}, "DOWNLOAD/NOCOOKIE takes a whole number from 0 to 1, got 2"},
+        {{"options", "DOWNLOAD/ROBOTS=2"}, "DOWNLOAD/ROBOTS takes a whole number from 0 to 1, got 2"},
+        {{"options", "DOWNLOAD/PERHOST=51"}, "DOWNLOAD/PERHOST takes a whole number from 0 to 50, got 51"},
+        {{"options", "DOWNLOAD/DELAYMS=-1"}, "DOWNLOAD/DELAYMS takes a whole number from 0 to 999999, got -1"},
+        {{"run", project, "--per-host", "-1"}, "--per-host takes a whole number from 0 to 50, got -1"},
+        {{"run", project, "--delay-ms", "1000000"}, "--delay-ms takes a whole number from 0 to 999999, got 1000000"},
         {{"options", "BROWSER/PICPERPAGE=0"}, "BROWSER/PICPERPAGE takes a whole number from 1 to 500, got 0"},
         {{"options", "CONNECTION/PROXYPORT=65536"},
          "CONNECTION/PROXYPORT takes a whole number from 0 to 65535, got 65536"},
@@ -108,6 +116,17 @@ TEST_F(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.conf"));
+}
+
+TEST_F(CliOptions, PauseInMillisecondsIsSetAndUnsetAgain)
+{
+    const auto set = Cli({"options", "DOWNLOAD/DELAYMS=0"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(set.out.find("DOWNLOAD/DELAYMS=0\n"), std::string::npos);
+    EXPECT_NE(Cli({"options"}).out.find("DOWNLOAD/DELAYMS=0\n"), std::string::npos) << "kept in the settings file";
+    const auto unset = Cli({"options", "DOWNLOAD/DELAYMS="});
+    ASSERT_EQ(unset.exitCode, 0) << unset.err;
+    EXPECT_NE(Cli({"options"}).out.find("DOWNLOAD/DELAYMS=\n"), std::string::npos);
 }
 
 TEST_F(CliOptions, UnknownKeyOrBadValueIsAUsageError)

@@ -94,7 +94,7 @@ TEST_F(PageScriptsCrawl, EveryHandlerNavigationIsRequestedOnce)
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
     std::multiset<std::string> expected(kHandlerTargets.begin(), kHandlerTargets.end());
-    expected.insert({"/handlers.html", "/plain.html"});
+    expected.insert({"/robots.txt", "/handlers.html", "/plain.html"});
     EXPECT_EQ(RequestedTargets(), expected);
 }
 
@@ -117,9 +117,9 @@ TEST_F(PageScriptsCrawl, RequestsCarryDecodedCharacterReferences)
     const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--levels", "1"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
-    const std::multiset<std::string> expected = {"/index.html",      "/q.html?x=1&y=2", "/q.html?x=3&y=4",
-                                                 "/q.html?x=5&y=6",  "/q.html?x=7&y=8", "/q.html?x=9&y=10",
-                                                 "/q.html?x=\"11\"", "/p.png?a=1&b=2",  "/s.js?a=1&b=2"};
+    const std::multiset<std::string> expected = {
+        "/robots.txt",     "/index.html",      "/q.html?x=1&y=2",  "/q.html?x=3&y=4", "/q.html?x=5&y=6",
+        "/q.html?x=7&y=8", "/q.html?x=9&y=10", "/q.html?x=\"11\"", "/p.png?a=1&b=2",  "/s.js?a=1&b=2"};
     EXPECT_EQ(RequestedTargets(), expected);
 }
 

@@ -146,6 +146,7 @@ TEST(ErrorLog, CodesBecomeTheirTexts)
         {10011, "Invalide URL"},
         {10015, "Get data error"},
         {10017, "Can't create local file"},
+        {10020, "Refused by robots.txt"},
         {10002, "Download timeout"},
         {10003, "Download timeout"},
         {11007, "Download timeout"},

@@ -390,6 +390,7 @@ void HttpTestServer::Serve(Connection& connection, int number)
         while (auto request = ReadRequest(stream, pending))
         {
             request->connection = number;
+            request->received = std::chrono::steady_clock::now();
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(*request);

@@ -30,6 +30,7 @@ struct RecordedRequest
     HeaderList headers;
     std::string body;
     int connection = 0; // 1 for the first connection the server accepted, 2 for the next, ...
+    std::chrono::steady_clock::time_point received; // when its header block had arrived
 
     // The first header of that name (case ignored), or nullopt.
     [[nodiscard]] std::optional<std::string> Header(std::string_view name) const;

@@ -56,6 +56,8 @@ RunHarness::RunHarness() : pictureFolder(dir / "Project.files/")
     options.delay = 0;
     options.retry = 3;
     options.timeout = 10;
+    // These runs state every request they expect; robots.txt is asked for in tests of its own.
+    options.robots = 0;
 }
 
 bool RunHarness::Launch(const std::vector<std::string>& startUrls)
