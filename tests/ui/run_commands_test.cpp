@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -278,6 +280,41 @@ private slots:
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 6000);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
+    }
+
+    void KilobytesAndSpeedMoveOnlyEveryThirdTick()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        constexpr auto tick = 100ms;
+        frame.RunMonitor().tick = tick;
+        const CMonitorView& monitor = *frame.MonitorView();
+        // Every value the panel's two fields take, in turn.
+        QStringList kilobytes;
+        QStringList speeds;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, &frame,
+                [&]
+                {
+                    if (kilobytes.isEmpty() || kilobytes.back() != monitor.FieldText(1039))
+                        kilobytes.push_back(monitor.FieldText(1039));
+                    if (speeds.isEmpty() || speeds.back() != monitor.FieldText(1020))
+                        speeds.push_back(monitor.FieldText(1020));
+                });
+        const auto began = std::chrono::steady_clock::now();
+        StartRun(frame);
+        watch.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        watch.stop();
+        const auto ran = std::chrono::steady_clock::now() - began;
+        // The panel is read once a tick, but the two figures move on every third tick only: with the
+        // first value and the final one, never more values than that allows.
+        const auto most = static_cast<qsizetype>(ran / (3 * tick)) + 3;
+        const QString seen = kilobytes.join(QLatin1Char(' ')) + QStringLiteral(" | ") + speeds.join(QLatin1Char(' '));
+        QVERIFY2(kilobytes.size() >= 3 && kilobytes.size() <= most, qPrintable(seen));
+        QVERIFY2(speeds.size() >= 3 && speeds.size() <= most, qPrintable(seen));
     }
 
     void StartWithoutAnEnabledTaskIsRefused()
