@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "bench/synthetic_pictures.h"
 #include "model/picture_folder.h"
 #include "platform/durable_file.h"
 #include "platform/text_field.h"
@@ -367,6 +369,47 @@ private slots:
             QCOMPARE(f.pictures.Pictures().size(), std::size_t{4});
             QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
         }
+    }
+
+    void MaintenanceOfAThousandPicturesShowsItsCountersAndReopens()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("big.FRP", {QStringLiteral("one")});
+        {
+            std::ofstream out(f.dir / "big.files" / "FotoInfo.dat", std::ios::binary | std::ios::trunc);
+            WriteSyntheticPictures(out, 1000, 1);
+        }
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
+        auto* totalPictures = frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"));
+        QCOMPARE(totalPictures->text(), QStringLiteral("1000"));
+        // The counters as the maintenance dialog last showed them (it hides itself once the last item is
+        // done): total, finished, removed.
+        QStringList shown;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &frame,
+                [&]
+                {
+                    for (const CProgressDlg* dialog : frame.findChildren<CProgressDlg*>())
+                        if (dialog->windowTitle() == QStringLiteral("Maintenancing database..."))
+                            shown = {dialog->findChild<QLabel*>(QStringLiteral("c1131"))->text(),
+                                     dialog->findChild<QLabel*>(QStringLiteral("c1132"))->text(),
+                                     dialog->findChild<QLabel*>(QStringLiteral("c1133"))->text()};
+                });
+        watch.start();
+        frame.Action(32888)->trigger();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("0")}));
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
+        // None of the records has its file: optimizing the project's data drops them all, and the
+        // reopened project shows none.
+        shown.clear();
+        frame.Action(32889)->trigger();
+        watch.stop();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000")}));
+        QVERIFY(f.prompter.messages.empty());
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{0});
+        QCOMPARE(totalPictures->text(), QStringLiteral("0"));
     }
 
     void FailedMaintenanceSaysSoAndKeepsTheDatabase()
