@@ -108,7 +108,6 @@ CMonitorView::CMonitorView(const CRunMonitor& monitor, QWidget* parent)
     layout->addWidget(tree_, 1);
     layout->addWidget(BuildPanel(), 0);
 
-    sampleTimer_.setInterval(1000);
     connect(&sampleTimer_, &QTimer::timeout, this, [this] { ShowSample(monitor_.Sample()); });
 }
 
@@ -183,7 +182,8 @@ void CMonitorView::BeginRun(int connections)
         root_->appendRow(item);
     }
     tree_->expandAll();
-    sampleTimer_.start();
+    // Read at the pace the monitor samples at: once a second, unless a test shortens its tick.
+    sampleTimer_.start(monitor_.tick);
 }
 
 void CMonitorView::EndRun()

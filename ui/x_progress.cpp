@@ -27,6 +27,16 @@ int CXProgress::SetPos(int position)
     return previous;
 }
 
+std::pair<int, int> CXProgress::SetRange(int lower, int upper)
+{
+    const std::pair<int, int> previous{look_.lower, look_.upper};
+    look_.lower = lower;
+    look_.upper = upper;
+    lastFill_ = -1;
+    update();
+    return previous;
+}
+
 void CXProgress::SetShowText(bool show)
 {
     if (show == look_.showText)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,8 +13,10 @@ class CXProgress final : public QWidget
 public:
     explicit CXProgress(QWidget* parent = nullptr);
 
-    // Returns the previous position.
+    // Returns the previous position. The bar is drawn again at once, but only when its fill changes.
     int SetPos(int position);
+    // A range whose lower bound is not below the upper draws no fill. Returns the previous range.
+    std::pair<int, int> SetRange(int lower, int upper);
     [[nodiscard]] int Pos() const { return look_.position; }
     void SetShowText(bool show);
 

@@ -37,7 +37,7 @@ else
     "$root/scripts/build" release >&2
     cli="$root/build-release/cli/fotorake-cli"
 fi
-echo_module=/usr/lib/nginx/modules/ngx_http_echo_module.so
+source "$root/bench/crawl/serve_site.sh"
 for tool in wget httrack nginx bc; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
@@ -47,54 +47,7 @@ echo "Generating the gallery ($pages pages, $((pages * pictures)) pictures)..." 
 python3 "$root/bench/crawl/make_site.py" "$work/site" "$pages" "$pictures"
 links=$((pages + pages * pictures))
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/nginx/temp"
-load_echo=""
-held_back=""
-if [ "$latency" != 0 ]; then
-    load_echo="load_module $echo_module;"
-    # Every answer, found or not, waits the latency first.
-    held_back="        location / {
-            echo_sleep $(echo "scale=3; $latency / 1000" | bc);
-            echo_exec @file;
-        }
-        location @file { }"
-fi
-cat > "$work/nginx/nginx.conf" <<CONF
-$load_echo
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-worker_rlimit_nofile 8192;
-events { worker_connections 4096; }
-http {
-    # When each answer was sent, for the time from fotorake's last request to the end of its run.
-    log_format sent '\$msec';
-    access_log $work/nginx/access.log sent;
-    include /etc/nginx/mime.types;
-    keepalive_requests 1000000;
-    client_body_temp_path $work/nginx/temp/body;
-    proxy_temp_path $work/nginx/temp/proxy;
-    fastcgi_temp_path $work/nginx/temp/fastcgi;
-    uwsgi_temp_path $work/nginx/temp/uwsgi;
-    scgi_temp_path $work/nginx/temp/scgi;
-    server {
-        listen 127.0.0.1:$port;
-        root $work/site;
-$held_back
-    }
-}
-CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
-nginx_pid=$!
-start_url="http://127.0.0.1:$port/index.html"
-for _ in $(seq 100); do
-    python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=0.5).close()' \
-        "$port" 2>/dev/null && break
-    sleep 0.1
-done
+serve_site "$work/site" "$work/nginx" "$latency"
 
 results="$work/results.txt"
 : > "$results"

@@ -26,6 +26,19 @@ void ClickOk(QWidget* dialog)
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
 QString Counter(const QWidget& dialog, int id)
 {
     return dialog.findChild<QLabel*>(QStringLiteral("c%1").arg(id))->text();
@@ -215,6 +228,36 @@ private slots:
         CXProgress::Paint(again, image.rect(), look, palette, QFont());
         again.end();
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+    }
+
+    void SelfDrawnBarPaintsOnlyWhenItsFillChanges()
+    {
+        CXProgress bar;
+        QPalette palette = bar.palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        bar.setPalette(palette);
+        bar.resize(50, 20);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::qWait(50);
+        PaintCounter paints(bar);
+        bar.SetPos(30);
+        QCOMPARE(paints.count, 1);
+        // The same position, and one whose fill rounds to the same width, are not drawn again.
+        bar.SetPos(30);
+        bar.SetPos(31);
+        QCOMPARE(paints.count, 1);
+        bar.SetPos(40);
+        QCOMPARE(paints.count, 2);
+
+        // An empty range: one paint that draws the background alone, and no paint after it.
+        QCOMPARE(bar.SetRange(0, 0), (std::pair<int, int>{0, 100}));
+        QTRY_COMPARE(paints.count, 3);
+        QTest::qWait(200);
+        QCOMPARE(paints.count, 3);
+        const QImage shown = bar.grab().toImage();
+        for (int x = 0; x < shown.width(); x += 7)
+            QCOMPARE(shown.pixelColor(x, shown.height() / 2), QColor(Qt::white));
     }
 
     void RunningDialogHasNoCounters()

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -8,9 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
+#include "bench/synthetic_pictures.h"
 #include "model/picture_folder.h"
 #include "platform/durable_file.h"
 #include "platform/text_field.h"
@@ -280,6 +284,41 @@ private slots:
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
     }
 
+    void KilobytesAndSpeedMoveOnlyEveryThirdTick()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        constexpr auto tick = 100ms;
+        frame.RunMonitor().tick = tick;
+        const CMonitorView& monitor = *frame.MonitorView();
+        // Every value the panel's two fields take, in turn.
+        QStringList kilobytes;
+        QStringList speeds;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, &frame,
+                [&]
+                {
+                    if (kilobytes.isEmpty() || kilobytes.back() != monitor.FieldText(1039))
+                        kilobytes.push_back(monitor.FieldText(1039));
+                    if (speeds.isEmpty() || speeds.back() != monitor.FieldText(1020))
+                        speeds.push_back(monitor.FieldText(1020));
+                });
+        const auto began = std::chrono::steady_clock::now();
+        StartRun(frame);
+        watch.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        watch.stop();
+        const auto ran = std::chrono::steady_clock::now() - began;
+        // The panel is read once a tick, but the two figures move on every third tick only: with the
+        // first value and the final one, never more values than that allows.
+        const auto most = static_cast<qsizetype>(ran / (3 * tick)) + 3;
+        const QString seen = kilobytes.join(QLatin1Char(' ')) + QStringLiteral(" | ") + speeds.join(QLatin1Char(' '));
+        QVERIFY2(kilobytes.size() >= 3 && kilobytes.size() <= most, qPrintable(seen));
+        QVERIFY2(speeds.size() >= 3 && speeds.size() <= most, qPrintable(seen));
+    }
+
     void StartWithoutAnEnabledTaskIsRefused()
     {
         FrameFixture f;
@@ -330,6 +369,47 @@ private slots:
             QCOMPARE(f.pictures.Pictures().size(), std::size_t{4});
             QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
         }
+    }
+
+    void MaintenanceOfAThousandPicturesShowsItsCountersAndReopens()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("big.FRP", {QStringLiteral("one")});
+        {
+            std::ofstream out(f.dir / "big.files" / "FotoInfo.dat", std::ios::binary | std::ios::trunc);
+            WriteSyntheticPictures(out, 1000, 1);
+        }
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
+        auto* totalPictures = frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"));
+        QCOMPARE(totalPictures->text(), QStringLiteral("1000"));
+        // The counters as the maintenance dialog last showed them (it hides itself once the last item is
+        // done): total, finished, removed.
+        QStringList shown;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &frame,
+                [&]
+                {
+                    for (const CProgressDlg* dialog : frame.findChildren<CProgressDlg*>())
+                        if (dialog->windowTitle() == QStringLiteral("Maintenancing database..."))
+                            shown = {dialog->findChild<QLabel*>(QStringLiteral("c1131"))->text(),
+                                     dialog->findChild<QLabel*>(QStringLiteral("c1132"))->text(),
+                                     dialog->findChild<QLabel*>(QStringLiteral("c1133"))->text()};
+                });
+        watch.start();
+        frame.Action(32888)->trigger();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("0")}));
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
+        // None of the records has its file: optimizing the project's data drops them all, and the
+        // reopened project shows none.
+        shown.clear();
+        frame.Action(32889)->trigger();
+        watch.stop();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000")}));
+        QVERIFY(f.prompter.messages.empty());
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{0});
+        QCOMPARE(totalPictures->text(), QStringLiteral("0"));
     }
 
     void FailedMaintenanceSaysSoAndKeepsTheDatabase()
