@@ -197,7 +197,7 @@ void AddUserProfile(CProfileList& profiles, const char* name)
 }
 } // namespace
 
-class PictureCommandsTest final : public QObject
+class SearchBulkPropertiesTest final : public QObject
 {
     Q_OBJECT
 
@@ -531,5 +531,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PictureCommandsTest)
-#include "picture_commands_test.moc"
+QTEST_MAIN(SearchBulkPropertiesTest)
+#include "search_bulk_properties_test.moc"
