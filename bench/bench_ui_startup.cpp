@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -13,12 +12,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "bench/synthetic_pictures.h"
+#include "bench/synthetic_project.h"
 #include "model/picture_base.h"
 #include "model/project_session.h"
 #include "model/sys_options.h"
-#include "model/task_commands.h"
-#include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "ui/frame_services.h"
 #include "ui/main_frame.h"
@@ -26,35 +23,6 @@
 namespace
 {
 constexpr std::uint32_t kPictures = 100'000;
-
-class SilentPrompter final : public Prompter
-{
-public:
-    void ShowMessage(std::string_view) override {}
-    bool AskYesNo(std::string_view) override { return false; }
-    std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
-};
-
-// A saved project of three tasks whose picture database holds kPictures records.
-std::filesystem::path MakeProject(const std::filesystem::path& folder)
-{
-    const auto file = folder / "Big.FRP";
-    {
-        IniSettingsStore settings(folder / "maker.conf");
-        SilentPrompter prompter;
-        CPictureBase pictures;
-        ProjectSession session(settings, prompter, folder / "maker.prf", &pictures);
-        session.NewProject();
-        for (int task = 0; task < 3; ++task)
-            static_cast<void>(session.Project().AddTask(*NewTaskTemplate(session.Project())));
-        if (!session.SaveAs(file))
-            return {};
-        session.Project().CloseProjectFiles();
-    }
-    std::ofstream out(folder / "Big.files" / "FotoInfo.dat", std::ios::binary | std::ios::trunc);
-    WriteSyntheticPictures(out, kPictures, 3);
-    return file;
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -63,7 +31,7 @@ int main(int argc, char* argv[])
     const auto folder =
         std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / ("fotorake-bench-ui-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const auto project = MakeProject(folder);
+    const auto project = MakeSyntheticProject(folder, kPictures);
     if (project.empty())
     {
         std::fprintf(stderr, "could not make the project\n");

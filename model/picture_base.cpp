@@ -11,6 +11,7 @@
 #include "picture/jpeg_encoder.h"
 #include "picture/picture_decoder.h"
 #include "platform/read_only_mount.h"
+#include "platform/text_field.h"
 
 namespace
 {
@@ -242,6 +243,31 @@ int CPictureBase::UpdatePicture(_PictureInfo& picture, const BgraBitmap* thumbna
     const _PictureFileRecord record = ToFileRecord(picture);
     if (!database_.IsOpen() ||
         !database_.WriteAt(static_cast<std::uint64_t>(picture.recordOffset), &record, sizeof record))
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    return 1;
+}
+
+int CPictureBase::StoreThumbnail(std::uint32_t pictureId, std::string_view savedName, const BgraBitmap& thumbnail)
+{
+    const std::lock_guard guard(lock_);
+    if (!hasThumbnails_ || !saveThumbnails_ || !database_.IsOpen())
+        return 0;
+    auto picture = pictures_.FindById(pictureId);
+    // The name guards against a loader that outlived its project: an id alone may name another picture.
+    if (!picture || FieldText(picture->savedName) != savedName || picture->recordOffset <= 10)
+        return 0;
+    const std::int32_t offset = AppendThumbnailLocked(thumbnail);
+    if (offset == 0)
+        return 0;
+    picture->thumbOffset = offset;
+    if (!pictures_.Update(*picture))
+        return 0;
+    searchResults_.Update(*picture);
+    const _PictureFileRecord record = ToFileRecord(*picture);
+    if (!database_.WriteAt(static_cast<std::uint64_t>(picture->recordOffset), &record, sizeof record))
     {
         lastError_ = StoreError::WriteFailed;
         return 0;

@@ -68,6 +68,11 @@ public:
     // Writes the picture's record back in place; with a thumbnail, stores it as a new block first and
     // sets the picture's thumbOffset to it. 1 or 0.
     [[nodiscard]] int UpdatePicture(_PictureInfo& picture, const BgraBitmap* thumbnail);
+    // Stores a thumbnail made for a picture the views show (by the thumbnail loader, on its own thread) and
+    // points the picture's current record at it. Only the thumbnail changes: a check or a note set in the
+    // meantime is kept, and the views are not told to reload. 1, or 0 when the picture (by id and stored
+    // name) is gone or "Store thumbnails" is off.
+    [[nodiscard]] int StoreThumbnail(std::uint32_t pictureId, std::string_view savedName, const BgraBitmap& thumbnail);
     // The picture's stored thumbnail, or nullopt when it has none or it cannot be read.
     [[nodiscard]] std::optional<CThumbBmp> LoadThumbnail(const _PictureInfo& picture);
 

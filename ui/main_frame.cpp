@@ -32,11 +32,11 @@
 #include "ui/main_tab_bar.h"
 #include "ui/monitor_view.h"
 #include "ui/option_pages.h"
-#include "ui/placeholder_view.h"
 #include "ui/preview_bar.h"
 #include "ui/profile_view.h"
 #include "ui/report_view.h"
 #include "ui/resources.h"
+#include "ui/search_view.h"
 #include "ui/set_passwd.h"
 #include "ui/settings_dialog.h"
 #include "ui/site_option.h"
@@ -100,6 +100,7 @@ CMainFrame::CMainFrame(FrameServices& services, QWidget* parent) : QMainWindow(p
     BuildDocks();
     ConnectCommands();
     ConnectDesktopCommands();
+    ConnectPictureCommands();
     recent_.Read(services_.settings);
     RebuildRecentMenu();
     qApp->installEventFilter(this);
@@ -123,8 +124,8 @@ void CMainFrame::BuildViews()
     central_ = new QStackedWidget(this);
     tabs_ = new MainTabWidget(central_);
     tabs_->setObjectName(QStringLiteral("MainTabs"));
-    picturesView_ = new PlaceholderView(QStringLiteral("Pictures"), tabs_);
-    searchView_ = new PlaceholderView(QStringLiteral("Search"), tabs_);
+    picturesView_ = new CThumbView(services_, tabs_);
+    searchView_ = new CSearchView(services_, tabs_);
     reportView_ = new CReportView(services_.session, services_.pictures, services_.prompter, services_.openUrl, tabs_);
     siteOption_ = new CSiteOption;
     auto* optionScroll = new QScrollArea(tabs_);
@@ -139,6 +140,7 @@ void CMainFrame::BuildViews()
     tabs_->addTab(optionScroll, ResourceIcon(291), QStringLiteral("Option"));
     tabs_->addTab(monitorView_, ResourceIcon(294), QStringLiteral("Monitor"));
     tabs_->setCurrentIndex(kPicturesTab);
+    currentTab_ = kPicturesTab;
     central_->addWidget(tabs_);
     setCentralWidget(central_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CMainFrame::OnMainTabChanged);
@@ -323,6 +325,8 @@ PictureViewPort& CMainFrame::SearchView() const
 void CMainFrame::StartUp(const QString& commandLineProject)
 {
     docking_->Start(commandLineProject);
+    picturesView_->SelectTask(0, true);
+    searchView_->SelectTask(0, true);
     ApplyTitle();
     RefreshReport();
     if (RestoreLayout())
@@ -343,6 +347,12 @@ UiState CMainFrame::CurrentUiState() const
         central_->currentWidget() == tabs_ && (currentTab_ == kPicturesTab || currentTab_ == kSearchTab);
     state.recentCount = static_cast<int>(recent_.Entries().size());
     state.hasPicture = !shownPicture_.isEmpty();
+    if (currentPictureView_ != nullptr)
+    {
+        const auto picture = currentPictureView_->CurrentPicture();
+        state.hasPicture = picture.has_value();
+        state.pictureChecked = picture && picture->state == kPictureChecked;
+    }
     return state;
 }
 
@@ -368,6 +378,7 @@ void CMainFrame::UpdateEnables()
     actions_.at(59393)->setChecked(statusBar()->isVisible() || !isVisible());
     actions_.at(32832)->setChecked(!projectDock_->isHidden());
     actions_.at(32840)->setChecked(!previewDock_->isHidden());
+    UpdatePictureMarks();
     const bool recentEnabled = CommandEnabled(kRecentProjectsCommand, state);
     for (QAction* action : recentActions_)
         action->setEnabled(recentEnabled);
@@ -491,7 +502,8 @@ void CMainFrame::RefreshReport()
 
 bool CMainFrame::EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
 {
-    return pictureHandler_ ? pictureHandler_(record, thumbnail) : AddToPictureDatabase(record, thumbnail);
+    return pictureHandler_ ? pictureHandler_(record, thumbnail)
+                           : picturesView_->AddDownloadedPicture(record, thumbnail);
 }
 
 void CMainFrame::SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler)
@@ -648,6 +660,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     docking_->CloseProject();
+    picturesView_->SaveSettings();
+    searchView_->SaveSettings();
     SaveLayout();
     previewBar_->Player().Stop();
     viewer_->hide();

@@ -17,10 +17,10 @@ class CRunMonitor;
 class CThumbBmp;
 class CFullScreen;
 class CPreviewBar;
+class CThumbView;
 class CProfileView;
 class CSiteOption;
 class PictureViewPort;
-class PlaceholderView;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -65,6 +65,10 @@ public:
     [[nodiscard]] CProfileView* ProfileEditor() const { return profileEditor_; }
     [[nodiscard]] PictureViewPort& PicturesView() const;
     [[nodiscard]] PictureViewPort& SearchView() const;
+    [[nodiscard]] CThumbView* ThumbView() const { return picturesView_; }
+    [[nodiscard]] CThumbView* SearchPictureView() const { return searchView_; }
+    // The view whose selected picture the preview and the single-picture commands follow; none at first.
+    [[nodiscard]] CThumbView* CurrentPictureView() const { return currentPictureView_; }
     [[nodiscard]] const RecentProjects& Recent() const { return recent_; }
     [[nodiscard]] CMonitorView* MonitorView() const { return monitorView_; }
     [[nodiscard]] CReportView* ReportView() const { return reportView_; }
@@ -74,8 +78,8 @@ public:
     [[nodiscard]] CRunMonitor& RunMonitor() const;
     [[nodiscard]] GuiRun& Run() const { return *run_; }
 
-    // A picture a worker downloaded, on the GUI thread while the worker waits: by the picture handler,
-    // which enters it into the picture database unless another one was set.
+    // A picture a worker downloaded, on the GUI thread while the worker waits: by the picture handler when
+    // one was set, else by the Pictures view, which enters it into the picture database and shows it.
     [[nodiscard]] bool EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
     void SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler);
     [[nodiscard]] bool AddToPictureDatabase(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
@@ -123,6 +127,17 @@ private:
     void ShowOptions();
     void ShowAbout();
 
+    // The picture views' commands and menus.
+    void ConnectPictureCommands();
+    void OnCurrentPictureChanged(CThumbView* view);
+    void UpdatePictureMarks();
+    [[nodiscard]] CThumbView* ActivePictureView() const;
+    void ShowPictureMenu(int menuId, const QPoint& globalPos);
+    void DeleteCurrentPicture();
+    void CopyOrMoveCurrentPicture(bool move);
+    void ToggleCurrentPictureCheck();
+    void ShowCurrentPictureInBrowser();
+
     FrameServices& services_;
     std::unique_ptr<GuiRun> run_;
     std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> pictureHandler_;
@@ -131,8 +146,9 @@ private:
     QMenu* projectMenu_ = nullptr;
     QStackedWidget* central_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    PlaceholderView* picturesView_ = nullptr;
-    PlaceholderView* searchView_ = nullptr;
+    CThumbView* picturesView_ = nullptr;
+    CThumbView* searchView_ = nullptr;
+    CThumbView* currentPictureView_ = nullptr;
     CSiteOption* siteOption_ = nullptr;
     CProfileView* profileEditor_ = nullptr;
     CDockingWnd* docking_ = nullptr;

@@ -130,6 +130,39 @@ TEST(CPictureBase, UpdatePictureRewritesTheRecordInPlace)
     EXPECT_EQ(folder.DatabaseBytes(), after);
 }
 
+TEST(CPictureBase, AStoredThumbnailKeepsTheCurrentRecordAndLeavesTheViewsAlone)
+{
+    PictureFolderFixture folder;
+    auto picture = folder.base.AddPicture(folder.StorePicture("a.jpg"), nullptr);
+    ASSERT_TRUE(picture);
+    const _PictureInfo loaderCopy = *picture;
+    // Checked on the GUI thread while the loader made the thumbnail from its older copy.
+    picture->state = kPictureChecked;
+    ASSERT_EQ(folder.base.UpdatePicture(*picture, nullptr), 1);
+    static_cast<void>(folder.base.TakeLibraryChanged());
+
+    BgraBitmap thumbnail;
+    thumbnail.Reset(20, 10);
+    thumbnail.Fill(200, 100, 50, 255);
+    EXPECT_EQ(folder.base.StoreThumbnail(loaderCopy.id, "no\\suchstorednameofit.jpg", thumbnail), 0);
+    EXPECT_EQ(folder.base.StoreThumbnail(loaderCopy.id + 1, FieldText(loaderCopy.savedName), thumbnail), 0);
+    ASSERT_EQ(folder.base.StoreThumbnail(loaderCopy.id, FieldText(loaderCopy.savedName), thumbnail), 1);
+    EXPECT_FALSE(folder.base.TakeLibraryChanged());
+
+    ASSERT_EQ(folder.base.OpenPictureBase(folder.DatabasePath()), 1);
+    const _PictureInfo stored = folder.base.Pictures()[0];
+    EXPECT_EQ(stored.state, kPictureChecked);
+    EXPECT_GT(stored.thumbOffset, 10);
+    const auto loaded = folder.base.LoadThumbnail(stored);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->bitmap.Width(), 20);
+
+    CSysOptions noStore;
+    noStore.saveThumb = 0;
+    folder.base.UseOptions(noStore);
+    EXPECT_EQ(folder.base.StoreThumbnail(stored.id, FieldText(stored.savedName), thumbnail), 0);
+}
+
 TEST(CPictureBase, OpenFailuresLeaveTheFileAsItIs)
 {
     struct Case

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,15 @@ public:
     std::deque<std::optional<std::string>> passwords;
     std::vector<std::string> messages;
     std::vector<std::string> questions;
+    // Runs while a question is open, as events the GUI handles during a modal question would.
+    std::function<void(std::string_view question)> whileAsking;
 
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
     bool AskYesNo(std::string_view question) override
     {
         questions.emplace_back(question);
+        if (whileAsking)
+            whileAsking(question);
         if (answers.empty())
             return false;
         const bool answer = answers.front();

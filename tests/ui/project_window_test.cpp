@@ -37,6 +37,9 @@ public:
     void SelectTask(std::uint32_t taskId, bool) override { log_.push_back(name_ + QString::number(taskId)); }
     void RefreshPictures() override {}
     void ClearPictures() override {}
+    std::int32_t TaskFilter() const override { return 0; }
+    std::optional<std::uint32_t> CurrentPictureId() const override { return std::nullopt; }
+    void SelectPicture(std::uint32_t) override {}
 
 private:
     QString name_;

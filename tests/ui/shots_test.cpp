@@ -9,16 +9,20 @@
 
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
+#include "tests/ui/picture_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/docking_wnd.h"
 #include "ui/gui_run.h"
 #include "ui/main_frame.h"
 #include "ui/monitor_view.h"
 #include "ui/option_pages.h"
+#include "ui/picture_page_model.h"
 #include "ui/settings_dialog.h"
 #include "ui/site_option.h"
 #include "ui/state_tree_ctrl.h"
 #include "ui/task_wizard.h"
+#include "ui/thumb_view.h"
+#include "ui/x_list_ctrl.h"
 
 using namespace std::chrono_literals;
 
@@ -91,6 +95,40 @@ private slots:
         Shoot(&frame, QStringLiteral("monitor-after"), QStringLiteral("16"));
         frame.MainTabs()->setCurrentIndex(2);
         Shoot(&frame, QStringLiteral("report"), QStringLiteral("16"));
+    }
+
+    void PictureScreens()
+    {
+        FrameFixture f;
+        const auto file = f.MakeProject("Pictures.FRP", {QStringLiteral("Harbour photos")});
+        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        frame.showNormal();
+        frame.resize(1180, 760);
+        CThumbView& view = *frame.ThumbView();
+        Shoot(&frame, QStringLiteral("empty-view"), QStringLiteral("17"));
+
+        const auto taskId = static_cast<std::int32_t>(f.session.Project().Records()[1].id);
+        for (int number = 1; number <= 18; ++number)
+        {
+            TestPictureSpec spec;
+            spec.taskId = taskId;
+            spec.fileName = "harbour" + std::to_string(number) + ".png";
+            spec.notes = number % 3 == 0 ? "boats at dawn" : "";
+            spec.referrer = "http://harbour.test/gallery/page" + std::to_string(number % 4) + ".html";
+            static_cast<void>(AddTestPicture(f.pictures, f.session.PictureFolder(), spec, number * 7));
+        }
+        view.SelectTask(0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(view.Model()->HasThumbnail(view.Model()->Count() - 1), 10'000);
+        for (int row : {1, 2, 6})
+        {
+            view.List()->SelectRow(row);
+            QApplication::processEvents(); // the enable rules see the new current picture
+            frame.Action(32843)->trigger();
+        }
+        view.List()->SelectRow(4);
+        Shoot(&frame, QStringLiteral("icon-page"), QStringLiteral("17"));
+        view.SetDetail(true);
+        Shoot(&frame, QStringLiteral("detail-page"), QStringLiteral("17"));
     }
 
     void Dialogs()

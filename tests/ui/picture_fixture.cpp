@@ -1,0 +1,58 @@
+#include "tests/ui/picture_fixture.h"
+
+#include <fstream>
+
+#include "model/stored_picture_type.h"
+#include "picture/image_info.h"
+#include "platform/stored_name.h"
+#include "platform/text_field.h"
+#include "tests/support/test_pictures.h"
+
+_PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path& pictureFolder,
+                            const TestPictureSpec& spec, int number)
+{
+    // The width varies with the number, so that every picture has its own bytes and stored name.
+    const TestPicture png = MakePng(40 + number % 200, 30 + number / 200 % 200, 2, 8);
+    CImageInfo info;
+    info.fileSize = static_cast<std::uint32_t>(png.bytes.size());
+    static_cast<void>(info.AnalyseHeader(spec.fileName.c_str(),
+                                         reinterpret_cast<const unsigned char*>(png.bytes.data()), png.bytes.size()));
+    if (spec.withFile)
+    {
+        if (const auto path = StoredNameToPath(pictureFolder, info.storeName))
+        {
+            std::filesystem::create_directories(path->parent_path());
+            std::ofstream(*path, std::ios::binary) << png.bytes;
+        }
+    }
+    _PictureInfo picture;
+    picture.taskId = spec.taskId;
+    CopyToField(picture.savedName, info.storeName);
+    CopyToField(picture.fileName, spec.fileName);
+    CopyToField(picture.notes, spec.notes);
+    picture.referrer = spec.referrer;
+    picture.size = spec.size != 0 ? spec.size : static_cast<std::int32_t>(png.bytes.size());
+    picture.width = static_cast<std::int32_t>(info.width);
+    picture.height = static_cast<std::int32_t>(info.height);
+    picture.depth = static_cast<std::uint8_t>(info.bitsPerPixel);
+    picture.dpi = static_cast<std::int32_t>(info.dpi);
+    picture.type = PictureTypeOfStoredName(info.storeName);
+    picture.fileDate = 1'700'000'000 + number;
+    const auto added = pictures.AddPicture(ToFileRecord(picture), nullptr);
+    return added.value_or(_PictureInfo{});
+}
+
+std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::filesystem::path& pictureFolder, int count,
+                                          std::int32_t taskId, bool withFiles)
+{
+    std::vector<_PictureInfo> added;
+    for (int number = 1; number <= count; ++number)
+    {
+        TestPictureSpec spec;
+        spec.taskId = taskId;
+        spec.fileName = "picture" + std::to_string(number) + ".png";
+        spec.withFile = withFiles;
+        added.push_back(AddTestPicture(pictures, pictureFolder, spec, number));
+    }
+    return added;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/picture_base.h"
+
+// What a test picture is given; the rest comes from its bytes.
+struct TestPictureSpec
+{
+    std::int32_t taskId = 1;
+    std::string fileName = "picture.png";
+    std::string notes;
+    std::string referrer = "http://gallery.test/page.html";
+    std::int32_t size = 0; // 0: the file's own size
+    bool withFile = true;  // a real PNG in the picture folder; else only the record
+};
+
+// Enters a picture into the open picture database as a download would: a small PNG (its colour by the
+// picture's number) under its content-derived stored name in the picture folder, and its record.
+_PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path& pictureFolder,
+                            const TestPictureSpec& spec, int number);
+// count pictures numbered from 1, named "picture<n>.png".
+std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::filesystem::path& pictureFolder, int count,
+                                          std::int32_t taskId = 1, bool withFiles = true);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct _PictureInfo;
+
+// The texts the picture views show for a picture: UTF-8, as the views' cells, tooltips and the status line
+// take them.
+
+// "%ldKB" of size / 1024 + 1 (0 for 0 bytes) with a comma between groups of three digits: 1024 gives
+// "2KB", 2,000,000,000 gives "1,953,126KB".
+[[nodiscard]] std::string PictureSizeText(std::int32_t size);
+// Local time "%Y-%m-%d %H:%M"; empty when the time cannot be shown.
+[[nodiscard]] std::string PictureTimeText(std::int32_t seconds);
+// "%dx%dx%db %dDPI": width, height, colour depth in bits and resolution.
+[[nodiscard]] std::string PictureGeometryText(const _PictureInfo& picture);
+
+// Labels of the item tooltip: pictures shown with a page carry them without a trailing space, pictures
+// added one by one during a run with one.
+enum class TooltipLabels
+{
+    Page,
+    LiveAdd,
+};
+// Every fact of the picture, one per line, cut to its first 511 bytes at a character boundary.
+[[nodiscard]] std::string PictureTooltip(const _PictureInfo& picture, TooltipLabels labels);
+// The status line's description of the current picture: name, geometry, download time and notes.
+[[nodiscard]] std::string PictureDescription(const _PictureInfo& picture);
+// The referrer as the link under the name, cut to 255 bytes at a character boundary.
+[[nodiscard]] std::string PictureLinkText(const _PictureInfo& picture);

@@ -1,0 +1,3 @@
+#include "ui/search_view.h"
+
+CSearchView::CSearchView(FrameServices& services, QWidget* parent) : CThumbView(services, true, parent) {}
