@@ -64,9 +64,10 @@ QSize CFullScreen::ScreenSize() const
     return seams_.screenSize ? seams_.screenSize() : size();
 }
 
-void CFullScreen::SetStillPicture(std::shared_ptr<const BgraBitmap> picture)
+void CFullScreen::SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor)
 {
     picture_ = std::move(picture);
+    standsFor_ = standsFor;
     player_ = nullptr;
     Render();
     update();
@@ -131,7 +132,8 @@ void CFullScreen::Render()
     const QSize screen = ScreenSize();
     const bool fullSize = !seams_.fullSize || seams_.fullSize();
     const QSize largest = fullSize ? QSize(kLargestFullSize, kLargestFullSize) : screen;
-    const PictureSize drawn = ThumbnailSize(picture_->Width(), picture_->Height(), largest.width(), largest.height());
+    const QSize source = standsFor_.isEmpty() ? QSize(picture_->Width(), picture_->Height()) : standsFor_;
+    const PictureSize drawn = ThumbnailSize(source.width(), source.height(), largest.width(), largest.height());
     try
     {
         if (drawn.width == picture_->Width() && drawn.height == picture_->Height())

@@ -36,8 +36,9 @@ public:
     // A window of its own, owned by the main window (when there is one), hidden until toggled on.
     CFullScreen(Seams seams, QWidget* mainWindow);
 
-    // The still picture (none when none is shown), or GIF mode with the preview's player.
-    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture);
+    // The still picture (none when none is shown), or GIF mode with the preview's player. A thumbnail shown
+    // while its picture decodes comes with the size of the picture it stands for, and is enlarged to it.
+    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor = {});
     void SetGifPlayer(CPictureEx* player);
     void SetSource(ViewerSource* source) { source_ = source; }
 
@@ -72,6 +73,7 @@ private:
     QWidget* mainWindow_;
     ViewerSource* source_ = nullptr;
     std::shared_ptr<const BgraBitmap> picture_;
+    QSize standsFor_;
     CPictureEx* player_ = nullptr;
     bool fullScreenOn_ = false;
     BgraBitmap rendered_;

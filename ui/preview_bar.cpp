@@ -107,6 +107,8 @@ void CPreviewBar::ShowPicture(const QString& path, const CThumbBmp* thumbnail)
         else
             BoxResize(thumbnail->bitmap, fitted.width, fitted.height, quick->preview);
         still_ = std::move(quick);
+        if (viewer_ != nullptr)
+            viewer_->SetStillPicture(still_->full, QSize(thumbnail->fullWidth, thumbnail->fullHeight));
     }
     StartDecode();
 }

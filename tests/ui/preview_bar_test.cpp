@@ -157,6 +157,18 @@ private slots:
         QCOMPARE(viewer.DrawnSize(), QSize(300, 200));
         pane.ShowPicture({}, nullptr);
         QCOMPARE(viewer.DrawnSize(), QSize(0, 0));
+
+        // While the next picture decodes, the viewer shows its thumbnail at the picture's size.
+        const TestPicture next = MakePng(1600, 1200, 2, 8);
+        CThumbBmp thumbnail;
+        BoxResize(next.expected, 80, 60, thumbnail.bitmap);
+        thumbnail.fullWidth = 1600;
+        thumbnail.fullHeight = 1200;
+        pane.ShowPicture(WriteFile(dir, "next.png", next.bytes), &thumbnail);
+        QCOMPARE(viewer.DrawnSize(), QSize(1600, 1200));
+        Settle(pane);
+        QCOMPARE(viewer.DrawnSize(), QSize(1600, 1200));
+        QCOMPARE(SizeOf(pane.FullPicture().get()), QSize(1600, 1200));
     }
 };
 

@@ -1,8 +1,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "model/picture_folder.h"
 #include "picture/thumbnail_size.h"
@@ -166,6 +169,38 @@ private slots:
         QCOMPARE(library.view->PictureCount(), 3);
         // The viewer goes on with the picture that took the deleted one's place.
         QVERIFY(library.Current().id != checked.id);
+        library.VerifyShowsCurrent(true);
+    }
+
+    void ViewerMenuCopiesAndMovesTheSourceViewsPicture()
+    {
+        Library library(3, 24);
+        library.Select(1);
+        library.frame->Action(32842)->trigger();
+        library.Settle();
+        const _PictureInfo moved = library.Current();
+        const auto copy = library.f.dir / "copy.png";
+        const auto move = library.f.dir / "moved.png";
+        library.f.saveFiles = {QString::fromStdString(copy.string()), QString::fromStdString(move.string())};
+        for (const QString& command : {QStringLiteral("cmd32845"), QStringLiteral("cmd32846")})
+        {
+            QTimer::singleShot(0,
+                               [command]
+                               {
+                                   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                                   QVERIFY(menu != nullptr);
+                                   menu->findChild<QAction*>(command)->trigger();
+                                   menu->close();
+                               });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                    library.Viewer().mapToGlobal(QPoint(10, 10)));
+            QApplication::sendEvent(&library.Viewer(), &event);
+            library.Settle();
+        }
+        QVERIFY(std::filesystem::exists(copy));
+        QVERIFY(std::filesystem::exists(move));
+        QCOMPARE(library.Stored(moved.id)->state, std::uint8_t{kPictureRemoved});
+        QVERIFY(!library.view->Model()->RowOf(moved.id));
         library.VerifyShowsCurrent(true);
     }
 };
