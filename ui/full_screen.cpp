@@ -48,6 +48,18 @@ QImage AsImage(const BgraBitmap& bitmap)
     return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
                   QImage::Format_RGB32);
 }
+// A thumbnail blown up to its picture's size by pixel repetition: coarse, but quick enough to show at once
+// while the picture decodes, where the box filter would hold the key up for tens of milliseconds.
+BgraBitmap Enlarged(const BgraBitmap& thumbnail, PictureSize size)
+{
+    const QImage scaled =
+        AsImage(thumbnail).scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    BgraBitmap enlarged;
+    enlarged.Reset(scaled.width(), scaled.height());
+    for (int y = 0; y < scaled.height(); ++y)
+        std::copy_n(scaled.constScanLine(y), enlarged.Stride(), enlarged.Row(y));
+    return enlarged;
+}
 } // namespace
 
 CFullScreen::CFullScreen(Seams seams, QWidget* mainWindow)
@@ -138,6 +150,8 @@ void CFullScreen::Render()
     {
         if (drawn.width == picture_->Width() && drawn.height == picture_->Height())
             rendered_ = *picture_;
+        else if (drawn.width > picture_->Width() || drawn.height > picture_->Height())
+            rendered_ = Enlarged(*picture_, drawn);
         else
             BoxResize(*picture_, drawn.width, drawn.height, rendered_);
     }

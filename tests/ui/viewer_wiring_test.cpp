@@ -1,9 +1,12 @@
+#include <span>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -170,6 +173,32 @@ private slots:
         // The viewer goes on with the picture that took the deleted one's place.
         QVERIFY(library.Current().id != checked.id);
         library.VerifyShowsCurrent(true);
+    }
+
+    void TheSearchViewIsTheSourceOfItsPicture()
+    {
+        Library library(8, 24);
+        library.Select(0);
+        CThumbView& search = *library.frame->SearchPictureView();
+        const auto all = library.f.pictures.PictureList().Records();
+        library.f.pictures.SearchResults().Append(std::span(all).subspan(4, 3));
+        library.frame->MainTabs()->setCurrentIndex(1);
+        search.RefreshPictures();
+        search.List()->SelectRow(0);
+        library.Settle();
+        QCOMPARE(library.frame->PreviewBar()->PicturePath(), search.CurrentPath());
+        library.frame->Action(32842)->trigger();
+        library.Settle();
+        library.Key(&library.Viewer(), Qt::Key_PageDown);
+        QCOMPARE(search.List()->SelectedRow(), 1);
+        QCOMPARE(library.view->List()->SelectedRow(), 0);
+        QCOMPARE(library.frame->PreviewBar()->PicturePath(), search.CurrentPath());
+        const std::uint32_t shown = *search.CurrentPictureId();
+        library.f.prompter.answers = {true};
+        library.Key(&library.Viewer(), Qt::Key_Delete);
+        QCOMPARE(library.Stored(shown)->state, std::uint8_t{kPictureRemoved});
+        QCOMPARE(search.PictureCount(), 2);
+        QCOMPARE(library.frame->PreviewBar()->PicturePath(), search.CurrentPath());
     }
 
     void ViewerMenuCopiesAndMovesTheSourceViewsPicture()
