@@ -162,6 +162,8 @@ int main(int argc, char* argv[])
 
     // Held: a key every 33 ms, a probe every 10 ms.
     std::vector<double> lateness;
+    std::vector<double> singleLateness;
+    std::vector<double>* probed = &lateness; // none while the pane's jobs are waited for
     qint64 probeDue = clock.nsecsElapsed() + 10'000'000;
     QTimer keys;
     QTimer probe;
@@ -170,8 +172,8 @@ int main(int argc, char* argv[])
                      [&]
                      {
                          const qint64 now = clock.nsecsElapsed();
-                         if (keys.isActive())
-                             lateness.push_back(static_cast<double>(std::max<qint64>(0, now - probeDue)) / 1e6);
+                         if (probed != nullptr)
+                             probed->push_back(static_cast<double>(std::max<qint64>(0, now - probeDue)) / 1e6);
                          probeDue = now + 10'000'000;
                      });
     probe.start(10);
@@ -191,6 +193,7 @@ int main(int argc, char* argv[])
     keys.start(33);
     while (keys.isActive() || source.Shown() < kPictures)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    probed = nullptr;
     for (int settle = 0; settle < 50; ++settle)
     {
         pane.WaitForJobs();
@@ -213,6 +216,7 @@ int main(int argc, char* argv[])
     pane.WaitForJobs();
     QApplication::processEvents();
     watch.Reset();
+    probed = &singleLateness;
     std::vector<double> full;
     std::vector<double> singleEnlargement;
     for (int i = 1; i <= kPictures / 4; ++i)
@@ -226,6 +230,7 @@ int main(int argc, char* argv[])
         if (watch.Enlarged(i) >= 0)
             singleEnlargement.push_back(static_cast<double>(watch.Enlarged(i) - pressed) / 1e6);
     }
+    PrintFigures("single keys, 10 ms timer lateness", singleLateness);
     PrintFigures("single keys, key to enlargement painted", singleEnlargement);
     PrintFigures("single keys, key to full picture painted", full);
     probe.stop();

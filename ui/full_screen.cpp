@@ -76,10 +76,12 @@ QSize CFullScreen::ScreenSize() const
     return seams_.screenSize ? seams_.screenSize() : size();
 }
 
-void CFullScreen::SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor)
+void CFullScreen::SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor,
+                                  std::shared_ptr<const BgraBitmap> rendered)
 {
     picture_ = std::move(picture);
     standsFor_ = standsFor;
+    prerendered_ = std::move(rendered);
     player_ = nullptr;
     Render();
     update();
@@ -128,6 +130,12 @@ void CFullScreen::Leave()
     }
 }
 
+QSize CFullScreen::DrawBox() const
+{
+    const bool fullSize = !seams_.fullSize || seams_.fullSize();
+    return fullSize ? QSize(kLargestFullSize, kLargestFullSize) : ScreenSize();
+}
+
 void CFullScreen::Render()
 {
     offsetX_ = offsetY_ = maxScrollX_ = maxScrollY_ = 0;
@@ -142,14 +150,15 @@ void CFullScreen::Render()
         return;
     }
     const QSize screen = ScreenSize();
-    const bool fullSize = !seams_.fullSize || seams_.fullSize();
-    const QSize largest = fullSize ? QSize(kLargestFullSize, kLargestFullSize) : screen;
+    const QSize largest = DrawBox();
     const QSize source = standsFor_.isEmpty() ? QSize(picture_->Width(), picture_->Height()) : standsFor_;
     const PictureSize drawn = ThumbnailSize(source.width(), source.height(), largest.width(), largest.height());
     try
     {
         if (drawn.width == picture_->Width() && drawn.height == picture_->Height())
             rendered_ = *picture_;
+        else if (prerendered_ && drawn.width == prerendered_->Width() && drawn.height == prerendered_->Height())
+            rendered_ = *prerendered_;
         else if (drawn.width > picture_->Width() || drawn.height > picture_->Height())
             rendered_ = Enlarged(*picture_, drawn);
         else

@@ -38,7 +38,11 @@ public:
 
     // The still picture (none when none is shown), or GIF mode with the preview's player. A thumbnail shown
     // while its picture decodes comes with the size of the picture it stands for, and is enlarged to it.
-    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor = {});
+    // `rendered`, when given, is the picture already scaled for DrawBox, on a worker thread.
+    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor = {},
+                         std::shared_ptr<const BgraBitmap> rendered = nullptr);
+    // The box a picture is scaled down into: 2000 x 2000 in "Full Size" mode, the screen in "Fit Picture".
+    [[nodiscard]] QSize DrawBox() const;
     void SetGifPlayer(CPictureEx* player);
     void SetSource(ViewerSource* source) { source_ = source; }
 
@@ -74,6 +78,7 @@ private:
     ViewerSource* source_ = nullptr;
     std::shared_ptr<const BgraBitmap> picture_;
     QSize standsFor_;
+    std::shared_ptr<const BgraBitmap> prerendered_;
     CPictureEx* player_ = nullptr;
     bool fullScreenOn_ = false;
     BgraBitmap rendered_;
