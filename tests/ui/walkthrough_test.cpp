@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -14,7 +12,7 @@
 #include <QTextBrowser>
 
 #include "platform/prompter.h"
-#include "tests/support/scoped_environment.h"
+#include "tests/ui/fake_desktop.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
 #include "ui/docking_wnd.h"
@@ -50,30 +48,6 @@ void PressKey(QWidget* target, int key)
     QApplication::sendEvent(target, &press);
 }
 
-// A gsettings first on PATH that logs its calls, one a line, and answers as a GNOME desktop would.
-std::filesystem::path WriteFakeGsettings(const std::filesystem::path& bin, const std::filesystem::path& log)
-{
-    std::filesystem::create_directories(bin);
-    const std::filesystem::path program = bin / "gsettings";
-    std::ofstream(program) << "#!/bin/sh\n"
-                              "echo \"$*\" >> '"
-                           << log.string()
-                           << "'\n"
-                              "case \"$1\" in\n"
-                              "list-keys) printf 'picture-options\\npicture-uri\\n';;\n"
-                              "get) echo \"'before'\";;\n"
-                              "esac\n";
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    return program;
-}
-
-QStringList ReadLines(const std::filesystem::path& file)
-{
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 } // namespace
 
 class WalkthroughTest final : public QObject
@@ -87,10 +61,7 @@ private slots:
     {
         GalleryServer site(8, 60ms);
         FrameFixture f;
-        const ScopedEnvironment path("PATH", (f.dir / "bin").string() + ":" + std::getenv("PATH"));
-        const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "GNOME");
-        const ScopedEnvironment data("XDG_DATA_HOME", (f.dir / "data").string());
-        static_cast<void>(WriteFakeGsettings(f.dir / "bin", f.dir / "gsettings.log"));
+        const FakeDesktop desktop(f.dir, "GNOME");
         f.options.threads = 2;
         f.options.delay = 0;
         f.options.picturesPerPage = 6;
@@ -160,11 +131,11 @@ private slots:
         frame.Action(32884)->trigger();
         QCOMPARE(f.prompter.messages.size(), std::size_t{1});
         const QString uri =
-            QString::fromUtf8(QUrl::fromLocalFile(QString::fromStdString(WallpaperBitmapFile().string())).toEncoded());
-        const QStringList calls = ReadLines(f.dir / "gsettings.log");
-        QVERIFY2(calls.contains(QStringLiteral("set org.gnome.desktop.background picture-uri '%1'").arg(uri)),
+            QUrl::fromLocalFile(QString::fromStdString(WallpaperBitmapFile().string())).toString(QUrl::FullyEncoded);
+        const QStringList calls = desktop.Calls();
+        QVERIFY2(calls.contains(Gsettings("set", "picture-uri", QStringLiteral("'%1'").arg(uri))),
                  qPrintable(calls.join(QLatin1Char('\n'))));
-        QVERIFY(calls.contains(QStringLiteral("set org.gnome.desktop.background picture-options 'centered'")));
+        QVERIFY(calls.contains(Gsettings("set", "picture-options", "'centered'")));
         QVERIFY(std::filesystem::file_size(WallpaperBitmapFile()) > 0);
         Shoot(8, QStringLiteral("wallpaper"));
 
