@@ -44,6 +44,18 @@ constexpr MenuItem kHead[] = {{32850, "&Close\tESC"},
 constexpr MenuItem kWallpaper[] = {{32884, "&Centered"}, {32885, "&Tiled"}, {32886, "&Restore"}};
 constexpr MenuItem kTail[] = {{0, nullptr}, {32849, "&Properties"}};
 
+// A thumbnail blown up to its picture's size by pixel repetition: coarse, but quick enough to show at once
+// while the picture decodes, where the box filter would hold the key up for tens of milliseconds.
+BgraBitmap Enlarged(const BgraBitmap& thumbnail, PictureSize size)
+{
+    const QImage scaled =
+        BgraImageView(thumbnail).scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    BgraBitmap enlarged;
+    enlarged.Reset(scaled.width(), scaled.height());
+    for (int y = 0; y < scaled.height(); ++y)
+        std::copy_n(scaled.constScanLine(y), enlarged.Stride(), enlarged.Row(y));
+    return enlarged;
+}
 } // namespace
 
 CFullScreen::CFullScreen(Seams seams, QWidget* mainWindow)
@@ -60,9 +72,12 @@ QSize CFullScreen::ScreenSize() const
     return seams_.screenSize ? seams_.screenSize() : size();
 }
 
-void CFullScreen::SetStillPicture(std::shared_ptr<const BgraBitmap> picture)
+void CFullScreen::SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor,
+                                  std::shared_ptr<const BgraBitmap> rendered)
 {
     picture_ = std::move(picture);
+    standsFor_ = standsFor;
+    prerendered_ = std::move(rendered);
     player_ = nullptr;
     Render();
     update();
@@ -111,6 +126,12 @@ void CFullScreen::Leave()
     }
 }
 
+QSize CFullScreen::DrawBox() const
+{
+    const bool fullSize = !seams_.fullSize || seams_.fullSize();
+    return fullSize ? QSize(kLargestFullSize, kLargestFullSize) : ScreenSize();
+}
+
 void CFullScreen::Render()
 {
     offsetX_ = offsetY_ = maxScrollX_ = maxScrollY_ = 0;
@@ -125,13 +146,17 @@ void CFullScreen::Render()
         return;
     }
     const QSize screen = ScreenSize();
-    const bool fullSize = !seams_.fullSize || seams_.fullSize();
-    const QSize largest = fullSize ? QSize(kLargestFullSize, kLargestFullSize) : screen;
-    const PictureSize drawn = ThumbnailSize(picture_->Width(), picture_->Height(), largest.width(), largest.height());
+    const QSize largest = DrawBox();
+    const QSize source = standsFor_.isEmpty() ? QSize(picture_->Width(), picture_->Height()) : standsFor_;
+    const PictureSize drawn = ThumbnailSize(source.width(), source.height(), largest.width(), largest.height());
     try
     {
         if (drawn.width == picture_->Width() && drawn.height == picture_->Height())
             rendered_ = *picture_;
+        else if (prerendered_ && drawn.width == prerendered_->Width() && drawn.height == prerendered_->Height())
+            rendered_ = *prerendered_;
+        else if (drawn.width > picture_->Width() || drawn.height > picture_->Height())
+            rendered_ = Enlarged(*picture_, drawn);
         else
             BoxResize(*picture_, drawn.width, drawn.height, rendered_);
     }

@@ -36,8 +36,13 @@ public:
     // A window of its own, owned by the main window (when there is one), hidden until toggled on.
     CFullScreen(Seams seams, QWidget* mainWindow);
 
-    // The still picture (none when none is shown), or GIF mode with the preview's player.
-    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture);
+    // The still picture (none when none is shown), or GIF mode with the preview's player. A thumbnail shown
+    // while its picture decodes comes with the size of the picture it stands for, and is enlarged to it.
+    // `rendered`, when given, is the picture already scaled for DrawBox, on a worker thread.
+    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor = {},
+                         std::shared_ptr<const BgraBitmap> rendered = nullptr);
+    // The box a picture is scaled down into: 2000 x 2000 in "Full Size" mode, the screen in "Fit Picture".
+    [[nodiscard]] QSize DrawBox() const;
     void SetGifPlayer(CPictureEx* player);
     void SetSource(ViewerSource* source) { source_ = source; }
 
@@ -72,6 +77,8 @@ private:
     QWidget* mainWindow_;
     ViewerSource* source_ = nullptr;
     std::shared_ptr<const BgraBitmap> picture_;
+    QSize standsFor_;
+    std::shared_ptr<const BgraBitmap> prerendered_;
     CPictureEx* player_ = nullptr;
     bool fullScreenOn_ = false;
     BgraBitmap rendered_;

@@ -350,11 +350,11 @@ UiState CMainFrame::CurrentUiState() const
     state.pictureViewActive =
         central_->currentWidget() == tabs_ && (currentTab_ == kPicturesTab || currentTab_ == kSearchTab);
     state.recentCount = static_cast<int>(recent_.Entries().size());
+    // The preview owns the current picture; the views reach it through their current-picture signal.
     state.hasPicture = !shownPicture_.isEmpty();
     if (currentPictureView_ != nullptr)
     {
         const auto picture = currentPictureView_->CurrentPicture();
-        state.hasPicture = picture.has_value();
         state.pictureChecked = picture && picture->state == kPictureChecked;
     }
     return state;

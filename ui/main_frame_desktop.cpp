@@ -1,15 +1,40 @@
 // The frame's commands for the shown picture: the full-screen viewer, shell open and edit, and wallpaper.
+#include <algorithm>
+
 #include <QAction>
+#include <QImage>
 #include <QScreen>
 
 #include "model/sys_options.h"
+#include "picture/thumb_bmp.h"
 #include "platform/prompter.h"
 #include "ui/frame_services.h"
 #include "ui/full_screen.h"
 #include "ui/main_frame.h"
 #include "ui/preview_bar.h"
 #include "ui/shell_actions.h"
+#include "ui/thumb_view.h"
+#include "ui/thumb_view_source.h"
 #include "ui/wallpaper_command.h"
+
+namespace
+{
+// The view's thumbnail with the size of the picture it stands for, which the preview enlarges to at once.
+CThumbBmp PreviewThumbnail(const QImage& thumbnail, const CThumbView& view)
+{
+    CThumbBmp preview;
+    const auto picture = view.CurrentPicture();
+    if (thumbnail.isNull() || !picture)
+        return preview;
+    const QImage pixels = thumbnail.convertToFormat(QImage::Format_ARGB32);
+    preview.bitmap.Reset(pixels.width(), pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        std::copy_n(pixels.constScanLine(y), preview.bitmap.Stride(), preview.bitmap.Row(y));
+    preview.fullWidth = picture->width;
+    preview.fullHeight = picture->height;
+    return preview;
+}
+} // namespace
 
 void CMainFrame::SetShownPicture(const QString& path)
 {
@@ -30,6 +55,19 @@ void CMainFrame::ConnectDesktopCommands()
     viewerSeams.prompter = &services_.prompter;
     viewer_ = new CFullScreen(std::move(viewerSeams), this);
     previewBar_->AttachViewer(viewer_);
+    // The preview, and with it the viewer, show the picture of the view that selected one last; that view
+    // is the one the viewer pages through.
+    for (CThumbView* view : {picturesView_, searchView_})
+    {
+        auto* source = new ThumbViewSource(view);
+        connect(view, &CThumbView::currentPictureChanged, this,
+                [this, source](CThumbView* sender, const QImage& thumbnail)
+                {
+                    const CThumbBmp preview = PreviewThumbnail(thumbnail, *sender);
+                    previewBar_->ShowPicture(sender->CurrentPath(), &preview);
+                    viewer_->SetSource(source);
+                });
+    }
     connect(actions_.at(32842), &QAction::triggered, this,
             [this]
             {

@@ -6,6 +6,7 @@
 #include "picture/box_filter.h"
 #include "picture/picture_decoder.h"
 #include "picture/thumb_bmp.h"
+#include "picture/thumbnail_size.h"
 #include "ui/bgra_image.h"
 #include "ui/full_screen.h"
 #include "ui/preview_fit.h"
@@ -103,6 +104,8 @@ void CPreviewBar::ShowPicture(const QString& path, const CThumbBmp* thumbnail)
         else
             BoxResize(thumbnail->bitmap, fitted.width, fitted.height, quick->preview);
         still_ = std::move(quick);
+        if (viewer_ != nullptr)
+            viewer_->SetStillPicture(still_->full, QSize(thumbnail->fullWidth, thumbnail->fullHeight));
     }
     StartDecode();
 }
@@ -112,8 +115,11 @@ void CPreviewBar::StartDecode()
     ++generation_;
     const std::string file = picturePath_.toStdString();
     const QSize area = size();
+    // The viewer's scaling of a large picture would hold the GUI thread up; it is done here while the viewer is on.
+    const CFullScreen* viewer = viewer_.data();
+    const QSize drawBox = viewer != nullptr && viewer->FullScreenOn() ? viewer->DrawBox() : QSize();
     StartJob(
-        [file, area]() -> std::shared_ptr<PreviewStill>
+        [file, area, drawBox]() -> std::shared_ptr<PreviewStill>
         {
             PictureDecoder decoder;
             DecodedPicture picture;
@@ -121,6 +127,15 @@ void CPreviewBar::StartDecode()
                 return nullptr;
             auto still = std::make_shared<PreviewStill>();
             still->preview = FitToArea(picture.bitmap, {picture.fullWidth, picture.fullHeight}, area);
+            const PictureSize drawn =
+                ThumbnailSize(picture.bitmap.Width(), picture.bitmap.Height(), drawBox.width(), drawBox.height());
+            if (!drawBox.isEmpty() &&
+                (drawn.width != picture.bitmap.Width() || drawn.height != picture.bitmap.Height()))
+            {
+                auto scaled = std::make_shared<BgraBitmap>();
+                BoxResize(picture.bitmap, drawn.width, drawn.height, *scaled);
+                still->viewer = std::move(scaled);
+            }
             still->full = std::make_shared<const BgraBitmap>(std::move(picture.bitmap));
             still->decoded = true;
             return still;
@@ -156,7 +171,7 @@ void CPreviewBar::AcceptStill(std::uint64_t generation, const std::shared_ptr<Pr
     undecodable_ = still == nullptr;
     // The viewer gets the decoded picture once; a refit for the pane brings nothing new to it.
     if (viewer_ != nullptr && newPicture)
-        viewer_->SetStillPicture(still ? still->full : nullptr);
+        viewer_->SetStillPicture(still ? still->full : nullptr, {}, still ? still->viewer : nullptr);
     update();
 }
 

@@ -22,7 +22,8 @@ struct PreviewStill
 {
     std::shared_ptr<const BgraBitmap> full;
     BgraBitmap preview;
-    bool decoded = false; // false for the thumbnail shown while the picture decodes
+    std::shared_ptr<const BgraBitmap> viewer; // scaled for the viewer that was on; none when it was off
+    bool decoded = false;                     // false for the thumbnail shown while the picture decodes
 };
 
 // The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF plays

@@ -157,6 +157,19 @@ private slots:
         QCOMPARE(viewer.DrawnSize(), QSize(300, 200));
         pane.ShowPicture({}, nullptr);
         QCOMPARE(viewer.DrawnSize(), QSize(0, 0));
+
+        // While the next picture decodes, the viewer shows its thumbnail at the size the picture will have;
+        // then the picture, scaled into 2000 x 2000 beside the decoding.
+        const TestPicture next = MakePng(2400, 1200, 2, 8);
+        CThumbBmp thumbnail;
+        BoxResize(next.expected, 80, 40, thumbnail.bitmap);
+        thumbnail.fullWidth = 2400;
+        thumbnail.fullHeight = 1200;
+        pane.ShowPicture(WriteFile(dir, "next.png", next.bytes), &thumbnail);
+        QCOMPARE(viewer.DrawnSize(), QSize(2000, 1000));
+        Settle(pane);
+        QCOMPARE(SizeOf(pane.FullPicture().get()), QSize(2400, 1200));
+        QCOMPARE(viewer.DrawnSize(), QSize(2000, 1000));
     }
 };
 

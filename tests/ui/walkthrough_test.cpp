@@ -1,0 +1,159 @@
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "platform/prompter.h"
+#include "tests/ui/fake_desktop.h"
+#include "tests/ui/frame_fixture.h"
+#include "tests/ui/gallery_server.h"
+#include "ui/docking_wnd.h"
+#include "ui/full_screen.h"
+#include "ui/gui_run.h"
+#include "ui/main_frame.h"
+#include "ui/monitor_view.h"
+#include "ui/preview_bar.h"
+#include "ui/report_view.h"
+#include "ui/state_tree_ctrl.h"
+#include "ui/thumb_view.h"
+#include "ui/wallpaper_command.h"
+#include "ui/x_list_ctrl.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// build/screenshots/18-walkthrough-<n>-<step>.png: the whole screen, as the newcomer sees it.
+void Shoot(int step, const QString& name)
+{
+    QTest::qWait(200);
+    const QString folder = qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QStringLiteral("%1/18-walkthrough-%2-%3.png").arg(folder).arg(step).arg(name)));
+}
+
+void PressKey(QWidget* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+class WalkthroughTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A newcomer's first session: a project, a task from the wizard, a run over a small gallery, its
+    // pictures, the viewer, the wallpaper, and the report with its error log.
+    void FirstSession()
+    {
+        GalleryServer site(8, 60ms);
+        FrameFixture f;
+        const FakeDesktop desktop(f.dir, "GNOME");
+        f.options.threads = 2;
+        f.options.delay = 0;
+        f.options.picturesPerPage = 6;
+        CMainFrame& frame = f.Start();
+        frame.showNormal(); // no window manager maximises it here
+        frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, 0, -40));
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        QApplication::processEvents();
+        QVERIFY(frame.Action(57600)->isEnabled());
+        frame.Action(57600)->trigger();
+        QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
+        Shoot(1, QStringLiteral("new-project"));
+
+        WhenModal(
+            [&site](QWidget* wizard)
+            {
+                wizard->findChild<QPlainTextEdit*>(QStringLiteral("c1038"))->setPlainText(site.start);
+                Shoot(2, QStringLiteral("new-task-wizard"));
+                wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
+            });
+        frame.Action(32821)->trigger();
+        QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
+
+        f.saveFiles = {QString::fromStdString((f.dir / "Walk.FRP").string())};
+        QApplication::processEvents();
+        QVERIFY(frame.Action(32800)->isEnabled());
+        frame.Action(32800)->trigger();
+        QVERIFY(frame.Running());
+        Shoot(3, QStringLiteral("start"));
+
+        frame.MainTabs()->setCurrentIndex(4);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded >= 2, 30'000);
+        Shoot(4, QStringLiteral("monitor"));
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 60'000);
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{8});
+
+        frame.MainTabs()->setCurrentIndex(0);
+        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        CThumbView* view = frame.ThumbView();
+        QTRY_COMPARE(view->PictureCount(), 8);
+        view->ShowPage(CThumbView::kFirstPage);
+        view->List()->SelectRow(5);
+        QTRY_VERIFY(frame.PreviewBar()->FullPicture() != nullptr);
+        QCOMPARE(frame.PreviewBar()->PicturePath(), view->CurrentPath());
+        Shoot(5, QStringLiteral("pictures"));
+
+        QTRY_VERIFY(frame.Action(32842)->isEnabled());
+        PressKey(view->List()->ActiveView(), Qt::Key_Return);
+        CFullScreen* viewer = frame.Viewer();
+        QVERIFY(viewer->FullScreenOn());
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        Shoot(6, QStringLiteral("full-screen"));
+        const QString lastOfPageOne = view->CurrentPath();
+        PressKey(viewer, Qt::Key_PageDown);
+        QTRY_COMPARE(view->CurrentPage(), 2);
+        QCOMPARE(view->List()->SelectedRow(), 0);
+        QVERIFY(frame.PreviewBar()->PicturePath() != lastOfPageOne);
+        QTRY_VERIFY(!viewer->DrawnSize().isEmpty());
+        Shoot(7, QStringLiteral("page-down"));
+        PressKey(viewer, Qt::Key_Escape);
+        QVERIFY(!viewer->FullScreenOn());
+
+        QTRY_VERIFY(frame.Action(32884)->isEnabled());
+        frame.Action(32884)->trigger();
+        QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+        const QString uri =
+            QUrl::fromLocalFile(QString::fromStdString(WallpaperBitmapFile().string())).toString(QUrl::FullyEncoded);
+        const QStringList calls = desktop.Calls();
+        QVERIFY2(calls.contains(Gsettings("set", "picture-uri", QStringLiteral("'%1'").arg(uri))),
+                 qPrintable(calls.join(QLatin1Char('\n'))));
+        QVERIFY(calls.contains(Gsettings("set", "picture-options", "'centered'")));
+        QVERIFY(std::filesystem::file_size(WallpaperBitmapFile()) > 0);
+        Shoot(8, QStringLiteral("wallpaper"));
+
+        frame.MainTabs()->setCurrentIndex(2);
+        Shoot(9, QStringLiteral("report"));
+        frame.ReportView()->findChild<QPushButton*>(QStringLiteral("c1140"))->click();
+        QVERIFY(!f.openedUrls.empty());
+        const QUrl report = f.openedUrls.back();
+        QVERIFY(report.isLocalFile() && QFile::exists(report.toLocalFile()));
+        // The report as the newcomer's browser would show it.
+        QTextBrowser browser;
+        browser.setSource(report);
+        browser.setGeometry(frame.geometry().adjusted(60, 60, -60, -60));
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        Shoot(10, QStringLiteral("error-log"));
+    }
+};
+
+QTEST_MAIN(WalkthroughTest)
+#include "walkthrough_test.moc"
