@@ -9,7 +9,7 @@
 //   event loop's lateness meanwhile (p99 < 50 ms);
 // - a 500-thumbnail page scrolled step by step: each frame's time (none over 50 ms) and the event loop's
 //   lateness.
-// With "--scroll" only the last but one is measured. Run it under a display for real frames:
+// With "--scroll" only the first page and the scrolling are measured. Under a display, for real frames:
 //   xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb build/bench/bench_picture_views
 // The files are made in $TMPDIR (or /tmp) and removed at the end.
 #include <algorithm>
@@ -218,9 +218,9 @@ void MeasureLiveAdds(CMainFrame& frame, CThumbView& view, CSysOptions& options)
     Report("event loop lateness maximum", Milliseconds(probe.Maximum()), "ms", "-");
 }
 
-// Scrolls the first page, its 500 stored thumbnails shown, a wheel step at a time from top to bottom and
-// back. A frame is the scroll with its repaint on screen; between frames the event loop runs as long as a
-// 60 Hz display leaves it, with the probe watching.
+// Scrolls the first page, its 500 stored thumbnails shown, a row at a time (an arrow key's step) from top
+// to bottom and back. A frame is the scroll with its repaint on screen; between frames the event loop
+// runs as long as a 60 Hz display leaves it, with the probe watching.
 void MeasureScrolling(CThumbView& view, CPictureBase& pictures)
 {
     view.SetDetail(false);
@@ -229,7 +229,7 @@ void MeasureScrolling(CThumbView& view, CPictureBase& pictures)
     const bool loaded = WaitFor([&] { return AllThumbnails(view); }, 10'000);
     QListView& list = *view.List()->IconList();
     QScrollBar& bar = *list.verticalScrollBar();
-    const int step = std::max(1, bar.singleStep() * 3);
+    const int step = std::max(1, bar.singleStep());
     std::vector<int> values;
     for (int value = bar.minimum(); value <= bar.maximum(); value += step)
         values.push_back(value);
