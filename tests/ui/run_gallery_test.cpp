@@ -36,6 +36,9 @@
 namespace
 {
 constexpr int kRunDeadline = 120'000;
+// Thumbnails are made 10 pixels within the views' default 100 x 90 cells.
+constexpr int kThumbnailWidth = 90;
+constexpr int kThumbnailHeight = 80;
 
 // The generated gallery, three page levels deep, served by nginx.
 struct NginxGallery
@@ -219,7 +222,8 @@ private slots:
                 ++decodable;
                 QTRY_VERIFY2(model.HasThumbnail(row), std::string(FieldText(picture.fileName)).c_str());
                 const QImage thumbnail = model.index(row, 0).data(PicturePageModel::ThumbnailRole).value<QImage>();
-                const PictureSize size = ThumbnailSize(decoded.fullWidth, decoded.fullHeight, 90, 80);
+                const PictureSize size =
+                    ThumbnailSize(decoded.fullWidth, decoded.fullHeight, kThumbnailWidth, kThumbnailHeight);
                 QCOMPARE(thumbnail.size(), QSize(size.width, size.height));
                 QVERIFY(thumbnail != PicturePageModel::Badge(picture.type));
             }
