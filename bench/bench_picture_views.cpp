@@ -6,8 +6,11 @@
 // - each sort key with the page shown again (≤ 500 ms);
 // - memory after 1,000 page flips (< 5 MB more) and per picture of a page;
 // - 10,000 live adds from 50 threads with "Auto select new picture" on (≥ 500 per second), with the
-//   lateness of a 10 ms timer on the GUI thread meanwhile (p99 < 50 ms);
-// - painting a 500-thumbnail page while it scrolls (no frame over 50 ms).
+//   event loop's lateness meanwhile (p99 < 50 ms);
+// - a 500-thumbnail page scrolled step by step: each frame's time (none over 50 ms) and the event loop's
+//   lateness.
+// With "--scroll" only the first page and the scrolling are measured. Under a display, for real frames:
+//   xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb build/bench/bench_picture_views
 // The files are made in $TMPDIR (or /tmp) and removed at the end.
 #include <algorithm>
 #include <atomic>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -23,12 +27,12 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include "bench/synthetic_project.h"
 #include "model/sys_options.h"
 #include "picture/bgra_bitmap.h"
 #include "platform/text_field.h"
+#include "tests/support/event_loop_probe.h"
 #include "ui/frame_services.h"
 #include "ui/main_frame.h"
 #include "ui/picture_page_model.h"
@@ -44,6 +48,11 @@ constexpr int kPerPage = 500;
 double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Milliseconds(std::chrono::microseconds duration)
+{
+    return static_cast<double>(duration.count()) / 1000.0;
 }
 
 void Report(const char* what, double value, const char* unit, const char* target)
@@ -82,39 +91,6 @@ bool AllThumbnails(const CThumbView& view)
     }
     return true;
 }
-
-// A 10 ms timer on the GUI thread recording how late each tick comes.
-class EventLoopProbe
-{
-public:
-    void Start()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        last_ = Clock::now();
-        timer_.start();
-    }
-    void Stop() { timer_.stop(); }
-    [[nodiscard]] double Percentile(double fraction)
-    {
-        if (lateness_.empty())
-            return 0;
-        std::sort(lateness_.begin(), lateness_.end());
-        return lateness_[static_cast<std::size_t>(fraction * static_cast<double>(lateness_.size() - 1))];
-    }
-
-private:
-    void Tick()
-    {
-        const auto now = Clock::now();
-        lateness_.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - last_).count() - 10));
-        last_ = now;
-    }
-
-    QTimer timer_;
-    Clock::time_point last_;
-    std::vector<double> lateness_;
-};
 
 // Stored thumbnails for the first `count` pictures of the list's order, as a crawl would have left them.
 void StoreThumbnails(CPictureBase& pictures, std::size_t first, std::size_t count)
@@ -238,31 +214,55 @@ void MeasureLiveAdds(CMainFrame& frame, CThumbView& view, CSysOptions& options)
                 kThreads, failed.load(), static_cast<long long>(view.PictureCount()),
                 static_cast<long long>(view.CurrentPage()), static_cast<long long>(view.PageCount()));
     Report("live adds per second", kThreads * kEach / seconds, "/s", ">= 500 /s");
-    Report("event loop lateness p99 during the adds", probe.Percentile(0.99), "ms", "< 50 ms");
-    Report("event loop lateness maximum", probe.Percentile(1.0), "ms", "-");
+    Report("event loop lateness p99 during the adds", Milliseconds(probe.Percentile(0.99)), "ms", "< 50 ms");
+    Report("event loop lateness maximum", Milliseconds(probe.Maximum()), "ms", "-");
 }
 
-void MeasureScrolling(CThumbView& view)
+// Scrolls the first page, its 500 stored thumbnails shown, a row at a time (an arrow key's step) from top
+// to bottom and back. A frame is the scroll with its repaint on screen; between frames the event loop
+// runs as long as a 60 Hz display leaves it, with the probe watching.
+void MeasureScrolling(CThumbView& view, CPictureBase& pictures)
 {
     view.SetDetail(false);
+    StoreThumbnails(pictures, 0, kPerPage);
     view.ShowPage(CThumbView::kFirstPage);
-    WaitFor([&] { return AllThumbnails(view); }, 5000);
+    const bool loaded = WaitFor([&] { return AllThumbnails(view); }, 10'000);
     QListView& list = *view.List()->IconList();
     QScrollBar& bar = *list.verticalScrollBar();
-    double worst = 0;
-    for (int value = bar.minimum(); value <= bar.maximum(); value += std::max(1, bar.singleStep() * 3))
+    const int step = std::max(1, bar.singleStep());
+    std::vector<int> values;
+    for (int value = bar.minimum(); value <= bar.maximum(); value += step)
+        values.push_back(value);
+    values.insert(values.end(), values.rbegin(), values.rend());
+
+    std::vector<double> frames;
+    EventLoopProbe probe;
+    probe.Start();
+    for (int value : values)
     {
-        bar.setValue(value);
         const auto start = Clock::now();
+        bar.setValue(value);
         list.viewport()->repaint();
-        worst = std::max(worst, MillisecondsSince(start));
+        frames.push_back(MillisecondsSince(start));
+        const auto frameEnd = Clock::now();
+        WaitFor([&] { return MillisecondsSince(frameEnd) >= 16; }, 100);
     }
-    Report("slowest repaint while scrolling a 500-thumbnail page", worst, "ms", "<= 50 ms");
+    probe.Stop();
+    std::sort(frames.begin(), frames.end());
+    std::printf("scrolling: %d items %s, %zu frames of %d px over %d px, viewport %dx%d\n", view.Model()->Count(),
+                loaded ? "with their thumbnails" : "(NOT all thumbnails loaded)", frames.size(), step,
+                bar.maximum() - bar.minimum(), list.viewport()->width(), list.viewport()->height());
+    Report("  slowest frame", frames.back(), "ms", "<= 50 ms");
+    Report("  frame p99", frames[(frames.size() * 99 + 99) / 100 - 1], "ms", "-");
+    Report("  frame median", frames[frames.size() / 2], "ms", "-");
+    Report("  event loop lateness p99 while scrolling", Milliseconds(probe.Percentile(0.99)), "ms", "< 50 ms");
+    Report("  event loop lateness maximum while scrolling", Milliseconds(probe.Maximum()), "ms", "-");
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    const bool scrollOnly = argc > 1 && std::string_view(argv[1]) == "--scroll";
     const char* tmp = std::getenv("TMPDIR");
     const auto folder =
         std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / ("fotorake-bench-views-" + std::to_string(::getpid()));
@@ -295,11 +295,15 @@ int main(int argc, char* argv[])
             std::printf("%zu pictures, %lld per page\n", pictures.PictureList().Size(),
                         static_cast<long long>(view.PerPage()));
             Report("first page after the database is open", MillisecondsSince(start), "ms", "<= 300 ms");
-            MeasurePaging(view, pictures);
-            MeasureSorting(view);
-            MeasureFlips(view, pictures);
-            MeasureScrolling(view);
-            MeasureLiveAdds(frame, view, options);
+            if (!scrollOnly)
+            {
+                MeasurePaging(view, pictures);
+                MeasureSorting(view);
+                MeasureFlips(view, pictures);
+            }
+            MeasureScrolling(view, pictures);
+            if (!scrollOnly)
+                MeasureLiveAdds(frame, view, options);
             status = 0;
         }
         else

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,6 +14,11 @@
 #include <QTreeWidget>
 
 #include "model/picture_folder.h"
+#include "model/sort_key.h"
+#include "picture/picture_decoder.h"
+#include "picture/thumbnail_size.h"
+#include "platform/stored_name.h"
+#include "platform/text_field.h"
 #include "tests/e2e/gallery_site.h"
 #include "tests/support/nginx_process.h"
 #include "tests/support/temp_dir.h"
@@ -17,12 +26,19 @@
 #include "ui/docking_wnd.h"
 #include "ui/main_frame.h"
 #include "ui/monitor_view.h"
+#include "ui/picture_page_model.h"
 #include "ui/report_view.h"
 #include "ui/state_tree_ctrl.h"
+#include "ui/thumb_view.h"
+#include "ui/x_header_ctrl.h"
+#include "ui/x_list_ctrl.h"
 
 namespace
 {
 constexpr int kRunDeadline = 120'000;
+// Thumbnails are made 10 pixels within the views' default 100 x 90 cells.
+constexpr int kThumbnailWidth = 90;
+constexpr int kThumbnailHeight = 80;
 
 // The generated gallery, three page levels deep, served by nginx.
 struct NginxGallery
@@ -35,6 +51,36 @@ struct NginxGallery
 QString Text(int number)
 {
     return QString::number(number);
+}
+
+// The gallery's task, made with the wizard in the new project: its pages within the site, the other
+// host's page left alone. The task's item.
+QTreeWidgetItem* AddGalleryTask(CMainFrame& frame, const NginxGallery& gallery)
+{
+    const QString address = QString::fromStdString(gallery.nginx.Url("/index.html"));
+    WhenModal(
+        [&address](QWidget* wizard)
+        {
+            wizard->findChild<QPlainTextEdit*>(QStringLiteral("c1038"))->setPlainText(address);
+            // Pages within the site, on the second page.
+            auto* pages = wizard->findChild<QTreeWidget*>();
+            pages->setCurrentItem(pages->topLevelItem(1));
+            wizard->findChild<QAbstractButton*>(QStringLiteral("c1053"))->click();
+            wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
+        });
+    frame.Action(32821)->trigger();
+    return frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
+}
+
+// Start, which first asks where the new project goes: "Gallery.FRP" in the fixture's folder. Its path.
+QString StartSavingProject(FrameFixture& f)
+{
+    const QString file = QString::fromStdString((f.dir / "Gallery.FRP").string());
+    f.saveFiles = {file};
+    QApplication::processEvents();
+    if (f.frame->Action(32800)->isEnabled())
+        f.frame->Action(32800)->trigger();
+    return file;
 }
 } // namespace
 
@@ -64,26 +110,10 @@ private slots:
         CMainFrame& frame = f.Start();
         QVERIFY(f.session.ProjectPath().empty());
 
-        const QString address = QString::fromStdString(gallery.nginx.Url("/index.html"));
-        WhenModal(
-            [&address](QWidget* wizard)
-            {
-                wizard->findChild<QPlainTextEdit*>(QStringLiteral("c1038"))->setPlainText(address);
-                // Pages within the site, on the second page: the other host's page is left alone.
-                auto* pages = wizard->findChild<QTreeWidget*>();
-                pages->setCurrentItem(pages->topLevelItem(1));
-                wizard->findChild<QAbstractButton*>(QStringLiteral("c1053"))->click();
-                wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
-            });
-        frame.Action(32821)->trigger();
-        QTreeWidgetItem* task = frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
+        QTreeWidgetItem* task = AddGalleryTask(frame, gallery);
         QVERIFY(task != nullptr);
 
-        const QString file = QString::fromStdString((f.dir / "Gallery.FRP").string());
-        f.saveFiles = {file};
-        QApplication::processEvents();
-        QVERIFY(frame.Action(32800)->isEnabled());
-        frame.Action(32800)->trigger();
+        const QString file = StartSavingProject(f);
         QCOMPARE(f.saveProposals.size(), qsizetype{1});
         QCOMPARE(QString::fromStdString(f.session.ProjectPath().string()), file);
         QVERIFY(frame.Running());
@@ -143,6 +173,114 @@ private slots:
         const auto pictureFolder = f.session.PictureFolder();
         QVERIFY(!std::filesystem::exists(pictureFolder / kPauseVisitedFile));
         QVERIFY(!std::filesystem::exists(pictureFolder / kPauseQueueFile));
+    }
+
+    void AfterARunThePictureViewsShowTheGallery()
+    {
+        NginxGallery gallery;
+        FrameFixture f;
+        f.options.threads = 5;
+        CMainFrame& frame = f.Start();
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(AddGalleryTask(frame, gallery) != nullptr);
+        StartSavingProject(f);
+        QVERIFY(frame.Running());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+
+        // The project's pictures as its database file holds them.
+        const std::filesystem::path folder = f.session.PictureFolder();
+        CPictureBase stored;
+        QCOMPARE(stored.OpenPictureBase(folder / kPictureDatabaseFile), 1);
+        const std::vector<_PictureInfo> records = stored.Pictures();
+        QCOMPARE(records.size(), gallery.site.Expect(-1).storedContents.size());
+
+        CStateTreeCtrl& tree = *frame.ProjectWindow()->TaskTree();
+        tree.setCurrentItem(tree.topLevelItem(0));
+        CThumbView& view = *frame.ThumbView();
+        frame.MainTabs()->setCurrentWidget(&view);
+        QTRY_COMPARE(view.PictureCount(), static_cast<std::int64_t>(records.size()));
+
+        // Each picture the kit decodes shows its own thumbnail, sized from the picture, not its type's badge.
+        const PicturePageModel& model = *view.Model();
+        PictureDecoder decoder;
+        int decodable = 0;
+        std::int32_t largest = 0;
+        for (std::int64_t page = 1; page <= view.PageCount(); ++page)
+        {
+            QVERIFY(view.ShowPage(CThumbView::kGoToPage, page) || page == view.CurrentPage());
+            for (int row = 0; row < model.Count(); ++row)
+            {
+                const _PictureInfo& picture = model.Picture(row);
+                largest = std::max(largest, picture.size);
+                const auto file = StoredNameToPath(folder, FieldText(picture.savedName));
+                QVERIFY(file.has_value());
+                DecodedPicture decoded;
+                if (decoder.DecodeFile(*file, {}, decoded) != DecodeResult::Ok)
+                    continue;
+                ++decodable;
+                QTRY_VERIFY2(model.HasThumbnail(row), std::string(FieldText(picture.fileName)).c_str());
+                const QImage thumbnail = model.index(row, 0).data(PicturePageModel::ThumbnailRole).value<QImage>();
+                const PictureSize size =
+                    ThumbnailSize(decoded.fullWidth, decoded.fullHeight, kThumbnailWidth, kThumbnailHeight);
+                QCOMPARE(thumbnail.size(), QSize(size.width, size.height));
+                QVERIFY(thumbnail != PicturePageModel::Badge(picture.type));
+            }
+        }
+        // Every kind the gallery serves is one the kit reads.
+        QCOMPARE(decodable, static_cast<int>(records.size()));
+
+        // By size, then a click on the size column turns it round: the largest picture comes first.
+        frame.Action(32836)->trigger();
+        frame.Action(32874)->trigger();
+        CXHeaderCtrl& header = *view.List()->Header();
+        QTRY_COMPARE(view.SortKey(), static_cast<int>(kSortSize));
+        QTest::mouseClick(
+            header.viewport(), Qt::LeftButton, {},
+            QPoint(header.sectionViewportPosition(PicturePageModel::kSizeColumn) + 5, header.height() / 2));
+        QTRY_VERIFY(!header.Ascending());
+        QTRY_COMPARE(model.Picture(0).size, largest);
+        QCOMPARE(view.CurrentPage(), std::int64_t{1});
+        for (int row = 1; row < model.Count(); ++row)
+            QVERIFY(model.Picture(row - 1).size >= model.Picture(row).size);
+
+        // "URL include:" with the address of one page: the pictures found there, and no others.
+        const GallerySite::Page& page = gallery.site.Pages().at(1);
+        const QString address = QString::fromStdString(gallery.nginx.Url(page.path));
+        WhenModal(
+            [&address](QWidget* dialog)
+            {
+                dialog->findChild<QLineEdit*>(QStringLiteral("SearchUrl"))->setText(address);
+                qobject_cast<QDialog*>(dialog)->accept();
+            });
+        frame.Action(32827)->trigger();
+        QCOMPARE(frame.MainTabs()->currentWidget(), static_cast<QWidget*>(frame.SearchPictureView()));
+        std::set<std::string> onThePage;
+        std::set<std::string> onThisPageAlone;
+        for (const std::string& link : page.links)
+        {
+            const auto file = gallery.site.Root() / link.substr(1);
+            if (!link.ends_with(".html") && std::filesystem::is_regular_file(file))
+            {
+                onThePage.insert(ReadFileBytes(file));
+                if (link.starts_with("/img/"))
+                    onThisPageAlone.insert(ReadFileBytes(file));
+            }
+        }
+        QVERIFY(onThisPageAlone.size() >= 3);
+        const PicturePageModel& found = *frame.SearchPictureView()->Model();
+        std::set<std::string> foundContents;
+        for (int row = 0; row < found.Count(); ++row)
+        {
+            const _PictureInfo& picture = found.Picture(row);
+            QCOMPARE(QString::fromStdString(picture.referrer), address);
+            const std::string bytes = ReadFileBytes(*StoredNameToPath(folder, FieldText(picture.savedName)));
+            QVERIFY2(onThePage.contains(bytes), std::string(FieldText(picture.fileName)).c_str());
+            foundContents.insert(bytes);
+        }
+        for (const std::string& bytes : onThisPageAlone)
+            QVERIFY(foundContents.contains(bytes));
     }
 };
 
