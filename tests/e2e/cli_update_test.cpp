@@ -49,8 +49,10 @@ std::multiset<std::string> PicturePathsAskedFrom(const HttpTestServer& server, s
     const std::vector<RecordedRequest> requests = server.Requests();
     for (std::size_t i = first; i < requests.size(); ++i)
     {
-        if (!requests[i].Path().ends_with(".html"))
-            paths.insert(requests[i].Path());
+        // Pages and the host's robots.txt are asked for on every run.
+        const std::string path = requests[i].Path();
+        if (!path.ends_with(".html") && path != "/robots.txt")
+            paths.insert(path);
     }
     return paths;
 }

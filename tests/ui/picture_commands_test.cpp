@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -20,25 +22,11 @@
 
 namespace
 {
-// A frame over a saved project of one task with `count` pictures, their files in the picture folder.
-struct Library
+struct Library : PictureLibrary
 {
-    FrameFixture f;
-    CMainFrame* frame = nullptr;
-    CThumbView* view = nullptr;
-    std::int32_t taskId = 0;
-    std::vector<_PictureInfo> pictures;
-
     explicit Library(int count, std::int64_t perPage = 24)
+        : PictureLibrary({"Commands.FRP", count, perPage, true, false})
     {
-        f.options.picturesPerPage = perPage;
-        const auto file = f.MakeProject("Commands.FRP", {QStringLiteral("Harbour")});
-        frame = &f.Start(QString::fromStdString(file.string()));
-        taskId = static_cast<std::int32_t>(f.session.Project().Records()[1].id);
-        pictures = AddTestPictures(f.pictures, f.session.PictureFolder(), count, taskId, true);
-        view = frame->ThumbView();
-        view->SelectTask(0, true);
-        QApplication::processEvents();
     }
 
     void Trigger(int command) const
@@ -247,6 +235,26 @@ private slots:
         QCOMPARE(ShownMenu(*library.frame, *library.view), QStringList{QStringLiteral("menu356")} + common);
         QCOMPARE(ShownMenu(*library.frame, *library.frame->SearchPictureView()),
                  QStringList{QStringLiteral("menu358")} + common + QStringList{QStringLiteral("Show in &browser")});
+    }
+
+    void PropertiesEditTheCurrentPicturesNotes()
+    {
+        Library library(3);
+        library.view->List()->SelectRow(2);
+        const std::uint32_t id = *library.view->CurrentPictureId();
+        QString caption;
+        WhenModal(
+            [&caption](QWidget* modal)
+            {
+                caption = modal->windowTitle();
+                auto* notes = modal->findChild<QPlainTextEdit*>(QStringLiteral("c1119"));
+                notes->setPlainText(QStringLiteral("harbour at dusk"));
+                qobject_cast<QDialog*>(modal)->accept();
+            });
+        library.Trigger(32849);
+        QCOMPARE(caption, QStringLiteral("Properties for "));
+        QCOMPARE(FieldText(library.Stored(id)->notes), std::string_view("harbour at dusk"));
+        QCOMPARE(FieldText(library.view->Model()->Picture(2).notes), std::string_view("harbour at dusk"));
     }
 
     void ShowInBrowserMovesThePicturesView()

@@ -2,11 +2,17 @@
 
 #include <fstream>
 
+#include <QApplication>
+#include <QTest>
+
+#include "model/picture_folder.h"
 #include "model/stored_picture_type.h"
 #include "picture/image_info.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "tests/support/test_pictures.h"
+#include "ui/main_frame.h"
+#include "ui/thumb_view.h"
 
 _PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path& pictureFolder,
                             const TestPictureSpec& spec, int number)
@@ -55,4 +61,30 @@ std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::fil
         added.push_back(AddTestPicture(pictures, pictureFolder, spec, number));
     }
     return added;
+}
+
+PictureLibrary::PictureLibrary(const Shape& shape)
+{
+    f.options.picturesPerPage = shape.perPage;
+    const auto file = f.MakeProject(shape.projectFile, {QStringLiteral("Harbour")});
+    frame = &f.Start(QString::fromStdString(file.string()));
+    taskId = static_cast<std::int32_t>(f.session.Project().Records()[1].id);
+    pictures = AddTestPictures(f.pictures, f.session.PictureFolder(), shape.count, taskId, shape.withFiles);
+    view = frame->ThumbView();
+    if (shape.shown)
+    {
+        frame->resize(1000, 700);
+        frame->show();
+        static_cast<void>(QTest::qWaitForWindowExposed(frame));
+    }
+    view->SelectTask(0, true);
+    QApplication::processEvents();
+}
+
+std::vector<_PictureInfo> PictureLibrary::Reopened() const
+{
+    CPictureBase reader;
+    if (reader.OpenPictureBase(f.session.PictureFolder() / std::string(kPictureDatabaseFile)) != 1)
+        return {};
+    return reader.Pictures();
 }

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "model/picture_base.h"
+#include "tests/ui/frame_fixture.h"
+
+class CMainFrame;
+class CThumbView;
 
 // What a test picture is given; the rest comes from its bytes.
 struct TestPictureSpec
@@ -25,3 +29,26 @@ _PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path&
 // count pictures numbered from 1, named "picture<n>.png".
 std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::filesystem::path& pictureFolder, int count,
                                           std::int32_t taskId = 1, bool withFiles = true);
+
+// A frame over a saved project of one task holding `count` pictures, the Pictures view showing them all.
+struct PictureLibrary
+{
+    FrameFixture f;
+    CMainFrame* frame = nullptr;
+    CThumbView* view = nullptr;
+    std::int32_t taskId = 0;
+    std::vector<_PictureInfo> pictures;
+
+    struct Shape
+    {
+        const char* projectFile;
+        int count;
+        std::int64_t perPage;
+        bool withFiles;
+        bool shown; // a window on screen, 1000 x 700
+    };
+    explicit PictureLibrary(const Shape& shape);
+
+    // The records as the database file holds them, read by a second reader.
+    [[nodiscard]] std::vector<_PictureInfo> Reopened() const;
+};

@@ -1,5 +1,4 @@
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -9,19 +8,11 @@
 #include "picture/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
+#include "tests/ui/test_files.h"
 #include "ui/picture_ex.h"
 
 namespace
 {
-QString WriteFile(const TempDir& dir, const char* name, const std::string& bytes)
-{
-    const QString path = QString::fromStdString((dir / name).string());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0)
-        return {};
-    return path;
-}
-
 QRgb PaletteRgb(int index)
 {
     return 0xFF000000u | TestPaletteColour(index);
@@ -53,7 +44,7 @@ private slots:
     void PlaysTheFramesInTurnAtNoLessThanTheirDelays()
     {
         TempDir dir;
-        const QString path = WriteFile(
+        const QString path = WriteTestFile(
             dir, "a.gif",
             MakeAnimatedGif(6, 4,
                             {{.width = 6, .height = 4, .colourIndex = 1, .delay = 5},
@@ -98,13 +89,13 @@ private slots:
         TempDir dir;
         CPictureEx player;
         QSignalSpy frames(&player, &CPictureEx::frameChanged);
-        QVERIFY(player.LoadFromFile(WriteFile(dir, "still.gif", MakeGif(5, 3).bytes)));
+        QVERIFY(player.LoadFromFile(WriteTestFile(dir, "still.gif", MakeGif(5, 3).bytes)));
         QVERIFY(player.Draw());
         QVERIFY(!player.Running());
         QCOMPARE(frames.count(), 1);
         QCOMPARE(player.Surface().pixel(0, 0), PaletteRgb(TestPaletteIndex(0, 0, 16)));
 
-        QVERIFY(!player.LoadFromFile(WriteFile(dir, "photo.png", MakePng(4, 4, 2, 8).bytes)));
+        QVERIFY(!player.LoadFromFile(WriteTestFile(dir, "photo.png", MakePng(4, 4, 2, 8).bytes)));
         QVERIFY(!player.Loaded());
         QVERIFY(!player.LoadFromFile(QString::fromStdString((dir / "missing.gif").string())));
     }

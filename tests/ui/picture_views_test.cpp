@@ -24,27 +24,11 @@
 
 namespace
 {
-// A shown frame over a saved project of one task holding `count` pictures.
-struct Library
+struct Library : PictureLibrary
 {
-    FrameFixture f;
-    CMainFrame* frame = nullptr;
-    CThumbView* view = nullptr;
-    std::int32_t taskId = 0;
-    std::vector<_PictureInfo> pictures;
-
     explicit Library(int count, std::int64_t perPage = 24, bool withFiles = false)
+        : PictureLibrary({"Views.FRP", count, perPage, withFiles, true})
     {
-        f.options.picturesPerPage = perPage;
-        const auto file = f.MakeProject("Views.FRP", {QStringLiteral("Harbour")});
-        frame = &f.Start(QString::fromStdString(file.string()));
-        taskId = static_cast<std::int32_t>(f.session.Project().Records()[1].id);
-        pictures = AddTestPictures(f.pictures, f.session.PictureFolder(), count, taskId, withFiles);
-        view = frame->ThumbView();
-        frame->resize(1000, 700);
-        frame->show();
-        static_cast<void>(QTest::qWaitForWindowExposed(frame));
-        view->SelectTask(0, true);
     }
 
     [[nodiscard]] QAbstractItemView* Active() const { return view->List()->ActiveView(); }
@@ -52,14 +36,6 @@ struct Library
     {
         QVERIFY2(!area.isEmpty(), qPrintable(QStringLiteral("no area on row %1").arg(row)));
         QTest::mouseClick(Active()->viewport(), Qt::LeftButton, modifiers, area.center());
-    }
-    // The records as the database file holds them, read by a second reader.
-    [[nodiscard]] std::vector<_PictureInfo> Reopened() const
-    {
-        CPictureBase reader;
-        if (reader.OpenPictureBase(f.session.PictureFolder() / std::string(kPictureDatabaseFile)) != 1)
-            return {};
-        return reader.Pictures();
     }
     [[nodiscard]] std::uint8_t StoredState(std::uint32_t id) const
     {

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -7,21 +6,13 @@
 #include "picture/thumb_bmp.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
+#include "tests/ui/test_files.h"
 #include "ui/full_screen.h"
 #include "ui/preview_bar.h"
 #include "ui/preview_fit.h"
 
 namespace
 {
-QString WriteFile(const TempDir& dir, const char* name, const std::string& bytes)
-{
-    const QString path = QString::fromStdString((dir / name).string());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0)
-        return {};
-    return path;
-}
-
 QSize SizeOf(const BgraBitmap* bitmap)
 {
     return bitmap != nullptr ? QSize(bitmap->Width(), bitmap->Height()) : QSize();
@@ -64,7 +55,7 @@ private slots:
     {
         TempDir dir;
         const TestPicture picture = MakePng(1600, 1200, 2, 8);
-        const QString path = WriteFile(dir, "big.png", picture.bytes);
+        const QString path = WriteTestFile(dir, "big.png", picture.bytes);
         CPreviewBar pane;
         pane.resize(200, 300);
         CThumbBmp thumbnail;
@@ -93,8 +84,8 @@ private slots:
     void ANewerPictureDropsTheOlderResult()
     {
         TempDir dir;
-        const QString big = WriteFile(dir, "big.png", MakePng(1200, 900, 2, 8).bytes);
-        const QString small = WriteFile(dir, "small.png", MakePng(30, 20, 2, 8).bytes);
+        const QString big = WriteTestFile(dir, "big.png", MakePng(1200, 900, 2, 8).bytes);
+        const QString small = WriteTestFile(dir, "small.png", MakePng(30, 20, 2, 8).bytes);
         CPreviewBar pane;
         pane.resize(200, 300);
         QSignalSpy shown(&pane, &CPreviewBar::shownPictureChanged);
@@ -119,12 +110,12 @@ private slots:
         const std::string gif = MakeAnimatedGif(4, 4, {{.width = 4, .height = 4}, {.width = 2, .height = 2}});
         CPreviewBar pane;
         pane.resize(200, 300);
-        pane.ShowPicture(WriteFile(dir, "anim.gif", gif), nullptr);
+        pane.ShowPicture(WriteTestFile(dir, "anim.gif", gif), nullptr);
         QVERIFY(pane.GifShown());
         QVERIFY(pane.Player().Running());
         QVERIFY(!pane.StillShown());
 
-        pane.ShowPicture(WriteFile(dir, "photo.GIF", gif), nullptr);
+        pane.ShowPicture(WriteTestFile(dir, "photo.GIF", gif), nullptr);
         QVERIFY(!pane.GifShown());
         QVERIFY(!pane.Player().Loaded());
         Settle(pane);
@@ -132,11 +123,11 @@ private slots:
         QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(4, 4));
 
         // A ".gif" that is no GIF is tried as a still picture; one nothing can read leaves the pane empty.
-        pane.ShowPicture(WriteFile(dir, "png.gif", MakePng(6, 5, 2, 8).bytes), nullptr);
+        pane.ShowPicture(WriteTestFile(dir, "png.gif", MakePng(6, 5, 2, 8).bytes), nullptr);
         Settle(pane);
         QVERIFY(!pane.GifShown());
         QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(6, 5));
-        pane.ShowPicture(WriteFile(dir, "junk.jpg", "not a picture"), nullptr);
+        pane.ShowPicture(WriteTestFile(dir, "junk.jpg", "not a picture"), nullptr);
         Settle(pane);
         QVERIFY(!pane.StillShown());
         QVERIFY(pane.HasPicture());
@@ -150,7 +141,7 @@ private slots:
         pane.show();
         CFullScreen viewer({[] { return QSize(1024, 768); }, {}, {}, nullptr}, nullptr);
         pane.AttachViewer(&viewer);
-        pane.ShowPicture(WriteFile(dir, "p.png", MakePng(300, 200, 2, 8).bytes), nullptr);
+        pane.ShowPicture(WriteTestFile(dir, "p.png", MakePng(300, 200, 2, 8).bytes), nullptr);
         Settle(pane);
         QTest::mouseDClick(&pane, Qt::LeftButton, {}, QPoint(100, 150));
         QVERIFY(viewer.FullScreenOn());
@@ -165,7 +156,7 @@ private slots:
         BoxResize(next.expected, 80, 40, thumbnail.bitmap);
         thumbnail.fullWidth = 2400;
         thumbnail.fullHeight = 1200;
-        pane.ShowPicture(WriteFile(dir, "next.png", next.bytes), &thumbnail);
+        pane.ShowPicture(WriteTestFile(dir, "next.png", next.bytes), &thumbnail);
         QCOMPARE(viewer.DrawnSize(), QSize(2000, 1000));
         Settle(pane);
         QCOMPARE(SizeOf(pane.FullPicture().get()), QSize(2400, 1200));

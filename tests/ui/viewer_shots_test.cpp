@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -9,6 +8,7 @@
 
 #include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
+#include "tests/ui/test_files.h"
 #include "ui/full_screen.h"
 #include "ui/main_frame.h"
 #include "ui/preview_bar.h"
@@ -25,15 +25,6 @@ void Shoot(QWidget* window, const QString& screen)
     const QPixmap shot = window->screen()->grabWindow(window->winId());
     QVERIFY(!shot.isNull());
     QVERIFY(shot.save(folder + QStringLiteral("/18-") + screen + QStringLiteral(".png")));
-}
-
-QString WriteFile(const TempDir& dir, const char* name, const std::string& bytes)
-{
-    const QString path = QString::fromStdString((dir / name).string());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0)
-        return {};
-    return path;
 }
 
 void ShowInPane(CMainFrame& frame, const QString& path)
@@ -55,7 +46,7 @@ private slots:
         CMainFrame& frame = f.Start();
         frame.showNormal();
         frame.resize(1000, 700);
-        ShowInPane(frame, WriteFile(f.dir, "landscape.png", MakePng(3000, 1000, 2, 8).bytes));
+        ShowInPane(frame, WriteTestFile(f.dir, "landscape.png", MakePng(3000, 1000, 2, 8).bytes));
         Shoot(&frame, QStringLiteral("preview-dock"));
 
         frame.Action(32842)->trigger();
@@ -84,7 +75,7 @@ private slots:
 
         ShowInPane(
             frame,
-            WriteFile(
+            WriteTestFile(
                 f.dir, "animation.gif",
                 MakeAnimatedGif(
                     120, 90,

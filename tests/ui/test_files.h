@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+#include <QString>
+
+class TempDir;
+
+// Writes bytes to a file in the test's folder and gives its path; empty when it could not be written.
+[[nodiscard]] QString WriteTestFile(const TempDir& dir, const char* name, const std::string& bytes);
