@@ -6,8 +6,8 @@
 
 #include "analysis/character_references.h"
 #include "analysis/offered_urls.h"
-#include "engine/url_class.h"
 #include "platform/text_field.h"
+#include "platform/url_class.h"
 
 namespace
 {

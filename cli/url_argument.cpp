@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/url_parser.h"
-#include "engine/url_splitter.h"
+#include "platform/url_splitter.h"
 
 namespace
 {

@@ -16,12 +16,12 @@
 #include "engine/run_counters.h"
 #include "engine/run_observer.h"
 #include "engine/run_picture_record.h"
-#include "engine/url_class.h"
-#include "engine/url_splitter.h"
 #include "model/incoming_pictures.h"
 #include "model/stored_picture_type.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
+#include "platform/url_class.h"
+#include "platform/url_splitter.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/url_class.h"
+#include "platform/url_class.h"
 
 namespace
 {

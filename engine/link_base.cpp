@@ -9,9 +9,9 @@
 #include "engine/link_digest.h"
 #include "engine/pause_entry.h"
 #include "engine/pause_load_progress.h"
-#include "engine/url_class.h"
 #include "platform/durable_file.h"
 #include "platform/md5.h"
+#include "platform/url_class.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/url_class.h"
 #include "platform/text_field.h"
+#include "platform/url_class.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/url_splitter.h"
+#include "platform/url_splitter.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/entry_url.h"
-#include "engine/path_part.h"
-#include "engine/url_class.h"
 #include "engine/url_parser.h"
+#include "platform/path_part.h"
+#include "platform/url_class.h"
 
 namespace
 {

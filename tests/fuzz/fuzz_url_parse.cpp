@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/entry_url.h"
-#include "engine/path_part.h"
-#include "engine/url_class.h"
 #include "engine/url_parser.h"
+#include "platform/path_part.h"
+#include "platform/url_class.h"
 
 // Every link text a page can hold reaches these functions: none may crash, and what they yield must
 // keep the limits that the scope rules and the transfer rely on.

@@ -1,4 +1,4 @@
-#include "engine/url_splitter.h"
+#include "platform/url_splitter.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "engine/path_part.h"
+#include "platform/path_part.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "engine/url_class.h"
+#include "platform/url_class.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-#include "engine/path_part.h"
-#include "engine/url_splitter.h"
+#include "platform/path_part.h"
+#include "platform/url_splitter.h"
 
 namespace
 {
