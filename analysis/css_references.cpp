@@ -2,13 +2,10 @@
 
 #include <cstdint>
 
+#include "analysis/html_space.h"
+
 namespace
 {
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -77,7 +74,7 @@ void ReadEscape(std::string_view css, std::size_t& pos, std::string& into)
         std::uint32_t codePoint = 0;
         for (int digits = 0; digits < 6 && pos < css.size() && HexValue(css[pos]) >= 0; ++digits)
             codePoint = codePoint * 16 + static_cast<std::uint32_t>(HexValue(css[pos++]));
-        if (pos < css.size() && IsSpace(css[pos]))
+        if (pos < css.size() && IsHtmlSpace(css[pos]))
             ++pos;
         AppendUtf8(into, codePoint);
         return;
@@ -104,19 +101,10 @@ std::string ReadString(std::string_view css, std::size_t& pos)
     return text;
 }
 
-std::string_view TrimSpace(std::string_view text)
-{
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The value of a url( whose parenthesis is at pos - 1; pos ends after the closing parenthesis.
 std::string ReadUrlValue(std::string_view css, std::size_t& pos)
 {
-    while (pos < css.size() && IsSpace(css[pos]))
+    while (pos < css.size() && IsHtmlSpace(css[pos]))
         ++pos;
     std::string value;
     if (pos < css.size() && (css[pos] == '"' || css[pos] == '\''))
@@ -137,7 +125,7 @@ std::string ReadUrlValue(std::string_view css, std::size_t& pos)
     }
     if (pos < css.size() && css[pos] == ')')
         ++pos;
-    return std::string(TrimSpace(value));
+    return std::string(TrimHtmlSpace(value));
 }
 } // namespace
 
@@ -164,11 +152,11 @@ void FindCssReferences(std::string_view css, std::vector<CssReference>& into)
         else if (c == '@' && MatchesIgnoringCase(css, pos + 1, "import"))
         {
             pos += 7;
-            while (pos < css.size() && IsSpace(css[pos]))
+            while (pos < css.size() && IsHtmlSpace(css[pos]))
                 ++pos;
             if (pos < css.size() && (css[pos] == '"' || css[pos] == '\''))
             {
-                std::string url(TrimSpace(ReadString(css, pos)));
+                std::string url(TrimHtmlSpace(ReadString(css, pos)));
                 if (!url.empty())
                     into.push_back({true, std::move(url)});
             }

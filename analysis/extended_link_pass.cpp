@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "analysis/character_references.h"
+#include "analysis/html_space.h"
 #include "analysis/offered_urls.h"
 #include "platform/text_field.h"
 #include "platform/url_class.h"
@@ -20,20 +21,6 @@ constexpr std::array<std::string_view, 4> kLazyPictureAttributes = {"data-src", 
 // Meta names and properties whose content is the page's picture.
 constexpr std::array<std::string_view, 5> kPictureMetaNames = {"og:image", "og:image:url", "og:image:secure_url",
                                                                "twitter:image", "twitter:image:src"};
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 char LowerAscii(char c)
 {
@@ -51,10 +38,10 @@ bool HasToken(std::string_view list, std::string_view token)
     std::size_t pos = 0;
     while (pos < list.size())
     {
-        while (pos < list.size() && IsSpace(list[pos]))
+        while (pos < list.size() && IsHtmlSpace(list[pos]))
             ++pos;
         const std::size_t start = pos;
-        while (pos < list.size() && !IsSpace(list[pos]))
+        while (pos < list.size() && !IsHtmlSpace(list[pos]))
             ++pos;
         if (pos > start && SameNameIgnoringCase(list.substr(start, pos - start), token))
             return true;
@@ -82,26 +69,26 @@ bool HasAttribute(const MarkupTag& tag, std::string_view name)
 std::string_view RefreshTarget(std::string_view content)
 {
     std::size_t pos = 0;
-    while (pos < content.size() && IsSpace(content[pos]))
+    while (pos < content.size() && IsHtmlSpace(content[pos]))
         ++pos;
     while (pos < content.size() && ((content[pos] >= '0' && content[pos] <= '9') || content[pos] == '.'))
         ++pos;
-    while (pos < content.size() && IsSpace(content[pos]))
+    while (pos < content.size() && IsHtmlSpace(content[pos]))
         ++pos;
     if (pos >= content.size() || (content[pos] != ';' && content[pos] != ','))
         return {};
     ++pos;
-    while (pos < content.size() && IsSpace(content[pos]))
+    while (pos < content.size() && IsHtmlSpace(content[pos]))
         ++pos;
     if (StartsWithIgnoringCase(content.substr(pos), "url"))
     {
         std::size_t after = pos + 3;
-        while (after < content.size() && IsSpace(content[after]))
+        while (after < content.size() && IsHtmlSpace(content[after]))
             ++after;
         if (after < content.size() && content[after] == '=')
         {
             pos = after + 1;
-            while (pos < content.size() && IsSpace(content[pos]))
+            while (pos < content.size() && IsHtmlSpace(content[pos]))
                 ++pos;
         }
     }
@@ -112,7 +99,7 @@ std::string_view RefreshTarget(std::string_view content)
         target.remove_prefix(1);
         target = target.substr(0, target.find(quote));
     }
-    return Trim(target);
+    return TrimHtmlSpace(target);
 }
 
 // An alt text that looks like a file name ("b.jpg") says nothing, as the markup scanner has it.
@@ -214,7 +201,7 @@ void ExtendedLinkPass::HandleTag(const MarkupTag& tag)
         if (SameNameIgnoringCase(name, "iframe"))
             OfferValue(AttributeValue(tag, "src"));
         else if (SameNameIgnoringCase(name, "input") &&
-                 SameNameIgnoringCase(Trim(AttributeValue(tag, "type")), "image"))
+                 SameNameIgnoringCase(TrimHtmlSpace(AttributeValue(tag, "type")), "image"))
             OfferValue(AttributeValue(tag, "src"));
         break;
     case 'f':
@@ -244,7 +231,7 @@ void ExtendedLinkPass::HandleMeta(const MarkupTag& tag)
         return;
     for (const std::string_view key : {"property", "name"})
     {
-        const std::string_view named = Trim(AttributeValue(tag, key));
+        const std::string_view named = TrimHtmlSpace(AttributeValue(tag, key));
         if (std::any_of(kPictureMetaNames.begin(), kPictureMetaNames.end(),
                         [named](std::string_view picture) { return SameNameIgnoringCase(named, picture); }))
         {
@@ -252,7 +239,7 @@ void ExtendedLinkPass::HandleMeta(const MarkupTag& tag)
             return;
         }
     }
-    if (SameNameIgnoringCase(Trim(AttributeValue(tag, "http-equiv")), "refresh"))
+    if (SameNameIgnoringCase(TrimHtmlSpace(AttributeValue(tag, "http-equiv")), "refresh"))
         OfferText(RefreshTarget(Decoded(AttributeValue(tag, "content"))));
 }
 
@@ -300,7 +287,7 @@ void ExtendedLinkPass::OfferPictureValue(std::string_view raw)
     // Most data-* values are ids and flags: only something with a dot can end in a picture extension.
     if (raw.find('.') == std::string_view::npos)
         return;
-    const std::string_view text = Trim(Decoded(raw));
+    const std::string_view text = TrimHtmlSpace(Decoded(raw));
     if (text.empty() || text.front() == '#')
         return;
     const char* url = MakeAbsoluteUrl(text);
@@ -332,7 +319,7 @@ void ExtendedLinkPass::OfferCss(std::string_view css, bool followImports)
 
 void ExtendedLinkPass::OfferText(std::string_view text)
 {
-    text = Trim(text);
+    text = TrimHtmlSpace(text);
     if (text.empty() || text.front() == '#')
         return;
     if (const char* url = MakeAbsoluteUrl(text))
@@ -356,7 +343,7 @@ bool ExtendedLinkPass::AltText(std::string& into)
     into.assign(AttributeValue(*tag, "alt"));
     if (into.find('&') != std::string::npos)
         DecodeCharacterReferences(into);
-    const std::string_view alt = Trim(into);
+    const std::string_view alt = TrimHtmlSpace(into);
     if (!IsUsefulAltText(alt))
         return false;
     into.assign(alt.substr(0, Utf8CutLength(alt, kMaxLinkText)));

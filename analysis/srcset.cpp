@@ -2,13 +2,10 @@
 
 #include <charconv>
 
+#include "analysis/html_space.h"
+
 namespace
 {
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // The number in front of a descriptor's one-letter unit; 0 when it is not a positive number.
 double DescriptorValue(std::string_view descriptor)
 {
@@ -23,10 +20,10 @@ void ReadDescriptors(std::string_view descriptors, SrcsetCandidate& candidate)
     std::size_t pos = 0;
     while (pos < descriptors.size())
     {
-        while (pos < descriptors.size() && IsSpace(descriptors[pos]))
+        while (pos < descriptors.size() && IsHtmlSpace(descriptors[pos]))
             ++pos;
         const std::size_t start = pos;
-        while (pos < descriptors.size() && !IsSpace(descriptors[pos]))
+        while (pos < descriptors.size() && !IsHtmlSpace(descriptors[pos]))
             ++pos;
         const std::string_view token = descriptors.substr(start, pos - start);
         if (token.size() < 2)
@@ -45,12 +42,12 @@ void ParseSrcset(std::string_view text, std::vector<SrcsetCandidate>& into)
     std::size_t pos = 0;
     while (pos < text.size())
     {
-        while (pos < text.size() && (IsSpace(text[pos]) || text[pos] == ','))
+        while (pos < text.size() && (IsHtmlSpace(text[pos]) || text[pos] == ','))
             ++pos;
         if (pos >= text.size())
             return;
         const std::size_t urlStart = pos;
-        while (pos < text.size() && !IsSpace(text[pos]))
+        while (pos < text.size() && !IsHtmlSpace(text[pos]))
             ++pos;
         SrcsetCandidate candidate;
         candidate.url = text.substr(urlStart, pos - urlStart);

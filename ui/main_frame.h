@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -144,6 +145,10 @@ private:
     void ToggleCurrentPictureCheck();
     void ShowCurrentPictureInBrowser();
     void ShowCurrentPictureProperties();
+    // The picture a single-picture command acts on; none without a current picture or a database.
+    [[nodiscard]] std::optional<std::uint32_t> CommandPictureId() const;
+    void RemovePictureFromViews(std::uint32_t id);
+    void ReloadPictureInViews(std::uint32_t id);
 
     FrameServices& services_;
     std::unique_ptr<GuiRun> run_;

@@ -154,22 +154,38 @@ void CMainFrame::ShowPictureMenu(int menuId, const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
+std::optional<std::uint32_t> CMainFrame::CommandPictureId() const
+{
+    // Taken before any question or dialog: a picture a run adds meanwhile may move the selection.
+    if (currentPictureView_ == nullptr || services_.pictures == nullptr)
+        return std::nullopt;
+    return currentPictureView_->CurrentPictureId();
+}
+
+void CMainFrame::RemovePictureFromViews(std::uint32_t id)
+{
+    picturesView_->RemovePicture(id);
+    searchView_->RemovePicture(id);
+    RequestEnableUpdate();
+}
+
+void CMainFrame::ReloadPictureInViews(std::uint32_t id)
+{
+    picturesView_->ReloadPicture(id);
+    searchView_->ReloadPicture(id);
+    RequestEnableUpdate();
+}
+
 void CMainFrame::DeleteCurrentPicture()
 {
-    if (currentPictureView_ == nullptr || services_.pictures == nullptr)
-        return;
-    // Taken before the question: a picture a run adds meanwhile may move the selection.
-    const auto id = currentPictureView_->CurrentPictureId();
+    const auto id = CommandPictureId();
     if (!id)
         return;
     NoProgress progress;
     LibraryContext context = FrameLibraryContext(services_, progress);
     const PictureOperationResult result = DeleteOne(context, *id);
-    if (result == PictureOperationResult::NotFound || result == PictureOperationResult::Declined)
-        return;
-    picturesView_->RemovePicture(*id);
-    searchView_->RemovePicture(*id);
-    RequestEnableUpdate();
+    if (result != PictureOperationResult::NotFound && result != PictureOperationResult::Declined)
+        RemovePictureFromViews(*id);
 }
 
 void CMainFrame::CopyOrMoveCurrentPicture(bool move)
@@ -200,27 +216,20 @@ void CMainFrame::CopyOrMoveCurrentPicture(bool move)
         return;
     }
     if (move && result == PictureOperationResult::Done)
-    {
-        picturesView_->RemovePicture(id);
-        searchView_->RemovePicture(id);
-    }
-    RequestEnableUpdate();
+        RemovePictureFromViews(id);
+    else
+        RequestEnableUpdate();
 }
 
 void CMainFrame::ToggleCurrentPictureCheck()
 {
-    if (currentPictureView_ == nullptr || services_.pictures == nullptr)
-        return;
-    const auto id = currentPictureView_->CurrentPictureId();
+    const auto id = CommandPictureId();
     if (!id)
         return;
     NoProgress progress;
     LibraryContext context = FrameLibraryContext(services_, progress);
-    if (ToggleChecked(context, *id) != PictureOperationResult::Done)
-        return;
-    picturesView_->ReloadPicture(*id);
-    searchView_->ReloadPicture(*id);
-    RequestEnableUpdate();
+    if (ToggleChecked(context, *id) == PictureOperationResult::Done)
+        ReloadPictureInViews(*id);
 }
 
 void CMainFrame::ShowCurrentPictureInBrowser()
@@ -233,18 +242,12 @@ void CMainFrame::ShowCurrentPictureInBrowser()
 
 void CMainFrame::ShowCurrentPictureProperties()
 {
-    if (currentPictureView_ == nullptr || services_.pictures == nullptr)
-        return;
-    // Taken before the dialog opens: a picture a run adds meanwhile may move the selection.
-    const auto id = currentPictureView_->CurrentPictureId();
+    const auto id = CommandPictureId();
     if (!id)
         return;
     NoProgress progress;
     LibraryContext context = FrameLibraryContext(services_, progress);
     CFotoProperty dialog(context, *id, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    picturesView_->ReloadPicture(*id);
-    searchView_->ReloadPicture(*id);
-    RequestEnableUpdate();
+    if (dialog.exec() == QDialog::Accepted)
+        ReloadPictureInViews(*id);
 }
