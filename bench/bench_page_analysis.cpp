@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -9,7 +10,9 @@
 #include <libxml/uri.h>
 
 #include "analysis/analyst_win.h"
+#include "analysis/extended_link_pass.h"
 #include "analysis/html_parser.h"
+#include "analysis/offered_urls.h"
 #include "analysis/script_rewriter.h"
 
 // Page analysis against libxml2's HTML parser on the same generated pages: ours scans the raw bytes,
@@ -184,6 +187,46 @@ void BM_AnalyseMarkupAndExtendedLinks(benchmark::State& state)
     AnalyseMarkup(state, true);
 }
 BENCHMARK(BM_AnalyseMarkupAndExtendedLinks)->Unit(benchmark::kMillisecond);
+
+// The extended link pass's time as a share of the markup scanner's, both timed on every page in turn as
+// the analysis runs them: a machine whose speed drifts during the run moves both alike, which the
+// difference of the two benchmarks above cannot promise.
+void BM_ExtendedPassShareOfScanner(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    CHtmlParser parser;
+    ExtendedLinkPass pass;
+    OfferedUrls offered;
+    CountingSink markup;
+    CountingSink extended;
+    parser.linkSink = &markup;
+    parser.SetScriptSupport(0); // as BM_AnalyseMarkup runs it
+    pass.linkSink = &extended;
+    std::vector<char> buffer;
+    Clock::duration passTime{};
+    Clock::duration scannerTime{};
+    for (auto _ : state)
+    {
+        for (const std::string& page : Pages())
+        {
+            buffer.assign(page.begin(), page.end());
+            const Clock::time_point start = Clock::now();
+            pass.ReadPage(page, kPageUrl, 1, 0);
+            offered.Clear();
+            pass.ExpectLinks(offered);
+            const Clock::time_point read = Clock::now();
+            benchmark::DoNotOptimize(parser.ParsePage(buffer, kPageUrl, {}, 1, 0));
+            const Clock::time_point scanned = Clock::now();
+            pass.OfferLinks(parser.PageTitle(), offered);
+            passTime += (read - start) + (Clock::now() - scanned);
+            scannerTime += scanned - read;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    state.counters["pass % of scanner"] =
+        100.0 * std::chrono::duration<double>(passTime).count() / std::chrono::duration<double>(scannerTime).count();
+}
+BENCHMARK(BM_ExtendedPassShareOfScanner)->Unit(benchmark::kMillisecond);
 
 bool IsElement(const xmlNode* node, const char* name)
 {
