@@ -169,60 +169,55 @@ void ExtendedLinkPass::OfferLinks(std::string_view linkText, OfferedUrls& offere
 void ExtendedLinkPass::HandleTag(const MarkupTag& tag)
 {
     currentTag_ = &tag;
-    const std::string_view name = tag.name;
     for (const MarkupAttribute& attribute : tag.attributes)
     {
-        const std::string_view attributeName = attribute.name;
         // Every name looked for begins with b, s or d: most attributes are passed over at their first byte.
-        const char first = LowerAscii(attributeName.front());
-        if (first == 'b' && SameNameIgnoringCase(attributeName, "background"))
-            OfferValue(attribute.value);
-        else if (first == 's' && SameNameIgnoringCase(attributeName, "style"))
-            OfferCss(Decoded(attribute.value), false);
-        else if (first == 's' && SameNameIgnoringCase(attributeName, "srcset") &&
-                 (SameNameIgnoringCase(name, "img") || SameNameIgnoringCase(name, "source")))
-            OfferSrcset(attribute.value);
-        else if (first == 'd' && StartsWithIgnoringCase(attributeName, "data-"))
-        {
-            if (SameNameIgnoringCase(attributeName, "data-srcset"))
-                OfferSrcset(attribute.value);
-            else if (std::any_of(kLazyPictureAttributes.begin(), kLazyPictureAttributes.end(),
-                                 [attributeName](std::string_view lazy)
-                                 { return SameNameIgnoringCase(attributeName, lazy); }))
-                OfferValue(attribute.value);
-            else
-                OfferPictureValue(attribute.value);
-        }
+        const char first = LowerAscii(attribute.name.front());
+        if (first == 'b' || first == 's' || first == 'd')
+            HandleAttribute(tag.name, attribute);
     }
+    // And every element looked at begins with i, f, m, l or s.
+    const char first = LowerAscii(tag.name.front());
+    if (first == 'i' || first == 'f' || first == 'm' || first == 'l' || first == 's')
+        HandleElement(tag);
+}
 
-    switch (LowerAscii(name.front()))
+void ExtendedLinkPass::HandleAttribute(std::string_view tagName, const MarkupAttribute& attribute)
+{
+    const std::string_view name = attribute.name;
+    if (SameNameIgnoringCase(name, "background"))
+        OfferValue(attribute.value);
+    else if (SameNameIgnoringCase(name, "style"))
+        OfferCss(Decoded(attribute.value), false);
+    else if (SameNameIgnoringCase(name, "srcset") &&
+             (SameNameIgnoringCase(tagName, "img") || SameNameIgnoringCase(tagName, "source")))
+        OfferSrcset(attribute.value);
+    else if (StartsWithIgnoringCase(name, "data-"))
     {
-    case 'i':
-        if (SameNameIgnoringCase(name, "iframe"))
-            OfferValue(AttributeValue(tag, "src"));
-        else if (SameNameIgnoringCase(name, "input") &&
-                 SameNameIgnoringCase(TrimHtmlSpace(AttributeValue(tag, "type")), "image"))
-            OfferValue(AttributeValue(tag, "src"));
-        break;
-    case 'f':
-        if (SameNameIgnoringCase(name, "frame"))
-            OfferValue(AttributeValue(tag, "src"));
-        break;
-    case 'm':
-        if (SameNameIgnoringCase(name, "meta"))
-            HandleMeta(tag);
-        break;
-    case 'l':
-        if (SameNameIgnoringCase(name, "link"))
-            HandleLink(tag);
-        break;
-    case 's':
-        if (SameNameIgnoringCase(name, "style"))
-            OfferCss(tag.styleText, true);
-        break;
-    default:
-        break;
+        if (SameNameIgnoringCase(name, "data-srcset"))
+            OfferSrcset(attribute.value);
+        else if (std::any_of(kLazyPictureAttributes.begin(), kLazyPictureAttributes.end(),
+                             [name](std::string_view lazy) { return SameNameIgnoringCase(name, lazy); }))
+            OfferValue(attribute.value);
+        else
+            OfferPictureValue(attribute.value);
     }
+}
+
+void ExtendedLinkPass::HandleElement(const MarkupTag& tag)
+{
+    const std::string_view name = tag.name;
+    if (SameNameIgnoringCase(name, "iframe") || SameNameIgnoringCase(name, "frame"))
+        OfferValue(AttributeValue(tag, "src"));
+    else if (SameNameIgnoringCase(name, "input") &&
+             SameNameIgnoringCase(TrimHtmlSpace(AttributeValue(tag, "type")), "image"))
+        OfferValue(AttributeValue(tag, "src"));
+    else if (SameNameIgnoringCase(name, "meta"))
+        HandleMeta(tag);
+    else if (SameNameIgnoringCase(name, "link"))
+        HandleLink(tag);
+    else if (SameNameIgnoringCase(name, "style"))
+        OfferCss(tag.styleText, true);
 }
 
 void ExtendedLinkPass::HandleMeta(const MarkupTag& tag)

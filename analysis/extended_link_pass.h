@@ -45,6 +45,10 @@ public:
 
 private:
     void HandleTag(const MarkupTag& tag);
+    // An attribute whose name begins with b, s or d, of the element `tagName`.
+    void HandleAttribute(std::string_view tagName, const MarkupAttribute& attribute);
+    // An element whose name begins with i, f, m, l or s.
+    void HandleElement(const MarkupTag& tag);
     void HandleMeta(const MarkupTag& tag);
     void HandleLink(const MarkupTag& tag);
     // The value with its character references decoded, in a scratch string valid until the next call.
