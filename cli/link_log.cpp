@@ -26,6 +26,9 @@ std::string LinkLogLine(const FinishedLink& link, std::time_t when)
     case LinkOutcome::Failed:
         outcome = "error: " + (link.detail.empty() ? std::to_string(link.code) : std::string(link.detail));
         break;
+    case LinkOutcome::Refused:
+        outcome = "refused by robots.txt";
+        break;
     }
     return std::string(time) + '\t' + (link.httpStatus > 0 ? std::to_string(link.httpStatus) : "-") + '\t' +
            std::to_string(link.bytes) + '\t' + std::string(link.url) + '\t' + outcome;

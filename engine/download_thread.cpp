@@ -200,6 +200,7 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
     case RobotsVerdict::Allowed:
         break;
     case RobotsVerdict::Refused:
+        ReportFinished(LinkOutcome::Refused, state.link, 0);
         return Outcome::Next;
     case RobotsVerdict::Stopped:
         PutBack(state);

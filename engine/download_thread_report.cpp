@@ -24,6 +24,9 @@ void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link,
     case LinkOutcome::Failed:
         finished.detail = ErrorLogText(code);
         break;
+    case LinkOutcome::Refused:
+        finished.httpStatus = 0; // nothing was asked of the server
+        break;
     default:
         break;
     }

@@ -11,6 +11,7 @@ enum class LinkOutcome
     Duplicate, // a picture already stored
     Filtered,  // a picture refused by the task's profile
     Failed,    // logged as an error
+    Refused,   // not requested: robots.txt refuses it to us
 };
 
 // One finished link as the run's observer hears of it. The texts live only for the call.

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -73,12 +74,21 @@ struct RobotsSite
 TEST_F(PoliteCrawl, WhatRobotsTxtRefusesIsNeverRequestedAndIsLoggedOnce)
 {
     const RobotsSite site;
-    const CliResult crawl = Cli({"crawl", site.server.Url("/index.html"), "--out", project, "--json"});
+    const CliResult crawl = Cli({"crawl", site.server.Url("/index.html"), "--out", project, "--json", "--log", "-"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
     EXPECT_EQ(RequestedPaths(site.server),
               (std::multiset<std::string>{"/robots.txt", "/index.html", "/private/open.png", "/pics/c.png"}));
     EXPECT_EQ(JsonNumber(crawl.out, "robotsRefused"), 3);
+    // The link log names each refused link, with no status and no bytes.
+    std::set<std::string> refused;
+    const std::regex refusedLine(R"(\t-\t0\t([^\t\n]+)\trefused by robots.txt\n)");
+    for (auto it = std::sregex_iterator(crawl.err.begin(), crawl.err.end(), refusedLine); it != std::sregex_iterator();
+         ++it)
+        refused.insert((*it)[1]);
+    EXPECT_EQ(refused, (std::set<std::string>{site.server.Url("/private/a.png"), site.server.Url("/pics/b.gif"),
+                                              site.server.Url("/private/page.html")}))
+        << crawl.err;
     EXPECT_EQ(JsonNumber(crawl.out, "picturesDownloaded"), 2);
     EXPECT_EQ(JsonNumber(crawl.out, "pageErrors") + JsonNumber(crawl.out, "pictureErrors"), 0);
     const std::string log = LogText();
