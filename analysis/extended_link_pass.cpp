@@ -157,11 +157,7 @@ void ExtendedLinkPass::OfferLinks(std::string_view linkText, OfferedUrls& offere
         link.url.assign(found.url);
         link.text.assign(found.ownText ? std::string_view(found.text) : linkText);
         link.postData.clear();
-        link.referrer.assign(pageUrl);
-        link.taskId = taskId_;
-        link.classHint = 0;
-        link.level = level_ + 1;
-        OfferLink(link);
+        OfferLink(link, taskId_, level_);
     }
     foundCount_ = 0;
 }

@@ -459,11 +459,7 @@ void CHtmlParser::EmitLink(const std::string& value, int& pos, const std::string
     else
         link.text.assign(pageTitle_);
     link.postData.clear();
-    link.referrer.assign(pageUrl);
-    link.taskId = taskId_;
-    link.classHint = 0;
-    link.level = level_ + 1;
-    OfferLink(link);
+    OfferLink(link, taskId_, level_);
 }
 
 void CHtmlParser::AddLanguageAttributes()

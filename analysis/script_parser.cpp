@@ -37,11 +37,7 @@ int CScriptParser::Run(std::string_view document, std::string_view url, std::str
         if (link.text.empty())
             link.text = inheritedText.empty() ? pageTitle : inheritedText;
         link.postData = entry.postData;
-        link.referrer = pageUrl;
-        link.taskId = task;
-        link.classHint = 0;
-        link.level = pageLevel + 1;
-        OfferLink(link);
+        OfferLink(link, task, pageLevel);
     }
     return 1;
 }

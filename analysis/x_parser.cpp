@@ -124,10 +124,15 @@ CXParser::CXParser() : urlCache_(std::make_unique<UrlCache>()) {}
 
 CXParser::~CXParser() = default;
 
-void CXParser::OfferLink(_LinkInfo& link)
+void CXParser::OfferLink(_LinkInfo& link, int task, int pageLevel)
 {
-    if (linkSink != nullptr)
-        linkSink->AddLink(link);
+    if (linkSink == nullptr)
+        return;
+    link.referrer.assign(pageUrl);
+    link.taskId = task;
+    link.classHint = 0;
+    link.level = pageLevel + 1;
+    linkSink->AddLink(link);
 }
 
 void CXParser::SetBase(std::string_view base)

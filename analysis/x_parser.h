@@ -30,8 +30,9 @@ public:
     LinkSink* linkSink = nullptr;
 
 protected:
-    // Hands a link to linkSink, when there is one.
-    void OfferLink(_LinkInfo& link);
+    // Hands a link found on pageUrl to linkSink, when there is one, as a link of the next level: its
+    // referrer is the page, its task the page's, and its class is left to the link store.
+    void OfferLink(_LinkInfo& link, int task, int pageLevel);
 
 private:
     void SetBase(std::string_view base);

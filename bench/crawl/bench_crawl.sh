@@ -21,11 +21,11 @@ pictures=${PICTURES:-10}
 latency=${LATENCY_MS:-50}
 connections=${CONNECTIONS:-50}
 work="$(mktemp -d "${BENCH_DIR:-/tmp}/fotorake-bench.XXXXXX")"
-nginx_pid=""
+source "$root/bench/crawl/serve_site.sh"
 
 cleanup()
 {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+    stop_site
     if [ "${KEEP:-0}" = 1 ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -37,7 +37,6 @@ else
     "$root/scripts/build" release >&2
     cli="$root/build-release/cli/fotorake-cli"
 fi
-source "$root/bench/crawl/serve_site.sh"
 for tool in wget httrack nginx bc; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done

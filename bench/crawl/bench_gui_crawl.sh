@@ -17,16 +17,15 @@ latency=${LATENCY_MS:-50}
 connections=${CONNECTIONS:-50}
 build="${BUILD:-$root/build}"
 work="$(mktemp -d "${BENCH_DIR:-/tmp}/fotorake-gui-bench.XXXXXX")"
-nginx_pid=""
+source "$root/bench/crawl/serve_site.sh"
 
 cleanup()
 {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+    stop_site
     if [ "${KEEP:-0}" = 1 ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
-source "$root/bench/crawl/serve_site.sh"
 for tool in nginx bc xvfb-run; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done

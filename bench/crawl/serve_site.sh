@@ -1,8 +1,14 @@
 # Sourced by the crawl benchmarks. serve_site SITE NGINX_DIR LATENCY_MS serves the folder SITE with nginx
 # on a free loopback port, each response held back LATENCY_MS by the echo module's echo_sleep (0: not held
 # back, and the module is not loaded), and logs
-# when each answer was sent to NGINX_DIR/access.log. Sets nginx_pid (the caller stops it) and start_url.
+# when each answer was sent to NGINX_DIR/access.log. Sets nginx_pid and start_url; stop_site stops nginx.
 echo_module=/usr/lib/nginx/modules/ngx_http_echo_module.so
+nginx_pid=""
+
+stop_site()
+{
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+}
 
 serve_site()
 {

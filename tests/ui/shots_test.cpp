@@ -1,8 +1,6 @@
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +15,7 @@
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
 #include "tests/ui/picture_fixture.h"
+#include "tests/ui/screenshots.h"
 #include "ui/about_dlg.h"
 #include "ui/docking_wnd.h"
 #include "ui/foto_property.h"
@@ -37,16 +36,10 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// build/screenshots/<issue>-<screen>.png, as the window system shows the window.
+// build/screenshots/<issue>-<screen>.png.
 void Shoot(QWidget* window, const QString& screen, const QString& issue = QStringLiteral("15"))
 {
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(150);
-    const QString folder = qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    const QPixmap shot = window->screen()->grabWindow(window->winId());
-    QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(folder + QLatin1Char('/') + issue + QLatin1Char('-') + screen + QStringLiteral(".png")));
+    ShootWindow(window, issue + QLatin1Char('-') + screen);
 }
 } // namespace
 

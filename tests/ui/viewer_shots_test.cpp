@@ -1,13 +1,12 @@
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
+#include "tests/ui/screenshots.h"
 #include "tests/ui/test_files.h"
 #include "ui/full_screen.h"
 #include "ui/main_frame.h"
@@ -15,16 +14,10 @@
 
 namespace
 {
-// build/screenshots/18-<screen>.png, as the window system shows the window.
+// build/screenshots/18-<screen>.png.
 void Shoot(QWidget* window, const QString& screen)
 {
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(150);
-    const QString folder = qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    const QPixmap shot = window->screen()->grabWindow(window->winId());
-    QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(folder + QStringLiteral("/18-") + screen + QStringLiteral(".png")));
+    ShootWindow(window, QStringLiteral("18-") + screen);
 }
 
 void ShowInPane(CMainFrame& frame, const QString& path)
@@ -60,8 +53,7 @@ private slots:
                            {
                                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                                QVERIFY(menu != nullptr);
-                               menu->grab().save(qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots")) +
-                                                 QStringLiteral("/18-viewer-menu.png"));
+                               menu->grab().save(ShotsFolder() + QStringLiteral("/18-viewer-menu.png"));
                                menu->close();
                            });
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(200, 200), viewer->mapToGlobal(QPoint(200, 200)));

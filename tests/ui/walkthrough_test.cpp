@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -15,6 +14,7 @@
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
+#include "tests/ui/screenshots.h"
 #include "ui/docking_wnd.h"
 #include "ui/full_screen.h"
 #include "ui/gui_run.h"
@@ -34,12 +34,7 @@ namespace
 // build/screenshots/18-walkthrough-<n>-<step>.png: the whole screen, as the newcomer sees it.
 void Shoot(int step, const QString& name)
 {
-    QTest::qWait(200);
-    const QString folder = qEnvironmentVariable("FOTORAKE_SHOTS", QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(QStringLiteral("%1/18-walkthrough-%2-%3.png").arg(folder).arg(step).arg(name)));
+    ShootScreen(QStringLiteral("18-walkthrough-%1-%2").arg(step).arg(name));
 }
 
 void PressKey(QWidget* target, int key)
