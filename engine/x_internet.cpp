@@ -363,6 +363,16 @@ std::optional<TransferEnd> CXInternet::OpenStoredFile(HttpPictureFile& file,
         lastError_ = kEngineCreateFailed;
         return TransferEnd::Failed;
     }
+    // Another transfer of the same picture may have recorded it and moved its file away between the
+    // test above and this creation; holding the name now, the test is sure.
+    if (PictureRecorded())
+    {
+        file.Close();
+        std::error_code ignored;
+        std::filesystem::remove(*path, ignored);
+        lastError_ = kEngineDuplicatePicture;
+        return TransferEnd::Duplicate;
+    }
     madeFile = *path;
     return std::nullopt;
 }

@@ -105,10 +105,17 @@ class FakeStoredNames : public StoredNameIndex
 {
 public:
     std::vector<std::string> names;
+    // A name another transfer records while this one runs: in use from check number `recordedAtCheck` on.
+    std::string recordedMeanwhile;
+    int recordedAtCheck = 0;
+    mutable int checks = 0;
+
     bool NameInUse(std::string_view storedName) const override
     {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const std::string& name) { return name.substr(0, 22) == storedName.substr(0, 22); });
+        ++checks;
+        const auto same = [&](const std::string& name) { return name.substr(0, 22) == storedName.substr(0, 22); };
+        const bool recorded = !recordedMeanwhile.empty() && checks >= recordedAtCheck;
+        return std::any_of(names.begin(), names.end(), same) || (recorded && same(recordedMeanwhile));
     }
 };
 
@@ -343,6 +350,14 @@ TEST_F(XInternetTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
     EXPECT_EQ(transfer.LastError(), kEngineDuplicatePicture);
     EXPECT_EQ(ReadFileBytes(incoming), "arriving");
     std::filesystem::remove(incoming);
+
+    // Another transfer records the picture and moves its file away just after this one first asked.
+    storedNames.checks = 0;
+    storedNames.recordedMeanwhile = storeName;
+    storedNames.recordedAtCheck = 2;
+    EXPECT_EQ(Fetch("/again.jpg"), kDuplicate);
+    EXPECT_TRUE(FilesUnder(pictures).empty());
+    storedNames.recordedMeanwhile.clear();
 
     // A file under the stored name without a record is no duplicate: the picture is fetched again.
     const std::filesystem::path unrecorded = *StoredNameToPath(pictures, storeName);
