@@ -21,6 +21,11 @@ enum ImageType : std::int16_t
     IMG_ASF = 20017,
     IMG_UNKNOWN = 20020,    // neither name nor content identify a known kind: treated as a page
     IMG_EXECUTABLE = 20021, // the content is a program
+    // Kinds of today's web, numbered apart from the classic ones above.
+    IMG_WEBP = 20030, // still or animated WebP
+    IMG_AVIF = 20031, // AVIF still (avif brand) or sequence (avis)
+    IMG_APNG = 20032, // a PNG with an animation control chunk; stored as .png
+    IMG_SVG = 20033,  // SVG drawing, plain or gzip-compressed
     IMG_SHORT = 20100,      // header readers only: the data ended before the needed fields
 };
 
@@ -55,6 +60,14 @@ enum ImageType : std::int16_t
         return "UNKNOWN";
     case IMG_EXECUTABLE:
         return "EXECUTABLE";
+    case IMG_WEBP:
+        return "WEBP";
+    case IMG_AVIF:
+        return "AVIF";
+    case IMG_APNG:
+        return "APNG";
+    case IMG_SVG:
+        return "SVG";
     default:
         return "ERROR";
     }
