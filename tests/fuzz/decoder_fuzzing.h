@@ -12,12 +12,14 @@
 #include "picture/thumbnail_size.h"
 
 // One decoder over outside bytes, then the rest of the thumbnail pipeline over whatever it delivers. The
-// pixel limit is lowered so that each run stays fast; the limit logic is the same at any value.
+// pixel limit is lowered so that each run stays fast: a few header bytes can claim a picture that fills
+// the whole limit, and its bitmap and box filter then cost more than the decoding; the limit logic is the
+// same at any value.
 inline int FuzzDecoder(DecodeResult (*decode)(std::span<const std::uint8_t>, const DecodeRequest&, DecodedPicture&),
                        const std::uint8_t* data, std::size_t size)
 {
     DecodeRequest request;
-    request.maxPixels = 4'000'000;
+    request.maxPixels = 1u << 20;
     if (size % 2 == 1) // half the runs ask for a thumbnail, which lets JPEG decode at a reduced scale
     {
         request.fitWidth = 90;

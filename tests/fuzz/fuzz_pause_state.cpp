@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/link_base.h"
+#include "tests/fuzz/pause_run_tasks.h"
 #include "tests/support/progress_doubles.h"
 
 namespace
@@ -45,16 +46,6 @@ void Write(const std::filesystem::path& file, const std::uint8_t* data, std::siz
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
-
-_RunTaskInfo Task(std::int32_t id, std::uint8_t scope, std::int32_t levels)
-{
-    _RunTaskInfo task;
-    task.taskId = id;
-    task.options.levels = levels;
-    task.options.pageScope = scope;
-    task.options.pictureScope = scope;
-    return task;
-}
 } // namespace
 
 // Pause files come from disk and may be damaged or hand-made: loading must never crash, and the queue
@@ -70,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RunCounters counters;
     CLinkBase store(counters);
-    store.SetRunTasks(
-        {Task(1, kScopeAnywhere, -1), Task(2, kScopeSite, 2), Task(3, kScopeDomain, 0), Task(4, kScopeDirectory, 1)});
+    store.SetRunTasks(PauseRunTasks());
     RecordingPauseLoad progress;
     if (store.LoadPauseState(base, progress) != PauseLoadResult::Loaded)
         __builtin_trap();

@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "model/picture_base.h"
+#include "platform/stored_name.h"
+#include "platform/text_field.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/support/progress_doubles.h"
 
@@ -31,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordingMaintenance progress;
     if (base.OptimizeProjectData(progress) == CPictureBase::kMaintenanceDone)
     {
+        // The folder holds no picture files: a record that names a stored file names a missing one and
+        // goes as well.
         std::size_t kept = 0;
         for (const auto& picture : pictures)
-            kept += picture.state != kPictureRemoved ? 1 : 0;
+            kept += picture.state != kPictureRemoved && !IsStoredNameShape(FieldText(picture.savedName)) ? 1 : 0;
         if (base.PictureCount() != kept)
             __builtin_trap();
     }

@@ -1,0 +1,27 @@
+#include <filesystem>
+#include <string>
+
+#include "analysis/scriptbox_protocol.h"
+#include "tests/fuzz/seed_writer/seed_files.h"
+
+// fuzz_scriptbox_answer reads its whole input as an answer's payload and its first bytes as frame
+// headers: payloads as the helper encodes them, and whole frames, cover both.
+bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder)
+{
+    const ScriptboxAnswer empty;
+    ScriptboxAnswer links;
+    links.entries = {{"A", "http://www.example.org/next.html", "", ""},
+                     {"IMG", "http://www.example.org/a.jpg", "A sunset", ""},
+                     {"FORM", "http://www.example.org/search.cgi", "", "q=cats&page=2"}};
+    ScriptboxAnswer stopped = links;
+    stopped.flags = kScriptboxBudgetExceeded | kScriptboxTruncated;
+    bool written = true;
+    const auto write = [&](const char* name, const std::string& bytes)
+    { written = WriteSeedFile(folder / name, bytes) && written; };
+    write("payload-empty", EncodeScriptboxAnswer(empty).substr(kScriptboxAnswerHeaderSize));
+    write("payload-links", EncodeScriptboxAnswer(links).substr(kScriptboxAnswerHeaderSize));
+    write("payload-stopped", EncodeScriptboxAnswer(stopped).substr(kScriptboxAnswerHeaderSize));
+    write("frame-answer", EncodeScriptboxAnswer(links));
+    write("frame-request", EncodeScriptboxRequest("<a href=\"x.html\">x</a>", 3000));
+    return written;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+// Each writer fills its target's folder with seeds and answers false when one could not be made.
+[[nodiscard]] bool WritePauseSeeds(const std::filesystem::path& folder);
+[[nodiscard]] bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder);
+
+[[nodiscard]] inline bool WriteSeedFile(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
