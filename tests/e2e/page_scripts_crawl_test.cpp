@@ -77,10 +77,10 @@ TEST_F(PageScriptsCrawl, EveryHandlerNavigationIsFoundByLinks)
     const std::multiset<std::string> found = ScriptUrls(links.out);
     // Each navigation once: a rewritten one becomes an anchor, which both walks of the document see; one
     // the sandbox caught as it happened ("location.assign") comes once.
-    const std::multiset<std::string> expected = {"http://h:80/h1.html", "http://h:80/h1.html", "http://h:80/h2.html",
-                                                 "http://h:80/h2.html", "http://h:80/h3.html", "http://h:80/h3.html",
-                                                 "http://h:80/h4.html", "http://h:80/h5.html", "http://h:80/h5.html",
-                                                 "http://h:80/h6.html", "http://h:80/h6.html", "http://h:80/h7.html"};
+    const std::multiset<std::string> expected = {"http://h/h1.html", "http://h/h1.html", "http://h/h2.html",
+                                                 "http://h/h2.html", "http://h/h3.html", "http://h/h3.html",
+                                                 "http://h/h4.html", "http://h/h5.html", "http://h/h5.html",
+                                                 "http://h/h6.html", "http://h/h6.html", "http://h/h7.html"};
     EXPECT_EQ(found, expected) << links.out;
 }
 
