@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +33,9 @@ protected:
     void OfferLink(_LinkInfo& link, int task, int pageLevel);
 
 private:
-    // Copies a result into `combined`: nullptr when it is empty or does not fit.
-    [[nodiscard]] const char* Finish(const std::string& result);
+    // Copies the pieces of a result one after the other into `combined`: nullptr when the result is
+    // empty or does not fit.
+    [[nodiscard]] const char* Finish(std::initializer_list<std::string_view> pieces);
 
     struct UrlCache;
     std::unique_ptr<UrlCache> urlCache_;

@@ -107,20 +107,22 @@ bool StartsWithDriveLetter(std::string_view text)
 }
 
 // Leading and trailing controls and spaces go, and tabs and newlines anywhere, as browsers drop them.
-std::string Cleaned(std::string_view text)
+// `storage` holds the text only when something inside it had to go.
+std::string_view Cleaned(std::string_view text, std::string& storage)
 {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20)
         text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20)
         text.remove_suffix(1);
-    std::string cleaned;
-    cleaned.reserve(text.size());
+    if (text.find_first_of("\t\n\r") == std::string_view::npos)
+        return text;
+    storage.reserve(text.size());
     for (const char c : text)
     {
         if (c != '\t' && c != '\n' && c != '\r')
-            cleaned += c;
+            storage += c;
     }
-    return cleaned;
+    return storage;
 }
 
 std::string_view FirstSegment(std::string_view path)
@@ -160,7 +162,7 @@ enum class State
 class Parser
 {
 public:
-    Parser(std::string input, const WebUrl* base) : input_(std::move(input)), base_(base) {}
+    Parser(std::string_view input, const WebUrl* base) : input_(input), base_(base) {}
 
     std::optional<WebUrl> Run()
     {
@@ -179,7 +181,7 @@ private:
     std::string_view Remaining() const
     {
         const auto next = static_cast<std::size_t>(pointer_ + 1);
-        return next < input_.size() ? std::string_view(input_).substr(next) : std::string_view();
+        return next < input_.size() ? input_.substr(next) : std::string_view();
     }
 
     std::string_view FromPointer() const { return std::string_view(input_).substr(static_cast<std::size_t>(pointer_)); }
@@ -207,7 +209,7 @@ private:
 
     bool Step(char c, bool atEnd);
 
-    std::string input_;
+    std::string_view input_;
     const WebUrl* base_;
     WebUrl url_;
     State state_ = State::SchemeStart;
@@ -666,12 +668,16 @@ std::uint16_t WebUrl::EffectivePort() const
 
 std::optional<WebUrl> WebUrl::Parse(std::string_view text, const WebUrl* base)
 {
-    return Parser(Cleaned(text), base).Run();
+    std::string storage;
+    return Parser(Cleaned(text, storage), base).Run();
 }
 
 std::string WebUrl::Href() const
 {
-    std::string href = scheme;
+    std::string href;
+    href.reserve(scheme.size() + userName.size() + password.size() + (host ? host->size() : 0) + path.size() +
+                 (query ? query->size() : 0) + 16);
+    href += scheme;
     href += ':';
     if (host)
     {
@@ -685,12 +691,18 @@ std::string WebUrl::Href() const
         }
         href += *host;
         if (port)
-            href += ':' + std::to_string(*port);
+        {
+            href += ':';
+            href += std::to_string(*port);
+        }
     }
     else if (!opaquePath && path.size() > 1 && path[1] == '/')
         href += "/."; // keeps "//" at the path's start from reading as a host
     href += path;
     if (query)
-        href += '?' + *query;
+    {
+        href += '?';
+        href += *query;
+    }
     return href;
 }

@@ -1,8 +1,12 @@
+#include <iterator>
+#include <optional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "analysis/x_parser.h"
+#include "platform/web_url.h"
 
 namespace
 {
@@ -90,4 +94,39 @@ TEST(CXParser, FollowsAChangeOfPage)
     EXPECT_STREQ(parser.combined, "http://two/b/x.jpg");
     parser.pageUrl = "mailto:x@y";
     EXPECT_EQ(parser.MakeAbsoluteUrl("x.jpg"), nullptr);
+}
+
+// Plain links are joined to the page as written; whatever the link, the result must be the one the
+// address parser gives for it.
+TEST(CXParser, JoinedLinksAreTheParsersAddresses)
+{
+    const std::string alphabet[] = {"a", "B", "7",  "/",  ".", "..", "./", "../", "?", "#",        "%2e", "%", ":",
+                                    "=", "&", "-",  "_",  "~", "!",  "'",  "(",   "*", "+",        ",",   ";", "@",
+                                    "$", " ", "\\", "\"", "<", "{",  "|",  "^",   "[", "\xC3\xA9", "//",  "\t"};
+    const char* const pages[] = {"http://h/d/p.html", "https://u:p@H.example:8443/a/b/", "http://[::1]/x",
+                                 "ftp://f/pub/",      "http://h/p.cgi?u=/x/y",           "http://h"};
+    std::mt19937 random(11);
+    for (const char* page : pages)
+    {
+        CXParser parser;
+        parser.pageUrl = page;
+        const std::optional<WebUrl> base = WebUrl::Parse(page);
+        ASSERT_TRUE(base);
+        for (int i = 0; i < 3000; ++i)
+        {
+            std::string link;
+            const auto length = 1 + random() % 8;
+            for (unsigned j = 0; j < length; ++j)
+                link += alphabet[random() % std::size(alphabet)];
+            const std::optional<WebUrl> expected = WebUrl::Parse(link, &*base);
+            const bool web =
+                expected && (expected->scheme == "http" || expected->scheme == "https" || expected->scheme == "ftp");
+            const char* result = parser.MakeAbsoluteUrl(link);
+            SCOPED_TRACE(std::string(page) + " + " + link);
+            if (!web)
+                EXPECT_EQ(result, nullptr);
+            else
+                EXPECT_STREQ(result, expected->Href().c_str());
+        }
+    }
 }
