@@ -15,8 +15,9 @@ bool NormaliseEntryUrl(std::string& url)
         url.insert(0, "http://");
         parsed = WebUrl::Parse(url);
     }
-    // One serialization per address, so that its spellings are one link.
-    if (parsed)
+    // One serialization per address, so that its spellings are one link; other schemes are never
+    // fetched and stay as written.
+    if (parsed && parsed->IsSpecial())
         url = parsed->Href();
     return true;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 // The form in which every link enters the link store: the fragment after the last "#" is dropped,
-// "http://" is put in front of a text without "//" that is no http, https, ftp or file address, and an
-// address that can be read is written in its one serialization. False when the link is only a fragment
+// "http://" is put in front of a text without "//" that is no http, https, ftp or file address, and such
+// an address is written in its one serialization. False when the link is only a fragment
 // ("#top") and is refused.
 [[nodiscard]] bool NormaliseEntryUrl(std::string& url);

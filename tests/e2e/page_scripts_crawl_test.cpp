@@ -117,9 +117,10 @@ TEST_F(PageScriptsCrawl, RequestsCarryDecodedCharacterReferences)
     const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--levels", "1"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
+    // A quote in a query goes out encoded, as browsers send it.
     const std::multiset<std::string> expected = {
-        "/robots.txt",     "/index.html",      "/q.html?x=1&y=2",  "/q.html?x=3&y=4", "/q.html?x=5&y=6",
-        "/q.html?x=7&y=8", "/q.html?x=9&y=10", "/q.html?x=\"11\"", "/p.png?a=1&b=2",  "/s.js?a=1&b=2"};
+        "/robots.txt",     "/index.html",      "/q.html?x=1&y=2",    "/q.html?x=3&y=4", "/q.html?x=5&y=6",
+        "/q.html?x=7&y=8", "/q.html?x=9&y=10", "/q.html?x=%2211%22", "/p.png?a=1&b=2",  "/s.js?a=1&b=2"};
     EXPECT_EQ(RequestedTargets(), expected);
 }
 

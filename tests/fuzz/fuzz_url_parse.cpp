@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         // An address that was read enters the store a second time unchanged.
         std::string again = entry;
-        if (WebUrl::Parse(entry) && (!NormaliseEntryUrl(again) || again != entry))
+        const std::optional<WebUrl> read = WebUrl::Parse(entry);
+        if (read && read->IsSpecial() && (!NormaliseEntryUrl(again) || again != entry))
             __builtin_trap();
         (void)ClassifyByExtension(entry);
         (void)parser.ParseUrl(entry);
