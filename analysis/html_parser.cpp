@@ -135,9 +135,10 @@ void StripQuotes(std::string& value)
         value.front() = value.back() = ' ';
 }
 
+// One byte is a whole link: "/" is the site's root, "." this folder, "?" this page with an empty query.
 bool IsUsableValue(std::string_view value)
 {
-    return value.size() >= 2 && value.front() != '#';
+    return !value.empty() && value.front() != '#';
 }
 } // namespace
 

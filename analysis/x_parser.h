@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,16 +17,13 @@ public:
     CXParser(const CXParser&) = delete;
     CXParser& operator=(const CXParser&) = delete;
 
-    // The absolute form of a link written on the page, in `combined`, valid until the next call; nullptr
+    // The address a browser follows for a link written on the page, without its fragment, in `combined`,
+    // valid until the next call: "?page=2" on http://h/g.php?page=1 is "http://h/g.php?page=2". nullptr
     // when it has none: a scheme other than http, https or ftp, a relative link on a page that is not
-    // http, https or ftp, a link that cannot be parsed, or a result of 1,024 bytes or more.
-    // A relative link resolves against the directory of pageUrl with the port always written, so
-    // "Next.html" on http://h/d/p.html gives "http://h:80/d/Next.html", and spaces and bytes above 127
-    // in it come back percent-encoded; an absolute link keeps its form.
+    // http, https or ftp, an address a browser refuses, or a result of 1,024 bytes or more.
     [[nodiscard]] const char* MakeAbsoluteUrl(std::string_view text);
 
     std::string pageUrl;   // the page being analysed; the referrer of every link found on it
-    std::string baseUrl;   // the directory URL the last MakeAbsoluteUrl resolved against
     char combined[1024]{}; // the result of the last MakeAbsoluteUrl
     LinkSink* linkSink = nullptr;
 
@@ -35,9 +33,9 @@ protected:
     void OfferLink(_LinkInfo& link, int task, int pageLevel);
 
 private:
-    void SetBase(std::string_view base);
-    // Copies a result into `combined`: nullptr when it is empty or does not fit.
-    [[nodiscard]] const char* Finish(const std::string& result);
+    // Copies the pieces of a result one after the other into `combined`: nullptr when the result is
+    // empty or does not fit.
+    [[nodiscard]] const char* Finish(std::initializer_list<std::string_view> pieces);
 
     struct UrlCache;
     std::unique_ptr<UrlCache> urlCache_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "analysis/html_parser.h"
 #include "analysis/offered_urls.h"
 #include "analysis/script_rewriter.h"
+#include "analysis/x_parser.h"
 
 // Page analysis against libxml2's HTML parser on the same generated pages: ours scans the raw bytes,
 // resolves every link and builds the scripted document; libxml2 builds a tree that is then walked for
@@ -227,6 +229,44 @@ void BM_ExtendedPassShareOfScanner(benchmark::State& state)
         100.0 * std::chrono::duration<double>(passTime).count() / std::chrono::duration<double>(scannerTime).count();
 }
 BENCHMARK(BM_ExtendedPassShareOfScanner)->Unit(benchmark::kMillisecond);
+
+// The link values the pages carry (href and src), as the scanner hands them to the resolver.
+std::vector<std::string> PageLinkValues()
+{
+    std::vector<std::string> values;
+    for (const std::string& page : Pages())
+    {
+        for (const std::string_view attribute : {"href=\"", "src=\""})
+        {
+            for (std::size_t at = page.find(attribute); at != std::string::npos; at = page.find(attribute, at + 1))
+            {
+                const std::size_t start = at + attribute.size();
+                const std::size_t end = page.find('"', start);
+                if (end != std::string::npos)
+                    values.push_back(page.substr(start, end - start));
+            }
+        }
+    }
+    return values;
+}
+
+// Resolving one link against its page, alone: the share of the scan that reading addresses costs.
+void BM_ResolveLink(benchmark::State& state)
+{
+    const std::vector<std::string> values = PageLinkValues();
+    CXParser resolver;
+    resolver.pageUrl = kPageUrl;
+    std::size_t resolved = 0;
+    for (auto _ : state)
+    {
+        for (const std::string& value : values)
+            resolved += resolver.MakeAbsoluteUrl(value) != nullptr ? 1 : 0;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+    state.counters["resolved %"] =
+        100.0 * static_cast<double>(resolved) / static_cast<double>(state.iterations() * values.size());
+}
+BENCHMARK(BM_ResolveLink)->Unit(benchmark::kMicrosecond);
 
 bool IsElement(const xmlNode* node, const char* name)
 {

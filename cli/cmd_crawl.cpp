@@ -62,7 +62,7 @@ int RunCrawl(CliContext& context, Args& args)
     RunOptionValues run;
     if (const auto error = run.Take(args); !error.empty())
         return context.Usage(error);
-    const auto url = args.TakePositional();
+    auto url = args.TakePositional();
     if (const auto leftover = args.Leftover(); !leftover.empty() || !url || !out)
         return context.Usage(leftover.empty() ? "crawl needs URL and --out PROJECT.FRP" : leftover);
     if (const auto refusal = CheckUrlArgument(*url); !refusal.empty())

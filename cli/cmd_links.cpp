@@ -127,7 +127,7 @@ int RunLinks(CliContext& context, Args& args)
     const bool noScripts = args.TakeFlag("--no-scripts");
     const bool noExtendedLinks = args.TakeFlag("--no-extended-links");
     const bool withDocument = args.TakeFlag("--document");
-    const auto source = args.TakePositional();
+    auto source = args.TakePositional();
     if (const auto leftover = args.Leftover(); !leftover.empty())
         return context.Usage(leftover);
     if (!source)

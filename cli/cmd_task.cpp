@@ -50,7 +50,7 @@ int SaveOrFail(CliProject& project)
 
 int AddTask(CliContext& context, Args& args, const std::string& file)
 {
-    const auto url = args.TakePositional();
+    auto url = args.TakePositional();
     TaskOptionValues values;
     if (const int status = TakeTaskOptions(context, args, values, false); status != kExitOk)
         return status;

@@ -1,28 +1,31 @@
 #include "cli/url_argument.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "engine/url_parser.h"
-#include "platform/url_splitter.h"
+#include "platform/web_url.h"
 
 namespace
 {
 // The port as written in the address, or empty when none is written.
 std::string_view WrittenPort(std::string_view url)
 {
-    const std::size_t start = url.find("://");
-    if (start == std::string_view::npos)
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos)
         return {};
-    std::string_view authority = url.substr(start + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
+    std::string_view authority = url.substr(colon + 1);
+    authority.remove_prefix(std::min(authority.find_first_not_of("/\\"), authority.size()));
+    authority = authority.substr(0, authority.find_first_of("/\\?#"));
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
         authority.remove_prefix(at + 1);
     // An IPv6 literal holds colons of its own.
     if (const std::size_t bracket = authority.rfind(']'); bracket != std::string_view::npos)
         authority.remove_prefix(bracket + 1);
-    const std::size_t colon = authority.rfind(':');
-    return colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
+    const std::size_t portColon = authority.rfind(':');
+    return portColon == std::string_view::npos ? std::string_view() : authority.substr(portColon + 1);
 }
 
 std::string Refusal(const std::string& url, const std::string& what)
@@ -36,7 +39,7 @@ bool LooksLikeUrl(const std::string& text)
     return ServiceOfScheme(text) != kServiceUnknown;
 }
 
-std::string CheckUrlArgument(const std::string& url)
+std::string CheckUrlArgument(std::string& url)
 {
     if (url.empty())
         return "the address is empty; give an http://, https:// or ftp:// address";
@@ -51,8 +54,6 @@ std::string CheckUrlArgument(const std::string& url)
     default:
         return Refusal(url, "the scheme " + url.substr(0, url.find(':')) + " is not http, https or ftp");
     }
-    if (url.find("://") == std::string::npos)
-        return Refusal(url, "it has no host; write the scheme as http://, https:// or ftp://");
     if (const std::string_view port = WrittenPort(url); !port.empty())
     {
         unsigned long number = 0;
@@ -60,15 +61,12 @@ std::string CheckUrlArgument(const std::string& url)
         if (error != std::errc() || end != port.data() + port.size() || number < 1 || number > 65535)
             return Refusal(url, "the port " + std::string(port) + " is not a number from 1 to 65535");
     }
-    const auto parts = SplitUrl(url, UrlEncoding::Browser);
-    if (!parts)
+    const std::optional<WebUrl> parsed = WebUrl::Parse(url);
+    if (!parsed)
         return Refusal(url, "it cannot be read as an address");
-    if (parts->host.empty())
-        return Refusal(url, "it has no host");
     CURLParser parser;
-    if (parser.ParseUrl(url) == kEngineUrlTooLong)
+    if (parser.ParseUrl(parsed->Href()) == kEngineUrlTooLong)
         return Refusal(url, "a part of it is 256 characters or longer");
-    if (parser.hostName.empty())
-        return Refusal(url, "it has no host");
+    url = parsed->Href();
     return {};
 }

@@ -3,9 +3,10 @@
 #include <string>
 
 // Checks a start address given on the command line before it reaches a task or a transfer: http, https or
-// ftp, with a host and, when one is written, a port from 1 to 65535, readable by the core's URL parser.
-// Empty when the address is usable, else a message that names what is wrong with it.
-[[nodiscard]] std::string CheckUrlArgument(const std::string& url);
+// ftp, with a host and, when one is written, a port from 1 to 65535, readable as a browser reads it.
+// Empty when the address is usable, and `url` is then written as the address is asked for; else a
+// message that names what is wrong with it.
+[[nodiscard]] std::string CheckUrlArgument(std::string& url);
 
 // True when the text is written as an address ("scheme://..."), so that a command taking a file or an
 // address knows which one it was given.

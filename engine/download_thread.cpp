@@ -21,7 +21,7 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "platform/url_class.h"
-#include "platform/url_splitter.h"
+#include "platform/web_url.h"
 
 namespace
 {
@@ -252,9 +252,10 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
 void CDownloadThread::FollowRedirection(LinkState& state)
 {
     // A relative Location names a place on the server that answered.
-    const std::optional<std::string> target = ResolveUrlReference(currentUrl_, transfer_.Response().location);
+    const std::optional<WebUrl> base = WebUrl::Parse(currentUrl_);
+    const std::optional<WebUrl> target = WebUrl::Parse(transfer_.Response().location, base ? &*base : nullptr);
     _LinkInfo redirection;
-    redirection.url = target.value_or(transfer_.Response().location);
+    redirection.url = target ? target->Href() : transfer_.Response().location;
     redirection.text = state.link.text;
     redirection.referrer = currentUrl_;
     redirection.taskId = state.link.taskId;

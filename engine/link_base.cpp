@@ -12,6 +12,7 @@
 #include "platform/durable_file.h"
 #include "platform/md5.h"
 #include "platform/url_class.h"
+#include "platform/web_url.h"
 
 namespace
 {
@@ -363,6 +364,9 @@ PauseLoadResult CLinkBase::LoadLocked(const std::filesystem::path& baseName, Pau
         if (!queueFile.read(entry.data(), static_cast<std::streamsize>(entry.size())))
             break;
         _LinkInfo link = DecodePauseEntry(entry);
+        // Links saved in an older spelling are carried on, and saved again, in today's.
+        if (const std::optional<WebUrl> url = WebUrl::Parse(link.url))
+            link.url = url->Href();
         ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, link.classHint);
         if (kind != kScopeRefused && skipHarvested_ && harvested_.StoredEarlier(LinkDigest(link)))
         {

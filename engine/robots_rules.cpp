@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
+
+#include "platform/web_url.h"
 
 namespace
 {
@@ -181,14 +184,11 @@ bool RobotsRules::Allows(std::string_view path) const
 
 std::string RobotsPathOf(std::string_view url)
 {
-    url = url.substr(0, url.find('#'));
-    const std::size_t scheme = url.find("://");
-    const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const std::size_t pathStart = url.find_first_of("/?", hostStart);
-    if (pathStart == std::string_view::npos)
+    const std::optional<WebUrl> parsed = WebUrl::Parse(url);
+    if (!parsed || parsed->opaquePath)
         return "/";
-    std::string path(url.substr(pathStart));
-    if (path.front() == '?')
-        path.insert(path.begin(), '/');
+    std::string path = parsed->path.empty() ? std::string("/") : parsed->path;
+    if (parsed->query)
+        path += "?" + *parsed->query;
     return path;
 }

@@ -1,8 +1,10 @@
 #include "engine/url_parser.h"
 
 #include <cctype>
+#include <optional>
 
-#include "platform/url_splitter.h"
+#include "platform/percent_decoding.h"
+#include "platform/web_url.h"
 
 namespace
 {
@@ -67,14 +69,18 @@ std::int32_t CURLParser::ParseUrl(std::string_view text)
     if (kind == kServiceOther)
         return kEngineBadScheme;
 
-    auto parts = SplitUrl(text, UrlEncoding::Browser);
-    if (!parts)
+    const std::optional<WebUrl> parsed = WebUrl::Parse(text);
+    if (!parsed || !parsed->host)
         return kEngineUrlTooLong;
-    if (parts->host.size() > kMaxPartLength || parts->object.size() > kMaxPartLength ||
-        parts->userName.size() > kMaxPartLength || parts->password.size() > kMaxPartLength)
+    std::string path = parsed->query ? parsed->path + "?" + *parsed->query : parsed->path;
+    // The credentials are what logs in, so their escapes are undone.
+    std::string user = PercentDecoded(parsed->userName);
+    std::string secret = PercentDecoded(parsed->password);
+    if (parsed->host->size() > kMaxPartLength || path.size() > kMaxPartLength || user.size() > kMaxPartLength ||
+        secret.size() > kMaxPartLength)
         return kEngineUrlTooLong;
 
-    std::string folder = parts->object.empty() ? std::string("/") : parts->object;
+    std::string folder = path.empty() ? std::string("/") : path;
     const std::size_t lastSlash = folder.rfind('/');
     folder.erase(lastSlash == std::string::npos ? 0 : lastSlash + 1);
     if (folder.empty() || folder.back() != '/')
@@ -82,12 +88,13 @@ std::int32_t CURLParser::ParseUrl(std::string_view text)
     if (folder.size() > kMaxPartLength)
         return kEngineUrlTooLong;
 
-    hostName = std::move(parts->host);
-    object = std::move(parts->object);
-    userName = std::move(parts->userName);
-    password = std::move(parts->password);
+    url = parsed->Href();
+    hostName = *parsed->host;
+    object = std::move(path);
+    userName = std::move(user);
+    password = std::move(secret);
     directory = std::move(folder);
     service = kind;
-    port = parts->port;
+    port = parsed->EffectivePort();
     return kEngineOk;
 }

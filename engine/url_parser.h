@@ -22,13 +22,14 @@ enum UrlService : std::int32_t
 class CURLParser
 {
 public:
-    // 0 when parsed; kEngineUrlTooLong or kEngineBadScheme otherwise, after which the parts are not
-    // to be used. `url` keeps the text, with "http://" put in front of a scheme-less text without "//".
+    // 0 when parsed, and `url` is then the address as browsers ask for it. kEngineUrlTooLong (a part too
+    // long, or an address a browser refuses) or kEngineBadScheme otherwise, after which the parts are not
+    // to be used and `url` keeps the text, with "http://" put in front of a scheme-less text without "//".
     [[nodiscard]] std::int32_t ParseUrl(std::string_view text);
 
-    std::string hostName;
-    std::string object; // path and query
-    std::string userName;
+    std::string hostName; // lower case; punycode, dotted IPv4 or bracketed IPv6
+    std::string object;   // path and query, percent-encoded as they are asked for
+    std::string userName; // with its escapes undone: what logs in
     std::string password;
     std::string directory; // the object up to and including its last "/"
     std::int32_t service = kServiceUnknown;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 #include "platform/path_part.h"
-#include "platform/url_splitter.h"
+#include "platform/web_url.h"
 
 namespace
 {
@@ -20,12 +21,10 @@ static_assert(kExtensions[kFirstPictureClass - 1] == ".jpg");
 
 std::string UrlPathExtension(std::string_view url)
 {
-    url = url.substr(0, url.find('#'));
-    const auto parts = SplitUrl(url, UrlEncoding::None);
-    if (!parts)
+    const std::optional<WebUrl> parsed = WebUrl::Parse(url);
+    if (!parsed || parsed->opaquePath)
         return {};
-    const std::string_view object(parts->object);
-    return GetPathPart(object.substr(0, object.find('?')), kPathExtension);
+    return GetPathPart(parsed->path, kPathExtension);
 }
 
 std::int32_t ClassifyByExtension(std::string_view url)

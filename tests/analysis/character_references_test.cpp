@@ -63,14 +63,14 @@ TEST(CHtmlParserCharacterReferences, LinksOfEveryTagKindAreDecodedBeforeTheyAreR
             CHtmlParser parser;
             const auto links = ParseLinks(parser, page, "http://h/d/p.html");
             ASSERT_EQ(links.size(), 1u) << page;
-            EXPECT_EQ(links[0].url, "http://h:80/d/q.html?x=1&y=2") << page;
+            EXPECT_EQ(links[0].url, "http://h/d/q.html?x=1&y=2") << page;
         }
         std::string page(256, '\0');
         page.resize(static_cast<std::size_t>(std::snprintf(page.data(), page.size(), tag, "&quot;")));
         CHtmlParser parser;
         const auto links = ParseLinks(parser, page, "http://h/d/p.html");
         ASSERT_EQ(links.size(), 1u) << page;
-        EXPECT_EQ(links[0].url, "http://h:80/d/q.html?x=1\"y=2") << page;
+        EXPECT_EQ(links[0].url, "http://h/d/q.html?x=1%22y=2") << page;
     }
 }
 
@@ -86,7 +86,7 @@ TEST(CHtmlParserCharacterReferences, ScriptFilesAndHandlersAreDecoded)
                      "<input type=button onclick=\"location.href=&quot;i.html?a=1&amp;b=2&quot;\">",
                      "http://h/d/p.html");
     EXPECT_EQ(fetcher.requests,
-              (std::vector<std::string>{"http://h:80/d/lib.js?a=1&b=2", "http://h:80/d/lib.js?a=1&c=\"3\""}));
+              (std::vector<std::string>{"http://h/d/lib.js?a=1&b=2", "http://h/d/lib.js?a=1&c=%223%22"}));
     EXPECT_EQ(parser.Handlers(),
               "<SCRIPT language=\"JavaScript\">\r\ngo('a&b')\r\n</SCRIPT>\r\n"
               "<SCRIPT language=\"JavaScript\">\r\nlocation.href=\"i.html?a=1&b=2\"\r\n</SCRIPT>\r\n");

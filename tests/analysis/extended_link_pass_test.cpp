@@ -114,7 +114,7 @@ TEST(ExtendedLinkPass, LinksCarryLevelTaskReferrerAndTheMarkupIsUntouched)
 
     ASSERT_EQ(on.extended.links.size(), 1u);
     const _LinkInfo& link = on.extended.links[0];
-    EXPECT_EQ(link.url, "http://h:80/d/big.jpg");
+    EXPECT_EQ(link.url, "http://h/d/big.jpg");
     EXPECT_EQ(link.text, "Bird");
     EXPECT_EQ(link.level, 3);
     EXPECT_EQ(link.taskId, 3);
@@ -125,13 +125,13 @@ TEST(ExtendedLinkPass, LinksCarryLevelTaskReferrerAndTheMarkupIsUntouched)
 TEST(ExtendedLinkPass, StyleSheetsAreCachedFromPageToPageAndCappedAtOneMebibyte)
 {
     FakeScriptFetcher fetcher;
-    fetcher.bodies["http://h:80/d/s.css"] = "@import 'loop.css'; .a { background: url(/i/a.png) }";
-    fetcher.bodies["http://h:80/d/loop.css"] = "@import url(s.css); .b { background: url(b.gif) }";
+    fetcher.bodies["http://h/d/s.css"] = "@import 'loop.css'; .a { background: url(/i/a.png) }";
+    fetcher.bodies["http://h/d/loop.css"] = "@import url(s.css); .b { background: url(b.gif) }";
     // A sheet past the cap: what lies beyond 1 MiB is not read.
-    fetcher.bodies["http://h:80/d/big.css"] = ".c { background: url(c.png) }" +
-                                              std::string(ExtendedLinkPass::kMaxStylesheetBytes, ' ') +
-                                              ".d { background: url(d.png) }";
-    fetcher.refused.insert("http://h:80/d/refused.css");
+    fetcher.bodies["http://h/d/big.css"] = ".c { background: url(c.png) }" +
+                                           std::string(ExtendedLinkPass::kMaxStylesheetBytes, ' ') +
+                                           ".d { background: url(d.png) }";
+    fetcher.refused.insert("http://h/d/refused.css");
     Analysed on;
     on.analyst.extendedPass.SetStylesheetFetcher(&fetcher);
     const std::string page = "<link rel=\"alternate stylesheet\" href=\"s.css\"><link rel=stylesheet href=big.css>"
@@ -140,12 +140,12 @@ TEST(ExtendedLinkPass, StyleSheetsAreCachedFromPageToPageAndCappedAtOneMebibyte)
     on.Run(page, "http://h/d/other.html");
 
     EXPECT_EQ(Urls(on.extended.links),
-              (std::vector<std::string>{"http://h:80/i/a.png", "http://h:80/d/c.png", "http://h:80/d/b.gif",
-                                        "http://h:80/i/a.png", "http://h:80/d/c.png", "http://h:80/d/b.gif"}));
+              (std::vector<std::string>{"http://h/i/a.png", "http://h/d/c.png", "http://h/d/b.gif", "http://h/i/a.png",
+                                        "http://h/d/c.png", "http://h/d/b.gif"}));
     // The second page took every sheet from the cache; the refused one is asked for again.
     EXPECT_EQ(fetcher.requests,
-              (std::vector<std::string>{"http://h:80/d/s.css", "http://h:80/d/big.css", "http://h:80/d/refused.css",
-                                        "http://h:80/d/loop.css", "http://h:80/d/refused.css"}));
+              (std::vector<std::string>{"http://h/d/s.css", "http://h/d/big.css", "http://h/d/refused.css",
+                                        "http://h/d/loop.css", "http://h/d/refused.css"}));
     EXPECT_EQ(fetcher.referrers.front(), kPage);
 }
 

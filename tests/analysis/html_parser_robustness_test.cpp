@@ -65,7 +65,7 @@ TEST(CHtmlParserRobustness, NulEndsCopiedTexts)
     CHtmlParser parser;
     const std::string page("<a href=\"x.html\">te\0xt</a><img src=\"y\0.jpg\"><a href=z.html>z</a>", 64);
     EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)),
-              (std::vector<FoundLink>{{"http://h:80/d/x.html", "te"}, {"http://h:80/d/z.html", "z"}}));
+              (std::vector<FoundLink>{{"http://h/d/x.html", "te"}, {"http://h/d/y", ""}, {"http://h/d/z.html", "z"}}));
 }
 
 TEST(CHtmlParserRobustness, ManyAttributesInOneTag)
@@ -78,7 +78,7 @@ TEST(CHtmlParserRobustness, ManyAttributesInOneTag)
     page += " href=\"last.html\">Last</a>";
     CHtmlParser parser;
     EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)),
-              (std::vector<FoundLink>{{"http://h:80/d/last.html", "Last"}}));
+              (std::vector<FoundLink>{{"http://h/d/last.html", "Last"}}));
 
     // 100,000 of them do not fit: the page is cut inside the tag, which then never ends.
     page = "<a ";
@@ -92,7 +92,7 @@ TEST(CHtmlParserRobustness, ReadsNoMoreThanTheFirst262143Bytes)
 {
     std::string page = std::string(kFullPage - 20, ' ') + "<a href=in.html>in</a><a href=out.html>out</a>";
     CHtmlParser parser;
-    EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)), (std::vector<FoundLink>{{"http://h:80/d/in.html", "in"}}));
+    EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)), (std::vector<FoundLink>{{"http://h/d/in.html", "in"}}));
 }
 
 TEST(CHtmlParserRobustness, ManyExternalScriptsStopAtTheTextLimit)
@@ -102,7 +102,7 @@ TEST(CHtmlParserRobustness, ManyExternalScriptsStopAtTheTextLimit)
     for (int i = 0; i < 40; ++i)
     {
         const std::string name = "s" + std::to_string(i) + ".js";
-        fetcher.bodies["http://h:80/d/" + name] = std::string(CHtmlParser::kWorkBufferBytes - 1, 'x');
+        fetcher.bodies["http://h/d/" + name] = std::string(CHtmlParser::kWorkBufferBytes - 1, 'x');
         page += "<script src=" + name + "></script>";
     }
     CHtmlParser parser;

@@ -70,16 +70,15 @@ TEST(CHtmlParserCollections, InlineScriptsAreCollectedWithTheirLanguage)
                                        "<a href=after.html>after</a><script>never closed");
     EXPECT_EQ(parser.Scripts(), "<SCRIPT language=\"JavaScript\" language=\"VBScript\">\r\nvar a=1;</SCRIPT>\r\n"
                                 "<SCRIPT>\r\nb()</SCRIPT>\r\n"
-                                "<SCRIPT>\r\nc()</SCRIPT>\r\n"
                                 "<SCRIPT>\r\nnever closed</SCRIPT>\r\n");
-    EXPECT_EQ(UrlsAndTexts(links), (std::vector<FoundLink>{{"http://h:80/d/after.html", "after"}}));
+    EXPECT_EQ(UrlsAndTexts(links), (std::vector<FoundLink>{{"http://h/d/after.html", "after"}}));
 }
 
 TEST(CHtmlParserCollections, ExternalScriptsAreFetchedOnlyWhenTheyAreScriptFiles)
 {
     FakeScriptFetcher fetcher;
     fetcher.bodies = {
-        {"http://h:80/d/lib.js", "lib();"}, {"http://h:80/s/UP.JS", "up();"}, {"http://h:80/d/gen.jsp?x=1", "gen();"}};
+        {"http://h/d/lib.js", "lib();"}, {"http://h/s/UP.JS", "up();"}, {"http://h/d/gen.jsp?x=1", "gen();"}};
     CHtmlParser parser;
     parser.SetScriptFetcher(&fetcher);
     const auto links = Collect(parser, "<script src=\"lib.js\" language=\"JavaScript\">ignored()</script>"
@@ -88,20 +87,20 @@ TEST(CHtmlParserCollections, ExternalScriptsAreFetchedOnlyWhenTheyAreScriptFiles
                                        "<script src='gen.jsp?x=1'></script>"
                                        "<a href=after.html>after</a>");
     EXPECT_EQ(fetcher.requests,
-              (std::vector<std::string>{"http://h:80/d/lib.js", "http://h:80/s/UP.JS", "http://h:80/d/gen.jsp?x=1"}));
+              (std::vector<std::string>{"http://h/d/lib.js", "http://h/s/UP.JS", "http://h/d/gen.jsp?x=1"}));
     EXPECT_EQ(fetcher.referrers, std::vector<std::string>(3, kPage));
     EXPECT_EQ(parser.Scripts(), "<SCRIPT language=\"JavaScript\">lib();\r\n</SCRIPT>\r\n"
                                 "<SCRIPT>up();\r\n</SCRIPT>\r\n"
                                 "<SCRIPT>gen();\r\n</SCRIPT>\r\n");
-    EXPECT_EQ(UrlsAndTexts(links), (std::vector<FoundLink>{{"http://h:80/d/after.html", "after"}}));
+    EXPECT_EQ(UrlsAndTexts(links), (std::vector<FoundLink>{{"http://h/d/after.html", "after"}}));
 }
 
 TEST(CHtmlParserCollections, UnusableScriptsAreCachedAndFailedRequestsAreNot)
 {
     FakeScriptFetcher fetcher;
-    fetcher.bodies = {{"http://h:80/d/exe.js", "MZ\x90"}, {"http://h:80/d/nul.js", std::string("a\0b", 3)}};
-    fetcher.refused = {"http://h:80/d/down.js"};
-    fetcher.failing = {"http://h:80/d/broken.js"};
+    fetcher.bodies = {{"http://h/d/exe.js", "MZ\x90"}, {"http://h/d/nul.js", std::string("a\0b", 3)}};
+    fetcher.refused = {"http://h/d/down.js"};
+    fetcher.failing = {"http://h/d/broken.js"};
     const std::string page = "<script src=exe.js></script><script src=empty.js></script>"
                              "<script src=down.js></script><script src=broken.js></script>"
                              "<script src=nul.js></script>";
@@ -117,7 +116,7 @@ TEST(CHtmlParserCollections, UnusableScriptsAreCachedAndFailedRequestsAreNot)
     // On the next page only the refused one is asked for again.
     fetcher.requests.clear();
     (void)Collect(parser, page);
-    EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h:80/d/down.js"});
+    EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h/d/down.js"});
     EXPECT_EQ(parser.Scripts(), expected);
 }
 
@@ -135,7 +134,7 @@ TEST(CHtmlParserCollections, ScriptCacheIsARingOf32)
     // 32 more scripts fill the ring and push the first one out.
     for (int script = 1; script <= 32; ++script)
     {
-        fetcher.bodies["http://h:80/d/s" + std::to_string(script) + ".js"] = "s" + std::to_string(script) + "();";
+        fetcher.bodies["http://h/d/s" + std::to_string(script) + ".js"] = "s" + std::to_string(script) + "();";
         (void)Collect(parser, pageNaming(script));
     }
     EXPECT_EQ(parser.CachedScripts().Count(), 32);
@@ -145,7 +144,7 @@ TEST(CHtmlParserCollections, ScriptCacheIsARingOf32)
     EXPECT_TRUE(fetcher.requests.empty());
     EXPECT_EQ(parser.Scripts(), "<SCRIPT>s32();\r\n</SCRIPT>\r\n<SCRIPT>s1();\r\n</SCRIPT>\r\n");
     (void)Collect(parser, pageNaming(0));
-    EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h:80/d/s0.js"});
+    EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h/d/s0.js"});
     EXPECT_EQ(parser.CachedScripts().Next(), 2);
 }
 
@@ -177,7 +176,7 @@ TEST(CHtmlParserDocument, IsEmptyWhenShorterThan20BytesOrWhenScriptsAreOff)
 
     // With script support off external scripts are still fetched and cached.
     FakeScriptFetcher fetcher;
-    fetcher.bodies = {{"http://h:80/d/lib.js", "location.href = 'x.html';"}};
+    fetcher.bodies = {{"http://h/d/lib.js", "location.href = 'x.html';"}};
     parser.SetScriptFetcher(&fetcher);
     parser.SetScriptSupport(0);
     (void)ParseLinks(parser, "<form></form><script src=lib.js></script><script>a()</script>", kPage);

@@ -51,11 +51,11 @@ TEST_P(ScriptParserUrl, IsResolvedAgainstThePage)
 
 // Relative links resolve against the page's directory, as markup links do.
 INSTANTIATE_TEST_SUITE_P(Table, ScriptParserUrl,
-                         testing::Values(UrlCase{"Relative", "next.html", "http://h:80/d/next.html"},
-                                         UrlCase{"SingleQuoted", "'quoted.html'", "http://h:80/d/quoted.html"},
-                                         UrlCase{"DoubleQuoted", "\"dq.html\"", "http://h:80/d/dq.html"},
-                                         UrlCase{"MismatchedQuotes", "'odd.html\"", "http://h:80/d/'odd.html\""},
-                                         UrlCase{"Query", "?page=2", "http://h:80/d/?page=2"},
+                         testing::Values(UrlCase{"Relative", "next.html", "http://h/d/next.html"},
+                                         UrlCase{"SingleQuoted", "'quoted.html'", "http://h/d/quoted.html"},
+                                         UrlCase{"DoubleQuoted", "\"dq.html\"", "http://h/d/dq.html"},
+                                         UrlCase{"MismatchedQuotes", "'odd.html\"", "http://h/d/'odd.html%22"},
+                                         UrlCase{"Query", "?page=2", "http://h/d/p.html?page=2"},
                                          UrlCase{"Absolute", "http://other/abs.html", "http://other/abs.html"},
                                          UrlCase{"ScriptUrl", "javascript:go(1)", ""}),
                          [](const auto& test) { return std::string(test.param.name); });
@@ -64,10 +64,10 @@ TEST(ScriptParser, BuildsRecordsInArrivalOrder)
 {
     const auto links = RunEntries("A|a.html||x=1&y=2\nIMG|b.jpg|  Photo  |\nA|c.html||");
     ASSERT_EQ(links.size(), 3u);
-    EXPECT_EQ(links[0].url, "http://h:80/d/a.html");
+    EXPECT_EQ(links[0].url, "http://h/d/a.html");
     EXPECT_EQ(links[0].postData, "x=1&y=2");
     EXPECT_EQ(links[1].text, "Photo");
-    EXPECT_EQ(links[2].url, "http://h:80/d/c.html");
+    EXPECT_EQ(links[2].url, "http://h/d/c.html");
     for (const auto& link : links)
     {
         EXPECT_EQ(link.referrer, kPage);
@@ -116,9 +116,9 @@ TEST(AnalystWin, OffersMarkupLinksThenScriptLinks)
         found.emplace_back(link.url, link.text);
     // The rewritten navigation arrives as a written anchor without text: it gets the page's title.
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"http://h:80/d/m.html", "Markup"},          {"http://h:80/d/scripted.html", "Scripted"},
-        {"http://h:80/d/moved.html", "My pictures"}, {"http://h:80/d/scripted.html", "Scripted"},
-        {"http://h:80/d/moved.html", "My pictures"},
+        {"http://h/d/m.html", "Markup"},          {"http://h/d/scripted.html", "Scripted"},
+        {"http://h/d/moved.html", "My pictures"}, {"http://h/d/scripted.html", "Scripted"},
+        {"http://h/d/moved.html", "My pictures"},
     };
     EXPECT_EQ(found, expected);
 }

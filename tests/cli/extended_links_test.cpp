@@ -29,51 +29,51 @@ struct ExtendedCase
 const std::vector<ExtendedCase> kCases = {
     {"srcset with density descriptors beside src",
      "<img src=\"s.jpg\" srcset=\"m.jpg 2x, l.jpg 3x\" alt=\"Cat\">",
-     {{"http://h:80/d/m.jpg", "Cat"}, {"http://h:80/d/l.jpg", "Cat"}}},
+     {{"http://h/d/m.jpg", "Cat"}, {"http://h/d/l.jpg", "Cat"}}},
     {"srcset with width descriptors",
      "<title>Zoo</title><img srcset=\"w/480.jpg 480w,w/1080.jpg  1080w\" sizes=\"50vw\">",
-     {{"http://h:80/d/w/480.jpg", "Zoo"}, {"http://h:80/d/w/1080.jpg", "Zoo"}}},
+     {{"http://h/d/w/480.jpg", "Zoo"}, {"http://h/d/w/1080.jpg", "Zoo"}}},
     {"picture with two sources",
      "<picture><source media=\"(min-width: 800px)\" srcset=\"big.png\">"
      "<source srcset=\"p1.jpg 1x, p2.jpg 2x\"><img src=\"p.jpg\"></picture>",
-     {{"http://h:80/d/big.png", ""}, {"http://h:80/d/p1.jpg", ""}, {"http://h:80/d/p2.jpg", ""}}},
+     {{"http://h/d/big.png", ""}, {"http://h/d/p1.jpg", ""}, {"http://h/d/p2.jpg", ""}}},
     {"lazy data-src beside a placeholder src",
      "<img src=\"blank.gif\" data-src=\"/real.jpg\" alt=\"Lazy one\">",
-     {{"http://h:80/real.jpg", "Lazy one"}}},
+     {{"http://h/real.jpg", "Lazy one"}}},
     {"data-srcset",
      "<img data-srcset=\"a1.jpg 1x, a2.jpg 2x\">",
-     {{"http://h:80/d/a1.jpg", ""}, {"http://h:80/d/a2.jpg", ""}}},
+     {{"http://h/d/a1.jpg", ""}, {"http://h/d/a2.jpg", ""}}},
     {"data-original, data-lazy-src and data-full on any element",
      "<div data-original=\"o.jpg\"></div><img data-lazy-src=\"z.jpg\"><a data-full=\"f.png\">F</a>",
-     {{"http://h:80/d/o.jpg", ""}, {"http://h:80/d/z.jpg", ""}, {"http://h:80/d/f.png", ""}}},
+     {{"http://h/d/o.jpg", ""}, {"http://h/d/z.jpg", ""}, {"http://h/d/f.png", ""}}},
     {"other data-* only with a picture extension",
      "<span data-zoom-image=\"big.jpeg?v=2\" data-id=\"3\" data-caption=\"see.notes\" data-page=\"x.html\">",
-     {{"http://h:80/d/big.jpeg?v=2", ""}}},
+     {{"http://h/d/big.jpeg?v=2", ""}}},
     {"input of type image, inside a form",
      "<form action=\"f.cgi\"><input type=\"IMAGE\" src=\"go.gif\"></form>",
-     {{"http://h:80/d/go.gif", ""}}},
+     {{"http://h/d/go.gif", ""}}},
     {"background of any element; the body's stays with the markup",
      "<body background=\"b.gif\"><table background=\"bg.png\"><tr><td background=\"cell.jpg\">",
-     {{"http://h:80/d/bg.png", ""}, {"http://h:80/d/cell.jpg", ""}}},
+     {{"http://h/d/bg.png", ""}, {"http://h/d/cell.jpg", ""}}},
     {"og:image and twitter:image",
      "<meta property=\"og:image\" content=\"http://cdn.h/og.jpg\"><meta name=\"twitter:image\" content=\"tw.jpg\">",
-     {{"http://cdn.h/og.jpg", ""}, {"http://h:80/d/tw.jpg", ""}}},
-    {"link rel=image_src", "<link rel=\"image_src\" href=\"thumb.jpg\">", {{"http://h:80/d/thumb.jpg", ""}}},
+     {{"http://cdn.h/og.jpg", ""}, {"http://h/d/tw.jpg", ""}}},
+    {"link rel=image_src", "<link rel=\"image_src\" href=\"thumb.jpg\">", {{"http://h/d/thumb.jpg", ""}}},
     {"url() in a style attribute",
      "<div style=\"background-image: url('st.jpg'); color: red\">x</div>",
-     {{"http://h:80/d/st.jpg", ""}}},
+     {{"http://h/d/st.jpg", ""}}},
     {"url() in a style block, quoted with a space and bare; fonts left out",
      "<style>\nbody { background: url(\"a b.png\") }\n.x { background: URL( x.png ) }\n"
      "@font-face { src: url(f.woff) }\n/* url(c.jpg) */\n</style>",
-     {{"http://h:80/d/a%20b.png", ""}, {"http://h:80/d/x.png", ""}}},
-    {"iframe", "<iframe src=\"inner.html\" width=\"300\"></iframe>", {{"http://h:80/d/inner.html", ""}}},
+     {{"http://h/d/a%20b.png", ""}, {"http://h/d/x.png", ""}}},
+    {"iframe", "<iframe src=\"inner.html\" width=\"300\"></iframe>", {{"http://h/d/inner.html", ""}}},
     {"frame the scanner misses after a single-quoted value; one it reads stays with the markup",
      "<frameset><frame name='f' src=\"fr.html\"><frame src=\"seen.html\"></frameset>",
-     {{"http://h:80/d/fr.html", ""}}},
-    {"meta refresh", "<meta http-equiv=\"Refresh\" content=\"5; URL='next.html'\">", {{"http://h:80/d/next.html", ""}}},
+     {{"http://h/d/fr.html", ""}}},
+    {"meta refresh", "<meta http-equiv=\"Refresh\" content=\"5; URL='next.html'\">", {{"http://h/d/next.html", ""}}},
     {"character references in values, each address once",
      "<img srcset=\"q.jpg?a=1&amp;b=2 2x\" data-src=\"q.jpg?a=1&#38;b=2\">",
-     {{"http://h:80/d/q.jpg?a=1&b=2", ""}}},
+     {{"http://h/d/q.jpg?a=1&b=2", ""}}},
     {"a page with nothing extended", "<a href=\"n.html\">N</a><img src=\"i.jpg\" alt=\"i.jpg\">", {}},
 };
 
@@ -140,15 +140,15 @@ TEST(CliExtendedLinks, TheOptionTurnsThePassOffAndSrcsetLargestKeepsOneCandidate
     auto result = RunCli(links);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n" +
-                              RowText({"http://h:80/d/p.jpg", ""}, "markup") +
-                              RowText({"http://h:80/d/l.jpg", ""}, "extended") +
-                              RowText({"http://h:80/d/w/1080.jpg", ""}, "extended"));
+                              RowText({"http://h/d/p.jpg", ""}, "markup") +
+                              RowText({"http://h/d/l.jpg", ""}, "extended") +
+                              RowText({"http://h/d/w/1080.jpg", ""}, "extended"));
 
     ASSERT_EQ(RunCli({"--config-dir", dir.Path().string(), "options", "DOWNLOAD/EXTENDEDLINKS=0"}).exitCode, 0);
     result = RunCli(links);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
-              "url\ttext\tlevel\tpostData\treferrer\tsource\n" + RowText({"http://h:80/d/p.jpg", ""}, "markup"));
+              "url\ttext\tlevel\tpostData\treferrer\tsource\n" + RowText({"http://h/d/p.jpg", ""}, "markup"));
 }
 
 TEST(CliExtendedLinks, LinkedStyleSheetsAndTheirImportsAreFetchedOnceAndResolvedAgainstTheSheet)

@@ -24,10 +24,10 @@ TEST(CliLinks, ListsTheLinksOfAPageFileInOrder)
     // The script's navigation, rewritten into an anchor without text, has the page title; both walks of
     // the scripted document find it.
     EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n"
-                          "http://localhost:80/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\n"
-                          "http://localhost:80/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\n"
-                          "http://localhost:80/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n"
-                          "http://localhost:80/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n");
+                          "http://localhost/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\n"
+                          "http://localhost/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\n"
+                          "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n"
+                          "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n");
 }
 
 TEST(CliLinks, PageUrlLevelAndJson)
@@ -37,13 +37,13 @@ TEST(CliLinks, PageUrlLevelAndJson)
     const auto result = RunCli({"links", (dir / "page.html").string(), "--page-url", "https://site/d/p.html", "--level",
                                 "4", "--format", "json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "[{\"url\":\"https://site:443/d/next.html\",\"text\":\"Next\\u0009page\",\"level\":5,"
+    EXPECT_EQ(result.out, "[{\"url\":\"https://site/d/next.html\",\"text\":\"Next\\u0009page\",\"level\":5,"
                           "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"},"
-                          "{\"url\":\"https://site:443/pics/a.jpg\",\"text\":\"A picture\",\"level\":5,"
+                          "{\"url\":\"https://site/pics/a.jpg\",\"text\":\"A picture\",\"level\":5,"
                           "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"},"
-                          "{\"url\":\"https://site:443/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
+                          "{\"url\":\"https://site/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
                           "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\"},"
-                          "{\"url\":\"https://site:443/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
+                          "{\"url\":\"https://site/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
                           "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\"}]\n");
 }
 
@@ -73,7 +73,7 @@ TEST(CliLinks, ScriptLinksComeFromTheSandbox)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // The form's method was turned into post; its submission carries the field the script set.
     EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n"
-                          "http://h:80/d/find.cgi\t\t1\tq=p2\thttp://h/d/p.html\tscript\n");
+                          "http://h/d/find.cgi\t\t1\tq=p2\thttp://h/d/p.html\tscript\n");
 
     result = RunCli({"links", (dir / "page.html").string(), "--no-scripts"});
     ASSERT_EQ(result.exitCode, 0) << result.err;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ const UrlCase kCases[] = {
     {"mailto:a@b.c", "the scheme mailto is not http, https or ftp"},
     {"file:///etc/passwd", "the scheme file is not http, https or ftp"},
     {"javascript:alert(1)", "the scheme javascript is not http, https or ftp"},
-    {"http:example.org", "it has no host"},
+    {"http:example.org", ""},
     {"http://", "it cannot be read as an address"},
     {"http://example.org:99999/", "the port 99999 is not a number from 1 to 65535"},
     {"http://example.org:0/", "the port 0 is not a number from 1 to 65535"},
@@ -67,6 +69,24 @@ TEST(CliUrlValidation, EveryCommandRefusesTheSameAddressesWithTheirReason)
             EXPECT_NE(result.err.find(c.reason), std::string::npos) << command[0] << ": " << result.err;
         }
     }
-    EXPECT_EQ(ReadFileBytes(project).size(), before.size() + 4 * 3500u) << "only the accepted addresses were added";
+    const auto accepted =
+        std::count_if(std::begin(kCases), std::end(kCases), [](const UrlCase& c) { return c.reason.empty(); });
+    EXPECT_EQ(ReadFileBytes(project).size(), before.size() + static_cast<std::size_t>(accepted) * 3500u)
+        << "only the accepted addresses were added";
     EXPECT_FALSE(std::filesystem::exists(cli.dir / "crawled.FRP"));
+}
+
+// A start address is kept as a browser asks for it, so that its spellings are one task's address.
+TEST(CliUrlValidation, StoresTheAddressInItsOneSpelling)
+{
+    const CliFolder cli;
+    ASSERT_EQ(cli.Cli({"new", cli.project}).exitCode, 0);
+    ASSERT_EQ(cli.Cli({"task", "add", cli.project, "HTTP://Example.ORG:80/a/./b/../c d?q=\"x\""}).exitCode, 0);
+    ASSERT_EQ(cli.Cli({"task", "add", cli.project, "http://\xef\xbc\xa7\xef\xbd\x8f.com/"}).exitCode, 0);
+    ASSERT_EQ(cli.Cli({"task", "add", cli.project, "http://example.net/"}).exitCode, 0);
+    ASSERT_EQ(cli.Cli({"task", "set", cli.project, "3", "--url", "http:\\\\0x7f.1\\pics"}).exitCode, 0);
+    const std::string listed = cli.Cli({"task", "list", cli.project}).out;
+    EXPECT_NE(listed.find("\thttp://127.0.0.1/pics\t"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\thttp://example.org/a/c%20d?q=%22x%22\t"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\thttp://go.com/\t"), std::string::npos) << listed;
 }

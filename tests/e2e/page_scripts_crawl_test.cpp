@@ -77,10 +77,10 @@ TEST_F(PageScriptsCrawl, EveryHandlerNavigationIsFoundByLinks)
     const std::multiset<std::string> found = ScriptUrls(links.out);
     // Each navigation once: a rewritten one becomes an anchor, which both walks of the document see; one
     // the sandbox caught as it happened ("location.assign") comes once.
-    const std::multiset<std::string> expected = {"http://h:80/h1.html", "http://h:80/h1.html", "http://h:80/h2.html",
-                                                 "http://h:80/h2.html", "http://h:80/h3.html", "http://h:80/h3.html",
-                                                 "http://h:80/h4.html", "http://h:80/h5.html", "http://h:80/h5.html",
-                                                 "http://h:80/h6.html", "http://h:80/h6.html", "http://h:80/h7.html"};
+    const std::multiset<std::string> expected = {"http://h/h1.html", "http://h/h1.html", "http://h/h2.html",
+                                                 "http://h/h2.html", "http://h/h3.html", "http://h/h3.html",
+                                                 "http://h/h4.html", "http://h/h5.html", "http://h/h5.html",
+                                                 "http://h/h6.html", "http://h/h6.html", "http://h/h7.html"};
     EXPECT_EQ(found, expected) << links.out;
 }
 
@@ -117,9 +117,10 @@ TEST_F(PageScriptsCrawl, RequestsCarryDecodedCharacterReferences)
     const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--levels", "1"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
+    // A quote in a query goes out encoded, as browsers send it.
     const std::multiset<std::string> expected = {
-        "/robots.txt",     "/index.html",      "/q.html?x=1&y=2",  "/q.html?x=3&y=4", "/q.html?x=5&y=6",
-        "/q.html?x=7&y=8", "/q.html?x=9&y=10", "/q.html?x=\"11\"", "/p.png?a=1&b=2",  "/s.js?a=1&b=2"};
+        "/robots.txt",     "/index.html",      "/q.html?x=1&y=2",    "/q.html?x=3&y=4", "/q.html?x=5&y=6",
+        "/q.html?x=7&y=8", "/q.html?x=9&y=10", "/q.html?x=%2211%22", "/p.png?a=1&b=2",  "/s.js?a=1&b=2"};
     EXPECT_EQ(RequestedTargets(), expected);
 }
 

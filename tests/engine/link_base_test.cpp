@@ -149,12 +149,14 @@ TEST_F(LinkBaseTest, BadInputIsDecidedByTheScopeRules)
         {"", 1, 0},
         {"no-scheme/page.html", 1, 0},
         {"mailto:a@b", 1, 0},
+        // Control bytes are sent encoded, as browsers send them; a host a browser refuses splits nowhere.
         {"http://h/a\x01"
          "b.html",
-         1, 0},
+         1, 1},
         {"http://h/a\x7F"
          "b.jpg",
-         1, 0},
+         1, 1},
+        {"http://h h/a.html", 1, 0},
         {"http://h/\xC3\xA9t\xC3\xA9.jpg", 1, 1},
         {"http://h/\xFF\xFE.jpg", 1, 1},
         {"http://h/a.zip", 0, 0},

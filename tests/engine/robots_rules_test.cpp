@@ -89,6 +89,8 @@ TEST(RobotsRules, PathOfAUrlKeepsItsQueryAndDropsItsFragment)
         {"http://h", "/"},
         {"http://h?q", "/?q"},
         {"https://user@h/p", "/p"},
+        // The path asked for: dot segments resolved, "\\" a slash, spaces encoded.
+        {"http://h/a/../b\\c d.png", "/b/c%20d.png"},
     };
     for (const auto& [url, path] : cases)
         EXPECT_EQ(RobotsPathOf(url), path) << url;

@@ -26,6 +26,7 @@ struct PartsCase
     std::string directory;
     std::string user;
     std::string password;
+    std::string url;
 };
 } // namespace
 
@@ -41,8 +42,12 @@ TEST(CURLParser, ResultCodesAndStoredUrl)
         {"news://host/group", kEngineBadScheme, "news://host/group"},
         {"http://", kEngineUrlTooLong, "http://"},
         {"http://h:99999/", kEngineUrlTooLong, "http://h:99999/"},
-        {"http://h/a\x01z", kEngineUrlTooLong, "http://h/a\x01z"},
-        {std::string("http://h/a\0z", 12), kEngineUrlTooLong, std::string("http://h/a\0z", 12)},
+        // Controls and bytes above 127 are encoded, as browsers ask for them.
+        {"http://h/a\x01z", kEngineOk, "http://h/a%01z"},
+        {std::string("http://h/a\0z", 12), kEngineOk, "http://h/a%00z"},
+        // Hosts a browser refuses.
+        {"http://256.0.0.1/", kEngineUrlTooLong, "http://256.0.0.1/"},
+        {"http://a b/", kEngineUrlTooLong, "http://a b/"},
         {"http://h/" + std::string(300, 'a'), kEngineUrlTooLong, "http://h/" + std::string(300, 'a')},
         {"http://" + std::string(256, 'h') + "/", kEngineUrlTooLong, "http://" + std::string(256, 'h') + "/"},
         {"http://" + std::string(255, 'h') + "/", kEngineOk, "http://" + std::string(255, 'h') + "/"},
@@ -50,8 +55,10 @@ TEST(CURLParser, ResultCodesAndStoredUrl)
         {"http://h/" + std::string(255, 'a'), kEngineUrlTooLong, "http://h/" + std::string(255, 'a')},
         {"http://" + std::string(256, 'u') + "@h/", kEngineUrlTooLong, "http://" + std::string(256, 'u') + "@h/"},
         {"http://u:" + std::string(256, 'p') + "@h/", kEngineUrlTooLong, "http://u:" + std::string(256, 'p') + "@h/"},
-        {"http://h/\xC3\xA9t\xC3\xA9.jpg", kEngineOk, "http://h/\xC3\xA9t\xC3\xA9.jpg"},
-        {"http://h/\xFF\xFE", kEngineOk, "http://h/\xFF\xFE"},
+        {"http://h/\xC3\xA9t\xC3\xA9.jpg", kEngineOk, "http://h/%C3%A9t%C3%A9.jpg"},
+        {"http://h/\xFF\xFE", kEngineOk, "http://h/%FF%FE"},
+        // A path too long only once encoded.
+        {"http://h/" + std::string(100, ' ') + "x", kEngineUrlTooLong, "http://h/" + std::string(100, ' ') + "x"},
     };
     for (const auto& [input, result, url] : cases)
     {
@@ -64,16 +71,22 @@ TEST(CURLParser, ResultCodesAndStoredUrl)
 TEST(CURLParser, SplitsIntoParts)
 {
     const PartsCase cases[] = {
-        {"http://host:8080/a/b/c.html", kServiceHttp, "host", 8080, "/a/b/c.html", "/a/b/", "", ""},
-        {"http://Host.Example/", kServiceHttp, "Host.Example", 80, "/", "/", "", ""},
-        {"http://h", kServiceHttp, "h", 80, "/", "/", "", ""},
+        {"http://host:8080/a/b/c.html", kServiceHttp, "host", 8080, "/a/b/c.html", "/a/b/", "", "",
+         "http://host:8080/a/b/c.html"},
+        {"http://Host.Example:80/", kServiceHttp, "host.example", 80, "/", "/", "", "", "http://host.example/"},
+        {"http://h", kServiceHttp, "h", 80, "/", "/", "", "", "http://h/"},
         {"HTTPS://u:p@h/x/show.cgi?img=a/b.jpg", kServiceHttps, "h", 443, "/x/show.cgi?img=a/b.jpg",
-         "/x/show.cgi?img=a/", "u", "p"},
-        {"ftp://h/pub/file.zip", kServiceFtp, "h", 21, "/pub/file.zip", "/pub/", "", ""},
-        {"file:///tmp/a.jpg", kServiceFile, "", 0, "/tmp/a.jpg", "/tmp/", "", ""},
-        {"http://h/my pic.jpg?q=a b", kServiceHttp, "h", 80, "/my%20pic.jpg?q=a b", "/", "", ""},
-        {"http://h/a/../b/./c.html", kServiceHttp, "h", 80, "/b/c.html", "/b/", "", ""},
-        {"http://h/a.html#frag", kServiceHttp, "h", 80, "/a.html", "/", "", ""},
+         "/x/show.cgi?img=a/", "u", "p", "https://u:p@h/x/show.cgi?img=a/b.jpg"},
+        {"ftp://h/pub/file.zip", kServiceFtp, "h", 21, "/pub/file.zip", "/pub/", "", "", "ftp://h/pub/file.zip"},
+        {"file:///tmp/a.jpg", kServiceFile, "", 0, "/tmp/a.jpg", "/tmp/", "", "", "file:///tmp/a.jpg"},
+        {"http://h/my pic.jpg?q=a b", kServiceHttp, "h", 80, "/my%20pic.jpg?q=a%20b", "/", "", "",
+         "http://h/my%20pic.jpg?q=a%20b"},
+        {"http://h/a/../b/./c.html", kServiceHttp, "h", 80, "/b/c.html", "/b/", "", "", "http://h/b/c.html"},
+        {"http://h/a.html#frag", kServiceHttp, "h", 80, "/a.html", "/", "", "", "http://h/a.html"},
+        {"http://h//folder/x", kServiceHttp, "h", 80, "//folder/x", "//folder/", "", "", "http://h//folder/x"},
+        {"http://0x7f.1:8080/", kServiceHttp, "127.0.0.1", 8080, "/", "/", "", "", "http://127.0.0.1:8080/"},
+        // Credentials log in with their escapes undone.
+        {"http://a%20b:p%3Aq@h/", kServiceHttp, "h", 80, "/", "/", "a b", "p:q", "http://a%20b:p%3Aq@h/"},
     };
     for (const auto& c : cases)
     {
@@ -86,7 +99,7 @@ TEST(CURLParser, SplitsIntoParts)
         EXPECT_EQ(parser.directory, c.directory) << c.input;
         EXPECT_EQ(parser.userName, c.user) << c.input;
         EXPECT_EQ(parser.password, c.password) << c.input;
-        EXPECT_EQ(parser.url, c.input);
+        EXPECT_EQ(parser.url, c.url);
     }
 }
 
@@ -131,10 +144,13 @@ TEST(ClassifyByExtension, ClassesFromThePathAlone)
         {"http://host/" + std::string(10, 'a') + "." + std::string(59, 'x'), 1},
         {"http://host/a." + std::string(55, 'x'), 0},
         {"http://host/a." + std::string(56, 'x'), 1},
+        // The path as it is asked for decides.
+        {"http://host/a\x01.jpg", 22},
+        {"http://host/a.jpg/..", 1},
+        {"http://host/pics\\a.jpg", 22},
         // Text that cannot be split has no path, and so no extension.
         {"a.jpg", 1},
         {"mailto:a.jpg", 1},
-        {"http://host/a\x01.jpg", 1},
         {"", 1},
         {"http://host/\xC3\xA9.JPG", 22},
         {"http://host/a.\xC3\xA9", 0},
@@ -170,13 +186,20 @@ TEST(GetPathPart, SplitsByWindowsPathRules)
         EXPECT_EQ(GetPathPart(c.path, c.parts), c.expected) << c.path << " " << c.parts;
 }
 
-TEST(NormaliseEntryUrl, CutsAtLastHashAndAddsScheme)
+TEST(NormaliseEntryUrl, CutsAtLastHashAddsSchemeAndSerializes)
 {
     const std::pair<std::string, std::string> accepted[] = {
-        {"http://a/x.html#top", "http://a/x.html"},  {"page.html#a", "http://page.html"},
-        {"http://a/x#1#2", "http://a/x#1"},          {"", "http://"},
-        {"site.com/start", "http://site.com/start"}, {"ftp://h/f", "ftp://h/f"},
+        {"http://a/x.html#top", "http://a/x.html"},
+        {"page.html#a", "http://page.html/"},
+        {"http://a/x#1#2", "http://a/x"},
+        {"", "http://"},
+        {"site.com/start", "http://site.com/start"},
+        {"ftp://h/f", "ftp://h/f"},
         {"mailto:someone", "http://mailto:someone"},
+        // One serialization for every spelling of an address.
+        {"HTTP://Site.COM:80/a/./b/../c d", "http://site.com/a/c%20d"},
+        {"http:site.com", "http://site.com/"},
+        {"http://192.168.257.", "http://192.168.1.1/"},
     };
     for (const auto& [input, expected] : accepted)
     {

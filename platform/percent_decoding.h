@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The bytes that "%XX" escapes stand for; a "%" without two hexadecimal digits stays as it is.
+[[nodiscard]] std::string PercentDecoded(std::string_view text);
