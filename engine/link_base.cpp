@@ -235,6 +235,19 @@ ScopeClass CLinkBase::CheckScope(std::string_view url, std::string_view referrer
     }
 }
 
+bool CLinkBase::InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId)
+{
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        return scope_.InPageScope(url, referrer, taskId);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
 bool CLinkBase::MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText, std::string_view subject)
 {
     std::lock_guard lock(queueLock_);

@@ -92,6 +92,7 @@ public:
                                         std::int32_t level, std::int32_t classHint);
     [[nodiscard]] bool MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText,
                                    std::string_view subject);
+    [[nodiscard]] bool InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId);
 
     // The pause files are baseName + ".m01" (visited digests) and baseName + ".m02" (the queue). Both are
     // replaced whole; 1 when both were written, 0 otherwise, with the reason in `error` when given.

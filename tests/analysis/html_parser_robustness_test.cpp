@@ -88,11 +88,13 @@ TEST(CHtmlParserRobustness, ManyAttributesInOneTag)
     EXPECT_TRUE(ParseLinks(parser, page, kPage).empty());
 }
 
-TEST(CHtmlParserRobustness, ReadsNoMoreThanTheFirst262143Bytes)
+// The crawl bounds a page; the scanner reads all it is given, past the classic 256 KiB too.
+TEST(CHtmlParserRobustness, ReadsThePageToItsEnd)
 {
     std::string page = std::string(kFullPage - 20, ' ') + "<a href=in.html>in</a><a href=out.html>out</a>";
     CHtmlParser parser;
-    EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)), (std::vector<FoundLink>{{"http://h:80/d/in.html", "in"}}));
+    EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)),
+              (std::vector<FoundLink>{{"http://h:80/d/in.html", "in"}, {"http://h:80/d/out.html", "out"}}));
 }
 
 TEST(CHtmlParserRobustness, ManyExternalScriptsStopAtTheTextLimit)
