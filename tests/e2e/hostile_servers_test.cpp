@@ -441,10 +441,11 @@ TEST_F(HostileServer, SheetsKeepToRobotsTxtAndThePageScope)
     server.Route("/open.css", SheetOf("/open.png"));
     server.Route("/open.png", Png(31));
     server.Route("/hidden.png", Png(32));
-    elsewhere.Route("/far.css", SheetOf(elsewhere.Url("/far.png")));
+    // Another host name: the scope compares host names, not ports.
+    const std::string far = "http://localhost:" + std::to_string(elsewhere.Port());
+    elsewhere.Route("/far.css", SheetOf(far + "/far.png"));
     elsewhere.Route("/far.png", Png(33));
-    server.Route("/index.html",
-                 TextReply(PageWithSheets({"/private/hidden.css", "/open.css", elsewhere.Url("/far.css")})));
+    server.Route("/index.html", TextReply(PageWithSheets({"/private/hidden.css", "/open.css", far + "/far.css"})));
 
     const CliResult crawl = Crawl(server.Url("/index.html"), {"--page-scope", "site", "--picture-scope", "anywhere"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
