@@ -91,6 +91,7 @@ TEST_F(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
         {{"options", "DOWNLOAD/PERHOST=51"}, "DOWNLOAD/PERHOST takes a whole number from 0 to 50, got 51"},
         {{"options", "DOWNLOAD/DELAYMS=-1"}, "DOWNLOAD/DELAYMS takes a whole number from 0 to 999999, got -1"},
         {{"run", project, "--per-host", "-1"}, "--per-host takes a whole number from 0 to 50, got -1"},
+        {{"run", project, "--page-mb", "0"}, "--page-mb takes a whole number from 1 to 1024, got 0"},
         {{"run", project, "--delay-ms", "1000000"}, "--delay-ms takes a whole number from 0 to 999999, got 1000000"},
         {{"options", "BROWSER/PICPERPAGE=0"}, "BROWSER/PICPERPAGE takes a whole number from 1 to 500, got 0"},
         {{"options", "CONNECTION/PROXYPORT=65536"},
