@@ -35,7 +35,7 @@ int CAnalystWin::Analyse(std::span<char> page, std::string_view url, std::string
         if (extended)
         {
             // Read before the markup scanner cuts script, form and select bodies out of the page.
-            const std::size_t length = std::min<std::size_t>(page.size(), CHtmlParser::kMaxPageBytes);
+            const std::size_t length = std::min(page.size(), CHtmlParser::kLargestPageBytes);
             extendedPass.ReadPage({page.data(), length}, url, task, level);
             offered_.Clear();
             extendedPass.ExpectLinks(offered_);

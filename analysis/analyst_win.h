@@ -24,7 +24,7 @@ public:
     void SetLinkSinks(LinkSink* markup, LinkSink* extended, LinkSink* script);
     // Off, the page's links are exactly the markup scanner's and its scripts'.
     void SetExtendedLinks(bool on) { extendedLinks_ = on; }
-    // Analyses one page body (edited in place, at most 262,143 bytes read). 1 when done, 0 when the
+    // Analyses one page body (edited in place, at most 1 GiB read). 1 when done, 0 when the
     // markup could not be analysed or the scripted document could not be run; the markup's links are
     // offered either way.
     [[nodiscard]] int Analyse(std::span<char> page, std::string_view url, std::string_view inherited, int task,

@@ -353,59 +353,83 @@ void ExtendedLinkPass::FollowStylesheets()
 {
     currentTag_ = nullptr;
     const std::string page = pageUrl;
-    // The queue grows while it is walked: imports join it.
-    for (std::size_t i = 0; i < stylesheetQueue_.size(); ++i)
+    // The sheets the page names are fetched at once, then the sheets those import, and so on: a server
+    // that never answers costs one wait per page, not one per sheet.
+    std::size_t next = 0;
+    while (next < stylesheetQueue_.size())
     {
-        const std::string sheet = stylesheetQueue_[i];
-        const std::string* references = StylesheetReferences(sheet);
-        if (references == nullptr)
-            continue;
-        const std::string lines = *references;
-        std::size_t pos = 0;
-        while (pos < lines.size())
+        const std::size_t waveEnd = stylesheetQueue_.size();
+        std::vector<std::string> lines(waveEnd - next);
+        std::vector<bool> known(waveEnd - next);
+        std::vector<std::string> missing;
+        for (std::size_t i = next; i < waveEnd; ++i)
         {
-            const std::size_t lineEnd = std::min(lines.find('\n', pos), lines.size());
-            const std::string_view line = std::string_view(lines).substr(pos, lineEnd - pos);
-            pos = lineEnd + 1;
-            if (line.size() < 2)
-                continue;
-            if (line.front() == 'i')
-                QueueStylesheet(line.substr(1));
+            if (const std::string* cached = stylesheets_.Find(stylesheetQueue_[i]))
+            {
+                lines[i - next] = *cached;
+                known[i - next] = true;
+            }
             else
-                Keep(line.substr(1));
+                missing.push_back(stylesheetQueue_[i]);
         }
+        const std::vector<FetchedText> fetched =
+            missing.empty() ? std::vector<FetchedText>() : fetcher_->FetchAll(missing, page, kMaxStylesheetBytes);
+        for (std::size_t i = next, m = 0; i < waveEnd; ++i)
+        {
+            if (known[i - next])
+                continue;
+            // A sheet that cannot be requested is not cached: it is tried again when a later page names it.
+            if (m < fetched.size() && fetched[m].requested)
+            {
+                lines[i - next] = SheetReferences(stylesheetQueue_[i], fetched[m].body);
+                stylesheets_.Store(stylesheetQueue_[i], lines[i - next]);
+                known[i - next] = true;
+            }
+            ++m;
+        }
+        for (std::size_t i = next; i < waveEnd; ++i)
+        {
+            if (known[i - next])
+                FollowReferences(lines[i - next]);
+        }
+        next = waveEnd;
     }
     pageUrl = page;
 }
 
-const std::string* ExtendedLinkPass::StylesheetReferences(const std::string& url)
+void ExtendedLinkPass::FollowReferences(std::string_view lines)
 {
-    if (const std::string* cached = stylesheets_.Find(url))
-        return cached;
-    const std::string page = pageUrl;
-    // A sheet that cannot be requested is not cached: it is tried again when a later page names it.
-    if (fetcher_ == nullptr || fetcher_->Connect(url, page) != 0)
-        return nullptr;
-    if (stylesheetBuffer_.empty())
-        stylesheetBuffer_.resize(kMaxStylesheetBytes + 1);
-    const int read = fetcher_->FetchToMemory(stylesheetBuffer_);
-    std::string lines;
-    if (read > 0)
+    std::size_t pos = 0;
+    while (pos < lines.size())
     {
-        FindCssReferences(std::string_view(stylesheetBuffer_.data(), static_cast<std::size_t>(read)), references_);
-        // A sheet's addresses are relative to the sheet, not to the page that links it.
-        pageUrl = url;
-        for (const CssReference& reference : references_)
-        {
-            const char* absolute = MakeAbsoluteUrl(reference.url);
-            if (absolute == nullptr || (!reference.import && ClassifyByExtension(absolute) == kNotFollowedClass))
-                continue;
-            lines += reference.import ? 'i' : 'u';
-            lines += absolute;
-            lines += '\n';
-        }
-        pageUrl = page;
+        const std::size_t lineEnd = std::min(lines.find('\n', pos), lines.size());
+        const std::string_view line = lines.substr(pos, lineEnd - pos);
+        pos = lineEnd + 1;
+        if (line.size() < 2)
+            continue;
+        if (line.front() == 'i')
+            QueueStylesheet(line.substr(1));
+        else
+            Keep(line.substr(1));
     }
-    stylesheets_.Store(url, std::move(lines));
-    return stylesheets_.Find(url);
+}
+
+std::string ExtendedLinkPass::SheetReferences(const std::string& url, std::string_view text)
+{
+    std::string lines;
+    FindCssReferences(text, references_);
+    // A sheet's addresses are relative to the sheet, not to the page that links it.
+    const std::string page = pageUrl;
+    pageUrl = url;
+    for (const CssReference& reference : references_)
+    {
+        const char* absolute = MakeAbsoluteUrl(reference.url);
+        if (absolute == nullptr || (!reference.import && ClassifyByExtension(absolute) == kNotFollowedClass))
+            continue;
+        lines += reference.import ? 'i' : 'u';
+        lines += absolute;
+        lines += '\n';
+    }
+    pageUrl = page;
+    return lines;
 }

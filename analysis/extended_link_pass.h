@@ -65,8 +65,10 @@ private:
     [[nodiscard]] bool AltText(std::string& into);
     void QueueStylesheet(std::string_view absoluteUrl);
     void FollowStylesheets();
-    // The cached references of a linked sheet, fetched on a miss; nullptr when it could not be requested.
-    [[nodiscard]] const std::string* StylesheetReferences(const std::string& url);
+    // Queues the imports and keeps the pictures of one sheet's reference lines.
+    void FollowReferences(std::string_view lines);
+    // The reference lines of the sheet at `url` whose text is `text`.
+    [[nodiscard]] std::string SheetReferences(const std::string& url, std::string_view text);
 
     ScriptFetcher* fetcher_ = nullptr;
     bool largestOnly_ = false;
@@ -91,6 +93,5 @@ private:
     std::vector<SrcsetCandidate> candidates_;
     std::vector<CssReference> references_;
     std::vector<std::string> stylesheetQueue_; // absolute addresses of this page's sheets, in order
-    std::vector<char> stylesheetBuffer_;       // allocated at the first fetch
     _LinkInfo offeredLink_;
 };

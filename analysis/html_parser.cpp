@@ -9,6 +9,7 @@
 #include "analysis/character_references.h"
 #include "analysis/element_cutter.h"
 #include "analysis/markup_scanner.h"
+#include "analysis/markup_tag_reader.h"
 #include "analysis/script_rewriter.h"
 #include "platform/text_field.h"
 
@@ -156,7 +157,7 @@ int CHtmlParser::ParsePage(std::span<char> page, std::string_view url, std::stri
         taskId_ = task;
         pageTitle_.clear();
         inheritedText_ = inherited.size() >= kMinInheritedText ? std::string(inherited) : std::string();
-        page_.Reset(page.data(), static_cast<int>(std::min<std::size_t>(page.size(), kMaxPageBytes)));
+        page_.Reset(page.data(), static_cast<int>(std::min(page.size(), kLargestPageBytes)));
         ParseTags();
         BuildScriptDocument();
         return 1;
@@ -329,8 +330,12 @@ int CHtmlParser::HandleTag(int pos)
         }
         return 0;
     case Tag::Form:
-        formsHtml_ += CutFormBody(page_, pos) + "\r\n</form>\r\n";
+    {
+        const std::string body = CutFormBody(page_, pos);
+        AddFormButtonHandlers(body);
+        formsHtml_ += body + "\r\n</form>\r\n";
         return 0;
+    }
     case Tag::Select:
         formsHtml_ += CutSelectBody(page_, pos) + "\r\n</select>\r\n";
         return 0;
@@ -414,6 +419,29 @@ int CHtmlParser::HandleObjectTag(int& pos)
         return 1;
     }
     return 0;
+}
+
+void CHtmlParser::AddFormButtonHandlers(std::string_view formBody)
+{
+    // The scanner never sees the tags of a cut form body; its buttons navigate by their handlers as
+    // buttons outside a form do.
+    MarkupTagReader reader(formBody);
+    MarkupTag tag;
+    while (reader.Next(tag))
+    {
+        if (!SameNameIgnoringCase(tag.name, "input"))
+            continue;
+        for (const MarkupAttribute& attribute : tag.attributes)
+        {
+            if (!SameNameIgnoringCase(attribute.name, "onclick"))
+                continue;
+            if (attribute.value.empty() || attribute.value.front() == '#')
+                break;
+            std::string handler(attribute.value);
+            DecodeCharacterReferences(handler);
+            AddScriptBlock(handlers_, "<SCRIPT language=\"JavaScript\">\r\n", handler);
+        }
+    }
 }
 
 void CHtmlParser::HandleInputTag()

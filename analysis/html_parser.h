@@ -28,8 +28,11 @@ struct COptions
 class CHtmlParser : public CXParser
 {
 public:
-    // Pages are cut to 262,143 bytes: a page buffer of 256 KiB keeps one byte for the terminating NUL.
+    // A page read alone is cut to 262,143 bytes: a page buffer of 256 KiB keeps one byte for the
+    // terminating NUL.
     static constexpr int kMaxPageBytes = 262143;
+    // A crawl reads pages up to its own bound, which is at most 1 GiB; offsets stay within an int.
+    static constexpr std::size_t kLargestPageBytes = std::size_t{1} << 30;
     static constexpr int kWorkBufferBytes = 262144;
     // Once a page's collected script text holds 8 MiB, its further external scripts are dropped, so a
     // page naming thousands of scripts cannot exhaust memory.
@@ -57,7 +60,7 @@ public:
     ~CHtmlParser() override;
 
     // Analyses one page: its links go to linkSink, the scripted document to ScriptDocument. The page is
-    // edited in place (element bodies are cut out); at most kMaxPageBytes of it are read. Returns 1, or 0
+    // edited in place (element bodies are cut out); at most kLargestPageBytes of it are read. Returns 1, or 0
     // when an error (exhausted memory) escaped the analysis.
     [[nodiscard]] int ParsePage(std::span<char> page, std::string_view url, std::string_view inherited, int task,
                                 int pageLevel);
@@ -89,6 +92,7 @@ private:
     void HandleLinkAttribute(const COptions& attribute, int& pos);
     [[nodiscard]] int HandleObjectTag(int& pos);
     void HandleInputTag();
+    void AddFormButtonHandlers(std::string_view formBody);
     void EmitLink(const std::string& value, int& pos, const std::string& alternativeText);
     void AddLanguageAttributes();
     void AddExternalScript();

@@ -8,6 +8,7 @@
 #include "cli/json_writer.h"
 #include "cli/listing.h"
 #include "cli/value_range.h"
+#include "model/stored_picture_type.h"
 #include "picture/image_info.h"
 #include "picture/jpeg_encoder.h"
 #include "picture/thumbnail.h"
@@ -67,6 +68,9 @@ void Analyse(const std::filesystem::path& file, Inspection& inspection)
     const int result =
         inspection.info.AnalyseHeader(file.filename().c_str(), head.data(), static_cast<std::size_t>(in.gcount()));
     inspection.type = result == IMG_EXECUTABLE ? static_cast<int>(IMG_EXECUTABLE) : inspection.info.type;
+    // A header behind a long metadata block is read from as far into the file as it takes.
+    if (IsPictureType(inspection.info.type) && (inspection.info.width == 0 || inspection.info.height == 0))
+        (void)inspection.info.ReadSizeFromFile(file);
 }
 
 void MakeThumbnail(const std::filesystem::path& file, const std::filesystem::path& folder, CThumbnail& maker,

@@ -49,6 +49,8 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
     options.ReadSysOptions(*context.settings);
     TransferSettings settings;
     settings.ApplySysOptions(options);
+    // Read as far as a run reads a page.
+    const std::size_t pageBound = settings.pageSizeCap;
     if (transfer.OpenSession(std::move(settings)) != 0)
     {
         (void)context.Fail("Can't fetch " + url + ": no HTTP session");
@@ -60,7 +62,7 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
         (void)context.Fail("Can't fetch " + url + " (result " + std::to_string(result) + ")");
         return std::nullopt;
     }
-    std::vector<char> page(CHtmlParser::kMaxPageBytes + 1);
+    std::vector<char> page(pageBound + 1);
     const std::int64_t received = transfer.FetchToMemory(page, {});
     if (received < 0)
     {

@@ -73,6 +73,8 @@ std::vector<FlagHelp> RunFlags(const CSysOptions& current)
          current.delayMs ? now("DELAYMS", *current.delayMs) : "DOWNLOAD/DELAYMS, now unset: --delay"},
         {"--retry N", "attempts of a link, 0 to 99", now("RETRY", current.retry)},
         {"--per-host N", "connections to one host at once, 0 to 50 (0: no cap)", now("PERHOST", current.perHost)},
+        {"--page-mb N", "read a page up to N MiB, 1 to 1024; a larger one is cut there and what was read analysed",
+         now("PAGEMB", current.pageMegabytes)},
         {"--ignore-robots", "fetch what the sites' robots.txt refuses",
          current.robots != 0 ? "DOWNLOAD/ROBOTS, now 1" : "DOWNLOAD/ROBOTS, now 0"},
         {"--timeout S", "seconds a connection may stay silent, 1 to 999", now("TIMEOUT", current.timeout)},

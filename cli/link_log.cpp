@@ -13,6 +13,8 @@ std::string LinkLogLine(const FinishedLink& link, std::time_t when)
     {
     case LinkOutcome::Page:
         outcome = "page with " + std::to_string(link.links) + (link.links == 1 ? " link" : " links");
+        if (!link.detail.empty())
+            outcome += ", " + std::string(link.detail);
         break;
     case LinkOutcome::Stored:
         outcome = "stored as " + std::string(link.detail);
@@ -27,7 +29,7 @@ std::string LinkLogLine(const FinishedLink& link, std::time_t when)
         outcome = "error: " + (link.detail.empty() ? std::to_string(link.code) : std::string(link.detail));
         break;
     case LinkOutcome::Refused:
-        outcome = "refused by robots.txt";
+        outcome = link.detail.empty() ? "refused by robots.txt" : "refused: " + std::string(link.detail);
         break;
     }
     return std::string(time) + '\t' + (link.httpStatus > 0 ? std::to_string(link.httpStatus) : "-") + '\t' +

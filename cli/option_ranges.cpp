@@ -24,6 +24,7 @@ const OptionRange kAddedRanges[] = {
     {"DOWNLOAD", "UPDATE", kSwitch},        // skip the picture addresses earlier runs stored
     {"DOWNLOAD", "ROBOTS", kSwitch},        // keep to robots.txt
     {"DOWNLOAD", "PERHOST", {0, 50}},       // connections to one host at once; 0: no cap
+    {"DOWNLOAD", "PAGEMB", {1, 1024}},      // a page is read up to this many MiB
     {"DOWNLOAD", "DELAYMS", {0, 999'999}},  // pause between connections in milliseconds
     {"DOWNLOAD", "EXTENDEDLINKS", kSwitch}, // the extended link pass
     {"DOWNLOAD", "SRCSETLARGEST", kSwitch}, // of a srcset, only the largest candidate

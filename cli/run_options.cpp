@@ -51,7 +51,8 @@ std::string RunOptionValues::Take(Args& args)
                                      TakeNumber(args, "--timeout", DownloadRange("TIMEOUT"), timeout),
                                      TakeNumber(args, "--pause-after", {1, 86'400}, pauseAfter),
                                      TakeNumber(args, "--delay-ms", DownloadRange("DELAYMS"), delayMs),
-                                     TakeNumber(args, "--per-host", DownloadRange("PERHOST"), perHost)})
+                                     TakeNumber(args, "--per-host", DownloadRange("PERHOST"), perHost),
+                                     TakeNumber(args, "--page-mb", DownloadRange("PAGEMB"), pageMegabytes)})
     {
         if (!error.empty())
             return error;
@@ -72,6 +73,7 @@ void RunOptionValues::ApplyTo(CSysOptions& options) const
     if (delayMs)
         options.delayMs = delayMs;
     options.perHost = perHost.value_or(options.perHost);
+    options.pageMegabytes = pageMegabytes.value_or(options.pageMegabytes);
     if (ignoreRobots)
         options.robots = 0;
 }

@@ -19,6 +19,7 @@ struct RunOptionValues
     std::optional<std::int64_t> pauseAfter; // seconds
     std::optional<std::int64_t> delayMs;
     std::optional<std::int64_t> perHost;
+    std::optional<std::int64_t> pageMegabytes;
     bool ignoreRobots = false;
     std::optional<std::string> log; // --log FILE, or "-" for standard error
     std::optional<bool> update;     // --update or --no-update; none: DOWNLOAD/UPDATE

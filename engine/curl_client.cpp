@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -46,8 +50,20 @@ std::string RequestLineUrl(std::string_view url)
     return encoded;
 }
 
-CurlClient::Outcome OutcomeOf(CURLcode code)
+// Whether a failed transfer broke on the answer's framing rather than on the network: a length that is
+// no number, a chunk size that is no hexadecimal, and the like.
+bool IsFramingError(CURLcode code, std::string_view message)
 {
+    if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_BAD_CONTENT_ENCODING)
+        return true;
+    return code == CURLE_RECV_ERROR && (message.find("chunk") != std::string_view::npos ||
+                                        message.find("Content-Length") != std::string_view::npos);
+}
+
+CurlClient::Outcome OutcomeOf(CURLcode code, std::string_view message)
+{
+    if (IsFramingError(code, message))
+        return CurlClient::Outcome::BadFraming;
     switch (code)
     {
     case CURLE_OK:
@@ -75,6 +91,30 @@ CurlClient::Outcome OutcomeOf(CURLcode code)
     }
 }
 } // namespace
+
+std::optional<std::chrono::seconds> RetryAfterOf(std::string_view header, std::time_t now)
+{
+    while (!header.empty() && std::isspace(static_cast<unsigned char>(header.front())))
+        header.remove_prefix(1);
+    while (!header.empty() && std::isspace(static_cast<unsigned char>(header.back())))
+        header.remove_suffix(1);
+    if (header.empty())
+        return std::nullopt;
+    if (std::isdigit(static_cast<unsigned char>(header.front())))
+    {
+        // Only digits make a number of seconds; one too large to hold is as unreadable as "soon".
+        std::int64_t seconds = 0;
+        const auto [end, error] = std::from_chars(header.data(), header.data() + header.size(), seconds);
+        if (error != std::errc() || end != header.data() + header.size())
+            return std::nullopt;
+        return std::chrono::seconds(seconds);
+    }
+    const std::string date(header);
+    const std::time_t when = curl_getdate(date.c_str(), &now);
+    if (when < 0)
+        return std::nullopt;
+    return std::chrono::seconds(std::max<std::time_t>(when - now, 0));
+}
 
 struct CurlCookieShare::Impl
 {
@@ -125,6 +165,7 @@ struct CurlClient::Impl
     bool paused = false;
     bool connected = false;
     Clock::time_point lastActivity;
+    char errorText[CURL_ERROR_SIZE] = {};
 
     // Body bytes that arrived beyond what the caller asked for.
     std::vector<char> staging;
@@ -202,7 +243,7 @@ struct CurlClient::Impl
             if (ready())
                 return Outcome::Ok;
             if (done)
-                return OutcomeOf(result);
+                return OutcomeOf(result, errorText);
             int waitMs = kLongestPollMs;
             if (connected)
             {
@@ -272,9 +313,45 @@ struct CurlClient::Impl
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_PREREQFUNCTION, &Impl::OnConnected);
         set(CURLOPT_PREREQDATA, this);
+        set(CURLOPT_ERRORBUFFER, const_cast<char*>(errorText));
         return ok;
     }
 };
+
+namespace
+{
+// One transfer of a FetchAll, on an easy handle of its own made from the client's.
+struct BatchTransfer
+{
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    CurlClient::Fetched* result = nullptr;
+    std::size_t maxBytes = 0;
+    bool full = false; // the body reached maxBytes: the rest was left unread on purpose
+    bool done = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    BatchTransfer() = default;
+    BatchTransfer(const BatchTransfer&) = delete;
+    BatchTransfer& operator=(const BatchTransfer&) = delete;
+    ~BatchTransfer()
+    {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    static std::size_t OnBody(char* data, std::size_t, std::size_t length, void* user)
+    {
+        auto& self = *static_cast<BatchTransfer*>(user);
+        const std::size_t room = self.maxBytes - self.result->body.size();
+        self.result->body.append(data, std::min(length, room));
+        if (length <= room)
+            return length;
+        self.full = true;
+        return 0;
+    }
+};
+} // namespace
 
 CurlClient::CurlClient() : impl_(std::make_unique<Impl>())
 {
@@ -336,6 +413,7 @@ CurlClient::Outcome CurlClient::Send(const Request& request)
     impl.bodyStarted = false;
     impl.connected = false;
     impl.lastActivity = Clock::now();
+    impl.errorText[0] = '\0';
 
     curl_slist_free_all(impl.headers);
     impl.headers = nullptr;
@@ -362,6 +440,7 @@ CurlClient::Outcome CurlClient::Send(const Request& request)
     // With more than one method allowed, libcurl sends first without credentials and answers the
     // server's challenge, as a browser does; a password never goes out unasked.
     curl_easy_setopt(easy, CURLOPT_HTTPAUTH, credentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadline.count()));
 
     if (curl_multi_add_handle(impl.multi, easy) != CURLM_OK)
         return Outcome::Failed;
@@ -399,12 +478,10 @@ std::int64_t CurlClient::LastModified() const
 
 std::optional<std::chrono::seconds> CurlClient::RetryAfter() const
 {
-    // libcurl turns an HTTP date into the seconds from now; 0 also stands for no header.
-    curl_off_t seconds = 0;
-    if (impl_->easy == nullptr || curl_easy_getinfo(impl_->easy, CURLINFO_RETRY_AFTER, &seconds) != CURLE_OK ||
-        !Header("Retry-After"))
+    const std::optional<std::string> header = Header("Retry-After");
+    if (!header)
         return std::nullopt;
-    return std::chrono::seconds(std::max<curl_off_t>(seconds, 0));
+    return RetryAfterOf(*header, std::time(nullptr));
 }
 
 CurlClient::ReadResult CurlClient::Read(char* into, std::size_t space)
@@ -443,6 +520,91 @@ void CurlClient::Finish()
 {
     if (impl_->multi != nullptr)
         impl_->Detach();
+}
+
+std::vector<CurlClient::Fetched> CurlClient::FetchAll(const std::vector<Request>& requests, std::size_t maxBytes,
+                                                      std::chrono::steady_clock::time_point deadline)
+{
+    Impl& impl = *impl_;
+    std::vector<Fetched> results(requests.size());
+    if (impl.easy == nullptr || impl.stop.load())
+        return results;
+    impl.Detach();
+    const auto remainingMs = [deadline]
+    {
+        return std::max<long>(
+            1,
+            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    };
+    std::vector<std::unique_ptr<BatchTransfer>> transfers;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+    {
+        auto transfer = std::make_unique<BatchTransfer>();
+        transfer->easy = curl_easy_duphandle(impl.easy);
+        transfer->result = &results[i];
+        transfer->maxBytes = maxBytes;
+        if (transfer->easy == nullptr)
+            continue;
+        CURL* easy = transfer->easy;
+        for (const std::string& line : requests[i].headers)
+            transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+        const std::string url = RequestLineUrl(requests[i].url);
+        // What the copy took over of the client's own transfer is set anew.
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_REFERER, requests[i].referrer.empty() ? nullptr : requests[i].referrer.c_str());
+        curl_easy_setopt(easy, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, nullptr);
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BatchTransfer::OnBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, nullptr);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, nullptr);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+        if (curl_multi_add_handle(impl.multi, easy) != CURLM_OK)
+            continue;
+        transfers.push_back(std::move(transfer));
+    }
+    std::size_t running = transfers.size();
+    while (running > 0 && !impl.stop.load() && Clock::now() < deadline)
+    {
+        int active = 0;
+        if (curl_multi_perform(impl.multi, &active) != CURLM_OK)
+            break;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(impl.multi, &left))
+        {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            BatchTransfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            long status = 0;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+            transfer->result->status = static_cast<int>(status);
+            const CURLcode code = message->data.result;
+            transfer->result->outcome =
+                transfer->full && code == CURLE_WRITE_ERROR ? Outcome::Ok : OutcomeOf(code, transfer->errorText);
+            transfer->done = true;
+            --running;
+        }
+        if (running > 0)
+            (void)curl_multi_poll(impl.multi, nullptr, 0,
+                                  static_cast<int>(std::min<long>(remainingMs(), kLongestPollMs)), nullptr);
+    }
+    for (const auto& transfer : transfers)
+    {
+        curl_multi_remove_handle(impl.multi, transfer->easy);
+        if (!transfer->done)
+        {
+            transfer->result->outcome = impl.stop.load() ? Outcome::Stopped : Outcome::TimedOut;
+            transfer->result->body.clear();
+        }
+    }
+    return results;
 }
 
 void CurlClient::RequestStop()

@@ -3,11 +3,16 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A Retry-After header's wait from `now`: a number of seconds, or an HTTP date (0 when it has passed).
+// Empty for anything else ("-1", "soon", a number too large to hold), which counts as no header.
+[[nodiscard]] std::optional<std::chrono::seconds> RetryAfterOf(std::string_view header, std::time_t now);
 
 // The cookie engine of one run, shared by the HTTP clients of all its workers, so that a cookie one
 // worker receives goes with the next request of any other. Outlives every client that uses it.
@@ -56,6 +61,7 @@ public:
         std::string referrer;             // empty: no Referer
         std::string user;                 // answered to a 401 when not empty
         std::string password;
+        std::chrono::milliseconds deadline{0}; // the longest the whole transfer may take; 0: no limit
     };
 
     enum class Outcome
@@ -65,6 +71,15 @@ public:
         TimedOut,      // no data for the receive timeout
         ConnectFailed, // no connection, TLS refused (certificate not verified), or the request not sent
         Failed,        // the answer broke off or could not be read
+        BadFraming,    // the answer's length or chunks cannot be read: where its body ends is unknown
+    };
+
+    // One answer of FetchAll.
+    struct Fetched
+    {
+        Outcome outcome = Outcome::Failed;
+        int status = 0;
+        std::string body; // at most the bytes asked for
     };
 
     struct ReadResult
@@ -91,12 +106,17 @@ public:
     [[nodiscard]] std::optional<std::string> Header(std::string_view name) const;
     // Its Last-Modified time, seconds since 1970 (UTC); -1 when it has none.
     [[nodiscard]] std::int64_t LastModified() const;
-    // Its Retry-After, a number of seconds or an HTTP date, as the time to wait from now.
+    // Its Retry-After, a number of seconds or an HTTP date, as the time to wait from now; empty when the
+    // header is missing or unreadable.
     [[nodiscard]] std::optional<std::chrono::seconds> RetryAfter() const;
     // Waits until some of the body has arrived and copies at most `space` bytes of it.
     [[nodiscard]] ReadResult Read(char* into, std::size_t space);
     // Ends the current transfer; a connection whose answer was not read to its end is closed.
     void Finish();
+    // Ends the current transfer and fetches every request (GET) at once, each body up to `maxBytes`
+    // (the rest is not read), all within `deadline`; answers in the order of `requests`.
+    [[nodiscard]] std::vector<Fetched> FetchAll(const std::vector<Request>& requests, std::size_t maxBytes,
+                                                std::chrono::steady_clock::time_point deadline);
 
     // Any thread: the transfer in progress fails within milliseconds, and so does every later one.
     void RequestStop();

@@ -10,6 +10,7 @@
 
 #include "analysis/analyst_win.h"
 #include "engine/engine_result.h"
+#include "engine/entry_url.h"
 #include "engine/link_base.h"
 #include "engine/link_digest.h"
 #include "engine/run_context.h"
@@ -37,6 +38,10 @@ constexpr int kWorkerNiceness = 2;
 constexpr auto kBusyHostsPoll = 20ms;
 // Stored names shorter than this cannot name a picture file: folder, separator and 20 characters.
 constexpr std::size_t kStoredNameMinimum = 21;
+// Redirections followed in a row, as browsers allow.
+constexpr std::int32_t kMostRedirects = 20;
+// Addresses longer than this are refused: no real page needs them, and they would swell the pause state.
+constexpr std::size_t kLongestAddress = 8192;
 
 // Gives a taken link back to the store however its processing ends, so that the store knows exactly
 // when the crawl is dry.
@@ -63,7 +68,7 @@ void CDownloadThread::LinkStoreSink::AddLink(_LinkInfo& link)
 CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection,
                                  int thumbWidth, int thumbHeight)
     : run_(run), pictureGate_(pictureGate), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth),
-      thumbHeight_(thumbHeight), linkSink_(run.links), page_(CXInternet::kBufferSize)
+      thumbHeight_(thumbHeight), linkSink_(run.links)
 {
 }
 
@@ -137,7 +142,7 @@ void CDownloadThread::Configure()
     analyser_.htmlParser.SetScriptFetcher(analyser_.scriptParser.scriptbox != nullptr ? &scriptFetcher_ : nullptr);
     analyser_.SetExtendedLinks(options.extendedLinks != 0);
     analyser_.extendedPass.SetLargestSrcsetOnly(options.srcsetLargest != 0);
-    analyser_.extendedPass.SetStylesheetFetcher(&scriptFetcher_);
+    analyser_.extendedPass.SetStylesheetFetcher(&sheetFetcher_);
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
 }
@@ -187,6 +192,7 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
     state.link = std::move(link);
     state.host = std::move(host);
     currentUrl_ = state.link.url;
+    currentTask_ = state.link.taskId;
     if (const _RunTaskInfo* task = run_.links.FindRunTask(state.link.taskId))
     {
         transfer_.SetTask({.siteUser = std::string(FieldText(task->options.account)),
@@ -200,7 +206,9 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
     case RobotsVerdict::Allowed:
         break;
     case RobotsVerdict::Refused:
-        ReportFinished(LinkOutcome::Refused, state.link, 0);
+        ReportFinished(LinkOutcome::Refused, state.link, 0, {}, state.robotsCode);
+        return Outcome::Next;
+    case RobotsVerdict::Deferred:
         return Outcome::Next;
     case RobotsVerdict::Stopped:
         PutBack(state);
@@ -236,7 +244,13 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
         {
             received = transfer_.Download({}, state.link.postData);
             if (!transfer_.Response().location.empty())
-                FollowRedirection(state);
+            {
+                if (const std::int32_t refused = FollowRedirection(state); refused != kEngineOk)
+                {
+                    LogFailure(state.link, refused);
+                    return FinishAttempt();
+                }
+            }
         }
         if (received.bytes > 0 && IsPictureType(transfer_.Facts().type) && transfer_.PassesCurrentProfile() &&
             std::strlen(transfer_.Facts().storeName) >= kStoredNameMinimum)
@@ -249,19 +263,31 @@ CDownloadThread::Outcome CDownloadThread::ProcessLink(_LinkInfo link, std::strin
     }
 }
 
-void CDownloadThread::FollowRedirection(LinkState& state)
+std::int32_t CDownloadThread::FollowRedirection(LinkState& state)
 {
+    // As browsers do: a chain that goes on past this is a loop of fresh addresses.
+    if (state.link.redirects >= kMostRedirects)
+        return kEngineTooManyRedirects;
+    const std::string& location = transfer_.Response().location;
+    if (location.size() > kLongestAddress)
+        return kEngineAddressTooLong;
     // A relative Location names a place on the server that answered.
-    const std::optional<WebUrl> base = WebUrl::Parse(currentUrl_);
-    const std::optional<WebUrl> target = WebUrl::Parse(transfer_.Response().location, base ? &*base : nullptr);
+    const std::optional<std::string> target = ResolveWebAddress(currentUrl_, location);
     _LinkInfo redirection;
-    redirection.url = target ? target->Href() : transfer_.Response().location;
+    redirection.url = target.value_or(location);
+    if (!NormaliseEntryUrl(redirection.url) || redirection.url.size() > kLongestAddress)
+        return kEngineAddressTooLong;
+    std::string answered = currentUrl_;
+    if (NormaliseEntryUrl(answered) && answered == redirection.url && state.link.postData.empty())
+        return kEngineRedirectLoop;
+    redirection.redirects = state.link.redirects + 1;
     redirection.text = state.link.text;
     redirection.referrer = currentUrl_;
     redirection.taskId = state.link.taskId;
     redirection.level = state.link.level + 1;
     (void)run_.links.AddLink(redirection);
     state.link = std::move(redirection);
+    return kEngineOk;
 }
 
 // What a transfer's result means for the link: done with, attempted again, or put back.
@@ -275,7 +301,9 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, Transf
     const bool slowDown = status == 429 || status == 503;
     if (status != 0 && !slowDown)
         run_.links.Hosts().Answered(state.host);
-    bool complete = received > 0 && (state.partial ? received >= state.expected : received >= contentLength);
+    // A page cut at the page bound is analysed as far as it was read.
+    bool complete =
+        received > 0 && (state.partial ? received >= state.expected : received >= contentLength || transfer_.PageCut());
     if ((type != IMG_UNKNOWN && !transfer_.PassesCurrentProfile()) || transfer_.LastError() != 0)
         complete = false;
 
@@ -285,13 +313,26 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, Transf
         {
             if (StopAsked())
                 return StopAttempt(state);
-            const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(received), page_.size() - 1);
+            const auto length = static_cast<std::size_t>(received);
+            page_.resize(length + 1);
             std::memcpy(page_.data(), transfer_.Buffer(), length);
             page_[length] = '\0';
+            // The page's sheets and scripts answer on the same transfer: the page's own status is kept.
+            const int pageStatus = transfer_.HttpStatus();
+            const std::int64_t timeout = run_.options.timeout;
+            sheetFetcher_.StartPage(timeout > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(timeout)
+                                                : std::chrono::steady_clock::time_point::max());
             (void)analyser_.Analyse(std::span<char>(page_.data(), length), currentUrl_, state.link.text,
                                     state.link.taskId, state.link.level, state.scripts ? 1 : 0);
+            // A stop during the analysis may have cut the page's sheets short: the page goes back, so that
+            // a resumed run reads it again.
+            if (StopAsked())
+            {
+                linkSink_.offered = 0;
+                return StopAttempt(state);
+            }
             run_.counters.pagesDownloaded.fetch_add(1);
-            ReportFinished(LinkOutcome::Page, state.link, received);
+            ReportFinished(LinkOutcome::Page, state.link, received, {}, 0, pageStatus);
         }
         else if (IsPictureType(type))
         {

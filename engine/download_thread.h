@@ -78,10 +78,11 @@ private:
         std::string host; // HostKeyOf the URL as it was taken
         int attempt = 0;
         bool scripts = true;
-        bool partial = false;       // an earlier attempt stored part of a picture
-        std::uint32_t expected = 0; // that attempt's Content-Length
-        std::string resumeName;     // that picture's stored name
-        std::string storedThisLink; // the stored name of a picture file this link's transfers made
+        bool partial = false;        // an earlier attempt stored part of a picture
+        std::uint32_t expected = 0;  // that attempt's Content-Length
+        std::string resumeName;      // that picture's stored name
+        std::string storedThisLink;  // the stored name of a picture file this link's transfers made
+        std::int32_t robotsCode = 0; // why robots.txt refused the link
     };
 
     void Run();
@@ -95,13 +96,33 @@ private:
     {
         Allowed,
         Refused,
+        Deferred, // the host's robots.txt could not be read yet: the host rests and the link went back
         Stopped,
     };
+    struct RobotsFetch
+    {
+        enum class End
+        {
+            Read,        // `rules` holds what the host says (nothing refused when it has no file)
+            Unreachable, // the server failed to give its rules
+            Stopped,
+        };
+        End end = End::Read;
+        RobotsRules rules;
+        std::optional<std::chrono::seconds> retryAfter;
+    };
     // Whether the host's robots.txt lets us fetch the link; fetches the rules when the run has none yet
-    // (worker_politeness.cpp). A refused link is counted, and logged once per host.
+    // (worker_politeness.cpp). A refused link is counted, and logged once per host. A host whose server
+    // fails to give its rules rests and is asked again, up to the run's retries; then all its links are
+    // refused.
     [[nodiscard]] RobotsVerdict CheckRobots(LinkState& state);
-    // The host's robots.txt rules into `rules`; false when the run stopped meanwhile.
-    [[nodiscard]] bool FetchRobots(const std::string& host, RobotsRules& rules);
+    [[nodiscard]] RobotsFetch FetchRobots(const std::string& host);
+    // Makes fetched rules the host's for the run: its pause begins and a capped Crawl-delay is said.
+    void StoreRobots(const std::string& host, RobotsRules rules);
+    // Whether a style sheet of the page being analysed may be fetched: within the page scope and
+    // allowed by its host's robots.txt (fetched when the run has none yet). A refusal is reported.
+    [[nodiscard]] bool SheetAllowed(const std::string& url);
+    void ReportCappedCrawlDelay(const std::string& host, const RobotsRules& rules);
     // Waits for the host's turn after its pause became known; false when asked to stop meanwhile.
     [[nodiscard]] bool WaitForHostTurn(const std::string& host);
     // A 429 or 503 answer: the host rests and the link goes back; empty once the link has spent its
@@ -109,7 +130,8 @@ private:
     [[nodiscard]] std::optional<Outcome> BackOff(LinkState& state);
     [[nodiscard]] Outcome AfterTransfer(LinkState& state, TransferResult result);
     [[nodiscard]] Outcome RecordPicture(LinkState& state, std::int64_t received, const std::string& storedName);
-    void FollowRedirection(LinkState& state);
+    // Queues the address a redirection names, which the link becomes; 0, or why it was not followed.
+    [[nodiscard]] std::int32_t FollowRedirection(LinkState& state);
 
     // Ends an attempt that raised activeConnections.
     [[nodiscard]] Outcome FinishAttempt();
@@ -120,8 +142,10 @@ private:
     void DiscardStoredPicture(LinkState& state);
     void LogFailure(const _LinkInfo& link, std::int32_t code);
     // Tells the observer what became of a link (download_thread_report.cpp).
+    // `httpStatus` when the transfer has answered other requests since the link's own.
     void ReportFinished(LinkOutcome outcome, const _LinkInfo& link, std::int64_t bytes,
-                        std::string_view storedName = {}, std::int32_t code = 0);
+                        std::string_view storedName = {}, std::int32_t code = 0,
+                        std::optional<int> httpStatus = std::nullopt);
     [[nodiscard]] std::int32_t FailureCode() const;
 
     [[nodiscard]] bool StopAsked() const { return quit_ || abortEvent.IsSet(); }
@@ -138,6 +162,8 @@ private:
     CXInternet transfer_;
     LinkStoreSink linkSink_;
     TransferScriptFetcher scriptFetcher_{transfer_};
+    // Style sheets are fetched within the page scope and robots.txt, like pages.
+    TransferScriptFetcher sheetFetcher_{transfer_, [this](const std::string& url) { return SheetAllowed(url); }};
     CThumbnail thumbnailMaker_;
     std::vector<char> page_;
 
@@ -147,5 +173,6 @@ private:
     std::chrono::milliseconds delay_{100};
     bool robots_ = true;
     std::string currentUrl_;
+    std::int32_t currentTask_ = 0;
     std::thread thread_;
 };

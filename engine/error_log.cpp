@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "platform/url_class.h"
 
@@ -49,7 +51,69 @@ constexpr CodeText kCodeTexts[] = {
     {10015, "Get data error"},
     {10017, "Can't create local file"},
     {10020, "Refused by robots.txt"},
+    {10021, "robots.txt unreachable"},
+    {10022, "Bad response framing"},
+    {10023, "Too many redirects"},
+    {10024, "Redirection loop"},
+    {10025, "Address too long"},
 };
+
+// Statuses the table above lacks are logged with their number and standard reason, so that a 429 is
+// never taken for something else.
+constexpr CodeText kReasonPhrases[] = {
+    {100, "Continue"},
+    {101, "Switching protocols"},
+    {200, "OK"},
+    {201, "Created"},
+    {202, "Accepted"},
+    {203, "Non-authoritative information"},
+    {204, "No content"},
+    {205, "Reset content"},
+    {206, "Partial content"},
+    {300, "Multiple choices"},
+    {307, "Temporary redirect"},
+    {308, "Permanent redirect"},
+    {416, "Range not satisfiable"},
+    {417, "Expectation failed"},
+    {418, "I'm a teapot"},
+    {421, "Misdirected request"},
+    {422, "Unprocessable content"},
+    {423, "Locked"},
+    {424, "Failed dependency"},
+    {425, "Too early"},
+    {426, "Upgrade required"},
+    {428, "Precondition required"},
+    {429, "Too many requests"},
+    {431, "Request header fields too large"},
+    {451, "Unavailable for legal reasons"},
+    {506, "Variant also negotiates"},
+    {507, "Insufficient storage"},
+    {508, "Loop detected"},
+    {510, "Not extended"},
+    {511, "Network authentication required"},
+};
+
+constexpr std::int32_t kFirstStatus = 100;
+constexpr std::int32_t kLastStatus = 599;
+
+// "429:Too many requests", or "599:HTTP status 599" for a status without a standard reason.
+std::string_view UnlistedStatusText(std::int32_t status)
+{
+    static const std::vector<std::string> texts = []
+    {
+        std::vector<std::string> made;
+        for (std::int32_t code = kFirstStatus; code <= kLastStatus; ++code)
+        {
+            std::string text = std::to_string(code) + ":";
+            const auto* found = std::find_if(std::begin(kReasonPhrases), std::end(kReasonPhrases),
+                                             [code](const CodeText& entry) { return entry.code == code; });
+            made.push_back(found != std::end(kReasonPhrases) ? text + std::string(found->text)
+                                                             : text + "HTTP status " + std::to_string(code));
+        }
+        return made;
+    }();
+    return texts[static_cast<std::size_t>(status - kFirstStatus)];
+}
 
 bool IsRedirection(std::int32_t code)
 {
@@ -99,6 +163,8 @@ std::string_view ErrorLogText(std::int32_t code)
         if (entry.code == code)
             return entry.text;
     }
+    if (code >= kFirstStatus && code <= kLastStatus)
+        return UnlistedStatusText(code);
     return "Download timeout";
 }
 

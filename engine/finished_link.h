@@ -11,7 +11,7 @@ enum class LinkOutcome
     Duplicate, // a picture already stored
     Filtered,  // a picture refused by the task's profile
     Failed,    // logged as an error
-    Refused,   // not requested: robots.txt refuses it to us
+    Refused,   // not requested: robots.txt refuses it to us, or could not be read
 };
 
 // One finished link as the run's observer hears of it. The texts live only for the call.
@@ -22,7 +22,8 @@ struct FinishedLink
     int httpStatus = 0;     // of the last response; 0 when none came
     std::int64_t bytes = 0; // body bytes received
     // Stored: the stored name; Filtered: the profile test that failed ("width", "type", ...; empty when
-    // not known); Failed: the error log's text.
+    // not known); Failed: the error log's text; Refused: why, when it is not a rule of robots.txt; Page: how
+    // it was cut when it was larger than the page bound.
     std::string_view detail;
     std::int32_t code = 0; // Failed: the code logged
     int links = 0;         // Page: links its analysis offered to the link store

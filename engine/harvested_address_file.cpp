@@ -36,14 +36,22 @@ std::string Reason(int number)
 
 HarvestedAddressRead ReadHarvestedAddressFile(const std::filesystem::path& file)
 {
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file of ours is read: a symbolic link or a FIFO put in its place would make the
+    // open block before any request, deaf to a stop.
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.IsOpen())
-        return errno == ENOENT ? HarvestedAddressRead{} : Damaged("it cannot be read: " + Reason(errno));
+    {
+        if (errno == ENOENT)
+            return HarvestedAddressRead{};
+        return Damaged(errno == ELOOP ? "it is a symbolic link" : "it cannot be read: " + Reason(errno));
+    }
     struct stat facts
     {
     };
     if (::fstat(fd.Get(), &facts) != 0)
         return Damaged("it cannot be read: " + Reason(errno));
+    if (!S_ISREG(facts.st_mode))
+        return Damaged("it is not a regular file");
     const auto size = static_cast<std::uint64_t>(facts.st_size);
 
     std::array<char, kHeaderSize> header{};

@@ -9,6 +9,7 @@
 #include "engine/link_digest.h"
 #include "engine/pause_entry.h"
 #include "engine/pause_load_progress.h"
+#include "engine/pause_long_fields.h"
 #include "platform/durable_file.h"
 #include "platform/md5.h"
 #include "platform/url_class.h"
@@ -236,6 +237,19 @@ ScopeClass CLinkBase::CheckScope(std::string_view url, std::string_view referrer
     }
 }
 
+bool CLinkBase::InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId)
+{
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        return scope_.InPageScope(url, referrer, taskId);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
 bool CLinkBase::MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText, std::string_view subject)
 {
     std::lock_guard lock(queueLock_);
@@ -289,10 +303,17 @@ bool CLinkBase::SaveLocked(const std::filesystem::path& baseName, WriteFaults* f
     // earlier pair whole instead of new digests beside an old queue.
     DurableFile visitedFile(WithExtension(baseName, ".m01"), 0644, faults);
     DurableFile queueFile(WithExtension(baseName, ".m02"), 0644, faults);
+    DurableFile longFile(WithExtension(baseName, kPauseLongFieldsExtension), 0644, faults);
     if (!visitedFile.Open())
         return failed();
     const auto digests = visited_.Digests();
     if (!digests.empty() && !visitedFile.Write(digests.data(), digests.size_bytes()))
+        return failed();
+    // Written even without a long field, so that an earlier queue's records are never taken for this one's.
+    std::string longFields = PauseLongFieldsHeader();
+    for (std::size_t i = 0; i < queue_.size(); ++i)
+        AppendPauseLongFields(longFields, static_cast<std::uint32_t>(i), queue_[i].link);
+    if (!longFile.Open() || !longFile.Write(longFields.data(), longFields.size()))
         return failed();
     if (!queueFile.Open())
         return failed();
@@ -315,7 +336,7 @@ bool CLinkBase::SaveLocked(const std::filesystem::path& baseName, WriteFaults* f
             batch.clear();
         }
     }
-    return (visitedFile.Commit() && queueFile.Commit()) || failed();
+    return (visitedFile.Commit() && queueFile.Commit() && longFile.Commit()) || failed();
 }
 
 PauseLoadResult CLinkBase::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress)
@@ -353,6 +374,17 @@ PauseLoadResult CLinkBase::LoadLocked(const std::filesystem::path& baseName, Pau
     const std::uint32_t total = countBytes[0] | (countBytes[1] << 8) | (countBytes[2] << 16) |
                                 (static_cast<std::uint32_t>(countBytes[3]) << 24);
     progress.Begin("Loading paused links...", total);
+    // Missing in pause states written before it, or by the Windows program: the queue file alone then.
+    std::string longBytes;
+    std::ifstream longFile(WithExtension(baseName, kPauseLongFieldsExtension), std::ios::binary | std::ios::ate);
+    if (const std::streamoff size = longFile ? static_cast<std::streamoff>(longFile.tellg()) : 0; size > 0)
+    {
+        longBytes.resize(static_cast<std::size_t>(size));
+        longFile.seekg(0);
+        longFile.read(longBytes.data(), size);
+        longBytes.resize(static_cast<std::size_t>(longFile.gcount()));
+    }
+    const auto longFields = ReadPauseLongFields(longBytes);
 
     std::int64_t handled = 0;
     PauseEntryBytes entry{};
@@ -364,6 +396,8 @@ PauseLoadResult CLinkBase::LoadLocked(const std::filesystem::path& baseName, Pau
         if (!queueFile.read(entry.data(), static_cast<std::streamsize>(entry.size())))
             break;
         _LinkInfo link = DecodePauseEntry(entry);
+        if (const auto whole = longFields.find(static_cast<std::uint32_t>(handled)); whole != longFields.end())
+            RestorePauseLongFields(link, whole->second);
         // Links saved in an older spelling are carried on, and saved again, in today's.
         if (const std::optional<WebUrl> url = WebUrl::Parse(link.url))
             link.url = url->Href();

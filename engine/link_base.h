@@ -92,8 +92,10 @@ public:
                                         std::int32_t level, std::int32_t classHint);
     [[nodiscard]] bool MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText,
                                    std::string_view subject);
+    [[nodiscard]] bool InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId);
 
-    // The pause files are baseName + ".m01" (visited digests) and baseName + ".m02" (the queue). Both are
+    // The pause files are baseName + ".m01" (visited digests) and baseName + ".m02" (the queue), and ours,
+    // ".m03", keeps the addresses the queue file cuts (pause_long_fields.h). All are
     // replaced whole; 1 when both were written, 0 otherwise, with the reason in `error` when given.
     std::int32_t SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults = nullptr,
                                 std::error_code* error = nullptr);

@@ -52,6 +52,12 @@ void RobotsCache::Abandon(const std::string& host)
     stored_.notify_all();
 }
 
+int RobotsCache::FetchFailed(const std::string& host)
+{
+    std::lock_guard lock(lock_);
+    return ++hosts_[host].failedFetches;
+}
+
 bool RobotsCache::FirstRefusal(const std::string& host)
 {
     std::lock_guard lock(lock_);

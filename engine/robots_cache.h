@@ -30,6 +30,8 @@ public:
     void Store(const std::string& host, RobotsRules rules);
     // A fetch given up before it ended; the next worker that needs the host tries again.
     void Abandon(const std::string& host);
+    // A fetch that found the server failing; returns how many of the host's fetches have failed so far.
+    [[nodiscard]] int FetchFailed(const std::string& host);
     // True only the first time for each host: a host's refusals are logged once.
     [[nodiscard]] bool FirstRefusal(const std::string& host);
     void Reset();
@@ -40,6 +42,7 @@ private:
         bool fetching = false;
         bool known = false;
         bool refusalLogged = false;
+        int failedFetches = 0;
         std::shared_ptr<const RobotsRules> rules;
     };
 

@@ -4,14 +4,16 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/web_url.h"
 
 namespace
 {
-// A Crawl-delay above a day is taken as a day: the run can still be paused, and the sum cannot overflow.
-constexpr double kLongestCrawlDelaySeconds = 86'400;
+// A longer Crawl-delay would hold a host's links for hours with nothing to show for it; it is capped
+// and the capping said once.
+constexpr double kLongestCrawlDelaySeconds = 60;
 
 std::string_view Trimmed(std::string_view text)
 {
@@ -37,19 +39,76 @@ std::string ProductToken(std::string_view agent)
     return Lower(agent.substr(0, agent.find_first_of("/ \t")));
 }
 
-// Escapes compare equal whatever the case of their hexadecimal digits.
+// Escapes compare equal whatever the case of their hexadecimal digits, and a rule or address written
+// in raw UTF-8 equals its percent-encoded form, which is what goes on the request line.
 std::string NormalisedEscapes(std::string_view text)
 {
-    std::string result(text);
-    for (std::size_t i = 0; i + 2 < result.size(); ++i)
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
     {
-        if (result[i] != '%')
-            continue;
-        for (std::size_t digit = i + 1; digit <= i + 2; ++digit)
-            result[digit] = static_cast<char>(std::toupper(static_cast<unsigned char>(result[digit])));
-        i += 2;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80)
+        {
+            result += '%';
+            result += kHex[byte >> 4];
+            result += kHex[byte & 0x0F];
+        }
+        else if (byte == '%' && i + 2 < text.size())
+        {
+            result += '%';
+            result += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+            result += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 2])));
+            i += 2;
+        }
+        else
+            result += text[i];
     }
     return result;
+}
+
+// Leading bytes of a UTF-8 byte order mark, whole or cut short, are not part of the first line.
+std::string_view WithoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    std::size_t length = 0;
+    while (length < kMark.size() && length < text.size() && text[length] == kMark[length])
+        ++length;
+    return text.substr(length);
+}
+
+// A line's key and value: "key: value", or "key value" when the colon was forgotten and the line holds
+// exactly those two words. False for anything else.
+bool SplitLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    line = Trimmed(line);
+    std::size_t separator = line.find(':');
+    std::size_t valueStart = separator + 1;
+    if (separator == std::string_view::npos)
+    {
+        separator = line.find_first_of(" \t");
+        if (separator == std::string_view::npos)
+            return false;
+        valueStart = line.find_first_not_of(" \t", separator);
+        if (line.find_first_of(" \t", valueStart) != std::string_view::npos)
+            return false;
+    }
+    key = Trimmed(line.substr(0, separator));
+    value = Trimmed(line.substr(valueStart));
+    return true;
+}
+
+// "/dir/index.html" and "/dir/index.htm" name the folder's own page, which is served for "/dir/" too.
+std::optional<std::string> FolderPageAlias(std::string_view pattern)
+{
+    const std::size_t slash = pattern.rfind('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view name = pattern.substr(slash + 1);
+    if (name != "index.html" && name != "index.htm")
+        return std::nullopt;
+    return std::string(pattern.substr(0, slash + 1)) + "$";
 }
 
 // Whether the pattern matches the beginning of the path ("*" any run, a final "$" the path's end).
@@ -89,14 +148,16 @@ bool Matches(std::string_view pattern, std::string_view path)
     }
 }
 
-std::optional<std::chrono::milliseconds> CrawlDelayOf(std::string_view value)
+// The delay asked for, in seconds; empty when unreadable. An overflow ("1e999") is as long as can be.
+std::optional<double> CrawlDelayOf(std::string_view value)
 {
     double seconds = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-    if (error != std::errc() || !std::isfinite(seconds) || seconds < 0)
+    if (error == std::errc::result_out_of_range && !value.starts_with('-'))
+        return std::numeric_limits<double>::infinity();
+    if (error != std::errc() || std::isnan(seconds) || seconds < 0)
         return std::nullopt;
-    seconds = std::min(seconds, kLongestCrawlDelaySeconds);
-    return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000)));
+    return seconds;
 }
 } // namespace
 
@@ -110,20 +171,21 @@ RobotsRules::RobotsRules(std::string_view robotsText, std::string_view agent)
     bool sawOurGroup = false;
     std::vector<Rule> ourRules;
     std::vector<Rule> allRules;
-    std::optional<std::chrono::milliseconds> ourDelay;
-    std::optional<std::chrono::milliseconds> allDelay;
+    std::optional<double> ourDelay;
+    std::optional<double> allDelay;
 
+    robotsText = WithoutByteOrderMark(robotsText);
     while (!robotsText.empty())
     {
         const std::size_t lineEnd = robotsText.find_first_of("\r\n");
         std::string_view line = robotsText.substr(0, lineEnd);
         robotsText.remove_prefix(lineEnd == std::string_view::npos ? robotsText.size() : lineEnd + 1);
         line = line.substr(0, line.find('#'));
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
+        std::string_view keyText;
+        std::string_view value;
+        if (!SplitLine(line, keyText, value))
             continue;
-        const std::string key = Lower(Trimmed(line.substr(0, colon)));
-        const std::string_view value = Trimmed(line.substr(colon + 1));
+        const std::string key = Lower(keyText);
 
         if (key == "user-agent")
         {
@@ -145,11 +207,13 @@ RobotsRules::RobotsRules(std::string_view robotsText, std::string_view agent)
             // An empty pattern refuses nothing.
             if (value.empty())
                 continue;
-            const Rule rule{NormalisedEscapes(value), allow};
+            std::vector<Rule> rules{{NormalisedEscapes(value), allow}};
+            if (const auto alias = allow ? FolderPageAlias(rules.front().pattern) : std::nullopt)
+                rules.push_back({*alias, true});
             if (groupNamesUs)
-                ourRules.push_back(rule);
+                ourRules.insert(ourRules.end(), rules.begin(), rules.end());
             if (groupNamesAll)
-                allRules.push_back(rule);
+                allRules.insert(allRules.end(), rules.begin(), rules.end());
         }
         else if (key == "crawl-delay")
         {
@@ -161,7 +225,25 @@ RobotsRules::RobotsRules(std::string_view robotsText, std::string_view agent)
         }
     }
     rules_ = sawOurGroup ? std::move(ourRules) : std::move(allRules);
-    crawlDelay_ = sawOurGroup ? ourDelay : allDelay;
+    if (const std::optional<double> seconds = sawOurGroup ? ourDelay : allDelay)
+    {
+        askedCrawlDelaySeconds_ = *seconds;
+        const double kept = std::min(*seconds, kLongestCrawlDelaySeconds);
+        crawlDelay_ = std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(kept * 1000)));
+    }
+}
+
+RobotsRules RobotsRules::Unreachable()
+{
+    RobotsRules rules;
+    rules.unreachable_ = true;
+    rules.rules_.push_back({"/", false});
+    return rules;
+}
+
+bool RobotsRules::CrawlDelayCapped() const
+{
+    return askedCrawlDelaySeconds_ > kLongestCrawlDelaySeconds;
 }
 
 bool RobotsRules::Allows(std::string_view path) const

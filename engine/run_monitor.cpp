@@ -224,6 +224,7 @@ void CRunMonitor::DeletePauseFiles() const
     std::error_code ignored;
     std::filesystem::remove(pictureFolder_ / kPauseVisitedFile, ignored);
     std::filesystem::remove(pictureFolder_ / kPauseQueueFile, ignored);
+    std::filesystem::remove(pictureFolder_ / kPauseLongFieldsFile, ignored);
 }
 
 RunSample CRunMonitor::Sample() const

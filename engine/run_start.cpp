@@ -102,6 +102,7 @@ bool StartRun(const RunStartRequest& request, CLinkBase& links, RunCounters& cou
     {
         std::filesystem::remove(folder / kPauseVisitedFile, error);
         std::filesystem::remove(folder / kPauseQueueFile, error);
+        std::filesystem::remove(folder / kPauseLongFieldsFile, error);
     }
     OfferStartingAddresses(project, links, request.onlyTask);
 

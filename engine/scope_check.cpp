@@ -33,8 +33,19 @@ std::string_view DomainOf(std::string_view host, bool picture)
     return host.substr(picture ? dot : dot + 1);
 }
 
+// A dotless host (localhost, an intranet name) or an IP address has no domain to share: taking the
+// part after its first dot would put "localhost" in every site's domain and 10.0.0.1 in 127.0.0.1's.
+bool IsOwnDomain(std::string_view host)
+{
+    if (host.find('.') == std::string_view::npos || host.find(':') != std::string_view::npos)
+        return true;
+    return host.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 bool InDomain(std::string_view urlHost, std::string_view referrerHost, bool picture)
 {
+    if (IsOwnDomain(urlHost) || IsOwnDomain(referrerHost))
+        return urlHost == referrerHost;
     const std::string_view domain = DomainOf(urlHost, picture);
     return referrerHost.size() > domain.size() && referrerHost.ends_with(domain);
 }
@@ -121,6 +132,14 @@ bool ScopeCheck::ApplyLocationRule(std::uint8_t scope, bool picture, std::string
     }
     subject = urlParts_.directory + urlParts_.object;
     return true;
+}
+
+bool ScopeCheck::InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId)
+{
+    const _RunTaskInfo* task = TaskOf(taskId);
+    std::string subject;
+    return task != nullptr && StartsWithHttp(url) &&
+           ApplyLocationRule(task->options.pageScope, false, url, referrer, subject);
 }
 
 ScopeClass ScopeCheck::CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,

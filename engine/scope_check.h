@@ -42,6 +42,8 @@ public:
     // classHint 0 decides page or picture from the URL's extension, 1 means page, anything else picture.
     [[nodiscard]] ScopeClass CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,
                                         std::int32_t level, std::int32_t classHint);
+    // Whether a resource of the page `referrer` (a style sheet) at `url` is within the task's page scope.
+    [[nodiscard]] bool InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId);
     // True when an item of the filter text occurs in the subject, case ignored; an empty filter text
     // matches everything. The split items are cached per list, keyed by the task id.
     [[nodiscard]] bool MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText,

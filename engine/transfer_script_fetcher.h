@@ -1,21 +1,38 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "analysis/script_fetcher.h"
 
 class CXInternet;
 
-// Page analysis fetches external scripts with an HTTP transfer: the worker's own during a run, a
-// one-off transfer for a single page.
+// Page analysis fetches external scripts and style sheets with an HTTP transfer: the worker's own during
+// a run, a one-off transfer for a single page. During a run the worker may refuse addresses (robots.txt,
+// the page scope) and gives each page one deadline for all its sheets.
 class TransferScriptFetcher final : public ScriptFetcher
 {
 public:
-    explicit TransferScriptFetcher(CXInternet& transfer) : transfer_(transfer) {}
+    using Gate = std::function<bool(const std::string& url)>;
+
+    explicit TransferScriptFetcher(CXInternet& transfer, Gate allowed = {})
+        : transfer_(transfer), allowed_(std::move(allowed))
+    {
+    }
     [[nodiscard]] int Connect(const std::string& url, const std::string& referrer) override;
     [[nodiscard]] int FetchToMemory(std::span<char> buffer) override;
+    // Every address the gate lets through is fetched at once, within the page's deadline.
+    [[nodiscard]] std::vector<FetchedText> FetchAll(const std::vector<std::string>& urls, const std::string& referrer,
+                                                    std::size_t maxBytes) override;
+
+    // The fetches of the page about to be analysed end by this time.
+    void StartPage(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
 private:
     CXInternet& transfer_;
+    Gate allowed_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };

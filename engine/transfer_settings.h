@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,8 @@ struct TransferSettings
     // only in tests, which cannot afford gigabytes.
     std::int64_t pictureSizeCap = kPictureRecordSizeCap;
     std::int32_t flushThreshold = 10240; // picture bytes gathered before they are written
+    // A page is read up to this many bytes; the rest of a larger one is left unread and the page cut.
+    std::size_t pageSizeCap = std::size_t{8} << 20;
 
     // Where progress and figures go; each may be null.
     RunObserver* observer = nullptr;

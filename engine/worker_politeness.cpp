@@ -1,14 +1,27 @@
+#include <cstdio>
+#include <vector>
+
 #include "engine/download_thread.h"
 #include "engine/engine_result.h"
+#include "engine/error_log.h"
 #include "engine/host_gate.h"
 #include "engine/link_base.h"
 #include "engine/robots_cache.h"
 #include "engine/run_context.h"
 #include "engine/run_counters.h"
+#include "engine/run_observer.h"
+#include "platform/web_url.h"
 
 namespace
 {
-constexpr int kRobotsFetches = 2; // a server error or no answer is tried once more
+using namespace std::chrono_literals;
+
+// A robots.txt that trickles in must not hold the host's links for ever: it is then unreachable.
+constexpr auto kRobotsDeadline = 30'000ms;
+// Redirections of robots.txt followed in a row; past them the file is taken as missing.
+constexpr int kRobotsRedirects = 5;
+// The most of a robots.txt that is read; rules past it are not seen.
+constexpr std::size_t kRobotsBytes = 500 * 1024;
 } // namespace
 
 CDownloadThread::RobotsVerdict CDownloadThread::CheckRobots(LinkState& state)
@@ -26,22 +39,37 @@ CDownloadThread::RobotsVerdict CDownloadThread::CheckRobots(LinkState& state)
             break;
         if (lookup == RobotsCache::Lookup::Stopped)
             return RobotsVerdict::Stopped;
-        RobotsRules fetched;
-        if (!FetchRobots(state.host, fetched))
+        // After a server error the host rests before robots.txt is asked for again.
+        RobotsFetch fetched;
+        if (WaitForHostTurn(state.host))
+            fetched = FetchRobots(state.host);
+        else
+            fetched.end = RobotsFetch::End::Stopped;
+        if (fetched.end == RobotsFetch::End::Stopped)
         {
             cache.Abandon(state.host);
             return RobotsVerdict::Stopped;
         }
-        if (const auto pause = fetched.CrawlDelay())
-            run_.links.Hosts().SetMinimumPause(state.host, *pause, HostGate::Clock::now());
-        cache.Store(state.host, std::move(fetched));
+        if (fetched.end == RobotsFetch::End::Unreachable)
+        {
+            if (cache.FetchFailed(state.host) < std::max(retries_, 1))
+            {
+                (void)run_.links.Hosts().Rest(state.host, fetched.retryAfter, HostGate::Clock::now());
+                cache.Abandon(state.host);
+                PutBack(state);
+                return RobotsVerdict::Deferred;
+            }
+            fetched.rules = RobotsRules::Unreachable();
+        }
+        StoreRobots(state.host, std::move(fetched.rules));
         fetchedHere = true;
     }
     if (!rules->Allows(RobotsPathOf(currentUrl_)))
     {
         run_.counters.robotsRefused.fetch_add(1);
+        state.robotsCode = rules->IsUnreachable() ? kEngineRobotsUnreachable : kEngineRobotsRefused;
         if (cache.FirstRefusal(state.host))
-            (void)run_.links.LogError(state.link, kEngineRobotsRefused);
+            (void)run_.links.LogError(state.link, state.robotsCode);
         return RobotsVerdict::Refused;
     }
     // This link was taken before the host's pause was known, and the request for robots.txt began it.
@@ -50,33 +78,106 @@ CDownloadThread::RobotsVerdict CDownloadThread::CheckRobots(LinkState& state)
     return RobotsVerdict::Allowed;
 }
 
-bool CDownloadThread::FetchRobots(const std::string& host, RobotsRules& rules)
+void CDownloadThread::StoreRobots(const std::string& host, RobotsRules rules)
 {
-    rules = RobotsRules();
-    for (int fetch = 0; fetch < kRobotsFetches; ++fetch)
+    if (const auto pause = rules.CrawlDelay())
+        run_.links.Hosts().SetMinimumPause(host, *pause, HostGate::Clock::now());
+    if (rules.CrawlDelayCapped())
+        ReportCappedCrawlDelay(host, rules);
+    run_.links.Robots().Store(host, std::move(rules));
+}
+
+bool CDownloadThread::SheetAllowed(const std::string& url)
+{
+    if (!run_.links.InPageScope(url, currentUrl_, currentTask_))
+        return false;
+    const std::string host = HostKeyOf(url);
+    if (!robots_ || !(host.starts_with("http://") || host.starts_with("https://")))
+        return true;
+    RobotsCache& cache = run_.links.Robots();
+    std::shared_ptr<const RobotsRules> rules;
+    for (;;)
     {
-        std::string url = host + "/robots.txt";
+        const RobotsCache::Lookup lookup = cache.Find(host, rules, [this] { return StopAsked(); });
+        if (lookup == RobotsCache::Lookup::Known)
+            break;
+        if (lookup == RobotsCache::Lookup::Stopped)
+            return false;
+        RobotsFetch fetched = FetchRobots(host);
+        // A host whose rules cannot be read now is left to its own links, which rest and ask again.
+        if (fetched.end != RobotsFetch::End::Read)
+        {
+            cache.Abandon(host);
+            return false;
+        }
+        StoreRobots(host, std::move(fetched.rules));
+    }
+    if (rules->Allows(RobotsPathOf(url)))
+        return true;
+    run_.counters.robotsRefused.fetch_add(1);
+    FinishedLink refused;
+    refused.outcome = LinkOutcome::Refused;
+    refused.url = url;
+    if (rules->IsUnreachable())
+        refused.detail = ErrorLogText(kEngineRobotsUnreachable);
+    run_.observer.LinkFinished(refused);
+    return false;
+}
+
+CDownloadThread::RobotsFetch CDownloadThread::FetchRobots(const std::string& host)
+{
+    RobotsFetch fetch;
+    std::vector<char> text(kRobotsBytes + 1);
+    std::string url = host + "/robots.txt";
+    for (int redirects = 0;; ++redirects)
+    {
         int status = 0;
         std::int64_t received = -1;
         if (transfer_.Connect(url, {}) == kEngineOk)
         {
-            received = transfer_.FetchToMemory(page_, {});
+            received = transfer_.FetchToMemory(text, {}, kRobotsDeadline);
             status = transfer_.HttpStatus();
         }
         // The link's own request makes its connection with the link's Referer.
         transfer_.ForgetConnection();
         if (StopAsked())
-            return false;
-        if (status >= 200 && status <= 299 && received >= 0)
         {
-            rules = RobotsRules(std::string_view(page_.data(), static_cast<std::size_t>(received)), run_.options.agent);
-            return true;
+            fetch.end = RobotsFetch::End::Stopped;
+            return fetch;
         }
-        // A missing or forbidden file refuses nothing; redirections are not followed.
-        if (status >= 300 && status <= 499)
-            return true;
+        const bool whole = received >= 0 && transfer_.LastError() == kEngineOk;
+        if (status >= 200 && status <= 299 && whole)
+        {
+            fetch.rules =
+                RobotsRules(std::string_view(text.data(), static_cast<std::size_t>(received)), run_.options.agent);
+            return fetch;
+        }
+        const std::string& location = transfer_.Response().location;
+        if (status >= 300 && status <= 399 && !location.empty() && redirects < kRobotsRedirects)
+        {
+            url = ResolveWebAddress(url, location).value_or(location);
+            continue;
+        }
+        // A server error, a request to slow down, or a file that did not come whole within the deadline:
+        // nothing may be fetched until the rules can be read.
+        if (status == 429 || status >= 500 || (status >= 200 && status <= 299))
+        {
+            fetch.end = RobotsFetch::End::Unreachable;
+            fetch.retryAfter = transfer_.Response().retryAfter;
+        }
+        // A missing or forbidden file, or too many redirections, refuse nothing; so does a host that
+        // cannot be reached at all, whose links then fail with the reason.
+        return fetch;
     }
-    return true;
+}
+
+void CDownloadThread::ReportCappedCrawlDelay(const std::string& host, const RobotsRules& rules)
+{
+    char asked[32];
+    std::snprintf(asked, sizeof asked, "%g", rules.AskedCrawlDelaySeconds());
+    const auto kept = std::chrono::duration_cast<std::chrono::seconds>(rules.CrawlDelay().value_or(0ms));
+    run_.observer.RunMessage("robots.txt of " + host + " asks for a Crawl-delay of " + asked + " s; " +
+                             std::to_string(kept.count()) + " s is kept.");
 }
 
 bool CDownloadThread::WaitForHostTurn(const std::string& host)

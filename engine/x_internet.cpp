@@ -28,9 +28,8 @@ constexpr std::string_view kGetHeaders = "Accept: */*\r\n";
 constexpr std::string_view kPostHeaders = "Accept: */*\r\nContent-Type: application/x-www-form-urlencoded\r\n";
 // The most a page or a gathered piece of a picture holds: the buffer less its terminating zero.
 constexpr std::size_t kMaxPending = CXInternet::kBufferSize - 1;
-// Longest status URL, Location, and credentials, in bytes.
+// Longest status URL and credentials, in bytes.
 constexpr std::size_t kStatusUrlLength = 255;
-constexpr std::size_t kLocationLength = 259;
 constexpr std::size_t kAccountLength = 255;
 constexpr std::size_t kCredentialLength = 63;
 
@@ -101,7 +100,7 @@ std::string NameForAnalysis(const std::string& object)
 }
 } // namespace
 
-CXInternet::CXInternet() : buffer_(std::make_unique<char[]>(kBufferSize)) {}
+CXInternet::CXInternet() : buffer_(kBufferSize) {}
 
 CXInternet::~CXInternet() = default;
 
@@ -179,11 +178,13 @@ int CXInternet::Connect(std::string& url, const std::string& referrer)
     return kEngineOk;
 }
 
-bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, const std::string& postData)
+bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, const std::string& postData,
+                             std::chrono::milliseconds deadline)
 {
     if (!connected_)
         return false;
     httpStatus_ = 0;
+    lastError_ = kEngineOk;
     // A refused request reads no headers: the last answer's redirection must not pass for this one's.
     response_.location.clear();
     response_.retryAfter.reset();
@@ -195,6 +196,7 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
     request.referrer = urlParts_.referrer;
     request.user = Cut(connectionUser_, kCredentialLength);
     request.password = Cut(connectionPassword_, kCredentialLength);
+    request.deadline = deadline;
     // HTTPS certificates are always verified: a server that fails verification is not fetched.
     CurlClient::Outcome outcome = CurlClient::Outcome::ConnectFailed;
     for (int attempt = 0; attempt < std::max(settings_.attempts, 1); ++attempt)
@@ -204,7 +206,10 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
             break;
     }
     if (outcome != CurlClient::Outcome::Ok)
+    {
+        lastError_ = outcome == CurlClient::Outcome::BadFraming ? kEngineBadFraming : kEngineCannotConnect;
         return false;
+    }
     response_.retryAfter = client_.RetryAfter();
     if (CheckStatus() != 0)
     {
@@ -239,7 +244,8 @@ int CXInternet::CheckStatus()
 void CXInternet::ReadResponseFacts()
 {
     const std::optional<std::string> location = client_.Header("Location");
-    response_.location = location ? Cut(*location, kLocationLength) : std::string();
+    // Kept whole: a cut address is another address; the worker refuses one that is too long.
+    response_.location = location.value_or(std::string());
     response_.contentLength = ContentLengthOf(client_.Header("Content-Length"));
     response_.lastModified = SystemTimeOf(client_.LastModified());
     std::string ranges = client_.Header("Accept-Ranges").value_or("").substr(0, 4);
@@ -266,6 +272,9 @@ std::size_t CXInternet::ReadPiece(char* into, std::size_t space)
     case CurlClient::Outcome::TimedOut:
     case CurlClient::Outcome::Stopped:
         lastError_ = kEngineCannotConnect;
+        return 0;
+    case CurlClient::Outcome::BadFraming:
+        lastError_ = kEngineBadFraming;
         return 0;
     default:
         lastError_ = kEngineReadFailed;
@@ -296,12 +305,33 @@ bool CXInternet::ReadSizeFromFile(const std::filesystem::path& file)
     return facts_.ReadSizeFromFile(file);
 }
 
-std::optional<TransferEnd> CXInternet::AnalyseAndDecide(std::size_t count, std::uint32_t size, HttpPictureFile& file,
-                                                        std::optional<std::filesystem::path>& madeFile)
+void CXInternet::AnalyseFirstBytes(std::size_t count, std::uint32_t size)
 {
     facts_.fileSize = size;
     const std::string name = NameForAnalysis(urlParts_.object);
-    (void)facts_.AnalyseHeader(name.c_str(), reinterpret_cast<const unsigned char*>(buffer_.get()), count);
+    (void)facts_.AnalyseHeader(name.c_str(), reinterpret_cast<const unsigned char*>(buffer_.data()), count);
+}
+
+bool CXInternet::SizeStillUnknown(std::size_t count)
+{
+    if (!IsPictureType(facts_.type) || (facts_.width != 0 && facts_.height != 0))
+        return false;
+    return !facts_.ReadSizeFromBytes({reinterpret_cast<const std::uint8_t*>(buffer_.data()), count});
+}
+
+bool CXInternet::GrowBuffer(bool judging)
+{
+    // A picture still being judged may need its first megabyte, whatever the bound of a page.
+    const std::size_t bound =
+        (judging ? std::max(settings_.pageSizeCap, CImageInfo::kHeaderSearchBytes) : settings_.pageSizeCap) + 1;
+    if (buffer_.size() >= bound)
+        return false;
+    buffer_.resize(std::min(buffer_.size() * 2, bound));
+    return true;
+}
+
+std::optional<TransferEnd> CXInternet::Decide(HttpPictureFile& file, std::optional<std::filesystem::path>& madeFile)
+{
     if (facts_.type == IMG_UNKNOWN)
         return std::nullopt; // a page: it stays in the buffer
     const bool picture = IsPictureType(facts_.type);
@@ -420,7 +450,7 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
         return Fail(kEngineCannotConnect);
     const bool post = !postData.empty();
     if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
-        return Fail(kEngineCannotConnect);
+        return Fail(lastError_ == kEngineBadFraming ? kEngineBadFraming : kEngineCannotConnect);
     HttpPictureFile file;
     std::optional<std::filesystem::path> madeFile;
     if (!localPath.empty())
@@ -438,11 +468,18 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
     SetStatus(kStatusStart);
     lastError_ = 0;
 
-    char* const buffer = buffer_.get();
+    // A large page of an earlier download is not kept in memory for the rest of the run.
+    if (buffer_.size() > kBufferSize)
+    {
+        buffer_.resize(kBufferSize);
+        buffer_.shrink_to_fit();
+    }
+    pageCut_ = false;
     std::size_t pending = 0;
     std::int64_t total = 0;
     std::optional<TransferEnd> decision;
     bool analysed = false;
+    bool decided = false;
     // A picture whose writing failed is removed: a partial file under its store name would later pass
     // for a stored duplicate.
     const auto writeFailed = [&]
@@ -455,9 +492,21 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
         return WriteFailed(error);
     };
     bool bodyEnded = false;
-    while (pending < kMaxPending)
+    for (;;)
     {
-        const std::size_t count = ReadPiece(buffer + pending, kMaxPending - pending);
+        // Only a page, or a picture whose size is still looked for, fills the buffer.
+        if (pending + 1 >= buffer_.size() && !GrowBuffer(!decided))
+        {
+            // A body of exactly the bound ends here; of a longer page, what was read is analysed and the
+            // rest is left unread.
+            char next = 0;
+            if (ReadPiece(&next, 1) == 0)
+                bodyEnded = lastError_ == kEngineOk;
+            else
+                pageCut_ = facts_.type == IMG_UNKNOWN;
+            break;
+        }
+        const std::size_t count = ReadPiece(buffer_.data() + pending, buffer_.size() - 1 - pending);
         if (count == 0)
         {
             bodyEnded = lastError_ == kEngineOk;
@@ -469,7 +518,14 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
         if (!analysed && pending > kAnalysedBytes)
         {
             analysed = true;
-            decision = AnalyseAndDecide(kAnalysedBytes, response_.contentLength, file, madeFile);
+            AnalyseFirstBytes(kAnalysedBytes, response_.contentLength);
+        }
+        // A picture whose first bytes end before its size (a long comment or EXIF block) is judged by the
+        // profile once its header has come, or its first megabyte without one.
+        if (analysed && !decided && (pending >= CImageInfo::kHeaderSearchBytes || !SizeStillUnknown(pending)))
+        {
+            decided = true;
+            decision = Decide(file, madeFile);
             if (decision)
                 break;
         }
@@ -478,7 +534,7 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
             return TooLarge(file, *madeFile);
         if (file.IsOpen() && pending > static_cast<std::size_t>(settings_.flushThreshold))
         {
-            if (!file.Write(buffer, pending))
+            if (!file.Write(buffer_.data(), pending))
                 return writeFailed();
             pending = 0;
         }
@@ -490,11 +546,16 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
     if (pending > 0)
     {
         if (!analysed)
-            decision = AnalyseAndDecide(pending, static_cast<std::uint32_t>(pending), file, madeFile);
-        if (file.IsOpen() && !file.Write(buffer, pending))
+            AnalyseFirstBytes(pending, static_cast<std::uint32_t>(pending));
+        if (!decided)
+        {
+            (void)SizeStillUnknown(pending);
+            decision = Decide(file, madeFile);
+        }
+        if (file.IsOpen() && !file.Write(buffer_.data(), pending))
             return writeFailed();
     }
-    buffer[pending] = '\0';
+    buffer_[pending] = '\0';
     file.Close();
     client_.Finish();
     if (madeFile && IsPictureType(facts_.type) && !PassesCurrentProfile())
@@ -544,9 +605,9 @@ TransferResult CXInternet::Resume(std::string_view storedName, const std::string
         size = 0;
     }
     std::int64_t appended = 0;
-    while (const std::size_t count = ReadPiece(buffer_.get(), kMaxPending))
+    while (const std::size_t count = ReadPiece(buffer_.data(), kMaxPending))
     {
-        if (!file.Write(buffer_.get(), count))
+        if (!file.Write(buffer_.data(), count))
             return WriteFailed(errno);
         appended += static_cast<std::int64_t>(count);
         CountReceived(count);
@@ -560,14 +621,16 @@ TransferResult CXInternet::Resume(std::string_view storedName, const std::string
     return {TransferEnd::Stored, size + appended};
 }
 
-std::int64_t CXInternet::FetchToMemory(std::span<char> destination, const std::string& postData)
+std::int64_t CXInternet::FetchToMemory(std::span<char> destination, const std::string& postData,
+                                       std::chrono::milliseconds deadline)
 {
     if (!connected_ || destination.empty())
         return -1;
     const bool post = !postData.empty();
-    if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
+    if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData, deadline))
         return -1;
-    progressTotal_ = ContentLengthOf(client_.Header("Content-Length"));
+    ReadResponseFacts();
+    progressTotal_ = response_.contentLength;
     progressDone_ = 0;
     SetStatus(kStatusStart);
     const std::size_t capacity = destination.size() - 1;
@@ -585,6 +648,28 @@ std::int64_t CXInternet::FetchToMemory(std::span<char> destination, const std::s
     client_.Finish();
     SetStatus(kStatusWaiting);
     return static_cast<std::int64_t>(received);
+}
+
+std::vector<CurlClient::Fetched> CXInternet::FetchAllToMemory(const std::vector<std::string>& urls,
+                                                              const std::string& referrer, std::size_t maxBytes,
+                                                              std::chrono::steady_clock::time_point deadline)
+{
+    std::vector<CurlClient::Request> requests(urls.size());
+    for (std::size_t i = 0; i < urls.size(); ++i)
+    {
+        requests[i].url = urls[i];
+        requests[i].headers = HeaderLines(kGetHeaders);
+        requests[i].referrer = referrer;
+    }
+    connected_ = false;
+    std::vector<CurlClient::Fetched> fetched = client_.FetchAll(requests, maxBytes, deadline);
+    for (CurlClient::Fetched& answer : fetched)
+    {
+        CountReceived(answer.body.size());
+        if (answer.status < 200 || answer.status > 299)
+            answer.body.clear();
+    }
+    return fetched;
 }
 
 void CXInternet::SetStatus(int kind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/curl_client.h"
 #include "engine/transfer_settings.h"
@@ -53,7 +55,8 @@ struct TransferResult
 class CXInternet
 {
 public:
-    // The transfer buffer; a page keeps at most one byte less, for its terminating zero.
+    // The transfer buffer as it starts; a page grows it up to the page bound and one byte more, for its
+    // terminating zero.
     static constexpr std::size_t kBufferSize = 262'144;
     // A picture is typed from this many leading bytes, or from all of it when it is shorter.
     static constexpr std::size_t kAnalysedBytes = 8192;
@@ -71,8 +74,9 @@ public:
     // reuses it, with the Referer it was made with.
     [[nodiscard]] int Connect(std::string& url, const std::string& referrer);
     // Sends the request on the open connection; false when it could not be sent or the status failed.
-    // `headers` are "\r\n"-separated lines.
-    [[nodiscard]] bool OpenRequest(std::string_view verb, std::string_view headers, const std::string& postData);
+    // `headers` are "\r\n"-separated lines; `deadline` bounds the whole transfer (0: no bound).
+    [[nodiscard]] bool OpenRequest(std::string_view verb, std::string_view headers, const std::string& postData,
+                                   std::chrono::milliseconds deadline = {});
     // 0 when the status of the open request is accepted; 1 with LastError set when it is a failure.
     [[nodiscard]] int CheckStatus();
     // With an empty `localPath` a page stays in the buffer and a picture goes under the temporary name
@@ -84,7 +88,15 @@ public:
     // total size.
     [[nodiscard]] TransferResult Resume(std::string_view storedName, const std::string& postData);
     // The answer into `destination` (at most its size less one byte, then a zero); bytes placed, or -1.
-    [[nodiscard]] std::int64_t FetchToMemory(std::span<char> destination, const std::string& postData);
+    // LastError tells whether the body came whole; `deadline` bounds the whole transfer (0: no bound).
+    [[nodiscard]] std::int64_t FetchToMemory(std::span<char> destination, const std::string& postData,
+                                             std::chrono::milliseconds deadline = {});
+    // Fetches every address (absolute http or https) at once with the given Referer, each body up to
+    // `maxBytes`, all within `deadline`; a body is given only for a 2xx answer. The next Connect makes a
+    // new connection.
+    [[nodiscard]] std::vector<CurlClient::Fetched> FetchAllToMemory(const std::vector<std::string>& urls,
+                                                                    const std::string& referrer, std::size_t maxBytes,
+                                                                    std::chrono::steady_clock::time_point deadline);
     void SetStatus(int kind);
 
     // The next Connect makes a new connection, with the Referer it is given.
@@ -107,7 +119,9 @@ public:
     [[nodiscard]] bool ReadSizeFromFile(const std::filesystem::path& file);
 
     // The page that Download left in the buffer, followed by a zero byte.
-    [[nodiscard]] const char* Buffer() const { return buffer_.get(); }
+    [[nodiscard]] const char* Buffer() const { return buffer_.data(); }
+    // Whether that page was larger than the page bound and only its first part was read.
+    [[nodiscard]] bool PageCut() const { return pageCut_; }
     // The engine result code of the last failure; 0 once a transfer started well.
     [[nodiscard]] std::int32_t LastError() const { return lastError_; }
     // The status of the last response; 400 when unreadable, 0 when none came.
@@ -118,10 +132,16 @@ public:
 
 private:
     void ReadResponseFacts();
-    // Types the first `count` bytes of the buffer and decides: nothing to go on, or how the transfer ends.
-    [[nodiscard]] std::optional<TransferEnd> AnalyseAndDecide(std::size_t count, std::uint32_t size,
-                                                              HttpPictureFile& file,
-                                                              std::optional<std::filesystem::path>& madeFile);
+    // Types the first `count` bytes of the buffer; they make the stored name.
+    void AnalyseFirstBytes(std::size_t count, std::uint32_t size);
+    // Whether the download is a picture whose size the first `count` bytes of the buffer do not give yet.
+    [[nodiscard]] bool SizeStillUnknown(std::size_t count);
+    // Decides on what was typed: nothing to go on, or how the transfer ends.
+    [[nodiscard]] std::optional<TransferEnd> Decide(HttpPictureFile& file,
+                                                    std::optional<std::filesystem::path>& madeFile);
+    // Doubles the buffer within the bound of a page (of a picture still `judging`, at least its first
+    // megabyte); false when it is there already.
+    [[nodiscard]] bool GrowBuffer(bool judging);
     [[nodiscard]] std::optional<TransferEnd> OpenStoredFile(HttpPictureFile& file,
                                                             std::optional<std::filesystem::path>& madeFile);
     [[nodiscard]] TransferResult Fail(std::int32_t error);
@@ -150,7 +170,8 @@ private:
     std::string currentSite_;
     std::string connectionUser_;
     std::string connectionPassword_;
-    std::unique_ptr<char[]> buffer_;
+    std::vector<char> buffer_; // grows for a large page, and is given back at the next download
+    bool pageCut_ = false;
     std::string lastStatusText_;
     std::optional<int> lastStatusPercent_;
 };

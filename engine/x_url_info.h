@@ -25,7 +25,7 @@ struct CXURLInfo
 {
     // The response had an Accept-Ranges header beginning "byte" (any case), or was a 206 answer.
     bool rangesAccepted = false;
-    std::string location;            // the Location header, at most 259 bytes; empty when there is none
+    std::string location;            // the Location header, whole; empty when there is none
     std::uint32_t contentLength = 0; // 0 when there is no Content-Length
     SystemTime lastModified;
     // The Retry-After of the last answer, kept for a refused one too: how long its host asks us to wait.

@@ -17,4 +17,6 @@ inline constexpr std::string_view kPictureDatabaseBackup = "FotoInfo.bak";
 inline constexpr std::string_view kErrorLogFile = "Project.log";
 inline constexpr std::string_view kPauseVisitedFile = "Pause.m01";
 inline constexpr std::string_view kPauseQueueFile = "Pause.m02";
+// The whole addresses of queued links that the queue file cuts; ours.
+inline constexpr std::string_view kPauseLongFieldsFile = "Pause.m03";
 inline constexpr std::string_view kReportFile = "Report.htm";

@@ -43,6 +43,7 @@ const KeyDescription kKeys[] = {
     {"DOWNLOAD", "SRCSETLARGEST", KeyKind::Integer, &CSysOptions::srcsetLargest, nullptr},
     {"DOWNLOAD", "ROBOTS", KeyKind::Integer, &CSysOptions::robots, nullptr},
     {"DOWNLOAD", "PERHOST", KeyKind::Integer, &CSysOptions::perHost, nullptr},
+    {"DOWNLOAD", "PAGEMB", KeyKind::Integer, &CSysOptions::pageMegabytes, nullptr},
     {"DOWNLOAD", "DELAYMS", KeyKind::DelayMs, nullptr, nullptr},
     {"DIAL", "AUTODAIL", KeyKind::Integer, &CSysOptions::autoDial, nullptr},
     {"DIAL", "AUTODISCONNECT", KeyKind::Integer, &CSysOptions::autoDisconnect, nullptr},
@@ -89,6 +90,7 @@ void CSysOptions::ApplyRanges()
     timeout = Limit(timeout, 999);
     robots = Limit(robots, 1);
     perHost = Limit(perHost, 50);
+    pageMegabytes = std::max<std::int64_t>(Limit(pageMegabytes, 1024), 1);
     if (delayMs)
         delayMs = Limit(*delayMs, kLongestDelayMs);
 }

@@ -193,20 +193,31 @@ int CImageInfo::AnalyseHeader(const char* url, const unsigned char* data, std::s
     return 0;
 }
 
+namespace
+{
+// Movies have no header reader: nothing to gain from reading them.
+bool HasSizeReader(int type)
+{
+    return type == IMG_BMP || type == IMG_GIF || type == IMG_TIFF || type == IMG_JPEG || type == IMG_PNG ||
+           type == IMG_PCX;
+}
+} // namespace
+
 bool CImageInfo::ReadSizeFromFile(const std::filesystem::path& file)
 {
-    // Metadata segments hold at most 64 KB each; a header behind more than a megabyte of them is not
-    // looked for, so a hostile file cannot make this read without end.
-    constexpr std::size_t kHeaderBytesOfFile = 1 << 20;
-    // Movies have no header reader: nothing to gain from reading them.
-    if (type != IMG_BMP && type != IMG_GIF && type != IMG_TIFF && type != IMG_JPEG && type != IMG_PNG &&
-        type != IMG_PCX)
+    if (!HasSizeReader(type))
         return false;
     std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes(kHeaderBytesOfFile);
+    std::vector<char> bytes(kHeaderSearchBytes);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             static_cast<std::size_t>(in.gcount()));
+    return ReadSizeFromBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                           static_cast<std::size_t>(in.gcount())));
+}
+
+bool CImageInfo::ReadSizeFromBytes(std::span<const std::uint8_t> data)
+{
+    if (!HasSizeReader(type))
+        return false;
     const ContentKind content = KindFromContent(data);
     if (content.kind != type || content.reader == nullptr)
         return false;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "picture/picture_type.h"
@@ -30,6 +31,12 @@ public:
     // Type, file size and store name stay. True when the file's header gave a width and a height; the
     // facts are unchanged otherwise.
     [[nodiscard]] bool ReadSizeFromFile(const std::filesystem::path& file);
+    // The same from the first bytes of the picture, when more of them than the first 8,192 are at hand.
+    [[nodiscard]] bool ReadSizeFromBytes(std::span<const std::uint8_t> data);
+
+    // Metadata segments hold at most 64 KB each; a header behind more than a megabyte of them is not
+    // looked for, so a hostile file cannot make a reader go on without end.
+    static constexpr std::size_t kHeaderSearchBytes = std::size_t{1} << 20;
 
     // The extension a stored file of this kind gets (".jpg"), empty for kinds that are not stored.
     [[nodiscard]] static std::string_view StoredExtension(int kind);

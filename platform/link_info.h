@@ -13,4 +13,5 @@ struct _LinkInfo
     std::int32_t taskId = 0;    // GetNextLink: -2 no link, -1 taking a link failed
     std::int32_t classHint = 0; // 0 from the extension, 1 page, 2 picture (links restored from a pause file)
     std::int32_t level = 0;     // 0 for a starting address, page level + 1 otherwise
+    std::int32_t redirects = 0; // redirections followed in a row to reach this address
 };

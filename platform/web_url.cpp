@@ -706,3 +706,14 @@ std::string WebUrl::Href() const
     }
     return href;
 }
+
+std::optional<std::string> ResolveWebAddress(std::string_view base, std::string_view reference)
+{
+    const std::optional<WebUrl> baseUrl = WebUrl::Parse(base);
+    if (!baseUrl)
+        return std::nullopt;
+    const std::optional<WebUrl> target = WebUrl::Parse(reference, &*baseUrl);
+    if (!target)
+        return std::nullopt;
+    return target->Href();
+}

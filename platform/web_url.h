@@ -36,3 +36,6 @@ struct WebUrl
 
 // The default port of a special scheme, or nothing.
 [[nodiscard]] std::optional<std::uint16_t> DefaultPortOf(std::string_view scheme);
+
+// `reference` read against `base` and serialized; nothing when either is refused.
+[[nodiscard]] std::optional<std::string> ResolveWebAddress(std::string_view base, std::string_view reference);

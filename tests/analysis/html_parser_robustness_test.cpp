@@ -80,19 +80,22 @@ TEST(CHtmlParserRobustness, ManyAttributesInOneTag)
     EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)),
               (std::vector<FoundLink>{{"http://h/d/last.html", "Last"}}));
 
-    // 100,000 of them do not fit: the page is cut inside the tag, which then never ends.
+    // 100,000 of them run past 256 KiB, which no longer cuts the page: the tag ends and its link counts.
     page = "<a ";
     for (int i = 0; i < 100000; ++i)
         page += "x=\"\"";
     page += " href=\"last.html\">Last</a>";
-    EXPECT_TRUE(ParseLinks(parser, page, kPage).empty());
+    EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)),
+              (std::vector<FoundLink>{{"http://h/d/last.html", "Last"}}));
 }
 
-TEST(CHtmlParserRobustness, ReadsNoMoreThanTheFirst262143Bytes)
+// The crawl bounds a page; the scanner reads all it is given, past the classic 256 KiB too.
+TEST(CHtmlParserRobustness, ReadsThePageToItsEnd)
 {
     std::string page = std::string(kFullPage - 20, ' ') + "<a href=in.html>in</a><a href=out.html>out</a>";
     CHtmlParser parser;
-    EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)), (std::vector<FoundLink>{{"http://h/d/in.html", "in"}}));
+    EXPECT_EQ(UrlsAndTexts(ParseLinks(parser, page, kPage)),
+              (std::vector<FoundLink>{{"http://h/d/in.html", "in"}, {"http://h/d/out.html", "out"}}));
 }
 
 TEST(CHtmlParserRobustness, ManyExternalScriptsStopAtTheTextLimit)

@@ -62,6 +62,19 @@ TEST(CHtmlParserCollections, HandlersAndScriptUrlsBecomeScriptBlocks)
                                  "<SCRIPT language=\"JavaScript\">\r\nsend()\r\n</SCRIPT>\r\n");
 }
 
+TEST(CHtmlParserCollections, ButtonsInsideAFormKeepTheirHandlers)
+{
+    CHtmlParser parser;
+    (void)Collect(parser, "<form action=\"s.html\"><INPUT type=button onClick=\"location.href='p4.html'; return "
+                          "false;\"><input onclick='go(&quot;x&quot;)'><input onclick=\"#\" onclick=\"never()\">"
+                          "<form><input type=button onclick=\"inner()\"></form></form><input onclick=\"after()\">");
+    EXPECT_EQ(parser.Handlers(),
+              "<SCRIPT language=\"JavaScript\">\r\nlocation.href='p4.html'; return false;\r\n</SCRIPT>\r\n"
+              "<SCRIPT language=\"JavaScript\">\r\ngo(\"x\")\r\n</SCRIPT>\r\n"
+              "<SCRIPT language=\"JavaScript\">\r\ninner()\r\n</SCRIPT>\r\n"
+              "<SCRIPT language=\"JavaScript\">\r\nafter()\r\n</SCRIPT>\r\n");
+}
+
 TEST(CHtmlParserCollections, InlineScriptsAreCollectedWithTheirLanguage)
 {
     CHtmlParser parser;

@@ -29,6 +29,7 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/SRCSETLARGEST=0\n"
                           "DOWNLOAD/ROBOTS=1\n"
                           "DOWNLOAD/PERHOST=0\n"
+                          "DOWNLOAD/PAGEMB=8\n"
                           "DOWNLOAD/DELAYMS=\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"
@@ -90,6 +91,7 @@ TEST_F(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
         {{"options", "DOWNLOAD/PERHOST=51"}, "DOWNLOAD/PERHOST takes a whole number from 0 to 50, got 51"},
         {{"options", "DOWNLOAD/DELAYMS=-1"}, "DOWNLOAD/DELAYMS takes a whole number from 0 to 999999, got -1"},
         {{"run", project, "--per-host", "-1"}, "--per-host takes a whole number from 0 to 50, got -1"},
+        {{"run", project, "--page-mb", "0"}, "--page-mb takes a whole number from 1 to 1024, got 0"},
         {{"run", project, "--delay-ms", "1000000"}, "--delay-ms takes a whole number from 0 to 999999, got 1000000"},
         {{"options", "BROWSER/PICPERPAGE=0"}, "BROWSER/PICPERPAGE takes a whole number from 1 to 500, got 0"},
         {{"options", "CONNECTION/PROXYPORT=65536"},

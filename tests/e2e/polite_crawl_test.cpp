@@ -114,24 +114,23 @@ TEST_F(PoliteCrawl, IgnoringRobotsTxtFetchesEverythingWithoutAskingForIt)
     EXPECT_EQ(LogRows(), 0u);
 }
 
-TEST_F(PoliteCrawl, MissingOrBrokenRobotsTxtRefusesNothing)
+TEST_F(PoliteCrawl, MissingOrForbiddenRobotsTxtRefusesNothing)
 {
     HttpTestServer server;
     std::atomic<int> robotsAsked{0};
     server.Route("/robots.txt",
                  [&robotsAsked](const RecordedRequest&)
                  {
-                     ++robotsAsked;
-                     CannedReply broken = TextReply("busy");
-                     broken.status = 500;
-                     return broken;
+                     CannedReply missing = TextReply("none");
+                     missing.status = ++robotsAsked == 1 ? 404 : 403;
+                     return missing;
                  });
     server.Route("/index.html", TextReply(PageOf({"/a.png", "/b.png"})));
     server.Route("/a.png", Png(31));
     server.Route("/b.png", Png(32));
     const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--connections", "3", "--json"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
-    EXPECT_EQ(robotsAsked, 2) << "a server error is tried once more, then the host is taken as open";
+    EXPECT_EQ(robotsAsked, 1) << "a missing file is not asked for again";
     EXPECT_EQ(JsonNumber(crawl.out, "picturesDownloaded"), 2);
     EXPECT_EQ(LogRows(), 0u);
 }

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +178,39 @@ TEST_F(HarvestedAddressesTest, DamagedFileWarnsHoldsNothingAndIsSetAside)
         std::error_code error;
         ASSERT_TRUE(addresses.Save(dir.Path(), error));
         EXPECT_EQ(ReadFileBytes(File()), FileBytes(1, {DigestOf("http://h/new.jpg")}));
+    }
+}
+
+// A FIFO would block the open for good; neither it nor a link to it is opened for reading.
+TEST_F(HarvestedAddressesTest, SomethingOtherThanARegularFileIsDamagedAndNeverBlocks)
+{
+    const std::filesystem::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteFileBytes(dir / "real", FileBytes(1, {DigestOf("http://h/1.jpg")}));
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* problem;
+    } cases[] = {
+        {"FIFO", [&] { std::filesystem::rename(fifo, File()); }, "not a regular file"},
+        {"link to a FIFO", [&] { std::filesystem::create_symlink(fifo, File()); }, "symbolic link"},
+        {"link to a good file", [&] { std::filesystem::create_symlink(dir / "real", File()); }, "symbolic link"},
+        {"folder", [&] { std::filesystem::create_directory(File()); }, "not a regular file"},
+    };
+    for (const auto& odd : cases)
+    {
+        SCOPED_TRACE(odd.name);
+        if (!std::filesystem::exists(fifo))
+        {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        odd.make();
+        const std::string warning = addresses.Load(dir.Path());
+        EXPECT_NE(warning.find(odd.problem), std::string::npos) << warning;
+        EXPECT_EQ(addresses.EarlierCount(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(File())));
+        std::filesystem::remove_all(dir / kHarvestedAddressDamaged);
     }
 }
 

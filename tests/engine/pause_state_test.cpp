@@ -105,7 +105,11 @@ TEST_F(PauseStateTest, SavedFilesFollowTheLayoutsByteForByte)
                                       Entry(1, 0, 1, "link 8", "http://h/8.html", "", "http://h/") +
                                       Entry(2, 0, 1, "link 9", "http://h/9.html", std::string(255, 'p'), "http://h/");
     EXPECT_EQ(queue, expectedQueue);
-    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"Pause.m01", "Pause.m02"}));
+    // Beside them, ours: the whole fields of the third queued link, whose form data the queue file cuts.
+    EXPECT_EQ(ReadFileBytes(dir / "Pause.m03"), std::string("FRL0100\0", 8) + LittleEndian(2) + LittleEndian(15) +
+                                                    "http://h/9.html" + LittleEndian(300) + std::string(300, 'p') +
+                                                    LittleEndian(9) + "http://h/");
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"Pause.m01", "Pause.m02", "Pause.m03"}));
 }
 
 TEST_F(PauseStateTest, ResumingRestoresTheOrderAndTheVisitedLinks)
@@ -143,6 +147,48 @@ TEST_F(PauseStateTest, ResumingRestoresTheOrderAndTheVisitedLinks)
     EXPECT_EQ(order, (std::vector<std::string>{"http://h/g1.jpg", "http://h/p1.html", "http://h/p2.html"}));
     EXPECT_EQ(resumedCounters.pagesQueued, 0);
     EXPECT_EQ(resumedCounters.picturesQueued, 0);
+}
+
+// The queue file keeps 255 bytes of an address; the file beside it brings back the whole one.
+TEST_F(PauseStateTest, LongAddressesComeBackWhole)
+{
+    const std::string longUrl = "http://h/" + std::string(600, 'p') + ".html";
+    const std::string longQuery = "http://h/a.jpg?" + std::string(300, 'q');
+    // Starting addresses: the scope rules of today's URL splitter would refuse such long ones further down.
+    _LinkInfo page = Link(longUrl, 1, 0);
+    _LinkInfo picture = Link(longQuery, 1, 0);
+    picture.referrer = longUrl;
+    _LinkInfo plain = Link("http://h/short.html", 1, 0);
+    for (_LinkInfo* link : {&page, &picture, &plain})
+        ASSERT_EQ(store.AddLink(*link), 1);
+    ASSERT_EQ(store.SavePauseState(base), 1);
+    // The queue file keeps its layout: the cut addresses stay in their fields.
+    EXPECT_EQ(ReadFileBytes(dir / "Pause.m02").size(), 4u + 3u * kPauseEntrySize);
+
+    RunCounters resumedCounters;
+    CLinkBase resumed(resumedCounters);
+    resumed.SetRunTasks({MakeRunTask(1)});
+    resumed.SetStopped(false);
+    RecordingPauseLoad progress;
+    ASSERT_EQ(resumed.LoadPauseState(base, progress), PauseLoadResult::Loaded);
+    std::vector<std::pair<std::string, std::string>> restored;
+    for (_LinkInfo link = resumed.GetNextLink(); link.taskId > 0; link = resumed.GetNextLink())
+        restored.emplace_back(link.url, link.referrer);
+    EXPECT_EQ(restored, (std::vector<std::pair<std::string, std::string>>{
+                            {longUrl, "http://h/"}, {longQuery, longUrl}, {"http://h/short.html", "http://h/"}}));
+
+    // Records of another queue (here: a queue file without its long fields) are passed over.
+    const std::string longFields = ReadFileBytes(dir / "Pause.m03");
+    plain = Link("http://h/other.html", 1, 0);
+    ASSERT_EQ(store.ResetLinks(), 1);
+    ASSERT_EQ(store.AddLink(plain), 1);
+    ASSERT_EQ(store.SavePauseState(base), 1);
+    WriteFileBytes(dir / "Pause.m03", longFields);
+    CLinkBase again(resumedCounters);
+    again.SetRunTasks({MakeRunTask(1)});
+    again.SetStopped(false);
+    ASSERT_EQ(again.LoadPauseState(base, progress), PauseLoadResult::Loaded);
+    EXPECT_EQ(again.GetNextLink().url, "http://h/other.html");
 }
 
 TEST_F(PauseStateTest, LoadChecksEveryLinkAgainstTheCurrentTasks)

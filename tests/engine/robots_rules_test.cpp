@@ -76,10 +76,53 @@ TEST(RobotsRules, CrawlDelayComesFromTheGroupThatApplies)
         {"User-agent: otherbot\nCrawl-delay: 9\n", std::nullopt},
         {"User-agent: *\nCrawl-delay: soon\n", std::nullopt},
         {"User-agent: *\nCrawl-delay: -3\n", std::nullopt},
-        {"User-agent: *\nCrawl-delay: 1e9\n", 86'400'000ms},
+        // A day per request would stall the host for good: a minute at most.
+        {"User-agent: *\nCrawl-delay: 60\n", 60'000ms},
+        {"User-agent: *\nCrawl-delay: 1e9\n", 60'000ms},
+        {"User-agent: *\nCrawl-delay: 1e999\n", 60'000ms},
     };
     for (const DelayCase& c : cases)
         EXPECT_EQ(RobotsRules(c.robots, kAgent).CrawlDelay(), c.delay) << c.robots;
+    EXPECT_FALSE(RobotsRules("User-agent: *\nCrawl-delay: 60\n", kAgent).CrawlDelayCapped());
+    const RobotsRules capped("User-agent: *\nCrawl-delay: 1e20\n", kAgent);
+    EXPECT_TRUE(capped.CrawlDelayCapped());
+    EXPECT_EQ(capped.AskedCrawlDelaySeconds(), 1e20);
+}
+
+// Files as the common crawlers read them, beyond the strict grammar.
+TEST(RobotsRules, ReadsFilesAsTheCommonCrawlersDo)
+{
+    const Case cases[] = {
+        // A byte order mark, whole or cut short, does not spoil the first line.
+        {"\xEF\xBB\xBFUser-agent: *\nDisallow: /x\n", "/x", false},
+        {"\xEF\xBBUser-agent: *\nDisallow: /x\n", "/x", false},
+        {"\xEFUser-agent: *\nDisallow: /x\n", "/x", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFUser-agent: *\nDisallow: /x\n", "/x", true},
+        // A forgotten colon is forgiven when the line has just its key and one value.
+        {"user-agent fotorake\ndisallow /x\n", "/x/1", false},
+        {"User-agent: *\ndisallow /x y\n", "/x", true},
+        // An Allow of a folder's index page allows the folder itself, and only that.
+        {"User-agent: *\nDisallow: /\nAllow: /dir/index.html\n", "/dir/", true},
+        {"User-agent: *\nDisallow: /\nAllow: /dir/index.htm\n", "/dir/", true},
+        {"User-agent: *\nDisallow: /\nAllow: /dir/index.html\n", "/dir/other", false},
+        {"User-agent: *\nDisallow: /\nDisallow: /dir/index.html\n", "/dir/", false},
+        // Raw UTF-8 in a rule or a path equals its percent-encoded form, in either direction.
+        {"User-agent: *\nDisallow: /\nAllow: /foo/bar/\xE3\x83\x84\n", "/foo/bar/%E3%83%84", true},
+        {"User-agent: *\nDisallow: /\nAllow: /foo/bar/%E3%83%84\n", "/foo/bar/\xE3\x83\x84", true},
+        {"User-agent: *\nDisallow: /\nAllow: /foo/bar/\xE3\x83\x84\n", "/foo/bar/%E3%83%85", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RobotsRules(c.robots, kAgent).Allows(c.path), c.allowed) << c.robots << "\n-> " << c.path;
+}
+
+TEST(RobotsRules, AnUnreachableFileRefusesEverythingButItself)
+{
+    const RobotsRules rules = RobotsRules::Unreachable();
+    EXPECT_TRUE(rules.IsUnreachable());
+    EXPECT_FALSE(rules.Allows("/"));
+    EXPECT_FALSE(rules.Allows("/a/b.png"));
+    EXPECT_TRUE(rules.Allows("/robots.txt"));
+    EXPECT_FALSE(RobotsRules("", kAgent).IsUnreachable());
 }
 
 TEST(RobotsRules, PathOfAUrlKeepsItsQueryAndDropsItsFragment)

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <sys/resource.h>
@@ -230,7 +233,7 @@ TEST_F(XInternetTest, KeepsAPageInTheBufferFollowedByAZero)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {300'000, BodyFraming::ContentLength, 262'143}, {300'000, BodyFraming::Chunked, 262'143},
+        {300'000, BodyFraming::ContentLength, 300'000}, {300'000, BodyFraming::Chunked, 300'000},
         {20'000, BodyFraming::ContentLength, 20'000},   {20'000, BodyFraming::Chunked, 20'000},
         {20'000, BodyFraming::CloseDelimited, 20'000},  {0, BodyFraming::ContentLength, 0},
     };
@@ -257,6 +260,33 @@ TEST_F(XInternetTest, KeepsAPageInTheBufferFollowedByAZero)
         EXPECT_EQ(counters.bytesReceived.load(), c.expected);
     }
     EXPECT_TRUE(FilesUnder(pictures).empty());
+}
+
+// Past the page bound the rest is left unread and the page is cut, not failed; up to it nothing is cut.
+TEST_F(XInternetTest, CutsAPageAtThePageBound)
+{
+    TransferSettings session = TestSession();
+    session.pageSizeCap = 600'000;
+    Prepare(transfer, session);
+    struct Case
+    {
+        std::size_t size;
+        std::int64_t expected;
+        bool cut;
+    };
+    for (const Case& c : {Case{599'999, 599'999, false}, Case{600'000, 600'000, false}, Case{3'000'000, 600'000, true}})
+    {
+        std::string page = "<html>" + std::string(c.size - 6, 'x');
+        server.Route("/big.html", TextReply(page));
+        EXPECT_EQ(Fetch("/big.html"), Stored(c.expected)) << c.size;
+        EXPECT_EQ(transfer.PageCut(), c.cut) << c.size;
+        EXPECT_EQ(transfer.LastError(), 0) << c.size;
+        EXPECT_EQ(transfer.Buffer()[c.expected], '\0');
+    }
+    // The next download starts from the small buffer and is whole.
+    server.Route("/small.html", TextReply("<html>small</html>"));
+    EXPECT_EQ(Fetch("/small.html"), Stored(18));
+    EXPECT_FALSE(transfer.PageCut());
 }
 
 TEST_F(XInternetTest, StoresAPictureUnderItsStoreNameWhole)
@@ -421,6 +451,27 @@ TEST_F(XInternetTest, AcceptsARedirectionWithoutFollowingIt)
     server.Route("/plain.html", TextReply("x"));
     EXPECT_EQ(Fetch("/plain.html"), Stored(1));
     EXPECT_EQ(transfer.Response().location, "");
+}
+
+TEST(RetryAfter, OnlyADelayOrADateIsRead)
+{
+    // Sun, 06 Nov 1994 08:49:37 GMT
+    constexpr std::time_t kNow = 784'111'777;
+    const std::pair<const char*, std::optional<std::chrono::seconds>> cases[] = {
+        {"120", std::chrono::seconds(120)},
+        {" 7 ", std::chrono::seconds(7)},
+        {"0", std::chrono::seconds(0)},
+        {"Sun, 06 Nov 1994 08:50:37 GMT", std::chrono::seconds(60)},
+        {"Sun, 06 Nov 1994 08:00:00 GMT", std::chrono::seconds(0)},
+        {"-1", std::nullopt},
+        {"soon", std::nullopt},
+        {"1.5", std::nullopt},
+        {"5s", std::nullopt},
+        {"18446744073709551617", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [header, wait] : cases)
+        EXPECT_EQ(RetryAfterOf(header, kNow), wait) << header;
 }
 
 TEST_F(XInternetTest, ChecksTheStatusOfAnAnswer)
