@@ -67,6 +67,10 @@ void Analyse(const std::filesystem::path& file, Inspection& inspection)
     const int result =
         inspection.info.AnalyseHeader(file.filename().c_str(), head.data(), static_cast<std::size_t>(in.gcount()));
     inspection.type = result == IMG_EXECUTABLE ? static_cast<int>(IMG_EXECUTABLE) : inspection.info.type;
+    // The download reads the whole picture's header when the first bytes gave no size; an animation's
+    // frames often go on past them too, and the whole file counts them.
+    if (result == 0 && (inspection.info.width == 0 || inspection.info.height == 0 || inspection.info.frames > 1))
+        (void)inspection.info.ReadSizeFromFile(file);
 }
 
 void MakeThumbnail(const std::filesystem::path& file, const std::filesystem::path& folder, CThumbnail& maker,
@@ -137,6 +141,9 @@ void PrintJson(std::ostream& out, const std::vector<Inspection>& inspections, bo
             .Field("dpi", i.info.dpi)
             .Field("storeName", std::string_view(i.info.storeName))
             .Field("urlName", std::string_view(i.info.urlName));
+        // How often an animation plays (0 forever); a still has nothing to say here.
+        if (i.info.frames > 1)
+            json.Field("loops", i.info.loops);
         if (thumbnails && !i.thumbnail.empty())
             json.Field("thumbnail", i.thumbnail);
         else if (thumbnails)
