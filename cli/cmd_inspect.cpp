@@ -68,8 +68,10 @@ void Analyse(const std::filesystem::path& file, Inspection& inspection)
     const int result =
         inspection.info.AnalyseHeader(file.filename().c_str(), head.data(), static_cast<std::size_t>(in.gcount()));
     inspection.type = result == IMG_EXECUTABLE ? static_cast<int>(IMG_EXECUTABLE) : inspection.info.type;
-    // A header behind a long metadata block is read from as far into the file as it takes.
-    if (IsPictureType(inspection.info.type) && (inspection.info.width == 0 || inspection.info.height == 0))
+    // A header behind a long metadata block is read from as far into the file as it takes; an
+    // animation's frames often go on past the first bytes too, and the whole file counts them.
+    if (IsPictureType(inspection.info.type) &&
+        (inspection.info.width == 0 || inspection.info.height == 0 || inspection.info.frames > 1))
         (void)inspection.info.ReadSizeFromFile(file);
 }
 
@@ -141,6 +143,9 @@ void PrintJson(std::ostream& out, const std::vector<Inspection>& inspections, bo
             .Field("dpi", i.info.dpi)
             .Field("storeName", std::string_view(i.info.storeName))
             .Field("urlName", std::string_view(i.info.urlName));
+        // How often an animation plays (0 forever); a still has nothing to say here.
+        if (i.info.frames > 1)
+            json.Field("loops", i.info.loops);
         if (thumbnails && !i.thumbnail.empty())
             json.Field("thumbnail", i.thumbnail);
         else if (thumbnails)

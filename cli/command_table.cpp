@@ -6,7 +6,8 @@ std::span<const CliCommand> CliCommands()
 {
     static const CliCommand kCommands[] = {
         {"inspect", "FILE... [--thumb DIR] [--width W --height H]",
-         "picture facts of each file as a download sees them from its first 8,192 bytes; --thumb DIR also "
+         "picture facts of each file as a download sees them from its first 8,192 bytes (size and an "
+         "animation's frames from the whole file when those bytes lack them); --thumb DIR also "
          "writes each thumbnail as DIR/NAME.thumb.jpg (limits --width and --height, default 90 x 80)",
          RunInspect},
         {"links", "FILE|URL [--page-url URL] [--level N] [--no-scripts] [--document]",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "picture/picture_decoder.h"
+#include "picture/thumbnail_size.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
@@ -68,6 +69,57 @@ TEST(CliInspect, ThumbWritesEachThumbnailWithinTheLimits)
     ASSERT_EQ(decoder.DecodeFile(dir / "thumbs" / "big.jpg.thumb.jpg", {}, thumb), DecodeResult::Ok);
     EXPECT_EQ(thumb.fullWidth, 50);
     EXPECT_EQ(thumb.fullHeight, 37);
+}
+
+TEST(CliInspect, ReportsTodaysFormatsAndMakesTheirThumbnails)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "thumbs");
+    // 100 frames: the first 8 KB hold only some, so the count comes from the whole file.
+    std::vector<AnimationTestFrame> frames;
+    for (int i = 0; i < 100; ++i)
+        frames.push_back({GradientBitmap(120, 100, i % 2 == 0), 50});
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 320 160\"><circle cx=\"160\" "
+                            "cy=\"80\" r=\"70\" fill=\"#4080c0\"/></svg>";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"anim.webp", MakeAnimatedWebp(frames, 5)},
+        {"photo.webp", MakeWebp(640, 480).bytes},
+        {"photo.avif", MakeAvif(200, 150, true).bytes},
+        {"moving.png", MakeApng(120, 100, {{GradientBitmap(120, 100), 40}, {GradientBitmap(60, 50), 40}}, 2)},
+        {"logo.svg", svg},
+    };
+    std::vector<std::string> arguments = {"--format", "json", "inspect", "--thumb", (dir / "thumbs").string()};
+    for (const auto& [name, bytes] : files)
+    {
+        WriteFileBytes(dir / name, bytes);
+        arguments.push_back((dir / name).string());
+    }
+    const auto result = RunCli(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string expected[] = {
+        R"("type":20030,"typeName":"WEBP","width":120,"height":100,"depth":32,"frames":100,"dpi":0,)",
+        R"("type":20030,"typeName":"WEBP","width":640,"height":480,"depth":24,"frames":1,"dpi":0,)",
+        R"("type":20031,"typeName":"AVIF","width":200,"height":150,"depth":32,"frames":1,"dpi":0,)",
+        R"("type":20032,"typeName":"APNG","width":120,"height":100,"depth":32,"frames":2,"dpi":0,)",
+        R"("type":20033,"typeName":"SVG","width":320,"height":160,"depth":0,"frames":1,"dpi":0,)",
+        R"("urlName":"anim.webp","loops":5,)",
+        R"("urlName":"moving.png","loops":2,)",
+    };
+    for (const auto& fact : expected)
+        EXPECT_NE(result.out.find(fact), std::string::npos) << fact << "\n" << result.out;
+
+    const std::pair<std::string, PictureSize> thumbnails[] = {
+        {"anim.webp", {90, 75}},  {"photo.webp", {90, 67}}, {"photo.avif", {90, 67}},
+        {"moving.png", {90, 75}}, {"logo.svg", {90, 45}},
+    };
+    PictureDecoder decoder;
+    for (const auto& [name, size] : thumbnails)
+    {
+        DecodedPicture thumb;
+        ASSERT_EQ(decoder.DecodeFile(dir / "thumbs" / (name + ".thumb.jpg"), {}, thumb), DecodeResult::Ok) << name;
+        EXPECT_EQ(thumb.fullWidth, size.width) << name;
+        EXPECT_EQ(thumb.fullHeight, size.height) << name;
+    }
 }
 
 TEST(CliInspect, UsageErrors)

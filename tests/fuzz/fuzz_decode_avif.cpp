@@ -1,0 +1,6 @@
+#include "tests/fuzz/decoder_fuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return FuzzDecoder(DecodeAvif, data, size);
+}
