@@ -29,6 +29,10 @@ std::string LinkLogLine(const FinishedLink& link, std::time_t when)
     case LinkOutcome::Refused:
         outcome = "refused by robots.txt";
         break;
+    case LinkOutcome::NotTaken:
+        outcome = "not taken (" + std::string(NotTakenReasonName(link.reason.value_or(NotTakenReason::Kind))) +
+                  "): " + std::string(link.detail);
+        break;
     }
     return std::string(time) + '\t' + (link.httpStatus > 0 ? std::to_string(link.httpStatus) : "-") + '\t' +
            std::to_string(link.bytes) + '\t' + std::string(link.url) + '\t' + outcome;

@@ -1,6 +1,7 @@
 #include "engine/download_thread.h"
 #include "engine/error_log.h"
 #include "engine/run_context.h"
+#include "engine/run_counters.h"
 #include "engine/run_observer.h"
 
 void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link, std::int64_t bytes,
@@ -20,16 +21,37 @@ void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link,
         break;
     case LinkOutcome::Filtered:
         finished.detail = transfer_.FailedCurrentProfileTest();
+        finished.reason = finished.detail == "type" ? NotTakenReason::Kind : NotTakenReason::Profile;
+        break;
+    case LinkOutcome::Duplicate:
+        finished.reason = NotTakenReason::Duplicate;
         break;
     case LinkOutcome::Failed:
         finished.detail = ErrorLogText(code);
         break;
     case LinkOutcome::Refused:
         finished.httpStatus = 0; // nothing was asked of the server
+        finished.reason = NotTakenReason::Robots;
         break;
     default:
         break;
     }
+    if (finished.reason)
+        run_.counters.CountNotTaken(*finished.reason);
     linkSink_.offered = 0;
+    run_.observer.LinkFinished(finished);
+}
+
+void CDownloadThread::ReportNotTaken(std::string_view url, NotTakenReason reason, std::string_view detail,
+                                     int httpStatus, std::int64_t bytes)
+{
+    FinishedLink finished;
+    finished.outcome = LinkOutcome::NotTaken;
+    finished.url = url;
+    finished.httpStatus = httpStatus;
+    finished.bytes = bytes;
+    finished.detail = detail;
+    finished.reason = reason;
+    run_.counters.CountNotTaken(reason);
     run_.observer.LinkFinished(finished);
 }

@@ -25,4 +25,5 @@ void TransferSettings::ApplySysOptions(const CSysOptions& options)
     agent = options.agent;
     timeout = static_cast<std::int32_t>(options.timeout * 1000);
     noCookie = options.noCookie != 0;
+    classicFormats = options.classicFormats != 0;
 }

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/accept_header.h"
+#include "engine/answer_kind.h"
 #include "engine/engine_result.h"
 #include "engine/http_picture_file.h"
 #include "engine/picture_profile_check.h"
@@ -26,6 +28,7 @@ namespace
 {
 constexpr std::string_view kGetHeaders = "Accept: */*\r\n";
 constexpr std::string_view kPostHeaders = "Accept: */*\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+constexpr std::string_view kFormType = "Content-Type: application/x-www-form-urlencoded\r\n";
 // The most a page or a gathered piece of a picture holds: the buffer less its terminating zero.
 constexpr std::size_t kMaxPending = CXInternet::kBufferSize - 1;
 // Longest status URL, Location, and credentials, in bytes.
@@ -241,6 +244,7 @@ void CXInternet::ReadResponseFacts()
     const std::optional<std::string> location = client_.Header("Location");
     response_.location = location ? Cut(*location, kLocationLength) : std::string();
     response_.contentLength = ContentLengthOf(client_.Header("Content-Length"));
+    response_.contentType = client_.Header("Content-Type").value_or("");
     response_.lastModified = SystemTimeOf(client_.LastModified());
     std::string ranges = client_.Header("Accept-Ranges").value_or("").substr(0, 4);
     std::transform(ranges.begin(), ranges.end(), ranges.begin(),
@@ -303,7 +307,13 @@ std::optional<TransferEnd> CXInternet::AnalyseAndDecide(std::size_t count, std::
     const std::string name = NameForAnalysis(urlParts_.object);
     (void)facts_.AnalyseHeader(name.c_str(), reinterpret_cast<const unsigned char*>(buffer_.get()), count);
     if (facts_.type == IMG_UNKNOWN)
-        return std::nullopt; // a page: it stays in the buffer
+    {
+        // A redirection's body is read as it always was; any other answer is a page only when it is HTML.
+        if (!response_.location.empty() ||
+            KindOfAnswer(response_.contentType, std::string_view(buffer_.get(), count)) == AnswerKind::Page)
+            return std::nullopt; // a page: it stays in the buffer
+        return TransferEnd::NotWanted;
+    }
     const bool picture = IsPictureType(facts_.type);
     if (!PassesCurrentProfile())
         return picture ? std::optional(TransferEnd::Refused) : std::nullopt;
@@ -414,12 +424,20 @@ TransferResult CXInternet::TooLarge(HttpPictureFile& file, const std::filesystem
     return {TransferEnd::Failed, 0};
 }
 
+std::string CXInternet::AcceptHeaders(bool post) const
+{
+    std::string headers = "Accept: " + AcceptHeaderValue(task_.profile, settings_.classicFormats) + "\r\n";
+    if (post)
+        headers += kFormType;
+    return headers;
+}
+
 TransferResult CXInternet::Download(const std::filesystem::path& localPath, const std::string& postData)
 {
     if (!connected_)
         return Fail(kEngineCannotConnect);
     const bool post = !postData.empty();
-    if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
+    if (!OpenRequest(post ? "POST" : "GET", AcceptHeaders(post), postData))
         return Fail(kEngineCannotConnect);
     HttpPictureFile file;
     std::optional<std::filesystem::path> madeFile;
@@ -531,7 +549,8 @@ TransferResult CXInternet::Resume(std::string_view storedName, const std::string
     progressTotal_ = response_.contentLength;
     progressDone_ = static_cast<std::uint32_t>(size);
     SetStatus(kStatusResume);
-    const std::string headers = "Accept: */*\r\nRange: bytes=" + std::to_string(size) + "-\r\n\r\n";
+    // The same Accept as the first request, so that a negotiating server sends the same picture.
+    const std::string headers = AcceptHeaders(false) + "Range: bytes=" + std::to_string(size) + "-\r\n\r\n";
     // A refused request has its result code from the status already.
     if (!OpenRequest("GET", headers, {}))
         return {TransferEnd::Failed, 0};

@@ -34,6 +34,7 @@ enum class TransferEnd
     Stored,    // the body is in the buffer (a page) or the picture's file; a body cut short sets LastError
     Duplicate, // a picture already stored, or being stored by another transfer; nothing written
     Refused,   // a picture the profile refuses; nothing kept
+    NotWanted, // neither a page nor a picture of a kind that is stored; nothing kept
     NoRoom,    // the disk is short of space; nothing stored and the run is pausing
     Failed,    // LastError says why
 };
@@ -118,6 +119,8 @@ public:
 
 private:
     void ReadResponseFacts();
+    // The Accept line of a page or picture request (and a POST's Content-Type): the formats taken.
+    [[nodiscard]] std::string AcceptHeaders(bool post) const;
     // Types the first `count` bytes of the buffer and decides: nothing to go on, or how the transfer ends.
     [[nodiscard]] std::optional<TransferEnd> AnalyseAndDecide(std::size_t count, std::uint32_t size,
                                                               HttpPictureFile& file,

@@ -33,6 +33,7 @@ public:
     std::int64_t srcsetLargest = 0;      // of a srcset, only the largest candidate
     std::int64_t robots = 1;             // keep to each host's robots.txt
     std::int64_t perHost = 0;            // connections to one host at once, at most 50; 0: no cap
+    std::int64_t classicFormats = 0;     // 1: requests ask for the classic picture formats only
     std::optional<std::int64_t> delayMs; // pause between connections in milliseconds; unset: DELAY's rule
     // DIAL: kept and written back, used nowhere else
     std::int64_t autoDial = 0;

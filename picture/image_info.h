@@ -31,7 +31,8 @@ public:
     // facts are unchanged otherwise.
     [[nodiscard]] bool ReadSizeFromFile(const std::filesystem::path& file);
 
-    // The extension a stored file of this kind gets (".jpg"), empty for kinds that are not stored.
+    // The extension in the stored name of a file of this kind (".jpg", ".wbp" for WebP), empty for kinds
+    // that are not stored.
     [[nodiscard]] static std::string_view StoredExtension(int kind);
 
     std::int16_t type = IMG_ERROR;

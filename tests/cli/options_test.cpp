@@ -29,6 +29,7 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/SRCSETLARGEST=0\n"
                           "DOWNLOAD/ROBOTS=1\n"
                           "DOWNLOAD/PERHOST=0\n"
+                          "DOWNLOAD/CLASSICONLY=0\n"
                           "DOWNLOAD/DELAYMS=\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"
