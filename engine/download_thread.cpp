@@ -385,11 +385,12 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
                                                         const std::string& storedName)
 {
     const std::optional<std::filesystem::path> file = IncomingPicturePath(run_.pictureFolder, storedName);
-    // The first 8 KB may end before the header gives a size; the whole picture is here now, and what it
-    // says is put to the profile too.
+    // The first 8 KB may end before the header gives a size, and an animated WebP counts its frames
+    // through the whole file; the whole picture is here now, and what it says is put to the profile too.
     const CImageInfo& facts = transfer_.Facts();
-    if (file && (facts.width == 0 || facts.height == 0) && transfer_.ReadSizeFromFile(*file) &&
-        !transfer_.PassesCurrentProfile())
+    const bool readAgain = facts.width == 0 || facts.height == 0 ||
+                           (facts.type == IMG_WEBP && received > static_cast<std::int64_t>(CXInternet::kAnalysedBytes));
+    if (file && readAgain && transfer_.ReadSizeFromFile(*file) && !transfer_.PassesCurrentProfile())
     {
         std::error_code ignored;
         std::filesystem::remove(*file, ignored);

@@ -882,9 +882,11 @@ TEST_F(XInternetTest, AcceptNamesThePictureFormatsTaken)
         {"classic formats only", [](_ProfileInfo& p) { p.getSvg = 1; }, true,
          "text/html,application/xhtml+xml,image/avif;q=0,image/webp;q=0,image/svg+xml;q=0,image/*;q=0.8,*/*;q=0.5"},
     };
-    server.Route("/a.jpg", TextReply(Jpeg(20'000), "image/jpeg"));
+    unsigned seed = 0;
     for (const Case& c : cases)
     {
+        // A picture of its own each time: the same one again would be refused as a duplicate.
+        server.Route("/a.jpg", TextReply(Jpeg(20'000, 640, 480, ++seed), "image/jpeg"));
         TransferSettings session = TestSession();
         session.classicFormats = c.classicOnly;
         CXInternet client;
@@ -937,7 +939,9 @@ TEST_F(XInternetTest, OnlyAnHtmlAnswerIsAPage)
         EXPECT_EQ(result.end, c.end) << c.name;
         EXPECT_EQ(transfer.Facts().type, IMG_UNKNOWN) << c.name;
         if (c.body.size() > longText.size())
+        {
             EXPECT_LT(counters.bytesReceived.load(), 90'000) << c.name << ": not read on once decided";
+        }
     }
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
