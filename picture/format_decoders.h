@@ -19,3 +19,10 @@
                                      DecodedPicture& picture);
 [[nodiscard]] DecodeResult DecodePcx(std::span<const std::uint8_t> data, const DecodeRequest& request,
                                      DecodedPicture& picture);
+[[nodiscard]] DecodeResult DecodeWebp(std::span<const std::uint8_t> data, const DecodeRequest& request,
+                                      DecodedPicture& picture);
+[[nodiscard]] DecodeResult DecodeAvif(std::span<const std::uint8_t> data, const DecodeRequest& request,
+                                      DecodedPicture& picture);
+// Renders the drawing at its stated size, or straight at the thumbnail's size when the request has a fit box.
+[[nodiscard]] DecodeResult DecodeSvg(std::span<const std::uint8_t> data, const DecodeRequest& request,
+                                     DecodedPicture& picture);

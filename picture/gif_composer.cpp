@@ -24,7 +24,7 @@ GifComposer::GifComposer(const GifAnimation& animation, Colour background)
     : animation_(animation), background_(background)
 {
     surface_.Reset(animation.ScreenWidth(), animation.ScreenHeight());
-    surface_.Fill(background.red, background.green, background.blue, 255);
+    surface_.Fill(background.red, background.green, background.blue, background.alpha);
     DrawFrame();
 }
 
@@ -50,7 +50,7 @@ void GifComposer::Advance()
     if (frameIndex_ >= static_cast<int>(animation_.Frames().size()))
     {
         frameIndex_ = 0;
-        surface_.Fill(background_.red, background_.green, background_.blue, 255);
+        surface_.Fill(background_.red, background_.green, background_.blue, background_.alpha);
     }
     DrawFrame();
 }
@@ -84,6 +84,6 @@ void GifComposer::FillRectangle(int left, int top, int width, int height)
     for (int y = top; y < top + height; ++y)
     {
         for (int x = left; x < left + width; ++x)
-            PutBgra(surface_.Pixel(x, y), background_.red, background_.green, background_.blue);
+            PutBgra(surface_.Pixel(x, y), background_.red, background_.green, background_.blue, background_.alpha);
     }
 }

@@ -17,6 +17,7 @@ public:
         std::uint8_t red = 0;
         std::uint8_t green = 0;
         std::uint8_t blue = 0;
+        std::uint8_t alpha = 255; // 0 leaves the background to whoever draws the surface
     };
 
     // Fills the surface with the background and draws the first frame. Throws std::bad_alloc.

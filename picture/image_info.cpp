@@ -64,6 +64,8 @@ ContentKind KindFromContent(std::span<const std::uint8_t> data)
         return {IMG_TIFF, ReadTiffHeader};
     if (StartsWithBytes(data, {0xFF, 0xD8, 0xFF, 0}, 3))
         return {IMG_JPEG, ReadJpegHeader};
+    if (IsAnimatedPng(ByteView(data)))
+        return {IMG_APNG, ReadApngHeader};
     if (StartsWithBytes(data, "\x89PNG\r\n\x1a\n") || StartsWithBytes(data, "\x8aMNG\r\n\x1a\n"))
         return {IMG_PNG, ReadPngHeader};
     if (StartsWithLetters(data, "\x0a\x05") || StartsWithLetters(data, "\x0a\x02") ||
@@ -73,12 +75,19 @@ ContentKind KindFromContent(std::span<const std::uint8_t> data)
         return {IMG_EXECUTABLE, nullptr};
     if (StartsWithBytes(data, {0x00, 0x00, 0x00, 0x01}, 4))
         return {IMG_MPEG, nullptr};
+    // WebP shares the RIFF container with AVI; its form type tells them apart.
+    if (IsWebp(ByteView(data)))
+        return {IMG_WEBP, ReadWebpHeader};
     if (StartsWithBytes(data, "RIFF"))
         return {IMG_AVI, nullptr};
     if (StartsWithBytes(data, ".RMF"))
         return {IMG_RM, nullptr};
     if (StartsWithBytes(data, {0x30, 0x26, 0xB2, 0x75}, 4))
         return {IMG_ASF, nullptr};
+    if (IsAvif(ByteView(data)))
+        return {IMG_AVIF, ReadAvifHeader};
+    if (IsSvg(ByteView(data)))
+        return {IMG_SVG, ReadSvgHeader};
     return {};
 }
 
@@ -113,6 +122,7 @@ void TakeFacts(const HeaderFacts& facts, CImageInfo& info)
     info.height = facts.height;
     info.frames = facts.frames;
     info.dpi = facts.dpi;
+    info.loops = facts.loops;
 }
 } // namespace
 
@@ -177,7 +187,7 @@ int CImageInfo::AnalyseHeader(const char* url, const unsigned char* data, std::s
 {
     type = IMG_ERROR;
     bitsPerPixel = 0;
-    width = height = frames = dpi = 0;
+    width = height = frames = dpi = loops = 0;
     storeName[0] = '\0';
     const int nameKind = TypeFromName(url);
 
@@ -209,8 +219,9 @@ bool CImageInfo::ReadSizeFromFile(const std::filesystem::path& file)
     // looked for, so a hostile file cannot make this read without end.
     constexpr std::size_t kHeaderBytesOfFile = 1 << 20;
     // Movies have no header reader: nothing to gain from reading them.
-    if (type != IMG_BMP && type != IMG_GIF && type != IMG_TIFF && type != IMG_JPEG && type != IMG_PNG &&
-        type != IMG_PCX)
+    constexpr int kReadable[] = {IMG_BMP, IMG_GIF,  IMG_TIFF, IMG_JPEG, IMG_PNG,
+                                 IMG_PCX, IMG_WEBP, IMG_AVIF, IMG_APNG, IMG_SVG};
+    if (std::find(std::begin(kReadable), std::end(kReadable), type) == std::end(kReadable))
         return false;
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes(kHeaderBytesOfFile);

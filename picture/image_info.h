@@ -39,9 +39,10 @@ public:
     std::int16_t bitsPerPixel = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t frames = 0; // GIFs count to 2 and stop
+    std::uint32_t frames = 0; // GIFs count to 2 and stop; an animation counted past the data says at least 2
     std::uint32_t fileSize = 0;
-    std::uint32_t dpi = 0; // horizontal; 0 when unknown
+    std::uint32_t dpi = 0;   // horizontal; 0 when unknown
+    std::uint32_t loops = 0; // plays of an animation as the file asks; 0 is forever (and any still)
     // "c\name.ext": one Base64 character naming the folder, a backslash, 20 characters and the extension.
     char storeName[32] = {};
     char urlName[64] = {};

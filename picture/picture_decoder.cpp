@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "picture/byte_view.h"
 #include "picture/format_decoders.h"
+#include "picture/header_readers.h"
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 
@@ -65,6 +67,13 @@ PictureFormat DetectPictureFormat(std::span<const std::uint8_t> data)
         return PictureFormat::Bmp;
     if (StartsWith(data, "\xB1\x68\xDE\x3A") || (data.size() >= 128 && data[0] == 0x0A && data[1] <= 5))
         return PictureFormat::Pcx;
+    const ByteView view(data);
+    if (IsWebp(view))
+        return PictureFormat::Webp;
+    if (IsAvif(view))
+        return PictureFormat::Avif;
+    if (IsSvg(view))
+        return PictureFormat::Svg;
     return PictureFormat::Unknown;
 }
 
@@ -94,6 +103,15 @@ DecodeResult PictureDecoder::DecodeMemory(std::span<const std::uint8_t> data, co
             break;
         case PictureFormat::Pcx:
             result = DecodePcx(data, request, picture);
+            break;
+        case PictureFormat::Webp:
+            result = DecodeWebp(data, request, picture);
+            break;
+        case PictureFormat::Avif:
+            result = DecodeAvif(data, request, picture);
+            break;
+        case PictureFormat::Svg:
+            result = DecodeSvg(data, request, picture);
             break;
         case PictureFormat::Unknown:
             break;

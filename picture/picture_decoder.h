@@ -15,7 +15,10 @@ enum class PictureFormat
     Gif,
     Tiff,
     Bmp,
-    Pcx, // PCX or DCX
+    Pcx,  // PCX or DCX
+    Webp, // still or animated (its first frame)
+    Avif, // still or sequence (its first frame)
+    Svg,  // plain or gzip-compressed
 };
 
 // The format that the data's signature names; the file's name plays no part.

@@ -1,6 +1,7 @@
 #include "tests/picture/broken_pictures.h"
 
 #include "tests/picture/header_fixtures.h"
+#include "tests/picture/web_header_fixtures.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/test_pictures.h"
 
@@ -47,6 +48,15 @@ std::vector<BrokenPicture> BrokenPictures()
         {"bmp rle4", MakeBmp(40, 30, {.bits = 4, .runLength = true}).bytes},
         {"pcx 8", MakePcx(40, 30, 8, 1).bytes},
         {"pcx 24", MakePcx(40, 30, 8, 3).bytes},
+        {"webp lossy", MakeWebp(40, 30).bytes},
+        {"webp lossless", MakeWebp(40, 30, {.lossless = true, .alpha = true}).bytes},
+        {"webp animated", MakeAnimatedWebp({{GradientBitmap(40, 30), 100}, {GradientBitmap(40, 30, true), 100}}, 0)},
+        {"avif", MakeAvif(40, 30, true).bytes},
+        {"avif sequence", MakeAvifSequence({{GradientBitmap(40, 30), 100}, {GradientBitmap(40, 30, true), 100}})},
+        {"apng", MakeApng(40, 30, {{GradientBitmap(40, 30), 100}, {GradientBitmap(20, 10, true), 100, 5, 5}}, 0)},
+        {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\"><circle r=\"9\"/></svg>"},
+        {"svgz", fixture::Gzip("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">" +
+                               std::string(300, ' ') + "<circle r=\"9\"/></svg>")},
     };
     for (const auto& [name, bytes] : wholes)
         AddTruncations(corpus, name, bytes);
@@ -67,6 +77,14 @@ std::vector<BrokenPicture> BrokenPictures()
                                             {273, 4, 1, 8},
                                             {278, 4, 1, 100000},
                                             {279, 4, 1, 10}}),
+                      DecodeResult::TooLarge});
+    corpus.push_back({"webp 16384 x 16384",
+                      fixture::Webp(fixture::VP8X(16384, 16384, 0) + fixture::RiffChunk("VP8 ", "x")),
+                      DecodeResult::TooLarge});
+    corpus.push_back(
+        {"avif 100000 x 100000", fixture::Avif({.width = 100000, .height = 100000}), DecodeResult::TooLarge});
+    corpus.push_back({"svg 100000 x 100000",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"/>",
                       DecodeResult::TooLarge});
     corpus.push_back({"pcx 60000 x 60000", fixture::PcxHeader(8, 1, 60000, 60000, 72), DecodeResult::TooLarge});
 
@@ -103,5 +121,9 @@ std::vector<BrokenPicture> BrokenPictures()
         corpus.push_back(
             {"random after signature " + std::to_string(corpus.size()), bytes + RandomBytes(600, 99), std::nullopt});
     }
+    using namespace std::string_literals;
+    for (const std::string& signature : {"RIFF\xFF\xFF\0\0WEBPVP8X"s, "\0\0\0\x14"s + "ftypavif"s, "\x1F\x8B"s})
+        corpus.push_back(
+            {"random after signature " + std::to_string(corpus.size()), signature + RandomBytes(600, 7), std::nullopt});
     return corpus;
 }

@@ -164,9 +164,19 @@ TEST(CThumbnail, MakesThumbnailsWithinTheLimitsFromEveryFormat)
     for (const auto& size : sizes)
     {
         const std::vector<std::pair<std::string, TestPicture>> files = {
-            {"a.png", MakePng(size.width, size.height, 2, 8)}, {"a.jpg", MakeJpeg(size.width, size.height)},
-            {"a.gif", MakeGif(size.width, size.height)},       {"a.bmp", MakeBmp(size.width, size.height)},
-            {"a.tif", MakeTiff(size.width, size.height)},      {"a.pcx", MakePcx(size.width, size.height, 8, 3)},
+            {"a.png", MakePng(size.width, size.height, 2, 8)},
+            {"a.jpg", MakeJpeg(size.width, size.height)},
+            {"a.gif", MakeGif(size.width, size.height)},
+            {"a.bmp", MakeBmp(size.width, size.height)},
+            {"a.tif", MakeTiff(size.width, size.height)},
+            {"a.pcx", MakePcx(size.width, size.height, 8, 3)},
+            {"a.webp", MakeWebp(size.width, size.height)},
+            {"a.avif", MakeAvif(size.width, size.height)},
+            {"a.apng", {MakeApng(size.width, size.height, {{GradientBitmap(size.width, size.height)}}, 0), {}}},
+            {"a.svg",
+             {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(size.width) + "\" height=\"" +
+                  std::to_string(size.height) + "\"/>",
+              {}}},
         };
         for (const auto& [name, picture] : files)
         {

@@ -105,3 +105,33 @@ struct BmpOptions
 
 // A PNG whose header claims the given size, with a valid header checksum and a scrap of image data.
 [[nodiscard]] std::string MakePngClaiming(std::uint32_t width, std::uint32_t height);
+
+// One frame of an animation made for the tests: the whole canvas (WebP, AVIF) or a rectangle of it (APNG).
+struct AnimationTestFrame
+{
+    BgraBitmap pixels;
+    int durationMs = 100;
+    int left = 0;
+    int top = 0;
+    int dispose = 0;        // APNG: 0 none, 1 background, 2 previous
+    bool blendOver = false; // APNG: draw over the canvas rather than replace it
+};
+
+struct WebpOptions
+{
+    bool lossless = false;
+    bool alpha = false;
+};
+// With libwebp's encoder; `expected` is the gradient written (lossy coding comes near it, not to it).
+[[nodiscard]] TestPicture MakeWebp(int width, int height, const WebpOptions& options = {});
+// With libwebp's animation encoder, lossless, every frame kept as given.
+[[nodiscard]] std::string MakeAnimatedWebp(const std::vector<AnimationTestFrame>& frames, int loops);
+
+// With libavif's encoder at 4:4:4 and the finest quantizer; `expected` is the gradient written.
+[[nodiscard]] TestPicture MakeAvif(int width, int height, bool alpha = false, int depth = 8);
+[[nodiscard]] std::string MakeAvifSequence(const std::vector<AnimationTestFrame>& frames);
+
+// An animated PNG written chunk by chunk (8-bit RGBA). With a separate default image, that image is the
+// file's IDAT and no frame of the animation.
+[[nodiscard]] std::string MakeApng(int width, int height, const std::vector<AnimationTestFrame>& frames, int plays,
+                                   const BgraBitmap* separateDefaultImage = nullptr);
