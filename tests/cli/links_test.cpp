@@ -132,7 +132,7 @@ TEST(CliLinks, TodaysPictureExtensionsArePictures)
     TempDir dir;
     WriteFileBytes(dir / "page.html", "<img src=\"a.webp\"><a href=\"b.AVIF?w=1\">b</a><a href=\"c.apng\">c</a>"
                                       "<a href=\"d.svg\">d</a><a href=\"e.svgz\">e</a><a href=\"f.webm\">f</a>"
-                                      "<a href=\"g\">g</a>");
+                                      "<a href=\"gallery/\">g</a>\n");
     const auto result = RunCli({"links", (dir / "page.html").string(), "--page-url", "http://h/p.html", "--no-scripts",
                                 "--no-extended-links"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -147,6 +147,6 @@ TEST(CliLinks, TodaysPictureExtensionsArePictures)
     EXPECT_EQ(kinds, (std::vector<std::string>{"http://h:80/a.webp picture", "http://h:80/b.AVIF?w=1 picture",
                                                "http://h:80/c.apng picture", "http://h:80/d.svg picture",
                                                "http://h:80/e.svgz picture", "http://h:80/f.webm neither",
-                                               "http://h:80/g page"}))
+                                               "http://h:80/gallery/ page"}))
         << result.out;
 }

@@ -390,7 +390,9 @@ TEST_F(TodaysFormatsCrawl, EveryPictureOfEveryKindIsStoredOnceWithItsKindSizeAnd
     for (const LogLine& line : LogLines(log))
     {
         if (line.url.find("/get/") != std::string::npos)
+        {
             EXPECT_TRUE(line.outcome.starts_with("stored as ")) << line.url << ": " << line.outcome;
+        }
     }
     ExpectLogReasonsMatchTheJson(LogLines(log), figures);
 
