@@ -87,7 +87,11 @@ void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t byt
             .Field("pagesQueued", f.pagesQueued)
             .Field("picturesQueued", f.picturesQueued)
             .Field("picturesSkipped", f.picturesSkipped)
-            .Field("robotsRefused", f.robotsRefused)
+            .Field("robotsRefused", f.robotsRefused);
+        writer.Key("notTaken").BeginObject();
+        for (std::size_t i = 0; i < kNotTakenReasons; ++i)
+            writer.Field(NotTakenReasonName(static_cast<NotTakenReason>(i)), f.notTaken[i]);
+        writer.EndObject()
             .Field("bytesTotal", bytes)
             .Field("elapsedMs", static_cast<std::int64_t>(sample.elapsed.count()))
             .Field("end", std::string_view(EndName(end)))
@@ -101,6 +105,16 @@ void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t byt
                  << f.duplicatePictures << ", skipped " << f.picturesSkipped << '\n';
     if (f.robotsRefused > 0)
         *context.out << "Refused by robots.txt: " << f.robotsRefused << '\n';
+    std::string notTaken;
+    for (std::size_t i = 0; i < kNotTakenReasons; ++i)
+    {
+        if (f.notTaken[i] > 0)
+            notTaken += (notTaken.empty() ? "" : ", ") +
+                        std::string(NotTakenReasonName(static_cast<NotTakenReason>(i))) + " " +
+                        std::to_string(f.notTaken[i]);
+    }
+    if (!notTaken.empty())
+        *context.out << "Links not taken: " << notTaken << '\n';
     *context.out << "Received " << bytes << " bytes in " << ElapsedText(sample.elapsed) << '\n';
 }
 } // namespace

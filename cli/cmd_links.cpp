@@ -17,6 +17,7 @@
 #include "engine/transfer_script_fetcher.h"
 #include "engine/x_internet.h"
 #include "model/sys_options.h"
+#include "platform/url_class.h"
 
 namespace
 {
@@ -88,15 +89,25 @@ struct PageLinks
     }
 };
 
+// What the crawl would take the link for, by its extension: "page", "picture" or "neither".
+std::string_view LinkKind(const _LinkInfo& link)
+{
+    const std::int32_t linkClass = ClassifyByExtension(link.url);
+    if (linkClass == kNotFollowedClass)
+        return "neither";
+    return IsPictureClass(linkClass) ? "picture" : "page";
+}
+
 void PrintText(std::ostream& out, const PageLinks& links)
 {
-    out << "url\ttext\tlevel\tpostData\treferrer\tsource\n";
+    out << "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n";
     for (const auto& [source, list] : links.Sources())
     {
         for (const _LinkInfo& link : *list)
         {
             out << ListingCell(link.url) << '\t' << ListingCell(link.text) << '\t' << link.level << '\t'
-                << ListingCell(link.postData) << '\t' << ListingCell(link.referrer) << '\t' << source << '\n';
+                << ListingCell(link.postData) << '\t' << ListingCell(link.referrer) << '\t' << source << '\t'
+                << LinkKind(link) << '\n';
         }
     }
 }
@@ -115,6 +126,7 @@ void WriteLinks(JsonWriter& json, const PageLinks& links)
                 .Field("postData", link.postData)
                 .Field("referrer", link.referrer)
                 .Field("source", std::string_view(source))
+                .Field("kind", LinkKind(link))
                 .EndObject();
         }
     }

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <limits>
 #include <ostream>
 
 #include "cli/cli_library.h"
 #include "cli/commands.h"
+#include "cli/kind_filter.h"
 #include "cli/library_args.h"
 #include "cli/picture_listing.h"
 #include "cli/value_range.h"
@@ -19,11 +21,16 @@ int RunPictures(CliContext& context, Args& args)
     const bool descending = args.TakeFlag("--desc");
     const auto page = args.TakeValue("--page");
     const auto perPage = args.TakeValue("--per-page");
+    const auto kind = args.TakeValue("--kind");
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "pictures needs PROJECT.FRP" : leftover);
     const auto taskId = task ? TaskIdFrom(*task) : std::optional<std::int32_t>(0);
     if (!taskId)
         return context.Usage("--task takes a task id (0 for every task), got " + *task);
+    std::string kindError;
+    const std::optional<KindFilter> kinds = kind ? KindFilter::Parse(*kind, kindError) : std::nullopt;
+    if (kind && !kinds)
+        return context.Usage(kindError);
     const auto key = sort ? SortKeyNamed(*sort) : std::nullopt;
     if (sort && !key)
         return context.Usage("--sort takes name, size, type, created, downloaded, notes, referrer, width, height, "
@@ -61,7 +68,20 @@ int RunPictures(CliContext& context, Args& args)
         static_cast<void>(options.ReadSysOptions(*context.settings));
         size = static_cast<std::size_t>(options.picturesPerPage);
     }
-    list.ExtractPage(*taskId, size == 0 ? 24 : size, *pageNumber);
-    PrintPictures(context, list.Page());
+    if (size == 0)
+        size = 24;
+    if (!kinds)
+    {
+        list.ExtractPage(*taskId, size, *pageNumber);
+        PrintPictures(context, list.Page());
+        return kExitOk;
+    }
+    // The kind narrows the list before it is cut into pages.
+    list.ExtractPage(*taskId, std::numeric_limits<std::size_t>::max(), 1);
+    const std::vector<_PictureInfo> kept = kinds->Keep(list.Page());
+    const auto skipped = static_cast<std::uint64_t>(*pageNumber - 1) * size;
+    const auto first = kept.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(skipped, kept.size()));
+    const auto last = first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(size, kept.end() - first));
+    PrintPictures(context, std::vector<_PictureInfo>(first, last));
     return kExitOk;
 }

@@ -4,6 +4,7 @@
 
 #include "cli/cli_library.h"
 #include "cli/commands.h"
+#include "cli/kind_filter.h"
 #include "cli/picture_listing.h"
 #include "library/picture_search.h"
 #include "library/remembered_order.h"
@@ -48,6 +49,7 @@ int RunSearch(CliContext& context, Args& args)
     criteria.notes = CutSearchText(args.TakeValue("--notes").value_or(""));
     const auto profile = args.TakeValue("--profile");
     criteria.onlyChecked = args.TakeFlag("--only-checked");
+    const auto kind = args.TakeValue("--kind");
     for (const DateFlag& date : kDateFlags)
     {
         if (const auto text = args.TakeValue(date.flag))
@@ -59,6 +61,10 @@ int RunSearch(CliContext& context, Args& args)
     }
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "search needs PROJECT.FRP" : leftover);
+    std::string kindError;
+    const std::optional<KindFilter> kinds = kind ? KindFilter::Parse(*kind, kindError) : std::nullopt;
+    if (kind && !kinds)
+        return context.Usage(kindError);
     std::optional<std::int32_t> profileId;
     if (profile)
     {
@@ -78,7 +84,8 @@ int RunSearch(CliContext& context, Args& args)
         criteria.profileEntry = *entry;
     }
     const std::size_t entries = profiles.RecordCount() > 0 ? profiles.RecordCount() - 1 : 0;
-    if (!profileId && !SearchCriteriaGiven(criteria, entries))
+    // The kind is the command line's own criterion: the search view has none, and remembers none.
+    if (!profileId && !kinds && !SearchCriteriaGiven(criteria, entries))
         return context.Fail(std::string(kNoSearchOptionsMessage));
 
     CliLibrary library(context);
@@ -102,6 +109,6 @@ int RunSearch(CliContext& context, Args& args)
     const CPictureList::Order order = LoadRememberedOrder(*context.settings, PictureView::Search);
     results.SelectTask(0);
     results.SortBy(order.key, order.ascending);
-    PrintPictures(context, results.Records());
+    PrintPictures(context, kinds ? kinds->Keep(results.Records()) : results.Records());
     return kExitOk;
 }

@@ -81,7 +81,8 @@ std::vector<FlagHelp> RunFlags(const CSysOptions& current)
         {"--pause-after S", "pause by itself after S seconds", "never"},
         {"--update, --no-update", "skip the pictures from addresses earlier runs stored, or fetch them again",
          now("UPDATE", current.update)},
-        {"--log FILE|-", "one line per finished link (appended to FILE; -: standard error)", "none"},
+        {"--log FILE|-", "one line per link, with the reason for each one not taken (appended to FILE; -: stderr)",
+         "none"},
         {"--json", "the counters as one JSON object", "text"},
         {"--verbose", "a status line for each connection", "off"},
         {"--no-extended-links", "only the links of the markup scanner and scripts (no srcset, CSS, og:image, ...)",
@@ -126,7 +127,8 @@ std::vector<FlagHelp> CommandFlags(std::string_view name, const CSysOptions& cur
              {"--sort KEY", "the order", "the Pictures view's remembered order"},
              {"--desc", "descending order", "ascending"},
              {"--page N", "the page to list", "1"},
-             {"--per-page K", "pictures per page", "all on one page; with --page: BROWSER/PICPERPAGE"}});
+             {"--per-page K", "pictures per page", "all on one page; with --page: BROWSER/PICPERPAGE"},
+             {"--kind K,K", "these kinds only: jpg, png, apng, gif, bmp, pcx, webp, avif, svg, ...", "every kind"}});
     else if (name == "search")
         add({{"--url T", "page addresses holding one of these texts", "any"},
              {"--notes T", "notes holding one of these texts", "any"},
@@ -135,7 +137,8 @@ std::vector<FlagHelp> CommandFlags(std::string_view name, const CSysOptions& cur
              {"--created-before DATE", "file date before", "any"},
              {"--downloaded-after DATE", "download date from", "any"},
              {"--downloaded-before DATE", "download date before", "any"},
-             {"--only-checked", "checked pictures only", "off"}});
+             {"--only-checked", "checked pictures only", "off"},
+             {"--kind K,K", "these kinds only: jpg, png, apng, gif, bmp, pcx, webp, avif, svg, ...", "every kind"}});
     else if (name == "check" || name == "uncheck" || name == "invert")
         add({{"--task ID", "one task's pictures", "0: every task"},
              {"--id PICTURE_ID", "these pictures (repeatable)", "none"}});

@@ -31,6 +31,10 @@ std::string LinkLogLine(const FinishedLink& link, std::time_t when)
     case LinkOutcome::Refused:
         outcome = link.detail.empty() ? "refused by robots.txt" : "refused: " + std::string(link.detail);
         break;
+    case LinkOutcome::NotTaken:
+        outcome = "not taken (" + std::string(NotTakenReasonName(link.reason.value_or(NotTakenReason::Kind))) +
+                  "): " + std::string(link.detail);
+        break;
     }
     return std::string(time) + '\t' + (link.httpStatus > 0 ? std::to_string(link.httpStatus) : "-") + '\t' +
            std::to_string(link.bytes) + '\t' + std::string(link.url) + '\t' + outcome;

@@ -10,8 +10,8 @@
 #include "engine/finished_link.h"
 
 // The line of one finished link: local time, HTTP status ("-" when none came), bytes, URL and what became
-// of it ("stored as c\NAME.jpg", "duplicate", "filtered by width", "page with 12 links", "error: TEXT"),
-// separated by tabs.
+// of it ("stored as c\NAME.jpg", "duplicate", "filtered by width", "page with 12 links", "error: TEXT",
+// "not taken (scope): outside the page scope"), separated by tabs.
 [[nodiscard]] std::string LinkLogLine(const FinishedLink& link, std::time_t when);
 
 // The --log of a run. Workers add a line per finished link; with a file the line is written at once (the

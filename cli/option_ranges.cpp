@@ -28,6 +28,7 @@ const OptionRange kAddedRanges[] = {
     {"DOWNLOAD", "DELAYMS", {0, 999'999}},  // pause between connections in milliseconds
     {"DOWNLOAD", "EXTENDEDLINKS", kSwitch}, // the extended link pass
     {"DOWNLOAD", "SRCSETLARGEST", kSwitch}, // of a srcset, only the largest candidate
+    {"DOWNLOAD", "CLASSICONLY", kSwitch},   // ask servers for JPEG, PNG and GIF, never WebP or AVIF
 };
 struct OptionName
 {

@@ -35,6 +35,10 @@ const ProfileField kFields[] = {
     {"getAvi", Kind::Switch, offsetof(_ProfileInfo, getAvi)},
     {"getWmf", Kind::Switch, offsetof(_ProfileInfo, getWmf)},
     {"getAsf", Kind::Switch, offsetof(_ProfileInfo, getAsf)},
+    {"getWebp", Kind::InvertedSwitch, offsetof(_ProfileInfo, skipWebp)},
+    {"getAvif", Kind::InvertedSwitch, offsetof(_ProfileInfo, skipAvif)},
+    {"getSvg", Kind::Switch, offsetof(_ProfileInfo, getSvg)},
+    {"onlyAnimations", Kind::Switch, offsetof(_ProfileInfo, onlyAnimations)},
 };
 
 ValueRange RangeOf(Kind kind)
@@ -42,6 +46,7 @@ ValueRange RangeOf(Kind kind)
     switch (kind)
     {
     case Kind::Switch:
+    case Kind::InvertedSwitch:
         return {0, 1};
     case Kind::U8:
         return {0, 255};
@@ -74,6 +79,8 @@ std::int64_t ProfileFieldNumber(const _ProfileInfo& profile, const ProfileField&
     case Kind::Switch:
     case Kind::U8:
         return bytes[0];
+    case Kind::InvertedSwitch:
+        return bytes[0] == 0 ? 1 : 0;
     case Kind::I16:
     {
         std::int16_t value = 0;
@@ -129,6 +136,10 @@ std::string SetProfileField(_ProfileInfo& profile, std::string_view assignment)
         {
             const auto narrow = static_cast<std::uint32_t>(*value);
             std::memcpy(bytes, &narrow, sizeof narrow);
+        }
+        else if (field.kind == Kind::InvertedSwitch)
+        {
+            bytes[0] = *value == 0 ? 1 : 0;
         }
         else
         {

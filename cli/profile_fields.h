@@ -15,6 +15,9 @@ struct ProfileField
     {
         Text,   // the name, cut to its field
         Switch, // 0 or 1
+        // 0 or 1, stored the other way round: the record keeps 0 for "taken", as profiles written before
+        // the switch existed do.
+        InvertedSwitch,
         U8,
         I16,
         U32,
@@ -24,7 +27,8 @@ struct ProfileField
     std::size_t offset;
 };
 
-// Every field but the id and the reserved bytes, in record order.
+// Every field but the id and the reserved bytes, in record order; today's formats (getWebp, getAvif,
+// getSvg, onlyAnimations) after the classic switches.
 [[nodiscard]] std::span<const ProfileField> ProfileFields();
 
 // A number field's value (the name has none).

@@ -42,6 +42,18 @@ constexpr std::size_t kStoredNameMinimum = 21;
 constexpr std::int32_t kMostRedirects = 20;
 // Addresses longer than this are refused: no real page needs them, and they would swell the pause state.
 constexpr std::size_t kLongestAddress = 8192;
+// A Content-Type is sent by the server: a log line shows no more of it than this.
+constexpr std::size_t kShownContentType = 80;
+
+// Web-supplied text for a line of a log: control characters (a tab would shift its columns) become
+// spaces, and it is cut at a character boundary.
+std::string PrintableText(std::string_view text, std::size_t maxBytes)
+{
+    std::string printable(text.substr(0, Utf8CutLength(text, maxBytes)));
+    std::replace_if(
+        printable.begin(), printable.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, ' ');
+    return printable;
+}
 
 // Gives a taken link back to the store however its processing ends, so that the store knows exactly
 // when the crawl is dry.
@@ -61,14 +73,21 @@ private:
 
 void CDownloadThread::LinkStoreSink::AddLink(_LinkInfo& link)
 {
-    (void)links_.AddLink(link);
+    owner_.OfferLink(link);
     ++offered;
+}
+
+void CDownloadThread::OfferLink(_LinkInfo& link)
+{
+    const LinkOffer offer = run_.links.OfferLink(link);
+    if (offer.reason)
+        ReportNotTaken(link.url, *offer.reason, offer.detail);
 }
 
 CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection,
                                  int thumbWidth, int thumbHeight)
     : run_(run), pictureGate_(pictureGate), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth),
-      thumbHeight_(thumbHeight), linkSink_(run.links)
+      thumbHeight_(thumbHeight), linkSink_(*this)
 {
 }
 
@@ -285,7 +304,7 @@ std::int32_t CDownloadThread::FollowRedirection(LinkState& state)
     redirection.referrer = currentUrl_;
     redirection.taskId = state.link.taskId;
     redirection.level = state.link.level + 1;
-    (void)run_.links.AddLink(redirection);
+    OfferLink(redirection);
     state.link = std::move(redirection);
     return kEngineOk;
 }
@@ -360,6 +379,14 @@ CDownloadThread::Outcome CDownloadThread::AfterTransfer(LinkState& state, Transf
         ReportFinished(LinkOutcome::Filtered, state.link, 0);
         return FinishAttempt();
     }
+    if (result.end == TransferEnd::NotWanted)
+    {
+        const std::string sent = PrintableText(transfer_.Response().contentType, kShownContentType);
+        const std::string detail = sent.empty() ? std::string("neither a page nor a picture")
+                                                : "neither a page nor a picture kind taken (" + sent + ")";
+        ReportNotTaken(state.link.url, NotTakenReason::Kind, detail, status);
+        return FinishAttempt();
+    }
     if (slowDown)
     {
         if (const std::optional<Outcome> rested = BackOff(state))
@@ -400,16 +427,18 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
                                                         const std::string& storedName)
 {
     const std::optional<std::filesystem::path> file = IncomingPicturePath(run_.pictureFolder, storedName);
-    // The first 8 KB may end before the header gives a size; the whole picture is here now, and what it
-    // says is put to the profile too.
+    // The first 8 KB may end before the header gives a size, and an animated WebP counts its frames
+    // through the whole file; the whole picture is here now, and what it says is put to the profile too.
     const CImageInfo& facts = transfer_.Facts();
-    if (file && (facts.width == 0 || facts.height == 0) && transfer_.ReadSizeFromFile(*file) &&
-        !transfer_.PassesCurrentProfile())
+    const bool readAgain = facts.width == 0 || facts.height == 0 ||
+                           (facts.type == IMG_WEBP && received > static_cast<std::int64_t>(CXInternet::kAnalysedBytes));
+    if (file && readAgain && transfer_.ReadSizeFromFile(*file) && !transfer_.PassesCurrentProfile())
     {
         std::error_code ignored;
         std::filesystem::remove(*file, ignored);
         state.storedThisLink.clear();
         run_.counters.picturesFiltered.fetch_add(1);
+        ReportFinished(LinkOutcome::Filtered, state.link, 0);
         return Outcome::Next;
     }
     const _PictureFileRecord record = MakePictureRecord(state.link, transfer_, storedName, received);

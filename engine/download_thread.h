@@ -62,13 +62,13 @@ private:
     class LinkStoreSink final : public LinkSink
     {
     public:
-        explicit LinkStoreSink(CLinkBase& links) : links_(links) {}
+        explicit LinkStoreSink(CDownloadThread& owner) : owner_(owner) {}
         void AddLink(_LinkInfo& link) override;
 
         int offered = 0; // links offered since the last finished link was reported
 
     private:
-        CLinkBase& links_;
+        CDownloadThread& owner_;
     };
 
     // One link while it is processed.
@@ -141,11 +141,16 @@ private:
     void PutBack(LinkState& state);
     void DiscardStoredPicture(LinkState& state);
     void LogFailure(const _LinkInfo& link, std::int32_t code);
+    // Offers a found link to the link store; one it does not queue is reported with its reason.
+    void OfferLink(_LinkInfo& link);
     // Tells the observer what became of a link (download_thread_report.cpp).
     // `httpStatus` when the transfer has answered other requests since the link's own.
     void ReportFinished(LinkOutcome outcome, const _LinkInfo& link, std::int64_t bytes,
                         std::string_view storedName = {}, std::int32_t code = 0,
                         std::optional<int> httpStatus = std::nullopt);
+    // Counts a link the crawl does not take under its reason and tells the observer.
+    void ReportNotTaken(std::string_view url, NotTakenReason reason, std::string_view detail, int httpStatus = 0,
+                        std::int64_t bytes = 0);
     [[nodiscard]] std::int32_t FailureCode() const;
 
     [[nodiscard]] bool StopAsked() const { return quit_ || abortEvent.IsSet(); }

@@ -2,6 +2,7 @@
 #include "engine/engine_result.h"
 #include "engine/error_log.h"
 #include "engine/run_context.h"
+#include "engine/run_counters.h"
 #include "engine/run_observer.h"
 
 void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link, std::int64_t bytes,
@@ -21,6 +22,10 @@ void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link,
         break;
     case LinkOutcome::Filtered:
         finished.detail = transfer_.FailedCurrentProfileTest();
+        finished.reason = finished.detail == "type" ? NotTakenReason::Kind : NotTakenReason::Profile;
+        break;
+    case LinkOutcome::Duplicate:
+        finished.reason = NotTakenReason::Duplicate;
         break;
     case LinkOutcome::Failed:
         finished.detail = ErrorLogText(code);
@@ -29,6 +34,7 @@ void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link,
         finished.httpStatus = 0; // nothing was asked of the server
         if (code != kEngineRobotsRefused)
             finished.detail = ErrorLogText(code);
+        finished.reason = NotTakenReason::Robots;
         break;
     default:
         break;
@@ -39,6 +45,22 @@ void CDownloadThread::ReportFinished(LinkOutcome outcome, const _LinkInfo& link,
         cut = "cut at " + std::to_string(bytes) + " bytes";
         finished.detail = cut;
     }
+    if (finished.reason)
+        run_.counters.CountNotTaken(*finished.reason);
     linkSink_.offered = 0;
+    run_.observer.LinkFinished(finished);
+}
+
+void CDownloadThread::ReportNotTaken(std::string_view url, NotTakenReason reason, std::string_view detail,
+                                     int httpStatus, std::int64_t bytes)
+{
+    FinishedLink finished;
+    finished.outcome = LinkOutcome::NotTaken;
+    finished.url = url;
+    finished.httpStatus = httpStatus;
+    finished.bytes = bytes;
+    finished.detail = detail;
+    finished.reason = reason;
+    run_.counters.CountNotTaken(reason);
     run_.observer.LinkFinished(finished);
 }

@@ -38,25 +38,38 @@ void CLinkBase::CountQueued(bool picture, std::int32_t change)
 
 std::int32_t CLinkBase::AddLink(_LinkInfo& link)
 {
+    return OfferLink(link).queued ? 1 : 0;
+}
+
+LinkOffer CLinkBase::OfferLink(_LinkInfo& link)
+{
+    const auto notTaken = [](NotTakenReason reason, std::string_view detail)
+    { return LinkOffer{.queued = false, .reason = reason, .detail = detail}; };
     if (stopped_)
-        return 0;
+        return {};
     try
     {
+        // Only "#..." is refused here: a link to a place on the page it was found on.
         if (!NormaliseEntryUrl(link.url))
-            return 0;
+            return notTaken(NotTakenReason::Duplicate, "a place on the same page");
         link.classHint = 0;
         const Md5Digest digest = LinkDigest(link);
 
         std::lock_guard lock(queueLock_);
-        const ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, 0);
-        if (kind == kScopeRefused || stopped_ || visited_.Contains(digest))
-            return 0;
+        const ScopeVerdict verdict = scope_.Judge(link.url, link.referrer, link.taskId, link.level, 0);
+        if (stopped_)
+            return {};
+        if (verdict.kind == kScopeRefused)
+            return notTaken(verdict.reason, verdict.detail);
+        if (visited_.Contains(digest))
+            return notTaken(NotTakenReason::Duplicate, "already found in this run");
+        const ScopeClass kind = verdict.kind;
         if (skipHarvested_ && harvested_.StoredEarlier(digest))
         {
             // Visited from now on, so that finding it on another page is no second skip.
             (void)visited_.Insert(digest);
             counters_.picturesSkipped.fetch_add(1);
-            return 0;
+            return notTaken(NotTakenReason::Harvested, "stored by an earlier run");
         }
         const bool picture = kind == kScopePicture;
         if (picture)
@@ -79,11 +92,11 @@ std::int32_t CLinkBase::AddLink(_LinkInfo& link)
         CountQueued(picture, 1);
         fruitlessSearch_ = false;
         SignalLocked();
-        return 1;
+        return {.queued = true};
     }
     catch (const std::bad_alloc&)
     {
-        return 0;
+        return {};
     }
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,15 @@
 #include "platform/link_info.h"
 
 class PauseLoadProgress;
+
+// What became of a link offered to the link store.
+struct LinkOffer
+{
+    bool queued = false;
+    // Why it was not queued; none when the store is stopped or memory ran out.
+    std::optional<NotTakenReason> reason{};
+    std::string_view detail{}; // a fixed text
+};
 class WriteFaults;
 
 enum class PauseLoadResult : std::int32_t
@@ -46,6 +56,8 @@ public:
     // 1 when the link was queued, 0 when refused. Normalises link.url and sets link.classHint to 0 in the
     // caller's record.
     std::int32_t AddLink(_LinkInfo& link);
+    // The same, with the reason a link was not queued.
+    LinkOffer OfferLink(_LinkInfo& link);
     // The front link, removed from the queue; taskId -2 when the queue is empty or the store is stopped.
     // A link whose host may not be fetched now (Hosts) is passed over for the next link of another host;
     // taskId -2 too when every waiting link is passed over. A link handed out is in its taker's hands

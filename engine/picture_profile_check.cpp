@@ -10,12 +10,29 @@ bool WithinLimits(std::int64_t value, std::int64_t minimum, std::int64_t maximum
     return value >= minimum && (maximum == 0 || value <= maximum);
 }
 
+bool Animated(const PictureFacts& facts)
+{
+    return facts.frames >= 2;
+}
+
 bool TypeSwitchedOn(const PictureFacts& facts, const _ProfileInfo& profile)
 {
-    switch (facts.type)
+    if (!ProfileTakesKind(facts.type, profile))
+        return false;
+    if (facts.type == IMG_GIF && profile.onlyAnimatedGif != 0 && !Animated(facts))
+        return false;
+    // Movies keep their own switches; every picture kind is an animation or a still.
+    const bool movie = facts.type == IMG_AVI || facts.type == IMG_MPEG || facts.type == IMG_ASF || facts.type == IMG_RM;
+    return profile.onlyAnimations == 0 || movie || Animated(facts);
+}
+} // namespace
+
+bool ProfileTakesKind(int type, const _ProfileInfo& profile)
+{
+    switch (type)
     {
     case IMG_GIF:
-        return profile.getGif != 0 && (profile.onlyAnimatedGif == 0 || facts.frames >= 2);
+        return profile.getGif != 0;
     case IMG_JPEG:
         return profile.getJpg != 0;
     case IMG_BMP:
@@ -25,6 +42,7 @@ bool TypeSwitchedOn(const PictureFacts& facts, const _ProfileInfo& profile)
     case IMG_PCX:
         return profile.getPcx != 0;
     case IMG_PNG:
+    case IMG_APNG:
         return profile.getPng != 0;
     case IMG_AVI:
         return profile.getAvi != 0;
@@ -34,11 +52,16 @@ bool TypeSwitchedOn(const PictureFacts& facts, const _ProfileInfo& profile)
         return profile.getAsf != 0;
     case IMG_RM:
         return profile.getRm != 0;
+    case IMG_WEBP:
+        return profile.skipWebp == 0;
+    case IMG_AVIF:
+        return profile.skipAvif == 0;
+    case IMG_SVG:
+        return profile.getSvg != 0;
     default:
         return false;
     }
 }
-} // namespace
 
 bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile)
 {

@@ -14,7 +14,7 @@ struct PictureFacts
     std::uint32_t depth = 0; // bits per pixel
     std::uint32_t size = 0;  // bytes
     std::uint32_t dpi = 0;
-    std::uint32_t frames = 0; // of a GIF
+    std::uint32_t frames = 0; // of an animation
 };
 
 // The transfer's profile check, made on a file it has just fetched. The search's check of stored records
@@ -25,6 +25,9 @@ struct PictureFacts
 // True when the picture passes the profile's limits and its type is switched on. Files that are not
 // pictures (IMG_UNKNOWN) are not subject to the profile: they are handled as pages. Keeps no state.
 [[nodiscard]] bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile);
+// Whether the profile takes pictures of this kind at all, whatever their facts: an APNG is a PNG, and
+// WebP and AVIF are taken unless switched off.
+[[nodiscard]] bool ProfileTakesKind(int type, const _ProfileInfo& profile);
 // The first test of the profile that the picture fails ("width", "height", "depth", "size", "dpi" or
 // "type"); empty when it passes.
 [[nodiscard]] std::string_view FailedProfileTest(const PictureFacts& facts, const _ProfileInfo& profile);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+
+#include "engine/not_taken_reason.h"
 
 // The counters of a run at one moment, as plain numbers.
 struct RunFigures
@@ -17,6 +20,12 @@ struct RunFigures
     std::int32_t pictureErrors = 0;
     std::int32_t picturesSkipped = 0;
     std::int32_t robotsRefused = 0;
+    std::array<std::int32_t, kNotTakenReasons> notTaken{}; // by NotTakenReason
+
+    [[nodiscard]] std::int32_t NotTaken(NotTakenReason reason) const
+    {
+        return notTaken[static_cast<std::size_t>(reason)];
+    }
 };
 
 // The figures of a run. Changed only atomically by the link store, the workers and the transfer; read
@@ -35,6 +44,10 @@ struct RunCounters
     std::atomic<std::int32_t> robotsRefused{0};     // links refused by their host's robots.txt
     std::atomic<std::int64_t> bytesReceived{0};     // since the last sample; the sampler takes it with exchange(0)
     std::atomic<std::int32_t> picturesSkipped{0};   // not fetched: an earlier run stored them (update runs)
+    // Links not taken, by NotTakenReason; each one is also reported to the run's observer.
+    std::array<std::atomic<std::int32_t>, kNotTakenReasons> notTaken{};
+
+    void CountNotTaken(NotTakenReason reason) { notTaken[static_cast<std::size_t>(reason)].fetch_add(1); }
 
     // The start of a run, before its queue is filled. Links are skipped as the queue fills.
     void ResetQueued()
@@ -42,6 +55,8 @@ struct RunCounters
         pagesQueued = 0;
         picturesQueued = 0;
         picturesSkipped = 0;
+        for (auto& count : notTaken)
+            count = 0;
     }
 
     // The launch of a run: everything but the queue figures, which then already describe the queue.
@@ -60,7 +75,11 @@ struct RunCounters
 
     [[nodiscard]] RunFigures Figures() const
     {
-        return {activeConnections, pagesQueued, picturesQueued, pagesDownloaded, picturesDownloaded, duplicatePictures,
-                picturesFiltered,  pageErrors,  pictureErrors,  picturesSkipped, robotsRefused};
+        RunFigures figures{activeConnections,  pagesQueued,       picturesQueued,   pagesDownloaded,
+                           picturesDownloaded, duplicatePictures, picturesFiltered, pageErrors,
+                           pictureErrors,      picturesSkipped,   robotsRefused};
+        for (std::size_t i = 0; i < kNotTakenReasons; ++i)
+            figures.notTaken[i] = notTaken[i];
+        return figures;
     }
 };

@@ -29,7 +29,8 @@ public:
     virtual void RunMessage(std::string_view text) = 0;
 
     // A worker is done with a link, whatever became of it; each link that the run counts is reported
-    // once. Called on the worker, which does not wait for the front end's thread; the default ignores it.
+    // once, and so is each link found on a page that the link store does not queue (NotTaken, with its
+    // reason). Called on the worker, which does not wait for the front end's thread; the default ignores it.
     virtual void LinkFinished(const FinishedLink& /*link*/) {}
 
     // A worker begins the pause between connections before it tries a cut transfer again. Called on the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/picture_profile_check.h"
+#include "picture/picture_type.h"
 #include "platform/text_field.h"
 #include "platform/url_class.h"
 
@@ -48,6 +50,40 @@ bool InDomain(std::string_view urlHost, std::string_view referrerHost, bool pict
         return urlHost == referrerHost;
     const std::string_view domain = DomainOf(urlHost, picture);
     return referrerHost.size() > domain.size() && referrerHost.ends_with(domain);
+}
+
+// The picture kind of a link class of today's formats; 0 for every other class.
+int TodaysKindOfClass(std::int32_t linkClass)
+{
+    switch (linkClass)
+    {
+    case kWebpClass:
+        return IMG_WEBP;
+    case kAvifClass:
+        return IMG_AVIF;
+    case kApngClass:
+        return IMG_APNG;
+    case kSvgClass:
+    case kSvgzClass:
+        return IMG_SVG;
+    default:
+        return 0;
+    }
+}
+
+std::string_view UntakenKindText(int kind)
+{
+    switch (kind)
+    {
+    case IMG_WEBP:
+        return "WebP is not taken by the profile";
+    case IMG_AVIF:
+        return "AVIF is not taken by the profile";
+    case IMG_APNG:
+        return "PNG is not taken by the profile";
+    default:
+        return "SVG is not taken by the profile";
+    }
 }
 } // namespace
 
@@ -145,39 +181,54 @@ bool ScopeCheck::InPageScope(std::string_view url, std::string_view referrer, st
 ScopeClass ScopeCheck::CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,
                                   std::int32_t level, std::int32_t classHint)
 {
+    return Judge(url, referrer, taskId, level, classHint).kind;
+}
+
+ScopeVerdict ScopeCheck::Judge(std::string_view url, std::string_view referrer, std::int32_t taskId, std::int32_t level,
+                               std::int32_t classHint)
+{
+    const auto refused = [](NotTakenReason reason, std::string_view detail)
+    { return ScopeVerdict{.kind = kScopeRefused, .reason = reason, .detail = detail}; };
     // A task's starting address is always followed, as a page, whatever its form.
     if (level == 0)
-        return kScopePage;
+        return {.kind = kScopePage};
     if (url.size() <= 5 || referrer.size() <= 5 || !StartsWithHttp(url))
-        return kScopeRefused;
+        return refused(NotTakenReason::Scope, "not a web address");
     const _RunTaskInfo* task = TaskOf(taskId);
     if (task == nullptr)
-        return kScopeRefused;
+        return refused(NotTakenReason::Scope, "no such task in this run");
 
     bool picture = classHint > 1 || classHint < 0;
     if (classHint == 0)
     {
         const std::int32_t linkClass = ClassifyByExtension(url);
         if (linkClass == kNotFollowedClass)
-            return kScopeRefused;
+            return refused(NotTakenReason::Kind, "neither a page nor a picture by its extension");
         picture = IsPictureClass(linkClass);
+        // Today's formats are known by their extension alone, so a kind the profile leaves out is not
+        // fetched at all; a classic extension is tested on the picture's first bytes, as it always was.
+        const int kind = TodaysKindOfClass(linkClass);
+        if (kind != 0 && !ProfileTakesKind(kind, task->profile))
+            return refused(NotTakenReason::Kind, UntakenKindText(kind));
     }
 
     const _TaskOptions& options = task->options;
     // Pictures have no level limit: "this page only" still takes the pictures of the starting page.
     if (!picture && (options.levels == 0 || (options.levels > 0 && level > options.levels)))
-        return kScopeRefused;
+        return refused(NotTakenReason::Level, "a page beyond the task's levels");
 
     std::string subject;
     if (!ApplyLocationRule(picture ? options.pictureScope : options.pageScope, picture, url, referrer, subject))
-        return kScopeRefused;
+        return refused(NotTakenReason::Scope, picture ? "outside the picture scope" : "outside the page scope");
     const FilterList exclude = picture ? kPictureExcludeFilter : kPageExcludeFilter;
     const FilterList include = picture ? kPictureIncludeFilter : kPageIncludeFilter;
     const std::string_view excludeText = FieldText(picture ? options.pictureExclude : options.pageExclude);
     const std::string_view includeText = FieldText(picture ? options.pictureInclude : options.pageInclude);
     if (!excludeText.empty() && MatchFilter(exclude, taskId, excludeText, subject))
-        return kScopeRefused;
+        return refused(NotTakenReason::Filter,
+                       picture ? "excluded by the picture exclude filters" : "excluded by the page exclude filters");
     if (!MatchFilter(include, taskId, includeText, subject))
-        return kScopeRefused;
-    return picture ? kScopePicture : kScopePage;
+        return refused(NotTakenReason::Filter,
+                       picture ? "not in the picture include filters" : "not in the page include filters");
+    return {.kind = picture ? kScopePicture : kScopePage};
 }

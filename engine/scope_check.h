@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/not_taken_reason.h"
 #include "engine/run_task_info.h"
 #include "engine/url_parser.h"
 
@@ -27,6 +28,14 @@ enum ScopeClass : std::int32_t
     kScopePicture = 2,
 };
 
+// What the scope check makes of a link, and why it refuses one.
+struct ScopeVerdict
+{
+    ScopeClass kind = kScopeRefused;
+    NotTakenReason reason = NotTakenReason::Scope; // when refused
+    std::string_view detail{};                     // when refused: a fixed text
+};
+
 // The first run-time record with this task id, or nullptr.
 [[nodiscard]] const _RunTaskInfo* FindRunTask(std::span<const _RunTaskInfo> tasks, std::int32_t taskId);
 
@@ -44,6 +53,11 @@ public:
                                         std::int32_t level, std::int32_t classHint);
     // Whether a resource of the page `referrer` (a style sheet) at `url` is within the task's page scope.
     [[nodiscard]] bool InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId);
+    // The same decision with the reason for a refusal. Beyond the location rules and filters, a link
+    // whose extension names one of today's picture kinds that the task's profile does not take is
+    // refused before it is fetched.
+    [[nodiscard]] ScopeVerdict Judge(std::string_view url, std::string_view referrer, std::int32_t taskId,
+                                     std::int32_t level, std::int32_t classHint);
     // True when an item of the filter text occurs in the subject, case ignored; an empty filter text
     // matches everything. The split items are cached per list, keyed by the task id.
     [[nodiscard]] bool MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText,

@@ -26,4 +26,5 @@ void TransferSettings::ApplySysOptions(const CSysOptions& options)
     timeout = static_cast<std::int32_t>(options.timeout * 1000);
     noCookie = options.noCookie != 0;
     pageSizeCap = static_cast<std::size_t>(options.pageMegabytes) << 20;
+    classicFormats = options.classicFormats != 0;
 }

@@ -35,6 +35,7 @@ struct TransferSettings
     AccessType accessType = AccessType::Direct;
     std::int32_t timeout = 180'000;      // milliseconds; 0 waits without limit
     bool noCookie = false;               // neither send nor keep cookies
+    bool classicFormats = false;         // ask for JPEG, PNG and GIF only, whatever the profile takes
     CurlCookieShare* cookies = nullptr;  // the run's cookie engine; null: one of the client's own
     std::string trustedAuthorityFile;    // extra CA certificates (PEM) to trust; tests set it
     std::filesystem::path pictureFolder; // the project's files folder

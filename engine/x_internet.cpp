@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/accept_header.h"
+#include "engine/answer_kind.h"
 #include "engine/engine_result.h"
 #include "engine/http_picture_file.h"
 #include "engine/picture_profile_check.h"
@@ -26,6 +28,7 @@ namespace
 {
 constexpr std::string_view kGetHeaders = "Accept: */*\r\n";
 constexpr std::string_view kPostHeaders = "Accept: */*\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+constexpr std::string_view kFormType = "Content-Type: application/x-www-form-urlencoded\r\n";
 // The most a page or a gathered piece of a picture holds: the buffer less its terminating zero.
 constexpr std::size_t kMaxPending = CXInternet::kBufferSize - 1;
 // Longest status URL and credentials, in bytes.
@@ -247,6 +250,7 @@ void CXInternet::ReadResponseFacts()
     // Kept whole: a cut address is another address; the worker refuses one that is too long.
     response_.location = location.value_or(std::string());
     response_.contentLength = ContentLengthOf(client_.Header("Content-Length"));
+    response_.contentType = client_.Header("Content-Type").value_or("");
     response_.lastModified = SystemTimeOf(client_.LastModified());
     std::string ranges = client_.Header("Accept-Ranges").value_or("").substr(0, 4);
     std::transform(ranges.begin(), ranges.end(), ranges.begin(),
@@ -330,10 +334,17 @@ bool CXInternet::GrowBuffer(bool judging)
     return true;
 }
 
-std::optional<TransferEnd> CXInternet::Decide(HttpPictureFile& file, std::optional<std::filesystem::path>& madeFile)
+std::optional<TransferEnd> CXInternet::Decide(std::size_t count, HttpPictureFile& file,
+                                              std::optional<std::filesystem::path>& madeFile)
 {
     if (facts_.type == IMG_UNKNOWN)
-        return std::nullopt; // a page: it stays in the buffer
+    {
+        // A redirection's body is read as it always was; any other answer is a page only when it is HTML.
+        if (!response_.location.empty() ||
+            KindOfAnswer(response_.contentType, std::string_view(buffer_.data(), count)) == AnswerKind::Page)
+            return std::nullopt; // a page: it stays in the buffer
+        return TransferEnd::NotWanted;
+    }
     const bool picture = IsPictureType(facts_.type);
     if (!PassesCurrentProfile())
         return picture ? std::optional(TransferEnd::Refused) : std::nullopt;
@@ -444,12 +455,20 @@ TransferResult CXInternet::TooLarge(HttpPictureFile& file, const std::filesystem
     return {TransferEnd::Failed, 0};
 }
 
+std::string CXInternet::AcceptHeaders(bool post) const
+{
+    std::string headers = "Accept: " + AcceptHeaderValue(task_.profile, settings_.classicFormats) + "\r\n";
+    if (post)
+        headers += kFormType;
+    return headers;
+}
+
 TransferResult CXInternet::Download(const std::filesystem::path& localPath, const std::string& postData)
 {
     if (!connected_)
         return Fail(kEngineCannotConnect);
     const bool post = !postData.empty();
-    if (!OpenRequest(post ? "POST" : "GET", post ? kPostHeaders : kGetHeaders, postData))
+    if (!OpenRequest(post ? "POST" : "GET", AcceptHeaders(post), postData))
         return Fail(lastError_ == kEngineBadFraming ? kEngineBadFraming : kEngineCannotConnect);
     HttpPictureFile file;
     std::optional<std::filesystem::path> madeFile;
@@ -525,7 +544,7 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
         if (analysed && !decided && (pending >= CImageInfo::kHeaderSearchBytes || !SizeStillUnknown(pending)))
         {
             decided = true;
-            decision = Decide(file, madeFile);
+            decision = Decide(pending, file, madeFile);
             if (decision)
                 break;
         }
@@ -550,7 +569,7 @@ TransferResult CXInternet::Download(const std::filesystem::path& localPath, cons
         if (!decided)
         {
             (void)SizeStillUnknown(pending);
-            decision = Decide(file, madeFile);
+            decision = Decide(pending, file, madeFile);
         }
         if (file.IsOpen() && !file.Write(buffer_.data(), pending))
             return writeFailed();
@@ -592,7 +611,8 @@ TransferResult CXInternet::Resume(std::string_view storedName, const std::string
     progressTotal_ = response_.contentLength;
     progressDone_ = static_cast<std::uint32_t>(size);
     SetStatus(kStatusResume);
-    const std::string headers = "Accept: */*\r\nRange: bytes=" + std::to_string(size) + "-\r\n\r\n";
+    // The same Accept as the first request, so that a negotiating server sends the same picture.
+    const std::string headers = AcceptHeaders(false) + "Range: bytes=" + std::to_string(size) + "-\r\n\r\n";
     // A refused request has its result code from the status already.
     if (!OpenRequest("GET", headers, {}))
         return {TransferEnd::Failed, 0};

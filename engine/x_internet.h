@@ -36,6 +36,7 @@ enum class TransferEnd
     Stored,    // the body is in the buffer (a page) or the picture's file; a body cut short sets LastError
     Duplicate, // a picture already stored, or being stored by another transfer; nothing written
     Refused,   // a picture the profile refuses; nothing kept
+    NotWanted, // neither a page nor a picture of a kind that is stored; nothing kept
     NoRoom,    // the disk is short of space; nothing stored and the run is pausing
     Failed,    // LastError says why
 };
@@ -136,12 +137,15 @@ private:
     void AnalyseFirstBytes(std::size_t count, std::uint32_t size);
     // Whether the download is a picture whose size the first `count` bytes of the buffer do not give yet.
     [[nodiscard]] bool SizeStillUnknown(std::size_t count);
-    // Decides on what was typed: nothing to go on, or how the transfer ends.
-    [[nodiscard]] std::optional<TransferEnd> Decide(HttpPictureFile& file,
+    // Decides on what was typed, the first `count` bytes of the buffer at hand: nothing to go on, or how
+    // the transfer ends.
+    [[nodiscard]] std::optional<TransferEnd> Decide(std::size_t count, HttpPictureFile& file,
                                                     std::optional<std::filesystem::path>& madeFile);
     // Doubles the buffer within the bound of a page (of a picture still `judging`, at least its first
     // megabyte); false when it is there already.
     [[nodiscard]] bool GrowBuffer(bool judging);
+    // The Accept line of a page or picture request (and a POST's Content-Type): the formats taken.
+    [[nodiscard]] std::string AcceptHeaders(bool post) const;
     [[nodiscard]] std::optional<TransferEnd> OpenStoredFile(HttpPictureFile& file,
                                                             std::optional<std::filesystem::path>& madeFile);
     [[nodiscard]] TransferResult Fail(std::int32_t error);

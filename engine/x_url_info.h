@@ -27,6 +27,7 @@ struct CXURLInfo
     bool rangesAccepted = false;
     std::string location;            // the Location header, whole; empty when there is none
     std::uint32_t contentLength = 0; // 0 when there is no Content-Length
+    std::string contentType;         // as sent; empty when there is none
     SystemTime lastModified;
     // The Retry-After of the last answer, kept for a refused one too: how long its host asks us to wait.
     std::optional<std::chrono::seconds> retryAfter;

@@ -25,11 +25,12 @@ void StoreDefaultPath(SettingsStore& settings, const std::filesystem::path& chos
 std::optional<std::filesystem::path> TargetPath(const std::filesystem::path& folder, std::string_view fileName,
                                                 std::string_view savedName)
 {
-    if (!IsStoredNameShape(savedName) || fileName.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+    const std::optional<std::string> storedFile = StoredFileName(savedName);
+    if (!storedFile || fileName.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
         return std::nullopt;
     const std::size_t dot = fileName.rfind('.');
     std::string name(dot == std::string_view::npos ? fileName : fileName.substr(0, dot));
     name += '_';
-    name += savedName.substr(savedName.rfind('\\') + 1);
+    name += *storedFile;
     return folder / name;
 }

@@ -14,12 +14,18 @@ template <typename T> bool OutOfRange(T value, T minimum, T maximum)
     return value < minimum || (maximum != 0 && value > maximum);
 }
 
-bool KindSwitchedOn(const _PictureInfo& picture, const _ProfileInfo& profile)
+bool KindTaken(const _PictureInfo& picture, const _ProfileInfo& profile)
 {
     switch (picture.type)
     {
     case kKindGif:
         return profile.getGif != 0 && (profile.onlyAnimatedGif == 0 || picture.frames > 1);
+    case kKindWebp:
+        return profile.skipWebp == 0;
+    case kKindAvif:
+        return profile.skipAvif == 0;
+    case kKindSvg:
+        return profile.getSvg != 0;
     case kKindJpg:
         return profile.getJpg != 0;
     case kKindBmp:
@@ -40,11 +46,20 @@ bool KindSwitchedOn(const _PictureInfo& picture, const _ProfileInfo& profile)
         return false;
     }
 }
+
+bool KindSwitchedOn(const _PictureInfo& picture, const _ProfileInfo& profile)
+{
+    if (!KindTaken(picture, profile))
+        return false;
+    const bool movie =
+        picture.type == kKindAvi || picture.type == kKindMpg || picture.type == kKindRm || picture.type == kKindAsf;
+    return profile.onlyAnimations == 0 || movie || picture.frames > 1;
+}
 } // namespace
 
 int MatchProfile(const _PictureInfo& picture, const _ProfileInfo& profile)
 {
-    if (picture.type < kKindAsf || picture.type > kKindRm)
+    if (picture.type < kKindAsf || picture.type > kKindSvg)
         return 1;
     // Widths and heights compare unsigned, so a negative stored width counts as a huge one.
     if (OutOfRange(static_cast<std::uint32_t>(picture.width), profile.minWidth, profile.maxWidth) ||

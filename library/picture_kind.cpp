@@ -4,7 +4,12 @@
 
 std::string_view PictureKindName(std::uint8_t type)
 {
-    static constexpr std::array<std::string_view, 11> kNames = {"",    "ASF", "AVI", "BMP", "GIF", "JPG",
-                                                                "MOV", "MPG", "PCX", "PNG", "RM"};
+    static constexpr std::array<std::string_view, 14> kNames = {"",    "ASF", "AVI", "BMP", "GIF",  "JPG",  "MOV",
+                                                                "MPG", "PCX", "PNG", "RM",  "WEBP", "AVIF", "SVG"};
     return type < kNames.size() ? kNames[type] : std::string_view();
+}
+
+std::string_view PictureKindName(std::uint8_t type, std::uint8_t frames)
+{
+    return type == kKindPng && frames > 1 ? "APNG" : PictureKindName(type);
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-// The type code of a picture record: which kind of file it is, 1 to 10; 0 and any other value name
-// no kind.
+// The type code of a picture record: which kind of file it is, 1 to 13; 0 and any other value name
+// no kind. An animated PNG has the PNG code and more than one frame.
 enum PictureKind : std::uint8_t
 {
     kKindAsf = 1,
@@ -17,7 +17,12 @@ enum PictureKind : std::uint8_t
     kKindPcx = 8,
     kKindPng = 9,
     kKindRm = 10,
+    kKindWebp = 11,
+    kKindAvif = 12,
+    kKindSvg = 13,
 };
 
-// "ASF" ... "RM" for the ten kinds; empty for any other code.
+// "ASF" ... "RM", "WEBP", "AVIF", "SVG" for the thirteen kinds; empty for any other code.
 [[nodiscard]] std::string_view PictureKindName(std::uint8_t type);
+// The kind a listing shows for a record: its code's name, "APNG" for a PNG of more than one frame.
+[[nodiscard]] std::string_view PictureKindName(std::uint8_t type, std::uint8_t frames);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "model/stored_name_index.h"
 #include "model/stored_picture_type.h"
 #include "picture/image_info.h"
 #include "platform/stored_name.h"
@@ -22,9 +23,10 @@ std::vector<std::string> UnrecordedStoredNames(const std::filesystem::path& fold
             continue;
         for (const auto& entry : std::filesystem::directory_iterator(subfolder.path(), error))
         {
-            const std::string storedName = folderName + "\\" + entry.path().filename().string();
-            if (IsStoredNameShape(storedName) && entry.is_regular_file(error) && !recorded.contains(storedName))
-                names.push_back(storedName);
+            const std::optional<std::string> storedName =
+                StoredNameOfFile(folderName[0], entry.path().filename().string());
+            if (storedName && entry.is_regular_file(error) && !recorded.contains(*storedName))
+                names.push_back(*storedName);
         }
     }
     return names;
@@ -57,7 +59,8 @@ std::optional<_PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::
     CImageInfo facts;
     facts.fileSize = static_cast<std::uint32_t>(status.st_size);
     if (facts.AnalyseHeader(fileName.c_str(), reinterpret_cast<const unsigned char*>(head.data()), head.size()) != 0 ||
-        !IsPictureType(facts.type) || CImageInfo::StoredExtension(facts.type) != file->extension().string())
+        !IsPictureType(facts.type) ||
+        std::string_view(facts.storeName).substr(kStoredNameKeyLength) != storedName.substr(kStoredNameKeyLength))
         return std::nullopt;
     if (facts.width == 0 || facts.height == 0)
         (void)facts.ReadSizeFromFile(*file);

@@ -33,7 +33,13 @@ struct _ProfileInfo
     std::uint8_t getWmf; // kept for the editors; no picture type maps to it
     std::uint8_t getAsf;
     std::uint8_t reserved1;
-    std::uint8_t reserved2[8];
+    // Today's formats, in bytes that profiles written before them hold as 0: such a profile takes
+    // WebP and AVIF, as it takes JPEG and PNG, and leaves SVG out, as most SVGs are logos and icons.
+    std::uint8_t skipWebp;       // 1: WebP refused
+    std::uint8_t skipAvif;       // 1: AVIF refused
+    std::uint8_t getSvg;         // 1: SVG taken
+    std::uint8_t onlyAnimations; // 1: stills of every kind refused; animated GIF, WebP, APNG and AVIF taken
+    std::uint8_t reserved2[4];
     std::uint8_t reserved3;
     std::uint8_t padding3;
 };
@@ -63,5 +69,9 @@ static_assert(offsetof(_ProfileInfo, getAvi) == 110);
 static_assert(offsetof(_ProfileInfo, getWmf) == 111);
 static_assert(offsetof(_ProfileInfo, getAsf) == 112);
 static_assert(offsetof(_ProfileInfo, reserved1) == 113);
-static_assert(offsetof(_ProfileInfo, reserved2) == 114);
+static_assert(offsetof(_ProfileInfo, skipWebp) == 114);
+static_assert(offsetof(_ProfileInfo, skipAvif) == 115);
+static_assert(offsetof(_ProfileInfo, getSvg) == 116);
+static_assert(offsetof(_ProfileInfo, onlyAnimations) == 117);
+static_assert(offsetof(_ProfileInfo, reserved2) == 118);
 static_assert(offsetof(_ProfileInfo, reserved3) == 122);

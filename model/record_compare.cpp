@@ -43,5 +43,6 @@ bool SameProfileFields(const _ProfileInfo& a, const _ProfileInfo& b)
            a.onlyAnimatedGif == b.onlyAnimatedGif && a.getBmp == b.getBmp && a.getTif == b.getTif &&
            a.getPcx == b.getPcx && a.getPng == b.getPng && a.getMpg == b.getMpg && a.getRm == b.getRm &&
            a.getAvi == b.getAvi && a.getWmf == b.getWmf && a.getAsf == b.getAsf && a.reserved1 == b.reserved1 &&
-           SameNumbers(a.reserved2, b.reserved2) && a.reserved3 == b.reserved3;
+           a.skipWebp == b.skipWebp && a.skipAvif == b.skipAvif && a.getSvg == b.getSvg &&
+           a.onlyAnimations == b.onlyAnimations && SameNumbers(a.reserved2, b.reserved2) && a.reserved3 == b.reserved3;
 }

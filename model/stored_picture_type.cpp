@@ -13,7 +13,7 @@ std::uint8_t PictureTypeOfStoredName(std::string_view storedName)
 {
     if (storedName.size() < kShortestTypedName)
         return 0;
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kTypes = {{
+    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 14> kTypes = {{
         {"asf", 1},
         {"avi", 2},
         {"bmp", 3},
@@ -24,6 +24,10 @@ std::uint8_t PictureTypeOfStoredName(std::string_view storedName)
         {"pcx", 8},
         {"png", 9},
         {"rm", 10},
+        {"wbp", 11},
+        {"avf", 12},
+        {"svg", 13},
+        {"svz", 13},
     }};
     const std::string_view extension = storedName.substr(kExtensionStart);
     for (const auto& [name, code] : kTypes)

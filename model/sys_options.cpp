@@ -44,6 +44,7 @@ const KeyDescription kKeys[] = {
     {"DOWNLOAD", "ROBOTS", KeyKind::Integer, &CSysOptions::robots, nullptr},
     {"DOWNLOAD", "PERHOST", KeyKind::Integer, &CSysOptions::perHost, nullptr},
     {"DOWNLOAD", "PAGEMB", KeyKind::Integer, &CSysOptions::pageMegabytes, nullptr},
+    {"DOWNLOAD", "CLASSICONLY", KeyKind::Integer, &CSysOptions::classicFormats, nullptr},
     {"DOWNLOAD", "DELAYMS", KeyKind::DelayMs, nullptr, nullptr},
     {"DIAL", "AUTODAIL", KeyKind::Integer, &CSysOptions::autoDial, nullptr},
     {"DIAL", "AUTODISCONNECT", KeyKind::Integer, &CSysOptions::autoDisconnect, nullptr},

@@ -34,6 +34,7 @@ public:
     std::int64_t robots = 1;             // keep to each host's robots.txt
     std::int64_t perHost = 0;            // connections to one host at once, at most 50; 0: no cap
     std::int64_t pageMegabytes = 8;      // a page is read up to this many MiB, 1 to 1024; the rest is cut
+    std::int64_t classicFormats = 0;     // 1: requests ask for the classic picture formats only
     std::optional<std::int64_t> delayMs; // pause between connections in milliseconds; unset: DELAY's rule
     // DIAL: kept and written back, used nowhere else
     std::int64_t autoDial = 0;

@@ -152,6 +152,16 @@ std::string_view CImageInfo::StoredExtension(int kind)
         return ".rm";
     case IMG_ASF:
         return ".asf";
+    // The record's stored name has room for three letters after the dot; the file on disk gets the real
+    // extension (platform/stored_name.h). An animated PNG is a PNG to every other program.
+    case IMG_WEBP:
+        return ".wbp";
+    case IMG_AVIF:
+        return ".avf";
+    case IMG_APNG:
+        return ".png";
+    case IMG_SVG:
+        return ".svg";
     default:
         return {};
     }
@@ -254,6 +264,8 @@ void CImageInfo::MakeStoreName(int kind, const unsigned char* data, std::size_t 
     std::string name = Base64Encode(digest_.data(), digest_.size()).substr(0, 22);
     std::replace(name.begin(), name.end(), '/', '-');
     name[1] = '\\';
-    name += StoredExtension(kind);
+    // A compressed drawing opens only under its own extension.
+    const bool gzipped = count >= 2 && data[0] == 0x1F && data[1] == 0x8B;
+    name += kind == IMG_SVG && gzipped ? std::string_view(".svz") : StoredExtension(kind);
     CopyToField(storeName, name);
 }

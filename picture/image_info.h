@@ -38,7 +38,8 @@ public:
     // looked for, so a hostile file cannot make a reader go on without end.
     static constexpr std::size_t kHeaderSearchBytes = std::size_t{1} << 20;
 
-    // The extension a stored file of this kind gets (".jpg"), empty for kinds that are not stored.
+    // The extension in the stored name of a file of this kind (".jpg", ".wbp" for WebP), empty for kinds
+    // that are not stored.
     [[nodiscard]] static std::string_view StoredExtension(int kind);
 
     std::int16_t type = IMG_ERROR;

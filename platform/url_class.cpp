@@ -10,13 +10,16 @@
 
 namespace
 {
-// Position + 1 is the class: pages first, then pictures.
-constexpr std::array<std::string_view, 36> kExtensions = {
-    "",     ".msnw", ".htm",   ".html", ".shtm", ".htms", ".shtml", ".phtml", ".asp",  ".jsp", ".cgi",  ".ssi",
-    ".pl",  ".cfm",  ".lasso", ".nclk", ".xml",  ".php",  ".php1",  ".php2",  ".php3", ".jpg", ".jpeg", ".jpe",
-    ".jif", ".jfif", ".gif",   ".bmp",  ".dib",  ".rle",  ".png",   ".tif",   ".tiff", ".xif", ".pcx",  ".dcx",
+// Position + 1 is the class: pages first, then pictures. Today's picture formats follow the classic
+// ones, so that every class number stored in a pause file keeps its meaning.
+constexpr std::array<std::string_view, kLastLinkClass> kExtensions = {
+    "",      ".msnw", ".htm", ".html",  ".shtm", ".htms", ".shtml", ".phtml", ".asp",  ".jsp",  ".cgi",
+    ".ssi",  ".pl",   ".cfm", ".lasso", ".nclk", ".xml",  ".php",   ".php1",  ".php2", ".php3", ".jpg",
+    ".jpeg", ".jpe",  ".jif", ".jfif",  ".gif",  ".bmp",  ".dib",   ".rle",   ".png",  ".tif",  ".tiff",
+    ".xif",  ".pcx",  ".dcx", ".webp",  ".avif", ".apng", ".svg",   ".svgz",
 };
 static_assert(kExtensions[kFirstPictureClass - 1] == ".jpg");
+static_assert(kExtensions[kWebpClass - 1] == ".webp" && kExtensions[kSvgzClass - 1] == ".svgz");
 } // namespace
 
 std::string UrlPathExtension(std::string_view url)

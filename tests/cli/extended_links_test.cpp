@@ -79,7 +79,8 @@ const std::vector<ExtendedCase> kCases = {
 
 std::string RowText(const Row& row, const std::string& source)
 {
-    return row.url + '\t' + row.text + "\t1\t\t" + kPageUrl + '\t' + source + '\n';
+    const std::string kind = row.url.ends_with(".html") ? "page" : "picture";
+    return row.url + '\t' + row.text + "\t1\t\t" + kPageUrl + '\t' + source + '\t' + kind + '\n';
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -99,7 +100,7 @@ std::string WithoutExtendedRows(const std::string& listing)
     std::string kept;
     for (const std::string& line : Lines(listing))
     {
-        if (!line.ends_with("\textended\n"))
+        if (line.find("\textended\t") == std::string::npos)
             kept += line;
     }
     return kept;
@@ -139,7 +140,7 @@ TEST(CliExtendedLinks, TheOptionTurnsThePassOffAndSrcsetLargestKeepsOneCandidate
     ASSERT_EQ(RunCli({"--config-dir", dir.Path().string(), "options", "DOWNLOAD/SRCSETLARGEST=1"}).exitCode, 0);
     auto result = RunCli(links);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n" +
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n" +
                               RowText({"http://h/d/p.jpg", ""}, "markup") +
                               RowText({"http://h/d/l.jpg", ""}, "extended") +
                               RowText({"http://h/d/w/1080.jpg", ""}, "extended"));
@@ -148,7 +149,7 @@ TEST(CliExtendedLinks, TheOptionTurnsThePassOffAndSrcsetLargestKeepsOneCandidate
     result = RunCli(links);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
-              "url\ttext\tlevel\tpostData\treferrer\tsource\n" + RowText({"http://h/d/p.jpg", ""}, "markup"));
+              "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n" + RowText({"http://h/d/p.jpg", ""}, "markup"));
 }
 
 TEST(CliExtendedLinks, LinkedStyleSheetsAndTheirImportsAreFetchedOnceAndResolvedAgainstTheSheet)
@@ -165,9 +166,10 @@ TEST(CliExtendedLinks, LinkedStyleSheetsAndTheirImportsAreFetchedOnceAndResolved
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string host = "http://127.0.0.1:" + std::to_string(server.Port());
     const std::string page = server.Url("/d/page.html");
-    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n" + host + "/d/t.gif\t\t1\t\t" + page +
-                              "\textended\n" + host + "/d/img/a.png\t\t1\t\t" + page + "\textended\n" + host +
-                              "/d/css/b%20b.jpg\t\t1\t\t" + page + "\textended\n");
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n" + host + "/d/t.gif\t\t1\t\t" + page +
+                              "\textended\tpicture\n" + host + "/d/img/a.png\t\t1\t\t" + page +
+                              "\textended\tpicture\n" + host + "/d/css/b%20b.jpg\t\t1\t\t" + page +
+                              "\textended\tpicture\n");
     std::vector<std::string> sheets;
     for (const RecordedRequest& request : server.Requests())
     {

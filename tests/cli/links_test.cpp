@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,12 @@ TEST(CliLinks, ListsTheLinksOfAPageFileInOrder)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // The script's navigation, rewritten into an anchor without text, has the page title; both walks of
     // the scripted document find it.
-    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n"
-                          "http://localhost/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\n"
-                          "http://localhost/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\n"
-                          "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n"
-                          "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\n");
+    EXPECT_EQ(result.out,
+              "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n"
+              "http://localhost/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\tpage\n"
+              "http://localhost/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\tpicture\n"
+              "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\tpage\n"
+              "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\tpage\n");
 }
 
 TEST(CliLinks, PageUrlLevelAndJson)
@@ -37,14 +39,15 @@ TEST(CliLinks, PageUrlLevelAndJson)
     const auto result = RunCli({"links", (dir / "page.html").string(), "--page-url", "https://site/d/p.html", "--level",
                                 "4", "--format", "json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "[{\"url\":\"https://site/d/next.html\",\"text\":\"Next\\u0009page\",\"level\":5,"
-                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"},"
-                          "{\"url\":\"https://site/pics/a.jpg\",\"text\":\"A picture\",\"level\":5,"
-                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\"},"
-                          "{\"url\":\"https://site/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
-                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\"},"
-                          "{\"url\":\"https://site/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
-                          "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\"}]\n");
+    EXPECT_EQ(result.out,
+              "[{\"url\":\"https://site/d/next.html\",\"text\":\"Next\\u0009page\",\"level\":5,"
+              "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\",\"kind\":\"page\"},"
+              "{\"url\":\"https://site/pics/a.jpg\",\"text\":\"A picture\",\"level\":5,"
+              "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"markup\",\"kind\":\"picture\"},"
+              "{\"url\":\"https://site/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
+              "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\",\"kind\":\"page\"},"
+              "{\"url\":\"https://site/d/n.html\",\"text\":\"Gallery\",\"level\":5,"
+              "\"postData\":\"\",\"referrer\":\"https://site/d/p.html\",\"source\":\"script\",\"kind\":\"page\"}]\n");
 }
 
 TEST(CliLinks, DocumentShowsFormsAndRewrittenScriptsUnlessScriptsAreOff)
@@ -55,7 +58,7 @@ TEST(CliLinks, DocumentShowsFormsAndRewrittenScriptsUnlessScriptsAreOff)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string document = "\r\n<form action=\"tarpost.cgi\">\r\n<input name=q>\r\n</form>\r\n"
                                  "<SCRIPT>\r\ndocument.writeln(\"<a href=\"+ 'n.html'+\"></a>\")\r\n</SCRIPT>\r\n\r\n";
-    EXPECT_TRUE(result.out.ends_with("script\n\n" + document)) << result.out;
+    EXPECT_TRUE(result.out.ends_with("script\tpage\n\n" + document)) << result.out;
 
     result = RunCli({"links", (dir / "page.html").string(), "--document", "--no-scripts", "--format", "json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -72,12 +75,12 @@ TEST(CliLinks, ScriptLinksComeFromTheSandbox)
     auto result = RunCli({"links", (dir / "page.html").string(), "--page-url", "http://h/d/p.html"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // The form's method was turned into post; its submission carries the field the script set.
-    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n"
-                          "http://h/d/find.cgi\t\t1\tq=p2\thttp://h/d/p.html\tscript\n");
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n"
+                          "http://h/d/find.cgi\t\t1\tq=p2\thttp://h/d/p.html\tscript\tpage\n");
 
     result = RunCli({"links", (dir / "page.html").string(), "--no-scripts"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\n");
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n");
 }
 
 TEST(CliLinks, RefusesWhatItCannotAnalyse)
@@ -112,14 +115,38 @@ TEST(CliLinks, FetchesAPageAndItsExternalScriptsOverHttp)
     auto result = RunCli({"--config-dir", dir.Path().string(), "links", server.Url("/d/page.html")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string host = "http://127.0.0.1:" + std::to_string(server.Port());
-    EXPECT_NE(result.out.find(host + "/d/next.html\tNext\t1\t\t" + server.Url("/d/page.html") + "\tmarkup\n"),
+    EXPECT_NE(result.out.find(host + "/d/next.html\tNext\t1\t\t" + server.Url("/d/page.html") + "\tmarkup\tpage\n"),
               std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find(host + "/d/built.html\tBuilt\t1\t\t" + server.Url("/d/page.html") + "\tscript\n"),
+    EXPECT_NE(result.out.find(host + "/d/built.html\tBuilt\t1\t\t" + server.Url("/d/page.html") + "\tscript\tpage\n"),
               std::string::npos)
         << result.out;
 
     result = RunCli({"--config-dir", dir.Path().string(), "links", server.Url("/gone.html")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("HTTP status 404"), std::string::npos) << result.err;
+}
+
+TEST(CliLinks, TodaysPictureExtensionsArePictures)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "page.html", "<img src=\"a.webp\"><a href=\"b.AVIF?w=1\">b</a><a href=\"c.apng\">c</a>"
+                                      "<a href=\"d.svg\">d</a><a href=\"e.svgz\">e</a><a href=\"f.webm\">f</a>"
+                                      "<a href=\"gallery/\">g</a>\n");
+    const auto result = RunCli({"links", (dir / "page.html").string(), "--page-url", "http://h/p.html", "--no-scripts",
+                                "--no-extended-links"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> kinds;
+    for (std::size_t end = result.out.find('\n'); end != std::string::npos && end + 1 < result.out.size();)
+    {
+        const std::size_t next = result.out.find('\n', end + 1);
+        const std::string line = result.out.substr(end + 1, next - end - 1);
+        kinds.push_back(line.substr(0, line.find('\t')) + " " + line.substr(line.rfind('\t') + 1));
+        end = next;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"http://h/a.webp picture", "http://h/b.AVIF?w=1 picture",
+                                               "http://h/c.apng picture", "http://h/d.svg picture",
+                                               "http://h/e.svgz picture", "http://h/f.webm neither",
+                                               "http://h/gallery/ page"}))
+        << result.out;
 }

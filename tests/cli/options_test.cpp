@@ -30,6 +30,7 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/ROBOTS=1\n"
                           "DOWNLOAD/PERHOST=0\n"
                           "DOWNLOAD/PAGEMB=8\n"
+                          "DOWNLOAD/CLASSICONLY=0\n"
                           "DOWNLOAD/DELAYMS=\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"

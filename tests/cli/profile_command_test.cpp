@@ -25,8 +25,9 @@ TEST_F(CliProfile, AFreshListShowsTheRootProfileAndWritesNothing)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "id\tname\tminSize\tmaxSize\tminDepth\tmaxDepth\tminWidth\tmaxWidth\tminHeight\tmaxHeight"
                           "\tgetJpg\tminDpi\tmaxDpi\tgetGif\tonlyAnimatedGif\tgetBmp\tgetTif\tgetPcx\tgetPng\tgetMpg"
-                          "\tgetRm\tgetAvi\tgetWmf\tgetAsf\n"
-                          "0\tProfile\t0\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t1\t0\t1\t1\t1\t1\t0\t0\t0\t1\t0\n");
+                          "\tgetRm\tgetAvi\tgetWmf\tgetAsf\tgetWebp\tgetAvif\tgetSvg\tonlyAnimations\n"
+                          "0\tProfile\t0\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t1\t0\t1\t1\t1\t1\t0\t0\t0\t1\t0"
+                          "\t1\t1\t0\t0\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.prf")) << "listing writes nothing";
 }
 
@@ -67,6 +68,29 @@ TEST_F(CliProfile, SetChangesOnlyTheGivenFields)
     EXPECT_EQ(large->minDpi, -5);
     EXPECT_EQ(large->getGif, 0);
     EXPECT_EQ(large->onlyAnimatedGif, 1);
+}
+
+// WebP and AVIF are taken while their bytes hold 0, as in every profile written before the switches.
+TEST_F(CliProfile, TodaysFormatSwitchesAreStoredInTheReservedBytes)
+{
+    ASSERT_EQ(Cli({"profile", "add", "modern", "getWebp=0", "getSvg=1", "onlyAnimations=1"}).exitCode, 0);
+    CProfileList profiles = LoadedProfiles();
+    const _ProfileInfo* modern = profiles.FindProfile(1);
+    ASSERT_NE(modern, nullptr);
+    EXPECT_EQ(modern->skipWebp, 1);
+    EXPECT_EQ(modern->skipAvif, 0);
+    EXPECT_EQ(modern->getSvg, 1);
+    EXPECT_EQ(modern->onlyAnimations, 1);
+
+    ASSERT_EQ(Cli({"profile", "set", "1", "getWebp=1", "getAvif=0"}).exitCode, 0);
+    profiles = LoadedProfiles();
+    EXPECT_EQ(profiles.FindProfile(1)->skipWebp, 0);
+    EXPECT_EQ(profiles.FindProfile(1)->skipAvif, 1);
+    const CliResult listed = Cli({"--format", "json", "profile", "list"});
+    EXPECT_NE(listed.out.find(R"("getAsf":0,"getWebp":1,"getAvif":0,"getSvg":1,"onlyAnimations":1})"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(Cli({"profile", "set", "1", "getWebp=2"}).exitCode, 2);
 }
 
 TEST_F(CliProfile, ListsAsJson)

@@ -232,6 +232,7 @@ struct LogCounts
     long long duplicates = 0;
     long long filtered = 0;
     long long errors = 0;
+    long long notTaken = 0; // links never fetched, or whose answer was no kind taken
     std::multiset<std::string> storedNames;
 };
 
@@ -256,6 +257,8 @@ LogCounts CountLogLines(const std::string& text)
             ++counts.filtered;
         else if (outcome.starts_with("error: "))
             ++counts.errors;
+        else if (outcome.starts_with("not taken ("))
+            ++counts.notTaken;
         else
             ADD_FAILURE() << "unknown outcome: " << outcome;
     }
@@ -280,6 +283,12 @@ TEST_F(CliCrawl, LinkLogHasOneLinePerFinishedLinkAgreeingWithTheCounters)
     EXPECT_EQ(counts.duplicates, JsonNumber(crawl.out, "duplicatePictures"));
     EXPECT_EQ(counts.filtered, JsonNumber(crawl.out, "picturesFiltered"));
     EXPECT_EQ(counts.errors, JsonNumber(crawl.out, "pageErrors") + JsonNumber(crawl.out, "pictureErrors"));
+    // Every link not taken is counted under one reason; those not covered by the lines above have their own.
+    long long reasons = 0;
+    for (const char* reason : {"kind", "profile", "scope", "filter", "robots", "duplicate", "level", "harvested"})
+        reasons += JsonNumber(crawl.out, reason);
+    EXPECT_EQ(counts.notTaken, reasons - counts.duplicates - counts.filtered - JsonNumber(crawl.out, "robotsRefused"));
+    EXPECT_GT(counts.notTaken, 0) << "the gallery's pages link each other";
     EXPECT_GT(counts.pages, 0);
     EXPECT_GT(counts.errors, 0) << "the gallery has links that lead nowhere";
     EXPECT_EQ(counts.storedNames, Listed());

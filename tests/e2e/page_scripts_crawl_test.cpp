@@ -53,7 +53,7 @@ protected:
     HttpTestServer server;
 };
 
-// The script-source URLs that `links` printed (tab-separated, URL first, source last).
+// The script-source URLs that `links` printed (tab-separated, URL first, then source and kind last).
 std::multiset<std::string> ScriptUrls(const std::string& table)
 {
     std::multiset<std::string> urls;
@@ -62,7 +62,7 @@ std::multiset<std::string> ScriptUrls(const std::string& table)
     {
         const std::size_t end = table.find('\n', line);
         const std::string row = table.substr(line, end - line);
-        if (row.ends_with("\tscript"))
+        if (row.find("\tscript\t") != std::string::npos)
             urls.insert(row.substr(0, row.find('\t')));
         line = end + 1;
     }

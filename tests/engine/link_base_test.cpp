@@ -318,3 +318,28 @@ TEST_F(LinkBaseTest, KnowsExactlyWhenTheCrawlIsDryAndWhenLinksWait)
     store.ResetLinks();
     EXPECT_EQ(state(), dry) << "a reset forgets the links in hand";
 }
+
+// A link the store does not queue says why; a stopped store refuses without a reason, as the link is not
+// judged at all.
+TEST_F(LinkBaseTest, OfferSaysWhyALinkIsNotQueued)
+{
+    const auto offer = [this](std::string url)
+    {
+        _LinkInfo link = Link(std::move(url));
+        return store.OfferLink(link);
+    };
+    EXPECT_TRUE(offer("http://h/a.webp").queued);
+    const std::pair<std::string, NotTakenReason> refusals[] = {
+        {"http://h/a.webp", NotTakenReason::Duplicate}, {"#top", NotTakenReason::Duplicate},
+        {"http://h/logo.svg", NotTakenReason::Kind},    {"http://h/a.zip", NotTakenReason::Kind},
+        {"ftp://h/a.html", NotTakenReason::Scope},
+    };
+    for (const auto& [url, reason] : refusals)
+    {
+        const LinkOffer refused = offer(url);
+        EXPECT_FALSE(refused.queued) << url;
+        EXPECT_EQ(refused.reason, reason) << url;
+    }
+    store.SetStopped(true);
+    EXPECT_EQ(offer("http://h/b.jpg").reason, std::nullopt);
+}

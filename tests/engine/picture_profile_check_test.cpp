@@ -142,3 +142,45 @@ TEST(FailedProfileTest, NamesTheFirstTestThatFails)
         EXPECT_EQ(PassesProfile(c.facts, profile), c.failed.empty()) << c.failed;
     }
 }
+
+// A profile from before today's formats (zeros in their bytes) takes WebP and AVIF and leaves SVG out;
+// "only animations" takes animations of every kind and refuses every still, while movies keep their switches.
+TEST(PassesProfile, TodaysKindsAndOnlyAnimations)
+{
+    auto picture = [](std::int16_t type, std::uint32_t frames)
+    {
+        PictureFacts facts = Jpeg(100, 100);
+        facts.type = type;
+        facts.frames = frames;
+        return facts;
+    };
+    const auto onlyAnimations = [](_ProfileInfo& p) { p.onlyAnimations = 1; };
+    const Case cases[] = {
+        {"WebP by default", [](_ProfileInfo&) {}, picture(IMG_WEBP, 1), true},
+        {"AVIF by default", [](_ProfileInfo&) {}, picture(IMG_AVIF, 1), true},
+        {"SVG left out by default", [](_ProfileInfo&) {}, picture(IMG_SVG, 0), false},
+        {"SVG switched on", [](_ProfileInfo& p) { p.getSvg = 1; }, picture(IMG_SVG, 0), true},
+        {"WebP switched off", [](_ProfileInfo& p) { p.skipWebp = 1; }, picture(IMG_WEBP, 3), false},
+        {"AVIF switched off", [](_ProfileInfo& p) { p.skipAvif = 1; }, picture(IMG_AVIF, 1), false},
+        {"APNG is a PNG", [](_ProfileInfo& p) { p.getPng = 0; }, picture(IMG_APNG, 4), false},
+        {"APNG taken with PNG", [](_ProfileInfo&) {}, picture(IMG_APNG, 4), true},
+        {"animated WebP, only animations", onlyAnimations, picture(IMG_WEBP, 3), true},
+        {"still WebP, only animations", onlyAnimations, picture(IMG_WEBP, 1), false},
+        {"APNG, only animations", onlyAnimations, picture(IMG_APNG, 2), true},
+        {"animated AVIF, only animations", onlyAnimations, picture(IMG_AVIF, 2), true},
+        {"still AVIF, only animations", onlyAnimations, picture(IMG_AVIF, 1), false},
+        {"JPEG, only animations", onlyAnimations, picture(IMG_JPEG, 0), false},
+        {"one-frame GIF, only animations", onlyAnimations, picture(IMG_GIF, 1), false},
+        {"animated GIF, only animations", onlyAnimations, picture(IMG_GIF, 2), true},
+        {"SVG, only animations", [](_ProfileInfo& p) { p.getSvg = p.onlyAnimations = 1; }, picture(IMG_SVG, 0), false},
+        {"movie, only animations", onlyAnimations, picture(IMG_AVI, 0), true},
+        {"only animated GIF leaves WebP stills alone", [](_ProfileInfo& p) { p.onlyAnimatedGif = 1; },
+         picture(IMG_WEBP, 1), true},
+    };
+    for (const Case& c : cases)
+    {
+        _ProfileInfo profile = AllTypesNoLimits();
+        c.adjustProfile(profile);
+        EXPECT_EQ(PassesProfile(c.facts, profile), c.passes) << c.name;
+    }
+}

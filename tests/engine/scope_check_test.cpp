@@ -214,3 +214,57 @@ TEST(ScopeCheck, SplitListsAreCachedPerTaskUntilForgotten)
     scope.Forget();
     EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 2, "old", "/old.html"));
 }
+
+// Each refusal names its reason; today's picture kinds that the profile leaves out are refused by their
+// extension before anything is fetched, while a classic extension is left to the picture's first bytes.
+TEST(ScopeCheck, EveryRefusalHasItsReason)
+{
+    struct ReasonCase
+    {
+        std::string name;
+        void (*configure)(_RunTaskInfo&);
+        std::string url;
+        std::int32_t level;
+        ScopeClass kind;
+        NotTakenReason reason;
+    };
+    const ReasonCase cases[] = {
+        {"not a web address", [](_RunTaskInfo&) {}, "mailto:a@h.com", 1, kScopeRefused, NotTakenReason::Scope},
+        {"neither page nor picture", [](_RunTaskInfo&) {}, "http://h/a.zip", 1, kScopeRefused, NotTakenReason::Kind},
+        {"WebP taken by default", [](_RunTaskInfo&) {}, "http://h/a.webp", 1, kScopePicture, NotTakenReason::Scope},
+        {"AVIF taken by default", [](_RunTaskInfo&) {}, "http://h/a.avif", 1, kScopePicture, NotTakenReason::Scope},
+        {"SVG left out by default", [](_RunTaskInfo&) {}, "http://h/logo.svg", 1, kScopeRefused, NotTakenReason::Kind},
+        {"compressed SVG taken with SVG", [](_RunTaskInfo& t) { t.profile.getSvg = 1; }, "http://h/logo.svgz", 1,
+         kScopePicture, NotTakenReason::Scope},
+        {"WebP switched off", [](_RunTaskInfo& t) { t.profile.skipWebp = 1; }, "http://h/a.webp?w=2", 1, kScopeRefused,
+         NotTakenReason::Kind},
+        {"AVIF switched off", [](_RunTaskInfo& t) { t.profile.skipAvif = 1; }, "http://h/a.AVIF", 1, kScopeRefused,
+         NotTakenReason::Kind},
+        {"APNG is a PNG", [](_RunTaskInfo& t) { t.profile.getPng = 0; }, "http://h/a.apng", 1, kScopeRefused,
+         NotTakenReason::Kind},
+        {"a classic kind waits for its bytes", [](_RunTaskInfo& t) { t.profile.getPng = 0; }, "http://h/a.png", 1,
+         kScopePicture, NotTakenReason::Scope},
+        {"too deep", [](_RunTaskInfo& t) { Levels(t, 1); }, "http://h/a.html", 2, kScopeRefused, NotTakenReason::Level},
+        {"outside the page scope", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://g/a.html", 1,
+         kScopeRefused, NotTakenReason::Scope},
+        {"outside the picture scope", [](_RunTaskInfo& t) { PictureScope(t, kScopeSite); }, "http://g/a.webp", 1,
+         kScopeRefused, NotTakenReason::Scope},
+        {"page exclude filter", [](_RunTaskInfo& t) { SetFilters(t, "", "ads", "", ""); }, "http://h/ads.html", 1,
+         kScopeRefused, NotTakenReason::Filter},
+        {"picture include filter", [](_RunTaskInfo& t) { SetFilters(t, "", "", "big", ""); }, "http://h/s.avif", 1,
+         kScopeRefused, NotTakenReason::Filter},
+    };
+    for (const ReasonCase& c : cases)
+    {
+        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        c.configure(tasks.front());
+        ScopeCheck scope(tasks);
+        const ScopeVerdict verdict = scope.Judge(c.url, "http://h/index.html", kTask, c.level, 0);
+        EXPECT_EQ(verdict.kind, c.kind) << c.name;
+        if (c.kind == kScopeRefused)
+        {
+            EXPECT_EQ(verdict.reason, c.reason) << c.name;
+            EXPECT_FALSE(verdict.detail.empty()) << c.name;
+        }
+    }
+}

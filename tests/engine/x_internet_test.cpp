@@ -122,6 +122,10 @@ public:
     }
 };
 
+// The Accept of a request for a task whose profile takes every kind but SVG, which is left out by default.
+constexpr std::string_view kAcceptEverything = "text/html,application/xhtml+xml,image/avif,image/webp,image/apng,"
+                                               "image/svg+xml;q=0,image/*;q=0.8,*/*;q=0.5";
+
 _ProfileInfo AcceptEverything()
 {
     _ProfileInfo profile{};
@@ -411,14 +415,14 @@ TEST_F(XInternetTest, SendsTheHeadersOfAGetOrAPost)
     EXPECT_EQ(get.method, "GET");
     EXPECT_EQ(get.target, "/form.cgi");
     EXPECT_EQ(get.version, "HTTP/1.1");
-    EXPECT_EQ(get.Header("Accept"), "*/*");
+    EXPECT_EQ(get.Header("Accept"), kAcceptEverything);
     EXPECT_EQ(get.Header("User-Agent"), "Fotorake test agent");
     EXPECT_EQ(get.Header("Referer"), "http://127.0.0.1/start.html");
     EXPECT_EQ(get.HeaderCount("Content-Type"), 0u);
     EXPECT_EQ(get.body, "");
     const RecordedRequest& post = requests[1];
     EXPECT_EQ(post.method, "POST");
-    EXPECT_EQ(post.Header("Accept"), "*/*");
+    EXPECT_EQ(post.Header("Accept"), kAcceptEverything);
     EXPECT_EQ(post.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(post.HeaderCount("Expect"), 0u);
     EXPECT_EQ(post.body, "name=a+b&x=1");
@@ -904,3 +908,91 @@ TEST_F(XInternetTest, RemovesAPictureWhoseWritingFailed)
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
 } // namespace
+
+// As a browser's, the Accept names the formats taken, so that a server that negotiates sends one of them;
+// a kind the profile leaves out, or every one of today's with the classic option, is refused outright.
+TEST_F(XInternetTest, AcceptNamesThePictureFormatsTaken)
+{
+    struct Case
+    {
+        const char* name;
+        void (*adjust)(_ProfileInfo&);
+        bool classicOnly;
+        std::string_view accept;
+    };
+    const Case cases[] = {
+        {"every kind but SVG", [](_ProfileInfo&) {}, false, kAcceptEverything},
+        {"SVG, no WebP, no PNG",
+         [](_ProfileInfo& p)
+         {
+             p.getSvg = 1;
+             p.skipWebp = 1;
+             p.getPng = 0;
+         },
+         false, "text/html,application/xhtml+xml,image/avif,image/svg+xml,image/webp;q=0,image/*;q=0.8,*/*;q=0.5"},
+        {"classic formats only", [](_ProfileInfo& p) { p.getSvg = 1; }, true,
+         "text/html,application/xhtml+xml,image/avif;q=0,image/webp;q=0,image/svg+xml;q=0,image/*;q=0.8,*/*;q=0.5"},
+    };
+    unsigned seed = 0;
+    for (const Case& c : cases)
+    {
+        // A picture of its own each time: the same one again would be refused as a duplicate.
+        server.Route("/a.jpg", TextReply(Jpeg(20'000, 640, 480, ++seed), "image/jpeg"));
+        TransferSettings session = TestSession();
+        session.classicFormats = c.classicOnly;
+        CXInternet client;
+        Prepare(client, session);
+        _ProfileInfo profile = AcceptEverything();
+        c.adjust(profile);
+        client.SetTask(TaskWithProfile(profile));
+        std::string url = server.Url("/a.jpg");
+        ASSERT_EQ(client.Connect(url, {}), 0);
+        ASSERT_EQ(client.Download({}, {}).end, TransferEnd::Stored) << c.name;
+        EXPECT_EQ(server.Requests().back().Header("Accept"), c.accept) << c.name;
+    }
+}
+
+// An answer whose first bytes show no picture is a page only when it is HTML, by its type or its first
+// bytes; an image/* answer of a kind not known here is never analysed as a page, and neither is anything
+// else. Either is cut short after the bytes that decided it.
+TEST_F(XInternetTest, OnlyAnHtmlAnswerIsAPage)
+{
+    struct Case
+    {
+        const char* name;
+        std::string contentType;
+        std::string body;
+        TransferEnd end;
+    };
+    const std::string longText(100'000, 'x');
+    const Case cases[] = {
+        {"HTML by type", "text/html; charset=utf-8", "hello", TransferEnd::Stored},
+        {"XHTML by type", "application/xhtml+xml", "<x/>", TransferEnd::Stored},
+        {"no type, a doctype", "", "\n <!DOCTYPE html><p>x", TransferEnd::Stored},
+        {"plain text that opens with an anchor", "text/plain", "<a href=\"x.html\">x</a>", TransferEnd::Stored},
+        {"octet stream that opens with a comment", "application/octet-stream", "<!-- a -->", TransferEnd::Stored},
+        {"XML declaration, then html", "application/xml", "<?xml version=\"1.0\"?>\n<html>", TransferEnd::Stored},
+        {"text with a body tag further on", "", "Welcome!\n<BODY>", TransferEnd::Stored},
+        {"an icon", "image/x-icon", std::string("\0\0\1\0", 4) + longText, TransferEnd::NotWanted},
+        {"an image type over HTML", "image/png", "<html><a href=\"x.html\">", TransferEnd::NotWanted},
+        {"a PDF", "application/pdf", "%PDF-1.4" + longText, TransferEnd::NotWanted},
+        {"plain text", "text/plain", "just words, no <bold> tags", TransferEnd::NotWanted},
+        {"no type and no HTML", "", longText, TransferEnd::NotWanted},
+    };
+    for (const Case& c : cases)
+    {
+        CannedReply reply = TextReply(c.body, c.contentType);
+        if (c.contentType.empty())
+            reply.headers.clear();
+        server.Route("/thing", reply);
+        counters.bytesReceived = 0;
+        const TransferResult result = Fetch("/thing");
+        EXPECT_EQ(result.end, c.end) << c.name;
+        EXPECT_EQ(transfer.Facts().type, IMG_UNKNOWN) << c.name;
+        if (c.body.size() > longText.size())
+        {
+            EXPECT_LT(counters.bytesReceived.load(), 90'000) << c.name << ": not read on once decided";
+        }
+    }
+    EXPECT_TRUE(FilesUnder(pictures).empty());
+}

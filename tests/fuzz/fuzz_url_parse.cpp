@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
 
     const std::int32_t linkClass = ClassifyByExtension(text);
-    if (linkClass < 0 || linkClass > 36)
+    if (linkClass < 0 || linkClass > kLastLinkClass)
         __builtin_trap();
     const std::string extension = GetPathPart(text, kPathExtension);
     if (!extension.empty() && (extension.front() != '.' || extension.size() > 56))

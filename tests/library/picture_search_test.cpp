@@ -278,10 +278,13 @@ TEST(MatchProfile, TestsLimitsAndTheKindSwitch)
              p.width = 1;
          },
          1},
-        {"type 11 passes anything",
+        {"WebP taken by a profile from before it", [](_PictureInfo& p) { p.type = 11; }, 1},
+        {"AVIF taken by a profile from before it", [](_PictureInfo& p) { p.type = 12; }, 1},
+        {"SVG left out by a profile from before it", [](_PictureInfo& p) { p.type = 13; }, 0},
+        {"type 14 passes anything",
          [](_PictureInfo& p)
          {
-             p.type = 11;
+             p.type = 14;
              p.depth = 1;
          },
          1},

@@ -59,7 +59,7 @@ TEST(CProfileList, UpdateComparesNamesAsStrings)
     EXPECT_EQ(list.UpdateProfile(1, same), 1);
     EXPECT_FALSE(list.IsDirty());
     _ProfileInfo changed = same;
-    changed.reserved2[7] = 1;
+    changed.onlyAnimations = 1;
     EXPECT_EQ(list.UpdateProfile(1, changed), 1);
     EXPECT_TRUE(list.IsDirty());
     EXPECT_EQ(list.UpdateProfile(9, changed), 0);
@@ -156,4 +156,54 @@ TEST(CProfileListFile, FailedSaveAtAnyWriteLeavesTheOldFile)
     }
     ASSERT_EQ(list.SaveProfiles(file), 1);
     EXPECT_EQ(ReadFileBytes(file).size(), 4u + 3 * 124);
+}
+
+// A file written before today's formats had switches: zeros where they now live, and bytes in the padding
+// that were only ever copied. Switching SVG on and WebP off changes bytes 114 and 116 of that record and
+// nothing else in the file.
+TEST(CProfileListFile, FileFromBeforeTodaysFormatsKeepsEveryOtherByteWhenTheirSwitchesChange)
+{
+    TempDir dir;
+    const auto file = dir / "Fotorake.prf";
+    const std::string record = ByteImage(124)
+                                   .Text(0, "classic")
+                                   .I32(64, 4)
+                                   .U8(78, 0xA1)
+                                   .U32(80, 320)
+                                   .U8(96, 1)
+                                   .U8(97, 0xA2)
+                                   .U8(102, 1)
+                                   .U8(107, 1)
+                                   .U8(113, 0)
+                                   .U8(118, 0xA3)
+                                   .U8(121, 0xA4)
+                                   .U8(122, 0xA5)
+                                   .U8(123, 0xA6)
+                                   .Bytes();
+    const std::string old = ByteImage(4).I32(0, 4).Bytes() + BytesOf(BuiltInRootProfile()) + record;
+    WriteFileBytes(file, old);
+
+    CProfileList list;
+    ASSERT_EQ(list.LoadProfiles(file), 1);
+    _ProfileInfo classic = *list.FindProfile(4);
+    EXPECT_EQ(classic.skipWebp, 0) << "WebP taken";
+    EXPECT_EQ(classic.skipAvif, 0) << "AVIF taken";
+    EXPECT_EQ(classic.getSvg, 0) << "SVG left out";
+    EXPECT_EQ(classic.onlyAnimations, 0);
+    classic.getSvg = 1;
+    classic.skipWebp = 1;
+    ASSERT_EQ(list.UpdateProfile(4, classic), 1);
+    ASSERT_EQ(list.SaveProfiles(file), 1);
+
+    std::string expected = old;
+    const std::size_t recordStart = 4 + 124;
+    expected[recordStart + 114] = 1;
+    expected[recordStart + 116] = 1;
+    EXPECT_EQ(ByteDifference(expected, ReadFileBytes(file)), "");
+
+    CProfileList reread;
+    ASSERT_EQ(reread.LoadProfiles(file), 1);
+    EXPECT_EQ(reread.FindProfile(4)->getSvg, 1);
+    EXPECT_EQ(reread.FindProfile(4)->skipWebp, 1);
+    EXPECT_EQ(reread.FindProfile(4)->skipAvif, 0);
 }

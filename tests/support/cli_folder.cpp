@@ -1,8 +1,10 @@
 #include "tests/support/cli_folder.h"
 
+#include <optional>
 #include <regex>
 
 #include "model/picture_folder.h"
+#include "platform/stored_name.h"
 
 long long JsonNumber(const std::string& json, const std::string& key)
 {
@@ -59,8 +61,14 @@ std::multiset<std::string> CliFolder::StoredFiles() const
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
     {
-        if (entry.is_regular_file() && entry.path().parent_path() != folder.parent_path())
-            names.insert(entry.path().parent_path().filename().string() + "\\" + entry.path().filename().string());
+        if (!entry.is_regular_file() || entry.path().parent_path() == folder.parent_path())
+            continue;
+        // The record's name of a file on disk ("c\\name.wbp" for "c/name.webp"), or the file's own.
+        const std::string subfolder = entry.path().parent_path().filename().string();
+        const std::string file = entry.path().filename().string();
+        const std::optional<std::string> stored =
+            subfolder.size() == 1 ? StoredNameOfFile(subfolder[0], file) : std::nullopt;
+        names.insert(stored.value_or(subfolder + "\\" + file));
     }
     return names;
 }

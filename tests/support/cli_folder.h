@@ -28,7 +28,7 @@ public:
     [[nodiscard]] std::vector<std::string> InFolder(std::vector<std::string> arguments) const;
 
     // The stored names of the project's picture list, and the files below its picture folder's
-    // subfolders in the same form ("c\name.ext").
+    // subfolders in the same form ("c\name.ext", a file ".webp" as its record names it, ".wbp").
     [[nodiscard]] std::multiset<std::string> Listed() const;
     [[nodiscard]] std::multiset<std::string> StoredFiles() const;
     [[nodiscard]] std::size_t LogRows() const;

@@ -78,8 +78,14 @@ std::string_view ContentTypeOf(const std::filesystem::path& file)
         return "image/jpeg";
     if (extension == ".gif")
         return "image/gif";
-    if (extension == ".png")
+    if (extension == ".png" || extension == ".apng")
         return "image/png";
+    if (extension == ".webp")
+        return "image/webp";
+    if (extension == ".avif")
+        return "image/avif";
+    if (extension == ".svg")
+        return "image/svg+xml";
     if (extension == ".js")
         return "application/javascript";
     return "application/octet-stream";
@@ -293,6 +299,12 @@ void HttpTestServer::ServeFolder(std::filesystem::path root)
     folder_ = std::move(root);
 }
 
+std::vector<std::string> HttpTestServer::WholeBodies() const
+{
+    std::lock_guard lock(mutex_);
+    return wholeBodies_;
+}
+
 std::vector<RecordedRequest> HttpTestServer::Requests() const
 {
     std::lock_guard lock(mutex_);
@@ -480,7 +492,13 @@ bool HttpTestServer::SendReply(ServerStream& stream, const RecordedRequest& requ
     // These answers never have a body, whatever their length says.
     if (request.method == "HEAD" || status == 204 || status == 304 || status < 200)
         return keepAlive;
-    return SendBody(stream, reply, offset, length) && keepAlive;
+    const bool bodySent = SendBody(stream, reply, offset, length);
+    if (bodySent)
+    {
+        std::lock_guard lock(mutex_);
+        wholeBodies_.push_back(request.Path());
+    }
+    return bodySent && keepAlive;
 }
 
 bool HttpTestServer::SendBody(ServerStream& stream, const CannedReply& reply, std::size_t offset, std::size_t length)

@@ -104,6 +104,9 @@ public:
     void ServeFolder(std::filesystem::path root);
 
     [[nodiscard]] std::vector<RecordedRequest> Requests() const;
+    // The paths whose reply body was written out to its end, once per reply; a reply the client cut
+    // short (it closed the connection before the body's last piece) is not among them.
+    [[nodiscard]] std::vector<std::string> WholeBodies() const;
     [[nodiscard]] std::size_t ConnectionCount() const;
     // Lets every stalled reply, and every one that stalls later, go on.
     void ReleaseStalls();
@@ -143,6 +146,7 @@ private:
     std::map<std::string, ReplyHandler> routes_;
     std::filesystem::path folder_;
     std::vector<RecordedRequest> requests_;
+    std::vector<std::string> wholeBodies_;
     std::list<Connection> connections_;
     std::size_t connectionCount_ = 0;
 };
