@@ -37,7 +37,7 @@ _PictureFileRecord MakePictureRecord(const _LinkInfo& link, const CXInternet& tr
     CopyToField(record.fileName, FieldText(facts.urlName));
     record.fileDate = FileDateOf(transfer.Response().lastModified);
     CopyToField(record.referrer, link.referrer);
-    record.frames = static_cast<std::uint8_t>(facts.frames);
+    record.frames = FrameCountField(facts.frames);
     record.width = static_cast<std::int32_t>(facts.width);
     record.height = static_cast<std::int32_t>(facts.height);
     record.dpi = static_cast<std::int32_t>(facts.dpi);

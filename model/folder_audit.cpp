@@ -70,7 +70,7 @@ std::optional<_PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::
     CopyToField(record.fileName, fileName);
     record.fileDate = static_cast<std::int32_t>(status.st_mtim.tv_sec);
     record.downloadTime = static_cast<std::int32_t>(std::time(nullptr));
-    record.frames = static_cast<std::uint8_t>(facts.frames);
+    record.frames = FrameCountField(facts.frames);
     record.width = static_cast<std::int32_t>(facts.width);
     record.height = static_cast<std::int32_t>(facts.height);
     record.dpi = static_cast<std::int32_t>(facts.dpi);

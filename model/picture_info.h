@@ -86,6 +86,12 @@ static_assert(offsetof(_PictureFileRecord, state) == 434);
 
 // The stored form of a picture: texts cut to their stored widths, every reserved byte but one zero.
 [[nodiscard]] _PictureFileRecord ToFileRecord(const _PictureInfo& picture);
+// The frame count as its one-byte field holds it: a longer animation stays an animation (255) instead of
+// wrapping to a still's count.
+[[nodiscard]] constexpr std::uint8_t FrameCountField(std::uint32_t frames)
+{
+    return static_cast<std::uint8_t>(frames > 255 ? 255 : frames);
+}
 // The picture of a stored record read at `offset`: texts cut to their in-memory widths (a fileName
 // stored with up to 63 characters comes back with 31).
 [[nodiscard]] _PictureInfo FromFileRecord(const _PictureFileRecord& record, std::int32_t offset);

@@ -1,8 +1,10 @@
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "model/picture_info.h"
 #include "model/profile_defaults.h"
 #include "model/task_defaults.h"
 #include "tests/support/byte_image.h"
@@ -45,4 +47,11 @@ TEST(RecordDefaults, BuiltInRootProfileMatchesTheProfileLayout)
     for (std::size_t takenType : {96, 102, 104, 105, 106, 107, 111}) // JPG GIF BMP TIF PCX PNG WMF
         expected.U8(takenType, 1);
     EXPECT_EQ(ByteDifference(expected.Bytes(), BytesOf(BuiltInRootProfile())), "");
+}
+
+TEST(RecordDefaults, FrameCountsPastTheFieldStayAnimations)
+{
+    const std::pair<std::uint32_t, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {255, 255}, {256, 255}, {70000, 255}};
+    for (const auto& [frames, stored] : cases)
+        EXPECT_EQ(FrameCountField(frames), stored) << frames;
 }
