@@ -4,8 +4,9 @@
 
 #include "tests/fuzz/seed_writer/seed_files.h"
 
-// Writes the seeds that only the program's own writers can make (saved pause pairs, encoded helper
-// answers) into OUT/<target>/, for tests/fuzz/make-corpus.
+// Writes the seeds that only the program's and the tests' own writers can make (saved pause pairs,
+// encoded helper answers, picture layouts ImageMagick does not write) into OUT/<target>/, for
+// tests/fuzz/make-corpus.
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -20,7 +21,9 @@ int main(int argc, char** argv)
         bool (*write)(const std::filesystem::path&);
     };
     const Writer writers[] = {{"fuzz_pause_state", WritePauseSeeds},
-                              {"fuzz_scriptbox_answer", WriteScriptboxAnswerSeeds}};
+                              {"fuzz_scriptbox_answer", WriteScriptboxAnswerSeeds},
+                              {"fuzz_decode_pcx", WritePcxSeeds},
+                              {"fuzz_decode_bmp", WriteBmpSeeds}};
     for (const Writer& writer : writers)
     {
         std::error_code error;

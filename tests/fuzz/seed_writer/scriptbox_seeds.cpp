@@ -21,6 +21,8 @@ bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder)
     write("payload-empty", EncodeScriptboxAnswer(empty).substr(kScriptboxAnswerHeaderSize));
     write("payload-links", EncodeScriptboxAnswer(links).substr(kScriptboxAnswerHeaderSize));
     write("payload-stopped", EncodeScriptboxAnswer(stopped).substr(kScriptboxAnswerHeaderSize));
+    const std::string whole = EncodeScriptboxAnswer(links).substr(kScriptboxAnswerHeaderSize);
+    write("payload-cut", whole.substr(0, whole.size() - 3)); // cut inside its last length field
     write("frame-answer", EncodeScriptboxAnswer(links));
     write("frame-request", EncodeScriptboxRequest("<a href=\"x.html\">x</a>", 3000));
     return written;

@@ -7,6 +7,8 @@
 // Each writer fills its target's folder with seeds and answers false when one could not be made.
 [[nodiscard]] bool WritePauseSeeds(const std::filesystem::path& folder);
 [[nodiscard]] bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder);
+[[nodiscard]] bool WritePcxSeeds(const std::filesystem::path& folder);
+[[nodiscard]] bool WriteBmpSeeds(const std::filesystem::path& folder);
 
 [[nodiscard]] inline bool WriteSeedFile(const std::filesystem::path& file, std::string_view bytes)
 {
