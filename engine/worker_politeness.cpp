@@ -160,13 +160,13 @@ CDownloadThread::RobotsFetch CDownloadThread::FetchRobots(const std::string& hos
         }
         // A server error, a request to slow down, or a file that did not come whole within the deadline:
         // nothing may be fetched until the rules can be read.
-        if (status == 429 || status >= 500 || (status >= 200 && status <= 299))
+        if (status == 429 || status >= 500 || (status >= 200 && status <= 299) || transfer_.TimedOut())
         {
             fetch.end = RobotsFetch::End::Unreachable;
             fetch.retryAfter = transfer_.Response().retryAfter;
         }
         // A missing or forbidden file, or too many redirections, refuse nothing; so does a host that
-        // cannot be reached at all, whose links then fail with the reason.
+        // refuses the connection, whose links then fail with the reason.
         return fetch;
     }
 }

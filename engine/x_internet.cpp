@@ -188,6 +188,7 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
         return false;
     httpStatus_ = 0;
     lastError_ = kEngineOk;
+    timedOut_ = false;
     // A refused request reads no headers: the last answer's redirection must not pass for this one's.
     response_.location.clear();
     response_.retryAfter.reset();
@@ -210,6 +211,7 @@ bool CXInternet::OpenRequest(std::string_view verb, std::string_view headers, co
     }
     if (outcome != CurlClient::Outcome::Ok)
     {
+        timedOut_ = outcome == CurlClient::Outcome::TimedOut;
         lastError_ = outcome == CurlClient::Outcome::BadFraming ? kEngineBadFraming : kEngineCannotConnect;
         return false;
     }
@@ -275,6 +277,7 @@ std::size_t CXInternet::ReadPiece(char* into, std::size_t space)
     // No data came: the server stalled, or the run is being stopped.
     case CurlClient::Outcome::TimedOut:
     case CurlClient::Outcome::Stopped:
+        timedOut_ = piece.outcome == CurlClient::Outcome::TimedOut;
         lastError_ = kEngineCannotConnect;
         return 0;
     case CurlClient::Outcome::BadFraming:

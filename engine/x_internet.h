@@ -125,6 +125,8 @@ public:
     [[nodiscard]] bool PageCut() const { return pageCut_; }
     // The engine result code of the last failure; 0 once a transfer started well.
     [[nodiscard]] std::int32_t LastError() const { return lastError_; }
+    // Whether the last request or read gave up waiting for the server (its timeout or deadline).
+    [[nodiscard]] bool TimedOut() const { return timedOut_; }
     // The status of the last response; 400 when unreadable, 0 when none came.
     [[nodiscard]] std::int32_t HttpStatus() const { return httpStatus_; }
     [[nodiscard]] const CXURLInfo& Response() const { return response_; }
@@ -176,6 +178,7 @@ private:
     std::string connectionPassword_;
     std::vector<char> buffer_; // grows for a large page, and is given back at the next download
     bool pageCut_ = false;
+    bool timedOut_ = false;
     std::string lastStatusText_;
     std::optional<int> lastStatusPercent_;
 };

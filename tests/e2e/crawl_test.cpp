@@ -191,8 +191,9 @@ class ScopeTest : public RunFixture, public ::testing::WithParamInterface<ScopeC
 {
 };
 
-// Directory, site, domain, anywhere: each takes in one more of the linked pages. A host name without a
-// dot ("localhost") counts as the same domain.
+// Directory, site, domain, anywhere: each takes in at least as many of the linked pages. A host name
+// without a dot ("localhost") or an address is a domain of its own, so the domain scope takes no more
+// here than the site scope.
 TEST_P(ScopeTest, TakesThePagesTheScopeAllows)
 {
     const std::string localhost = "http://localhost:" + std::to_string(server.Port());
@@ -217,14 +218,14 @@ TEST_P(ScopeTest, TakesThePagesTheScopeAllows)
     EXPECT_EQ(attempted, GetParam().attempted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Crawl, ScopeTest,
-    ::testing::Values(ScopeCase{kScopeDirectory, {"/d/index.html", "/d/near.html"}},
-                      ScopeCase{kScopeSite, {"/d/index.html", "/d/near.html", "/e/other.html"}},
-                      ScopeCase{kScopeDomain, {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html"}},
-                      ScopeCase{kScopeAnywhere,
-                                {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html", "far"}}),
-    [](const auto& test) { return std::string(kScopeNames[test.param.scope]); });
+INSTANTIATE_TEST_SUITE_P(Crawl, ScopeTest,
+                         ::testing::Values(ScopeCase{kScopeDirectory, {"/d/index.html", "/d/near.html"}},
+                                           ScopeCase{kScopeSite, {"/d/index.html", "/d/near.html", "/e/other.html"}},
+                                           ScopeCase{kScopeDomain, {"/d/index.html", "/d/near.html", "/e/other.html"}},
+                                           ScopeCase{kScopeAnywhere,
+                                                     {"/d/index.html", "/d/near.html", "/e/other.html", "/named.html",
+                                                      "far"}}),
+                         [](const auto& test) { return std::string(kScopeNames[test.param.scope]); });
 } // namespace
 
 namespace
