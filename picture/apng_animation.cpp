@@ -186,7 +186,7 @@ private:
                 // Without a frame control before it, the default image is no frame of the animation.
                 if (!animated && !seenImageData)
                 {
-                    frames_.push_back({0, 0, width_, height_, 0, Dispose::None, false, {}});
+                    frames_.push_back({0, 0, width_, height_, AnimationDurationMs(0), Dispose::None, false, {}});
                     current = &frames_.back();
                 }
                 seenImageData = true;

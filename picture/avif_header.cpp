@@ -9,6 +9,9 @@
 
 namespace
 {
+// The file's top-level boxes end where the file does, which the first bytes do not tell.
+constexpr std::uint64_t kFileEnd = UINT64_MAX;
+
 // One box of an ISO media file: its type and where its contents lie in the data. The contents may
 // end beyond the data when the file was cut.
 struct Box
@@ -36,9 +39,9 @@ std::optional<Box> BoxAt(ByteView data, std::size_t offset, std::uint64_t parent
     }
     else if (size == 0) // runs to the end of its parent
         size = parentEnd - offset;
-    box.end = offset + size;
-    if (box.end < box.contents || box.end > parentEnd)
+    if (size < box.contents - offset || size > parentEnd - offset)
         return std::nullopt;
+    box.end = offset + size;
     return box;
 }
 
@@ -104,8 +107,13 @@ ItemProperties ReadPrimaryItem(ByteView data, const Box& meta)
 {
     ItemProperties item;
     std::uint32_t primary = 0;
-    if (const auto pitm = FindPath(data, meta.contents + 4, meta.end, {"pitm"}); pitm && data.Has(pitm->contents, 6))
-        primary = data.U8(pitm->contents) == 0 ? data.U16BE(pitm->contents + 4) : data.U32BE(pitm->contents + 4);
+    // Version 0 numbers items in 16 bits, later versions in 32.
+    if (const auto pitm = FindPath(data, meta.contents + 4, meta.end, {"pitm"}); pitm && data.Has(pitm->contents, 1))
+    {
+        const bool wide = data.U8(pitm->contents) != 0;
+        if (data.Has(pitm->contents + 4, wide ? 4 : 2))
+            primary = wide ? data.U32BE(pitm->contents + 4) : data.U16BE(pitm->contents + 4);
+    }
     const auto ipco = FindPath(data, meta.contents + 4, meta.end, {"iprp", "ipco"});
     const auto ipma = FindPath(data, meta.contents + 4, meta.end, {"iprp", "ipma"});
     if (!ipco)
@@ -208,7 +216,7 @@ std::optional<std::uint32_t> SequenceFrames(ByteView data, std::size_t begin, st
 std::vector<std::string_view> Brands(ByteView data)
 {
     std::vector<std::string_view> brands;
-    const auto ftyp = BoxAt(data, 0, data.Size());
+    const auto ftyp = BoxAt(data, 0, kFileEnd);
     if (!ftyp || !Is(*ftyp, "ftyp"))
         return brands;
     const auto brand = [&](std::size_t offset)
@@ -241,9 +249,9 @@ int ReadAvifHeader(ByteView data, HeaderFacts& facts)
     const bool sequence = brands.front() == "avis" || (!HasBrand(brands, "avif") && HasBrand(brands, "avis"));
     facts.frames = 1;
     if (sequence)
-        facts.frames = SequenceFrames(data, 0, data.Size()).value_or(2);
+        facts.frames = SequenceFrames(data, 0, kFileEnd).value_or(2);
 
-    if (const auto meta = FindPath(data, 0, data.Size(), {"meta"}))
+    if (const auto meta = FindPath(data, 0, kFileEnd, {"meta"}))
     {
         const ItemProperties item = ReadPrimaryItem(data, *meta);
         facts.width = item.quarterTurn ? item.height : item.width;
@@ -252,6 +260,6 @@ int ReadAvifHeader(ByteView data, HeaderFacts& facts)
     }
     // A sequence may carry no still item; its track then gives the size.
     if (sequence && (facts.width == 0 || facts.height == 0))
-        ReadTrackSize(data, 0, data.Size(), facts);
+        ReadTrackSize(data, 0, kFileEnd, facts);
     return facts.width != 0 && facts.height != 0 ? 0 : IMG_SHORT;
 }

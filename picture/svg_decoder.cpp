@@ -119,3 +119,12 @@ DecodeResult DecodeSvg(std::span<const std::uint8_t> data, const DecodeRequest& 
     picture.fullHeight = height;
     return DecodeResult::Ok;
 }
+
+// librsvg 2.54 leaves each internal entity's value, allocated by libxml2, behind when a document is
+// freed (a few bytes per document), and fontconfig, which renders text, keeps its caches for the life
+// of the process. Leak checking (sanitizer builds and fuzzers) is told so here, once for every program
+// that decodes SVG; elsewhere this is never called.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:xmlParseEntityValue\nleak:libfontconfig.so\n";
+}

@@ -152,6 +152,9 @@ DecodeResult DecodeWebp(std::span<const std::uint8_t> data, const DecodeRequest&
             config.options.use_scaling = 1;
             config.options.scaled_width = outputWidth;
             config.options.scaled_height = outputHeight;
+            // The in-loop filter smooths block edges a few pixels wide; averaged ten times over and
+            // more, they leave no trace, and skipping the filter saves a good part of the decoding.
+            config.options.bypass_filtering = 1;
         }
     }
     picture.bitmap.Reset(outputWidth, outputHeight);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "picture/image_info.h"
 #include "picture/picture_decoder.h"
 #include "picture/thumbnail_size.h"
 #include "tests/support/run_cli.h"
@@ -78,7 +79,7 @@ TEST(CliInspect, ReportsTodaysFormatsAndMakesTheirThumbnails)
     // 100 frames: the first 8 KB hold only some, so the count comes from the whole file.
     std::vector<AnimationTestFrame> frames;
     for (int i = 0; i < 100; ++i)
-        frames.push_back({GradientBitmap(120, 100, i % 2 == 0), 50});
+        frames.push_back({GradientBitmap(40, 30, i % 2 == 0), 50});
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 320 160\"><circle cx=\"160\" "
                             "cy=\"80\" r=\"70\" fill=\"#4080c0\"/></svg>";
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -88,6 +89,7 @@ TEST(CliInspect, ReportsTodaysFormatsAndMakesTheirThumbnails)
         {"moving.png", MakeApng(120, 100, {{GradientBitmap(120, 100), 40}, {GradientBitmap(60, 50), 40}}, 2)},
         {"logo.svg", svg},
     };
+    ASSERT_GT(files.front().second.size(), CImageInfo::kAnalysedBytes);
     std::vector<std::string> arguments = {"--format", "json", "inspect", "--thumb", (dir / "thumbs").string()};
     for (const auto& [name, bytes] : files)
     {
@@ -97,7 +99,7 @@ TEST(CliInspect, ReportsTodaysFormatsAndMakesTheirThumbnails)
     const auto result = RunCli(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string expected[] = {
-        R"("type":20030,"typeName":"WEBP","width":120,"height":100,"depth":32,"frames":100,"dpi":0,)",
+        R"("type":20030,"typeName":"WEBP","width":40,"height":30,"depth":32,"frames":100,"dpi":0,)",
         R"("type":20030,"typeName":"WEBP","width":640,"height":480,"depth":24,"frames":1,"dpi":0,)",
         R"("type":20031,"typeName":"AVIF","width":200,"height":150,"depth":32,"frames":1,"dpi":0,)",
         R"("type":20032,"typeName":"APNG","width":120,"height":100,"depth":32,"frames":2,"dpi":0,)",
@@ -109,7 +111,7 @@ TEST(CliInspect, ReportsTodaysFormatsAndMakesTheirThumbnails)
         EXPECT_NE(result.out.find(fact), std::string::npos) << fact << "\n" << result.out;
 
     const std::pair<std::string, PictureSize> thumbnails[] = {
-        {"anim.webp", {90, 75}},  {"photo.webp", {90, 67}}, {"photo.avif", {90, 67}},
+        {"anim.webp", {40, 30}},  {"photo.webp", {90, 67}}, {"photo.avif", {90, 67}},
         {"moving.png", {90, 75}}, {"logo.svg", {90, 45}},
     };
     PictureDecoder decoder;

@@ -131,6 +131,7 @@ TEST(Animation, GifAndStillPicturesOpenAsFrameSources)
         EXPECT_EQ(source->FrameCount(), 1);
         ASSERT_EQ(source->Advance(), DecodeResult::Ok);
         EXPECT_EQ(source->Canvas(), still.expected);
+        EXPECT_EQ(source->FrameDurationMs(), 100); // a still asks for no time and gets the rule's
     }
     EXPECT_EQ(OpenAnimation(Bytes(MakeJpeg(5, 4).bytes), kMaxPicturePixels, source), DecodeResult::Unsupported);
     EXPECT_EQ(source, nullptr);

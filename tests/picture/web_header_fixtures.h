@@ -90,10 +90,11 @@ struct AvifItem
     bool quarterTurn = false; // an irot of 90 degrees on the colour item
 };
 
-// The meta box of an AVIF: item 1 the colour picture (primary), item 2 its alpha plane when asked.
+// The meta box of an AVIF: item 1 the colour picture (primary), item 2 its alpha plane when asked,
+// and any further boxes after the properties.
 // A decoy extent of 7 x 7 belongs to the alpha item, listed first, so a reader must follow the
 // associations.
-inline std::string AvifMeta(const AvifItem& item)
+inline std::string AvifMeta(const AvifItem& item, const std::string& moreBoxes = {})
 {
     std::string ipco;
     ipco += FullBox("ispe", ByteBuilder().U32BE(7).U32BE(7).Str());                    // 1: the alpha item's
@@ -117,7 +118,7 @@ inline std::string AvifMeta(const AvifItem& item)
     const std::string iprp = Box("iprp", Box("ipco", ipco) + FullBox("ipma", ipma.Str()));
     const std::string hdlr = FullBox("hdlr", ByteBuilder().U32BE(0).Bytes("pict").Zeros(13).Str());
     const std::string pitm = FullBox("pitm", ByteBuilder().U16BE(1).Str());
-    return FullBox("meta", hdlr + pitm + iprp);
+    return FullBox("meta", hdlr + pitm + iprp + moreBoxes);
 }
 
 inline std::string Avif(const AvifItem& item)

@@ -56,6 +56,13 @@ std::vector<WebHeaderCase> WebHeaderCases()
          1},
         {"avif brand only among the compatible ones",
          Ftyp("mif1", {"miaf", "avif"}) + AvifMeta({.width = 9, .height = 8}), 0, IMG_AVIF, 9, 8, 24, 1},
+        {"avif whose meta goes on past the data",
+         (Ftyp("avif", {"avif"}) + AvifMeta({.width = 9, .height = 8}, Box("idat", std::string(9000, 'x'))))
+             .substr(0, 8192),
+         0, IMG_AVIF, 9, 8, 24, 1},
+        {"avif whose primary item number is cut short",
+         Ftyp("avif", {"avif"}) + FullBox("meta", FullBox("pitm", ByteBuilder().U16BE(1).Str(), 1)), 0, IMG_AVIF, 0, 0,
+         0, 1},
         {"avif cut before its properties", Avif({.width = 9, .height = 8}).substr(0, 60), 0, IMG_AVIF, 0, 0, 0, 1},
         {"avif sequence", longSequence, 0, IMG_AVIF, 64, 48, 24, 12},
         {"avif sequence without a still item", AvifSequence({.width = 33, .height = 22}, 5, false), 0, IMG_AVIF, 33, 22,
