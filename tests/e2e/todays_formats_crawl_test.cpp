@@ -460,3 +460,17 @@ TEST_F(TodaysFormatsCrawl, AMinimumWidthRefusesNarrowPicturesFromTheirFirstBytes
     EXPECT_EQ(sent.count("/w1.webp"), 1u);
     ExpectLogReasonsMatchTheJson(LogLines(log), figures);
 }
+
+// An animated WebP, PNG and AVIF count as animations; every still of every kind is refused by its kind.
+TEST_F(TodaysFormatsCrawl, OnlyAnimationsTakesTheAnimationsOfEveryKind)
+{
+    const TodaysGallery gallery;
+    ASSERT_TRUE(gallery.toolsWorked);
+    const std::string figures = Crawl(gallery, {"getSvg=1", "onlyAnimations=1"});
+    const auto animated = [](const GalleryPicture& p) { return p.frames > 1; };
+    EXPECT_EQ(ListedRecords(PicturesJson()), gallery.Records(animated));
+    EXPECT_EQ(gallery.Records(animated).size(), 4u);
+    EXPECT_EQ(JsonNumber(figures, "picturesFiltered"),
+              static_cast<long long>(gallery.pictures.size() - gallery.Records(animated).size()));
+    ExpectLogReasonsMatchTheJson(LogLines(log), figures);
+}

@@ -83,7 +83,7 @@ private slots:
             page[type].type = type;
         }
         model.SetPage(page);
-        const char* types[] = {"", "ASF", "AVI", "BMP", "GIF", "JPG", "MOV", "MPG", "PCX", "PNG", "RM", ""};
+        const char* types[] = {"", "ASF", "AVI", "BMP", "GIF", "JPG", "MOV", "MPG", "PCX", "PNG", "RM", "WEBP"};
         for (int row = 0; row < 12; ++row)
         {
             QCOMPARE(model.index(row, PicturePageModel::kTypeColumn).data().toString(),

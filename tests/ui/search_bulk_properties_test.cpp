@@ -467,7 +467,7 @@ private slots:
         const std::tuple<std::string, std::uint8_t, const char*, const char*> cases[] = {
             {"", 5, "0KB", "JPG"},
             {std::string(1024, 'x'), 0, "2KB", ""},
-            {std::string(1023, 'x'), 11, "1KB", ""},
+            {std::string(1023, 'x'), 14, "1KB", ""},
         };
         for (const auto& [bytes, type, size, typeName] : cases)
         {
