@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -33,27 +34,114 @@ enum class EnableRule
     Recent, // the list is not empty; never during a run, so no project is swapped under a crawl
 };
 
-// One command of the main frame. menu is "&Project" or "&Project/&Database" (empty: reached only by
-// context menus and keys); rows are in menu order.
+// Every command of the desktop program, in the order of the table.
+enum class Command
+{
+    NewProject,
+    OpenProject,
+    SaveProject,
+    RebuildThumbnails,
+    OptimizeThumbnails,
+    OptimizeProjectData,
+    SetPassword,
+    RecentProjects, // the placeholder that the recent-project entries replace
+    Exit,
+    NewTask,
+    RemoveTask,
+    RenameTask,
+    EnableAllTasks,
+    DisableAllTasks,
+    Start,
+    Pause,
+    Abort,
+    NewProfile,
+    RemoveProfile,
+    RenameProfile,
+    SearchPictures,
+    DeletePicture,
+    CopyPicture,
+    MovePicture,
+    CheckPicture,
+    CheckNone,
+    CheckAll,
+    InvertChecked,
+    DeleteChecked,
+    CopyChecked,
+    MoveChecked,
+    WallpaperCentered,
+    WallpaperTiled,
+    WallpaperRestore,
+    PictureProperties,
+    ToggleToolbar,
+    ToggleStatusBar,
+    ToggleProjectWindow,
+    TogglePreviewWindow,
+    ThumbnailMode,
+    DetailMode,
+    SortByName,
+    SortBySize,
+    SortByType,
+    SortByCreateTime,
+    SortByDownloadTime,
+    SortByNotes,
+    SortByReferrer,
+    SortByWidth,
+    SortByHeight,
+    SortByArea,
+    SortByDefinition,
+    Options,
+    HelpContents,
+    HelpSearch,
+    HelpIndex,
+    WhatsThis,
+    Homepage,
+    About,
+    ViewPicture,
+    CloseViewer,
+    ShellOpen,
+    ShellEdit,
+    ShowInBrowser,
+};
+
+// The context menus a command appears in, besides its place in the menu bar.
+enum CommandPlace : std::uint8_t
+{
+    kInNoContextMenu = 0,
+    kInTaskMenu = 1,
+    kInProfileMenu = 2,
+    kInPicturesMenu = 4, // the Pictures view's list
+    kInSearchMenu = 8,   // the Search view's list
+    kInViewerMenu = 16,  // the full-screen viewer
+};
+
+// One command of the desktop program. menu is "&Project" or "&Project/&Database" (empty: reached only by
+// context menus and keys); rows are in menu order. The name is the action's object name, the icon's file
+// name (res/icons/<name>.svg) and the help anchor (commands.htm#<name>).
 struct CommandRow
 {
-    int number;
+    Command command;
+    std::string_view name;
     std::string_view menuText; // text before "\t" is the action's text, after it the key shown
     std::string_view key;      // the shortcut; empty when none or when the lists handle the key
-    bool toolbar;
-    std::string_view prompt; // status line before "\n", tooltip after it
+    std::string_view prompt;   // status line before "\n", tooltip after it
     EnableRule rule;
     std::string_view menu;
     bool separatorBefore = false;
     bool checkable = false;
+    // Place on the toolbar, in ascending order; 0: not there. A change of the tens starts a new group.
+    int toolbarSlot = 0;
+    // Place in the picture and viewer context menus, as toolbarSlot; task and profile menus follow the table.
+    int contextSlot = 0;
+    std::uint8_t places = kInNoContextMenu;
+    // The desktop theme's icon, preferred to ours when the theme has it.
+    std::string_view themeIcon = {};
 };
 
 [[nodiscard]] std::span<const CommandRow> CommandTable();
-[[nodiscard]] const CommandRow* FindCommand(int number);
-// Toolbar 128, 0 for a separator.
-[[nodiscard]] std::span<const int> ToolbarCommands();
+[[nodiscard]] const CommandRow& CommandInfo(Command command);
+// The toolbar's commands in order, a null entry standing for a separator.
+[[nodiscard]] std::span<const CommandRow* const> ToolbarCommands();
+// The commands of one context menu in order, a null entry standing for a separator.
+[[nodiscard]] std::span<const CommandRow* const> ContextMenuCommands(CommandPlace place);
 
-[[nodiscard]] bool CommandEnabled(int number, const UiState& state);
-
-// The recent-project placeholder, replaced by the entries of the list.
-inline constexpr int kRecentProjectsCommand = 57616;
+[[nodiscard]] bool CommandEnabled(Command command, const UiState& state);

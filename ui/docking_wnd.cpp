@@ -102,7 +102,7 @@ void CDockingWnd::LoadTree()
     for (std::size_t index = 1; index < records.size(); ++index)
     {
         const _TaskInfo& task = records[index];
-        const int image = task.state == 1 ? CStateTreeCtrl::kDisabled : CStateTreeCtrl::kEnabled;
+        const int image = task.state == kTaskDisabled ? CStateTreeCtrl::kDisabled : CStateTreeCtrl::kEnabled;
         QTreeWidgetItem* item = taskTree_->InsertStateItem(static_cast<quint32>(index), Label(task.name), root, image);
         LabelTree::SetItemId(item, task.id);
     }
@@ -213,9 +213,10 @@ void CDockingWnd::OnStateChanged(qint64 id, int oldImage, int newImage)
         return;
     // Only the task the editor shows takes its kept state from here, so that storing the editor later
     // never writes one task's state into another.
+    const std::uint8_t state = newImage == CStateTreeCtrl::kDisabled ? kTaskDisabled : kTaskEnabled;
     if (LabelTree::ItemId(taskTree_->currentItem()) == id)
-        siteOption_.SetTaskState(static_cast<std::uint8_t>(newImage));
-    SetTaskState(session_.Project(), static_cast<std::uint32_t>(id), static_cast<std::uint8_t>(newImage));
+        siteOption_.SetTaskState(state);
+    SetTaskState(session_.Project(), static_cast<std::uint32_t>(id), state);
 }
 
 void CDockingWnd::OnTaskRenamed(qint64 id, const QString& text)

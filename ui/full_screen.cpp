@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -13,36 +14,15 @@
 #include "picture/thumbnail_size.h"
 #include "platform/prompter.h"
 #include "ui/bgra_image.h"
+#include "ui/command_menus.h"
 #include "ui/picture_ex.h"
 #include "ui/viewer_source.h"
 
 namespace
 {
-constexpr int kCloseCommand = 32850;
-constexpr int kCheckCommand = 32843;
-constexpr int kDeleteCommand = 32844;
 // One arrow key press scrolls in up to four steps of 8 pixels (times the key's repeat count), each shown.
 constexpr int kScrollStep = 8;
 constexpr int kScrollSteps = 4;
-
-struct MenuItem
-{
-    int command; // 0: separator
-    const char* text;
-};
-// Menu 357 "Full"; the wallpaper pop-up is built apart.
-constexpr MenuItem kHead[] = {{32850, "&Close\tESC"},
-                              {32843, "Chec&k\tSPACE"},
-                              {32844, "&Delete\tDel"},
-                              {0, nullptr},
-                              {32845, "&Copy to..."},
-                              {32846, "&Move to..."},
-                              {0, nullptr},
-                              {32847, "Shell &open"},
-                              {32848, "Shell &edit"},
-                              {0, nullptr}};
-constexpr MenuItem kWallpaper[] = {{32884, "&Centered"}, {32885, "&Tiled"}, {32886, "&Restore"}};
-constexpr MenuItem kTail[] = {{0, nullptr}, {32849, "&Properties"}};
 
 // A thumbnail blown up to its picture's size by pixel repetition: coarse, but quick enough to show at once
 // while the picture decodes, where the box filter would hold the key up for tens of milliseconds.
@@ -253,11 +233,11 @@ void CFullScreen::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Space:
         if (seams_.runCommand)
-            seams_.runCommand(kCheckCommand);
+            seams_.runCommand(Command::CheckPicture);
         break;
     case Qt::Key_Delete:
         if (seams_.runCommand)
-            seams_.runCommand(kDeleteCommand);
+            seams_.runCommand(Command::DeletePicture);
         break;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -343,32 +323,22 @@ void CFullScreen::mouseDoubleClickEvent(QMouseEvent* event)
 void CFullScreen::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    menu.setObjectName(QStringLiteral("menu357"));
-    const auto add = [this](QMenu& into, const MenuItem& item)
-    {
-        if (item.command == 0)
-        {
-            into.addSeparator();
-            return;
-        }
-        QAction* action = into.addAction(QString::fromUtf8(item.text));
-        action->setObjectName(QStringLiteral("cmd%1").arg(item.command));
-        const int command = item.command;
-        connect(action, &QAction::triggered, this,
-                [this, command]
-                {
-                    if (command == kCloseCommand)
-                        Leave();
-                    else if (seams_.runCommand)
-                        seams_.runCommand(command);
-                });
-    };
-    for (const MenuItem& item : kHead)
-        add(menu, item);
-    QMenu* wallpaper = menu.addMenu(QStringLiteral("&Wallpaper"));
-    for (const MenuItem& item : kWallpaper)
-        add(*wallpaper, item);
-    for (const MenuItem& item : kTail)
-        add(menu, item);
+    menu.setObjectName(ContextMenuName(kInViewerMenu));
+    FillContextMenu(menu, kInViewerMenu,
+                    [this, &menu](const CommandRow& row)
+                    {
+                        auto* action = new QAction(ActionText(row), &menu);
+                        action->setObjectName(
+                            QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
+                        connect(action, &QAction::triggered, this,
+                                [this, command = row.command]
+                                {
+                                    if (command == Command::CloseViewer)
+                                        Leave();
+                                    else if (seams_.runCommand)
+                                        seams_.runCommand(command);
+                                });
+                        return action;
+                    });
     menu.exec(event->globalPos());
 }

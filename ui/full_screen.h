@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "picture/bgra_bitmap.h"
+#include "ui/command_table.h"
 
 class CPictureEx;
 class Prompter;
@@ -25,8 +26,8 @@ public:
         std::function<QSize()> screenSize;
         // FITPAGE: true "Full Size" (up to 2000 x 2000), false "Fit Picture" (the screen).
         std::function<bool()> fullSize;
-        // A frame command by its number: check, delete, copy, move, shell, wallpaper, properties.
-        std::function<void(int command)> runCommand;
+        // A frame command: check, delete, copy, move, shell, wallpaper, properties.
+        std::function<void(Command command)> runCommand;
         Prompter* prompter = nullptr;
     };
 

@@ -28,7 +28,8 @@ QUrl HelpPage(const QString& page, const QString& anchor)
     return url;
 }
 
-QUrl CommandHelp(int command)
+QUrl CommandHelp(const CommandRow& row)
 {
-    return HelpPage(QStringLiteral("commands.htm"), QStringLiteral("cmd%1").arg(command));
+    return HelpPage(QStringLiteral("commands.htm"),
+                    QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
 }

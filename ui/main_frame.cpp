@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include "platform/settings_store.h"
 #include "ui/about_dlg.h"
 #include "ui/bulk_commands.h"
+#include "ui/command_menus.h"
 #include "ui/dialog_progress.h"
 #include "ui/docking_wnd.h"
 #include "ui/frame_services.h"
@@ -47,17 +49,22 @@
 namespace
 {
 constexpr const char* kLayoutSection = "WindowsInfo";
+const QString kToolbarName = QStringLiteral("toolbar");
+// The toolbar's object name in layouts saved before commands had names; read once, then saved anew.
+const QString kOldToolbarName = QStringLiteral("c59392");
+
+// An object name as a saved layout holds it.
+QByteArray Streamed(const QString& name)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << name;
+    return bytes;
+}
 
 QString FromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The action's text: with a shortcut Qt shows the key itself; a key the lists handle stays in the text.
-QString ActionText(const CommandRow& row)
-{
-    const QString text = FromView(row.menuText);
-    return row.key.empty() ? text : text.section(QLatin1Char('\t'), 0, 0);
 }
 
 // QTabWidget takes its bar only from a subclass.
@@ -101,10 +108,8 @@ CMainFrame::CMainFrame(FrameServices& services, QWidget* parent) : QMainWindow(p
     BuildToolbar();
     BuildStatusBar();
     BuildDocks();
-    ConnectCommands();
-    ConnectDesktopCommands();
-    ConnectPictureCommands();
-    ConnectSearchAndBulkCommands();
+    BuildViewer();
+    ConnectPictureViews();
     recent_.Read(services_.settings);
     RebuildRecentMenu();
     qApp->installEventFilter(this);
@@ -172,14 +177,12 @@ void CMainFrame::BuildDocks()
     connect(docking_, &CDockingWnd::uiStateChanged, this, &CMainFrame::RequestEnableUpdate);
     connect(docking_, &CDockingWnd::mainAreaSwitch, this, &CMainFrame::SwitchMainArea);
     connect(docking_, &CDockingWnd::projectFileUsed, this, &CMainFrame::NoteProjectFile);
-    connect(docking_, &CDockingWnd::taskMenuRequested, this, [this](const QPoint& at) { ShowContextMenu(256, at); });
-    connect(docking_, &CDockingWnd::profileMenuRequested, this, [this](const QPoint& at) { ShowContextMenu(317, at); });
-    for (const auto& [command, dock] : {std::pair{32832, projectDock_}, std::pair{32840, previewDock_}})
-    {
-        QAction* action = actions_.at(command);
-        connect(action, &QAction::triggered, dock, &QDockWidget::setVisible);
+    connect(docking_, &CDockingWnd::taskMenuRequested, this,
+            [this](const QPoint& at) { ShowContextMenu(kInTaskMenu, at); });
+    connect(docking_, &CDockingWnd::profileMenuRequested, this,
+            [this](const QPoint& at) { ShowContextMenu(kInProfileMenu, at); });
+    for (QDockWidget* dock : {projectDock_, previewDock_})
         connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::RequestEnableUpdate);
-    }
 }
 
 void CMainFrame::BuildActions()
@@ -187,7 +190,7 @@ void CMainFrame::BuildActions()
     for (const CommandRow& row : CommandTable())
     {
         auto* action = new QAction(ActionText(row), this);
-        action->setObjectName(QStringLiteral("cmd%1").arg(row.number));
+        action->setObjectName(FromView(row.name));
         if (!row.key.empty())
             action->setShortcut(QKeySequence(FromView(row.key)));
         const QString prompt = FromView(row.prompt);
@@ -196,12 +199,13 @@ void CMainFrame::BuildActions()
             action->setToolTip(prompt.section(QLatin1Char('\n'), 1));
         action->setWhatsThis(
             QStringLiteral("%1<br><a href=\"%2\">%3</a>")
-                .arg(action->statusTip().toHtmlEscaped(), CommandHelp(row.number).toString(), tr("More help")));
+                .arg(action->statusTip().toHtmlEscaped(), CommandHelp(row).toString(), tr("More help")));
         action->setCheckable(row.checkable);
-        action->setIcon(CommandIcon(row.number));
+        action->setIcon(CommandIcon(row));
         action->setIconVisibleInMenu(false);
         addAction(action);
-        actions_[row.number] = action;
+        connect(action, &QAction::triggered, this, [this, command = row.command] { RunCommand(command); });
+        actions_[row.command] = action;
     }
 }
 
@@ -226,7 +230,7 @@ void CMainFrame::BuildMenus()
         QMenu* menu = menuFor(path);
         if (row.separatorBefore && !menu->isEmpty())
             menu->addSeparator();
-        menu->addAction(actions_.at(row.number));
+        menu->addAction(actions_.at(row.command));
     }
     projectMenu_ = menus.at(QStringLiteral("&Project"));
 }
@@ -234,83 +238,29 @@ void CMainFrame::BuildMenus()
 void CMainFrame::BuildToolbar()
 {
     toolbar_ = addToolBar(QStringLiteral("Toolbar"));
-    toolbar_->setObjectName(QStringLiteral("c59392"));
-    for (int command : ToolbarCommands())
+    toolbar_->setObjectName(kToolbarName);
+    for (const CommandRow* row : ToolbarCommands())
     {
-        if (command == 0)
+        if (row == nullptr)
             toolbar_->addSeparator();
         else
-            toolbar_->addAction(actions_.at(command));
+            toolbar_->addAction(actions_.at(row->command));
     }
-    connect(actions_.at(59392), &QAction::triggered, toolbar_, &QToolBar::setVisible);
     connect(toolbar_, &QToolBar::visibilityChanged, this, &CMainFrame::RequestEnableUpdate);
 }
 
 void CMainFrame::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("c59393"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     statisticsPane_ = new QLabel(bar);
     statisticsPane_->setObjectName(QStringLiteral("StatusPane1"));
     statisticsPane_->setAccessibleName(tr("Run statistics"));
     statisticsPane_->setFixedWidth(434);
     bar->addPermanentWidget(statisticsPane_);
-    connect(actions_.at(59393), &QAction::triggered, bar, &QStatusBar::setVisible);
 }
 
-void CMainFrame::ConnectCommands()
-{
-    const std::pair<int, std::function<void()>> handlers[] = {
-        {57600,
-         [this]
-         {
-             docking_->NewProject();
-             RefreshReport();
-             tabs_->setCurrentIndex(kPicturesTab);
-             picturesView_->SelectTask(0, true);
-             searchView_->SelectTask(0, true);
-         }},
-        {57601,
-         [this]
-         {
-             if (docking_->OpenProject(std::nullopt))
-             {
-                 RefreshReport();
-                 tabs_->setCurrentIndex(kPicturesTab);
-                 picturesView_->SelectTask(0, true);
-                 searchView_->SelectTask(0, true);
-             }
-         }},
-        {57603, [this] { static_cast<void>(docking_->SaveProject()); }},
-        {32891, [this] { SetPassword(); }},
-        {57665, [this] { close(); }},
-        {32821, [this] { NewTask(); }},
-        {32822, [this] { docking_->RemoveTask(); }},
-        {32803, [this] { docking_->RenameTask(); }},
-        {32797, [this] { docking_->EnableAllTasks(); }},
-        {32798, [this] { docking_->DisableAllTasks(); }},
-        {32828, [this] { NewProfile(); }},
-        {32829, [this] { docking_->RemoveProfile(); }},
-        {32841, [this] { docking_->RenameProfile(); }},
-        {32799, [this] { ShowOptions(); }},
-        {32800, [this] { StartDownload(); }},
-        {32792, [this] { run_->monitor.Pause(); }},
-        {32813, [this] { run_->monitor.Abort(); }},
-        {32887, [this] { MaintainDatabase(32887); }},
-        {32888, [this] { MaintainDatabase(32888); }},
-        {32889, [this] { MaintainDatabase(32889); }},
-        {57667, [this] { services_.openUrl(HelpPage(QStringLiteral("index.htm"))); }},
-        {32893, [this] { services_.openUrl(HelpPage(QStringLiteral("search.htm"))); }},
-        {32894, [this] { services_.openUrl(HelpPage(QStringLiteral("helpindex.htm"))); }},
-        {57669, [] { QWhatsThis::enterWhatsThisMode(); }},
-        {32892, [this] { services_.openUrl(QUrl(QString::fromLatin1(kHomepageAddress))); }},
-        {57664, [this] { ShowAbout(); }},
-    };
-    for (const auto& [command, handler] : handlers)
-        connect(actions_.at(command), &QAction::triggered, this, handler);
-}
-
-QAction* CMainFrame::Action(int command) const
+QAction* CMainFrame::Action(Command command) const
 {
     const auto found = actions_.find(command);
     return found == actions_.end() ? nullptr : found->second;
@@ -377,13 +327,13 @@ void CMainFrame::UpdateEnables()
     const UiState state = CurrentUiState();
     for (const auto& [command, action] : actions_)
         action->setEnabled(CommandEnabled(command, state));
-    actions_.at(32843)->setChecked(state.pictureChecked);
-    actions_.at(59392)->setChecked(toolbar_->isVisible() || !isVisible());
-    actions_.at(59393)->setChecked(statusBar()->isVisible() || !isVisible());
-    actions_.at(32832)->setChecked(!projectDock_->isHidden());
-    actions_.at(32840)->setChecked(!previewDock_->isHidden());
+    actions_.at(Command::CheckPicture)->setChecked(state.pictureChecked);
+    actions_.at(Command::ToggleToolbar)->setChecked(toolbar_->isVisible() || !isVisible());
+    actions_.at(Command::ToggleStatusBar)->setChecked(statusBar()->isVisible() || !isVisible());
+    actions_.at(Command::ToggleProjectWindow)->setChecked(!projectDock_->isHidden());
+    actions_.at(Command::TogglePreviewWindow)->setChecked(!previewDock_->isHidden());
     UpdatePictureMarks();
-    const bool recentEnabled = CommandEnabled(kRecentProjectsCommand, state);
+    const bool recentEnabled = CommandEnabled(Command::RecentProjects, state);
     for (QAction* action : recentActions_)
         action->setEnabled(recentEnabled);
 }
@@ -406,7 +356,7 @@ void CMainFrame::RebuildRecentMenu()
     for (QAction* action : recentActions_)
         delete action;
     recentActions_.clear();
-    QAction* placeholder = actions_.at(kRecentProjectsCommand);
+    QAction* placeholder = actions_.at(Command::RecentProjects);
     const QStringList& entries = recent_.Entries();
     for (int index = 0; index < entries.size(); ++index)
     {
@@ -430,12 +380,15 @@ void CMainFrame::OpenProjectByPath(const QString& path)
         return;
     }
     if (docking_->OpenProject(path))
-    {
-        RefreshReport();
-        tabs_->setCurrentIndex(kPicturesTab);
-        picturesView_->SelectTask(0, true);
-        searchView_->SelectTask(0, true);
-    }
+        ShowOpenedProject();
+}
+
+void CMainFrame::ShowOpenedProject()
+{
+    RefreshReport();
+    tabs_->setCurrentIndex(kPicturesTab);
+    picturesView_->SelectTask(0, true);
+    searchView_->SelectTask(0, true);
 }
 
 void CMainFrame::OnOpenRequest(const QString& path)
@@ -483,14 +436,12 @@ void CMainFrame::SwitchMainArea(int oldKind, int newKind)
     RequestEnableUpdate();
 }
 
-void CMainFrame::ShowContextMenu(int menuId, const QPoint& globalPos)
+void CMainFrame::ShowContextMenu(CommandPlace place, const QPoint& globalPos)
 {
-    QMenu menu(menuId == 256 ? QStringLiteral("Task") : QStringLiteral("Profile"), this);
-    menu.setObjectName(QStringLiteral("menu%1").arg(menuId));
-    const int commands[2][3] = {{32821, 32822, 32803}, {32828, 32829, 32841}};
+    QMenu menu(this);
+    menu.setObjectName(ContextMenuName(place));
     UpdateEnables();
-    for (int command : commands[menuId == 256 ? 0 : 1])
-        menu.addAction(actions_.at(command));
+    FillContextMenu(menu, place, [this](const CommandRow& row) { return actions_.at(row.command); });
     menu.exec(globalPos);
 }
 
@@ -525,8 +476,7 @@ bool CMainFrame::AddToPictureDatabase(const _PictureFileRecord& record, const CT
 void CMainFrame::StartDownload()
 {
     const auto& records = services_.session.Project().Records();
-    if (std::none_of(records.begin(), records.end(),
-                     [](const _TaskInfo& task) { return task.id != 0 && task.state != 1; }))
+    if (std::none_of(records.begin(), records.end(), TaskTakesPart))
     {
         services_.prompter.ShowMessage("There are no enabled tasks in this project,please new or enable a task first.");
         return;
@@ -581,7 +531,7 @@ void CMainFrame::OnRunEnded()
     RefreshReport();
 }
 
-void CMainFrame::MaintainDatabase(int command)
+void CMainFrame::MaintainDatabase(Command command)
 {
     if (services_.pictures == nullptr)
         return;
@@ -593,11 +543,11 @@ void CMainFrame::MaintainDatabase(int command)
     std::string_view failure;
     switch (command)
     {
-    case 32887:
+    case Command::RebuildThumbnails:
         result = pictures.RebuildThumbnails(progress);
         failure = CPictureBase::kRebuildThumbnailsFailed;
         break;
-    case 32888:
+    case Command::OptimizeThumbnails:
         result = pictures.OptimizeThumbnails(progress);
         failure = CPictureBase::kOptimizeThumbnailsFailed;
         break;
@@ -687,7 +637,11 @@ bool CMainFrame::RestoreLayout()
         return false;
     if (!restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry))))
         return false;
-    restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
+    const QByteArray layout = QByteArray::fromBase64(QByteArray::fromStdString(*state));
+    if (layout.contains(Streamed(kOldToolbarName)))
+        toolbar_->setObjectName(kOldToolbarName);
+    restoreState(layout);
+    toolbar_->setObjectName(kToolbarName);
     return true;
 }
 
@@ -699,17 +653,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void CMainFrame::ConnectSearchAndBulkCommands()
-{
-    connect(actions_.at(32827), &QAction::triggered, this, &CMainFrame::SearchPictures);
-    const std::pair<int, BulkCommand> bulkCommands[] = {
-        {32858, kInvertChecked}, {32859, kCheckAll},      {32860, kCheckNone},
-        {32862, kMoveChecked},   {32864, kDeleteChecked}, {32869, kCopyChecked},
-    };
-    for (const auto& [command, bulk] : bulkCommands)
-        connect(actions_.at(command), &QAction::triggered, this, [this, bulk] { RunBulkPictureCommand(bulk); });
 }
 
 void CMainFrame::SearchPictures()

@@ -33,6 +33,7 @@ class QToolBar;
 struct FrameServices;
 struct GuiRun;
 struct _PictureFileRecord;
+enum class WallpaperMode;
 
 // The main window: the five tabbed views (or the profile editor in their place), the project and
 // preview windows docked on the left, the menus, toolbar and status bar built from the command table,
@@ -55,7 +56,7 @@ public:
     // A message of the start-up (the script sandbox could not start), shown once the window is up.
     void ShowStartupMessage(const std::string& message);
 
-    [[nodiscard]] QAction* Action(int command) const;
+    [[nodiscard]] QAction* Action(Command command) const;
     [[nodiscard]] UiState CurrentUiState() const;
     [[nodiscard]] bool Running() const { return running_; }
     // The running flag; the run commands set it.
@@ -106,25 +107,26 @@ private:
     void BuildMenus();
     void BuildToolbar();
     void BuildStatusBar();
-    void ConnectCommands();
-    void ConnectDesktopCommands();
+    void BuildViewer();
+    // Carries out a command of the table; every action of the window is connected here.
+    void RunCommand(Command command);
+    void ShowOpenedProject();
     void UpdateEnables();
     void RebuildRecentMenu();
     void NoteProjectFile(const QString& path);
     void SwitchMainArea(int oldKind, int newKind);
     void OnMainTabChanged(int index);
-    void ShowContextMenu(int menuId, const QPoint& globalPos);
+    void ShowContextMenu(CommandPlace place, const QPoint& globalPos);
     void SaveLayout();
     [[nodiscard]] bool RestoreLayout();
 
     void StartDownload();
     void OnRunEnded();
     void ShowRunStatistics();
-    void MaintainDatabase(int command);
+    void MaintainDatabase(Command command);
     void RefreshReport();
 
     // The picture search and the commands on the checked pictures.
-    void ConnectSearchAndBulkCommands();
     void SearchPictures();
     void RunBulkPictureCommand(int bulkCommand);
 
@@ -135,11 +137,18 @@ private:
     void ShowAbout();
 
     // The picture views' commands and menus.
-    void ConnectPictureCommands();
+    void ConnectPictureViews();
+    void ShowPicturesIn(Command mode);
+    void SortPicturesBy(Command sortCommand);
     void OnCurrentPictureChanged(CThumbView* view);
     void UpdatePictureMarks();
     [[nodiscard]] CThumbView* ActivePictureView() const;
-    void ShowPictureMenu(int menuId, const QPoint& globalPos);
+    void ShowPictureMenu(CommandPlace place, const QPoint& globalPos);
+    // The shown picture's commands: full-screen viewer, shell and wallpaper.
+    void OpenViewer();
+    void CloseViewer();
+    void EditShownPicture();
+    void ApplyWallpaper(WallpaperMode mode);
     void DeleteCurrentPicture();
     void CopyOrMoveCurrentPicture(bool move);
     void ToggleCurrentPictureCheck();
@@ -153,7 +162,7 @@ private:
     FrameServices& services_;
     std::unique_ptr<GuiRun> run_;
     std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> pictureHandler_;
-    std::map<int, QAction*> actions_;
+    std::map<Command, QAction*> actions_;
     std::vector<QAction*> recentActions_;
     QMenu* projectMenu_ = nullptr;
     QStackedWidget* central_ = nullptr;

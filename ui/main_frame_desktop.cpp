@@ -42,12 +42,12 @@ void CMainFrame::SetShownPicture(const QString& path)
     RequestEnableUpdate();
 }
 
-void CMainFrame::ConnectDesktopCommands()
+void CMainFrame::BuildViewer()
 {
     CFullScreen::Seams viewerSeams;
     viewerSeams.screenSize = [this] { return screen()->size(); };
     viewerSeams.fullSize = [this] { return services_.options.fitPage != 0; };
-    viewerSeams.runCommand = [this](int command)
+    viewerSeams.runCommand = [this](Command command)
     {
         if (QAction* action = Action(command); action != nullptr && action->isEnabled())
             action->trigger();
@@ -68,39 +68,30 @@ void CMainFrame::ConnectDesktopCommands()
                     viewer_->SetSource(source);
                 });
     }
-    connect(actions_.at(32842), &QAction::triggered, this,
-            [this]
-            {
-                if (!viewer_->FullScreenOn() && previewBar_->HasPicture())
-                    viewer_->ToggleViewer();
-            });
-    connect(actions_.at(32850), &QAction::triggered, this,
-            [this]
-            {
-                if (viewer_->FullScreenOn())
-                    viewer_->ToggleViewer();
-            });
+}
 
-    connect(actions_.at(32847), &QAction::triggered, this, [this] { ShellOpen(shownPicture_, services_.openUrl); });
-    connect(actions_.at(32848), &QAction::triggered, this,
-            [this]
-            {
-                ShellEdit(shownPicture_, QString::fromStdString(services_.options.externalViewer), services_.processes,
-                          services_.openUrl);
-            });
-    for (const auto& [command, mode] :
-         {std::pair{32884, WallpaperMode::Centered}, std::pair{32885, WallpaperMode::Tiled},
-          std::pair{32886, WallpaperMode::Restore}})
-    {
-        connect(actions_.at(command), &QAction::triggered, this,
-                [this, mode]
-                {
-                    DesktopWallpaper desktop(services_.settings, services_.processes,
-                                             qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
-                    const QString message =
-                        WallpaperMessage(SetWallpaper(mode, shownPicture_, desktop, WallpaperBitmapFile()));
-                    if (!message.isEmpty())
-                        services_.prompter.ShowMessage(message.toStdString());
-                });
-    }
+void CMainFrame::OpenViewer()
+{
+    if (!viewer_->FullScreenOn() && previewBar_->HasPicture())
+        viewer_->ToggleViewer();
+}
+
+void CMainFrame::CloseViewer()
+{
+    if (viewer_->FullScreenOn())
+        viewer_->ToggleViewer();
+}
+
+void CMainFrame::EditShownPicture()
+{
+    ShellEdit(shownPicture_, QString::fromStdString(services_.options.externalViewer), services_.processes,
+              services_.openUrl);
+}
+
+void CMainFrame::ApplyWallpaper(WallpaperMode mode)
+{
+    DesktopWallpaper desktop(services_.settings, services_.processes, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    const QString message = WallpaperMessage(SetWallpaper(mode, shownPicture_, desktop, WallpaperBitmapFile()));
+    if (!message.isEmpty())
+        services_.prompter.ShowMessage(message.toStdString());
 }

@@ -1,6 +1,9 @@
 // The frame's side of the picture views: the current picture in the status line and the enable rules,
 // the view mode and sort commands with their radio marks, the single-picture commands and the views'
 // context menus.
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -15,6 +18,7 @@
 #include "platform/progress.h"
 #include "platform/prompter.h"
 #include "platform/text_field.h"
+#include "ui/command_menus.h"
 #include "ui/foto_property.h"
 #include "ui/frame_library_context.h"
 #include "ui/frame_services.h"
@@ -27,19 +31,22 @@ namespace
 {
 struct SortCommand
 {
-    int command;
+    Command command;
     int key;
 };
 constexpr SortCommand kSortCommands[] = {
-    {32871, kSortName},       {32874, kSortSize},  {32872, kSortType},       {32875, kSortCreated},
-    {32876, kSortDownloaded}, {32877, kSortNotes}, {32878, kSortReferrer},   {32879, kSortWidth},
-    {32880, kSortHeight},     {32881, kSortArea},  {32882, kSortDefinition},
+    {Command::SortByName, kSortName},
+    {Command::SortBySize, kSortSize},
+    {Command::SortByType, kSortType},
+    {Command::SortByCreateTime, kSortCreated},
+    {Command::SortByDownloadTime, kSortDownloaded},
+    {Command::SortByNotes, kSortNotes},
+    {Command::SortByReferrer, kSortReferrer},
+    {Command::SortByWidth, kSortWidth},
+    {Command::SortByHeight, kSortHeight},
+    {Command::SortByArea, kSortArea},
+    {Command::SortByDefinition, kSortDefinition},
 };
-constexpr int kThumbnailMode = 32835;
-constexpr int kDetailMode = 32836;
-
-// The items of the picture views' context menus (0 for a separator, 1 for the wallpaper submenu).
-constexpr int kPictureMenu[] = {32842, 32843, 32844, 0, 32845, 32846, 0, 32847, 32848, 1, 0, 32849};
 
 // "Picture File (*.jpg)" for a picture stored as "c\name.jpg".
 QString PictureFilter(std::string_view savedName)
@@ -51,51 +58,40 @@ QString PictureFilter(std::string_view savedName)
 }
 } // namespace
 
-void CMainFrame::ConnectPictureCommands()
+void CMainFrame::ConnectPictureViews()
 {
     for (CThumbView* view : {picturesView_, searchView_})
     {
         connect(view, &CThumbView::currentPictureChanged, this,
                 [this](CThumbView* sender, const QImage&) { OnCurrentPictureChanged(sender); });
-        connect(view, &CThumbView::openViewerRequested, actions_.at(32842), &QAction::trigger);
-        connect(view, &CThumbView::deleteRequested, actions_.at(32844), &QAction::trigger);
-        connect(view, &CThumbView::contextMenuRequested, this, &CMainFrame::ShowPictureMenu);
+        connect(view, &CThumbView::openViewerRequested, actions_.at(Command::ViewPicture), &QAction::trigger);
+        connect(view, &CThumbView::deleteRequested, actions_.at(Command::DeletePicture), &QAction::trigger);
+        connect(view, &CThumbView::contextMenuRequested, this,
+                [this, view](const QPoint& at)
+                { ShowPictureMenu(view == searchView_ ? kInSearchMenu : kInPicturesMenu, at); });
     }
-
     auto* modes = new QActionGroup(this);
-    for (int command : {kThumbnailMode, kDetailMode})
-    {
-        QAction* action = actions_.at(command);
-        action->setCheckable(true);
-        modes->addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, command]
-                {
-                    if (CThumbView* view = ActivePictureView())
-                        view->SetDetail(command == kDetailMode);
-                    RequestEnableUpdate();
-                });
-    }
+    for (Command command : {Command::ThumbnailMode, Command::DetailMode})
+        modes->addAction(actions_.at(command));
     auto* sorts = new QActionGroup(this);
     for (const SortCommand& sort : kSortCommands)
-    {
-        QAction* action = actions_.at(sort.command);
-        action->setCheckable(true);
-        sorts->addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, key = sort.key]
-                {
-                    if (CThumbView* view = ActivePictureView())
-                        view->List()->Header()->SetSort(key, true);
-                    RequestEnableUpdate();
-                });
-    }
-    connect(actions_.at(32844), &QAction::triggered, this, &CMainFrame::DeleteCurrentPicture);
-    connect(actions_.at(32845), &QAction::triggered, this, [this] { CopyOrMoveCurrentPicture(false); });
-    connect(actions_.at(32846), &QAction::triggered, this, [this] { CopyOrMoveCurrentPicture(true); });
-    connect(actions_.at(32843), &QAction::triggered, this, &CMainFrame::ToggleCurrentPictureCheck);
-    connect(actions_.at(32855), &QAction::triggered, this, &CMainFrame::ShowCurrentPictureInBrowser);
-    connect(actions_.at(32849), &QAction::triggered, this, &CMainFrame::ShowCurrentPictureProperties);
+        sorts->addAction(actions_.at(sort.command));
+}
+
+void CMainFrame::ShowPicturesIn(Command mode)
+{
+    if (CThumbView* view = ActivePictureView())
+        view->SetDetail(mode == Command::DetailMode);
+    RequestEnableUpdate();
+}
+
+void CMainFrame::SortPicturesBy(Command sortCommand)
+{
+    const auto* sort = std::find_if(std::begin(kSortCommands), std::end(kSortCommands),
+                                    [sortCommand](const SortCommand& entry) { return entry.command == sortCommand; });
+    if (CThumbView* view = ActivePictureView(); view != nullptr && sort != std::end(kSortCommands))
+        view->List()->Header()->SetSort(sort->key, true);
+    RequestEnableUpdate();
 }
 
 CThumbView* CMainFrame::ActivePictureView() const
@@ -121,36 +117,18 @@ void CMainFrame::UpdatePictureMarks()
     const CThumbView* view = ActivePictureView();
     if (view == nullptr)
         return;
-    actions_.at(view->Detail() ? kDetailMode : kThumbnailMode)->setChecked(true);
+    actions_.at(view->Detail() ? Command::DetailMode : Command::ThumbnailMode)->setChecked(true);
     const int key = view->SortKey();
     for (const SortCommand& sort : kSortCommands)
         actions_.at(sort.command)->setChecked(sort.key == key);
 }
 
-void CMainFrame::ShowPictureMenu(int menuId, const QPoint& globalPos)
+void CMainFrame::ShowPictureMenu(CommandPlace place, const QPoint& globalPos)
 {
-    QMenu menu(QStringLiteral("Picture"), this);
-    menu.setObjectName(QStringLiteral("menu%1").arg(menuId));
+    QMenu menu(this);
+    menu.setObjectName(ContextMenuName(place));
     UpdateEnables();
-    for (int item : kPictureMenu)
-    {
-        if (item == 0)
-            menu.addSeparator();
-        else if (item == 1)
-        {
-            QMenu* wallpaper = menu.addMenu(QStringLiteral("Set WallPaper"));
-            wallpaper->setObjectName(QStringLiteral("menu%1WallPaper").arg(menuId));
-            for (int command : {32884, 32885, 32886})
-                wallpaper->addAction(actions_.at(command));
-        }
-        else
-            menu.addAction(actions_.at(item));
-    }
-    if (menuId == 358)
-    {
-        menu.addSeparator();
-        menu.addAction(actions_.at(32855));
-    }
+    FillContextMenu(menu, place, [this](const CommandRow& row) { return actions_.at(row.command); });
     menu.exec(globalPos);
 }
 

@@ -4,33 +4,10 @@
 
 namespace
 {
-struct ThemedCommand
+QString FromView(std::string_view text)
 {
-    int command;
-    const char* themeName;
-};
-
-// Standard commands take the desktop theme's icon; ours stand in when the theme lacks it.
-constexpr ThemedCommand kThemed[] = {
-    {57600, "document-new"},
-    {57601, "document-open"},
-    {57603, "document-save"},
-    {32821, "list-add"},
-    {32822, "list-remove"},
-    {32800, "media-playback-start"},
-    {32792, "media-playback-pause"},
-    {32813, "media-playback-stop"},
-    {32827, "edit-find"},
-    {32799, "preferences-system"},
-    {32844, "edit-delete"},
-    {32845, "edit-copy"},
-    {32846, "go-jump"},
-    {32849, "document-properties"},
-    {32835, "view-list-icons"},
-    {32836, "view-list-details"},
-    {57664, "help-about"},
-    {57669, "help-contextual"},
-};
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString IconFile(int id)
 {
@@ -57,16 +34,14 @@ QIcon ResourceIcon(int id)
     return QIcon(IconFile(id));
 }
 
-QIcon CommandIcon(int command)
+QIcon CommandIcon(const CommandRow& row)
 {
     EnsureResources();
-    const QString file = IconFile(command);
+    const QString file = QStringLiteral(":/icons/%1.svg").arg(FromView(row.name));
     if (!QFile::exists(file))
         return {};
-    for (const ThemedCommand& themed : kThemed)
-    {
-        if (themed.command == command)
-            return QIcon::fromTheme(QString::fromLatin1(themed.themeName), QIcon(file));
-    }
+    // Standard commands take the desktop theme's icon; ours stand in when the theme lacks it.
+    if (!row.themeIcon.empty())
+        return QIcon::fromTheme(FromView(row.themeIcon), QIcon(file));
     return QIcon(file);
 }

@@ -45,8 +45,8 @@ constexpr ColumnSetting kColumns[PicturePageModel::kColumnCount] = {
 CThumbView::CThumbView(FrameServices& services, QWidget* parent) : CThumbView(services, false, parent) {}
 
 CThumbView::CThumbView(FrameServices& services, bool searchView, QWidget* parent)
-    : QWidget(parent), services_(services), searchView_(searchView), contextMenu_(searchView ? 358 : 356),
-      model_(new PicturePageModel(this)), list_(new CXListCtrl(*model_, this)), bar_(new PagingBar(this))
+    : QWidget(parent), services_(services), searchView_(searchView), model_(new PicturePageModel(this)),
+      list_(new CXListCtrl(*model_, this)), bar_(new PagingBar(this))
 {
     setObjectName(searchView ? QStringLiteral("SearchView") : QStringLiteral("ThumbView"));
     setAccessibleName(searchView ? QStringLiteral("Search") : QStringLiteral("Pictures"));
@@ -67,8 +67,7 @@ CThumbView::CThumbView(FrameServices& services, bool searchView, QWidget* parent
     connect(list_, &CXListCtrl::openViewerRequested, this, &CThumbView::openViewerRequested);
     connect(list_, &CXListCtrl::deleteRequested, this, &CThumbView::deleteRequested);
     connect(list_, &CXListCtrl::pageRequested, this, &CThumbView::OnPageCommand);
-    connect(list_, &CXListCtrl::contextMenuRequested, this,
-            [this](const QPoint& at) { emit contextMenuRequested(contextMenu_, at); });
+    connect(list_, &CXListCtrl::contextMenuRequested, this, &CThumbView::contextMenuRequested);
     connect(list_, &CXListCtrl::selectedRowChanged, this, &CThumbView::OnSelectedRowChanged);
     connect(list_->Header(), &CXHeaderCtrl::sortRequested, this, &CThumbView::Sort);
     connect(bar_, &PagingBar::pageCommand, this, &CThumbView::OnPageCommand);

@@ -73,7 +73,6 @@ public:
     [[nodiscard]] QString CurrentPath() const;
     [[nodiscard]] QString Description() const { return description_; }
     // The context menu of the view: 356, or 358 for the Search view.
-    [[nodiscard]] int ContextMenuId() const { return contextMenu_; }
 
     [[nodiscard]] std::int64_t CurrentPage() const { return currentPage_; }
     [[nodiscard]] std::int64_t PageCount() const { return pageCount_; }
@@ -88,7 +87,7 @@ signals:
     void currentPictureChanged(CThumbView* view, const QImage& thumbnail);
     void openViewerRequested();
     void deleteRequested();
-    void contextMenuRequested(int menuId, const QPoint& globalPos);
+    void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     // The Search view: its list, its settings names ("S_" forms) and its context menu.
@@ -117,7 +116,6 @@ private:
 
     FrameServices& services_;
     const bool searchView_;
-    const int contextMenu_;
     PicturePageModel* model_;
     CXListCtrl* list_;
     PagingBar* bar_;

@@ -17,13 +17,13 @@
 
 namespace
 {
-constexpr int kView = 32842;
-constexpr int kClose = 32850;
-constexpr int kShellOpen = 32847;
-constexpr int kShellEdit = 32848;
-constexpr int kCentered = 32884;
-constexpr int kTiled = 32885;
-constexpr int kRestore = 32886;
+constexpr int kView = Command::ViewPicture;
+constexpr int kClose = Command::CloseViewer;
+constexpr int kShellOpen = Command::ShellOpen;
+constexpr int kShellEdit = Command::ShellEdit;
+constexpr Command kCentered = Command::WallpaperCentered;
+constexpr Command kTiled = Command::WallpaperTiled;
+constexpr int kRestore = Command::WallpaperRestore;
 
 QString Xfconf(const QString& arguments)
 {
@@ -45,7 +45,7 @@ struct PictureFrame
         frame.SetShownPicture(QString::fromStdString((fixture.dir / "shown picture.png").string()));
         QApplication::processEvents();
     }
-    void Run(int command)
+    void Run(Command command)
     {
         QAction* action = fixture.frame->Action(command);
         QVERIFY(action->isEnabled());
@@ -246,7 +246,7 @@ private slots:
         FakeDesktop fake(shown.fixture.dir, "GNOME");
         shown.fixture.frame->SetShownPicture({});
         QApplication::processEvents();
-        for (const int command : {kCentered, kTiled})
+        for (const Command command : {kCentered, kTiled})
         {
             QVERIFY(!shown.fixture.frame->Action(command)->isEnabled());
             shown.fixture.frame->Action(command)->trigger();

@@ -83,7 +83,7 @@ private slots:
                 dialog->findChild<QLineEdit*>(QStringLiteral("c1017"))->setText(QStringLiteral("Key"));
                 ClickOk(dialog);
             });
-        frame.Action(32891)->trigger();
+        frame.Action(Command::SetPassword)->trigger();
         QVERIFY(f.prompter.messages.empty());
         // A wrong letter case, then Cancel: a new project.
         f.prompter.passwords = {std::string("key")};

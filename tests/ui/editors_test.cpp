@@ -247,7 +247,7 @@ private slots:
                 shownUrl = Child<QPlainTextEdit>(dialog, 1038)->toPlainText();
                 Child<QPushButton>(dialog, 1)->click();
             });
-        frame.Action(32821)->trigger();
+        frame.Action(Command::NewTask)->trigger();
         QCOMPARE(shownUrl, QStringLiteral("  HTTP://pictures.test/a/ "));
         QCOMPARE(f.session.Project().RecordCount(), 2u);
         CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
@@ -261,8 +261,8 @@ private slots:
         CMainFrame& frame = f.Start();
         frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
         QVERIFY(frame.ProfileEditor() != nullptr);
-        QTRY_VERIFY(frame.Action(32828)->isEnabled());
-        frame.Action(32828)->trigger();
+        QTRY_VERIFY(frame.Action(Command::NewProfile)->isEnabled());
+        frame.Action(Command::NewProfile)->trigger();
         auto* label = frame.ProjectWindow()->ProfileTree()->viewport()->findChild<QLineEdit*>();
         QVERIFY(label != nullptr);
         QCOMPARE(label->maxLength(), 63);

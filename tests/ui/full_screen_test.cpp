@@ -23,7 +23,7 @@ struct Viewer
 {
     Viewer()
         : window(CFullScreen::Seams{[] { return QSize(1024, 768); }, [this] { return fullSizeMode; },
-                                    [this](int command) { commands.push_back(command); }, &prompter},
+                                    [this](Command command) { commands.push_back(command); }, &prompter},
                  nullptr)
     {
         window.SetSource(&source);
@@ -39,7 +39,7 @@ struct Viewer
 
     ScriptedPrompter prompter;
     bool fullSizeMode = true;
-    std::vector<int> commands;
+    std::vector<Command> commands;
     RecordingSource source;
     CFullScreen window;
 };
@@ -123,7 +123,7 @@ private slots:
         QTRY_COMPARE(viewer.source.calls, (std::vector<int>{1, -1}));
         QTest::keyClick(&viewer.window, Qt::Key_Space);
         QTest::keyClick(&viewer.window, Qt::Key_Delete);
-        QCOMPARE(viewer.commands, (std::vector<int>{32843, 32844}));
+        QCOMPARE(viewer.commands, (std::vector<Command>{Command::CheckPicture, Command::DeletePicture}));
         QTest::keyClick(&viewer.window, Qt::Key_Escape);
         QVERIFY(!viewer.window.FullScreenOn());
         QVERIFY(viewer.window.isHidden());
@@ -158,16 +158,17 @@ private slots:
                                for (QAction* action : menu->actions())
                                    if (action->menu() != nullptr)
                                        wallpaperTexts = MenuTexts(*action->menu());
-                               menu->findChild<QAction*>(QStringLiteral("cmd32847"))->trigger();
-                               menu->findChild<QAction*>(QStringLiteral("cmd32850"))->trigger();
+                               menu->findChild<QAction*>(QStringLiteral("shell-open"))->trigger();
+                               menu->findChild<QAction*>(QStringLiteral("close-viewer"))->trigger();
                                menu->close();
                            });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewer.window.mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(&viewer.window, &event);
-        QCOMPARE(texts, (QStringList{"&Close\tESC", "Chec&k\tSPACE", "&Delete\tDel", "-", "&Copy to...", "&Move to...",
-                                     "-", "Shell &open", "Shell &edit", "-", "&Wallpaper", "-", "&Properties"}));
+        // The texts are the main window's: one table holds them.
+        QCOMPARE(texts, (QStringList{"&Close\tESC", "Chec&k \tSpace", "Delete\tDel", "-", "&Copy to...", "&Move to...",
+                                     "-", "Shell &open", "Shell &edit", "-", "Set WallPaper", "-", "&Properties"}));
         QCOMPARE(wallpaperTexts, (QStringList{"&Centered", "&Tiled", "&Restore"}));
-        QCOMPARE(viewer.commands, std::vector<int>{32847});
+        QCOMPARE(viewer.commands, std::vector<Command>{Command::ShellOpen});
         QVERIFY(!viewer.window.FullScreenOn());
     }
 };

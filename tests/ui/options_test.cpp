@@ -175,7 +175,7 @@ private slots:
                 d->findChild<QLineEdit*>(QStringLiteral("c1102"))->setText(QStringLiteral("7"));
                 d->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32799)->trigger();
+        frame.Action(Command::Options)->trigger();
         QCOMPARE(f.options.threads, 7);
         IniSettingsStore reread(f.dir / "Fotorake.conf");
         QCOMPARE(reread.GetInt("DOWNLOAD", "THREAD", 0), 7);
@@ -193,7 +193,7 @@ private slots:
                 d->findChild<QLineEdit*>(QStringLiteral("c1102"))->setText(QStringLiteral("8"));
                 d->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32799)->trigger();
+        frame.Action(Command::Options)->trigger();
         QCOMPARE(f.options.threads, 8);
         QCOMPARE(f.prompter.messages,
                  std::vector<std::string>{"Can't save options,please check the file attribute and disk space."});

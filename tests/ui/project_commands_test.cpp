@@ -33,7 +33,7 @@ private slots:
         frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(QStringLiteral("http://a.test/"));
         const QString proposal = QString::fromStdString((f.dir / "Project0000.FRP").string());
         f.saveFiles = {proposal};
-        frame.Action(57603)->trigger();
+        frame.Action(Command::SaveProject)->trigger();
         QCOMPARE(f.saveProposals, QStringList{proposal});
         QCOMPARE(f.session.Remembered().lastNumber, 1);
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + proposal);
@@ -46,7 +46,7 @@ private slots:
     {
         FrameFixture f;
         CMainFrame& frame = f.Start();
-        frame.Action(57603)->trigger();
+        frame.Action(Command::SaveProject)->trigger();
         QVERIFY(f.saveProposals.isEmpty());
         QVERIFY(f.session.ProjectPath().empty());
     }
@@ -72,7 +72,7 @@ private slots:
         const auto second = f.MakeProject("second.FRP", {QStringLiteral("b"), QStringLiteral("c")});
         CMainFrame& frame = f.Start();
         f.openFiles = {QString::fromStdString(first.string())};
-        frame.Action(57601)->trigger();
+        frame.Action(Command::OpenProject)->trigger();
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
         frame.OpenProjectByPath(QString::fromStdString(second.string()));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 2);
@@ -194,8 +194,8 @@ private slots:
     {
         FrameFixture f;
         CMainFrame& frame = f.Start();
-        QTRY_VERIFY(frame.Action(57667)->isEnabled());
-        for (int command : {57667, 32893, 32894, 32892})
+        QTRY_VERIFY(frame.Action(Command::HelpContents)->isEnabled());
+        for (Command command : {Command::HelpContents, Command::HelpSearch, Command::HelpIndex, Command::Homepage})
             frame.Action(command)->trigger();
         QCOMPARE(f.openedUrls.size(), 4u);
         QVERIFY(f.openedUrls[0].toString().endsWith(QStringLiteral("/index.htm")));
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(f.openedUrls[1].toString().endsWith(QStringLiteral("/search.htm")));
         QVERIFY(f.openedUrls[2].toString().endsWith(QStringLiteral("/helpindex.htm")));
         QCOMPARE(f.openedUrls[3].scheme(), QStringLiteral("https"));
-        QCOMPARE(frame.Action(57667)->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(frame.Action(Command::HelpContents)->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     void NewProjectShowsTheRootAndThePicturesTab()
@@ -212,8 +212,8 @@ private slots:
         const auto file = f.MakeProject("p.FRP", {QStringLiteral("a")});
         CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
         frame.MainTabs()->setCurrentIndex(3);
-        QTRY_VERIFY(frame.Action(57600)->isEnabled());
-        frame.Action(57600)->trigger();
+        QTRY_VERIFY(frame.Action(Command::NewProject)->isEnabled());
+        frame.Action(Command::NewProject)->trigger();
         QCOMPARE(frame.MainTabs()->currentIndex(), 0);
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));

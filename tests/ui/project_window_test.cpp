@@ -125,10 +125,10 @@ private slots:
     void DisableAllStoresEveryTask()
     {
         Project p;
-        p.frame->Action(32798)->trigger();
+        p.frame->Action(Command::DisableAllTasks)->trigger();
         for (std::uint32_t id : {1u, 2u, 3u})
             QCOMPARE(p.f.session.Project().FindTask(id)->state, 1);
-        p.frame->Action(32797)->trigger();
+        p.frame->Action(Command::EnableAllTasks)->trigger();
         for (std::uint32_t id : {1u, 2u, 3u})
             QCOMPARE(p.f.session.Project().FindTask(id)->state, 0);
     }
@@ -226,8 +226,8 @@ private slots:
         const QPoint empty(p.tree->viewport()->width() / 2, p.tree->viewport()->height() - 3);
         QContextMenuEvent event(QContextMenuEvent::Mouse, empty, p.tree->viewport()->mapToGlobal(empty));
         QApplication::sendEvent(p.tree->viewport(), &event);
-        QCOMPARE(shown,
-                 (QStringList{QStringLiteral("cmd32821"), QStringLiteral("cmd32822"), QStringLiteral("cmd32803")}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("new-task"), QStringLiteral("remove-task"),
+                                     QStringLiteral("rename-task")}));
         QVERIFY(rootSelectedDisablesRemove);
     }
 
@@ -246,8 +246,8 @@ private slots:
         Project p;
         p.tree->setCurrentItem(p.Task(1));
         p.f.prompter.answers = {true};
-        QTRY_VERIFY(p.frame->Action(32822)->isEnabled());
-        p.frame->Action(32822)->trigger();
+        QTRY_VERIFY(p.frame->Action(Command::RemoveTask)->isEnabled());
+        p.frame->Action(Command::RemoveTask)->trigger();
         QCOMPARE(p.f.prompter.questions.size(), 1u);
         QCOMPARE(p.f.prompter.questions.front(), std::string("Are you sure to remove this task and it's pictures?"));
         QVERIFY(p.f.session.Project().FindTask(2) == nullptr);
@@ -277,9 +277,9 @@ private slots:
         // The Pictures view shows task 1 while task 3 is removed.
         p.frame->PicturesView().SelectTask(1, true);
         p.tree->setCurrentItem(p.Task(2));
-        QTRY_VERIFY(p.frame->Action(32822)->isEnabled());
+        QTRY_VERIFY(p.frame->Action(Command::RemoveTask)->isEnabled());
         p.f.prompter.answers = {true};
-        p.frame->Action(32822)->trigger();
+        p.frame->Action(Command::RemoveTask)->trigger();
         QVERIFY(p.f.session.Project().FindTask(3) == nullptr);
         QCOMPARE(p.f.pictures.PictureList().FindById(removed)->state, kPictureRemoved);
         QVERIFY(!std::filesystem::exists(folder / "B" / "Bq3xR8kZtYw2mN0pLcAb.jpg"));

@@ -69,8 +69,8 @@ CMainFrame& StartWithTask(FrameFixture& f, const QString& address, int connectio
 void StartRun(CMainFrame& frame)
 {
     QApplication::processEvents();
-    QVERIFY(frame.Action(32800)->isEnabled());
-    frame.Action(32800)->trigger();
+    QVERIFY(frame.Action(Command::Start)->isEnabled());
+    frame.Action(Command::Start)->trigger();
 }
 
 std::set<std::string> StoredNames(const FrameFixture& f)
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("6"));
         QVERIFY(!Paused(f));
         QApplication::processEvents();
-        QVERIFY(frame.Action(32800)->isEnabled());
+        QVERIFY(frame.Action(Command::Start)->isEnabled());
     }
 
     void ANewProjectFromTheWizardIsNamedAtStartAndRunsFiftyConnections()
@@ -138,7 +138,7 @@ private slots:
                 wizard->findChild<QPlainTextEdit*>(QStringLiteral("c1038"))->setPlainText(site.start);
                 wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32821)->trigger();
+        frame.Action(Command::NewTask)->trigger();
         const QString file = QString::fromStdString((f.dir / "Named.FRP").string());
         f.saveFiles = {file};
         StartRun(frame);
@@ -165,7 +165,7 @@ private slots:
             {
                 std::this_thread::sleep_for(10ms);
                 if (++entered == 3)
-                    QTimer::singleShot(0, frame.Action(32792), &QAction::trigger);
+                    QTimer::singleShot(0, frame.Action(Command::Pause), &QAction::trigger);
                 return frame.AddToPictureDatabase(record, thumbnail);
             });
         StartRun(frame);
@@ -185,10 +185,12 @@ private slots:
         QCOMPARE(frame.MonitorView()->RowCount(), 3);
         QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 2);
         QApplication::processEvents();
-        for (int command : {32800, 32799, 32887, 32888, 32889, 32891, 57600, 57601})
-            QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(QString::number(command)));
-        QVERIFY(frame.Action(32792)->isEnabled());
-        QVERIFY(frame.Action(32813)->isEnabled());
+        for (Command command :
+             {Command::Start, Command::Options, Command::RebuildThumbnails, Command::OptimizeThumbnails,
+              Command::OptimizeProjectData, Command::SetPassword, Command::NewProject, Command::OpenProject})
+            QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(frame.Action(command)->objectName()));
+        QVERIFY(frame.Action(Command::Pause)->isEnabled());
+        QVERIFY(frame.Action(Command::Abort)->isEnabled());
 
         QVERIFY(!frame.close());
         QCOMPARE(f.prompter.messages,
@@ -196,7 +198,7 @@ private slots:
         f.prompter.messages.clear();
 
         QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
-        frame.Action(32813)->trigger();
+        frame.Action(Command::Abort)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Aborted."});
         QVERIFY(!Paused(f));
@@ -211,14 +213,14 @@ private slots:
         CMainFrame& first = StartWithTask(f, site.start, 3);
         StartRun(first);
         QTRY_VERIFY_WITH_TIMEOUT(first.Run().counters.picturesDownloaded > 0, kRunDeadline);
-        first.Action(32792)->trigger();
+        first.Action(Command::Pause)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!first.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
         QVERIFY(Paused(f));
         const std::size_t before = f.pictures.Pictures().size();
         QVERIFY(before > 0 && before < 12);
         QApplication::processEvents();
-        QVERIFY(first.Action(32800)->isEnabled());
+        QVERIFY(first.Action(Command::Start)->isEnabled());
         const QString project = QString::fromStdString(f.session.ProjectPath().string());
         QVERIFY(first.close());
         f.frame.reset();
@@ -256,7 +258,7 @@ private slots:
         CMainFrame& frame = StartWithTask(f, site.start, 3);
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
-        frame.Action(32792)->trigger();
+        frame.Action(Command::Pause)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QVERIFY(Paused(f));
         f.prompter.messages.clear();
@@ -361,7 +363,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         f.prompter.messages.clear();
         QApplication::processEvents();
-        for (int command : {32887, 32888, 32889})
+        for (Command command : {Command::RebuildThumbnails, Command::OptimizeThumbnails, Command::OptimizeProjectData})
         {
             QVERIFY(frame.Action(command)->isEnabled());
             frame.Action(command)->trigger();
@@ -398,13 +400,13 @@ private slots:
                                      dialog->findChild<QLabel*>(QStringLiteral("c1133"))->text()};
                 });
         watch.start();
-        frame.Action(32888)->trigger();
+        frame.Action(Command::OptimizeThumbnails)->trigger();
         QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("0")}));
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
         // None of the records has its file: optimizing the project's data drops them all, and the
         // reopened project shows none.
         shown.clear();
-        frame.Action(32889)->trigger();
+        frame.Action(Command::OptimizeProjectData)->trigger();
         watch.stop();
         QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000")}));
         QVERIFY(f.prompter.messages.empty());
@@ -424,10 +426,13 @@ private slots:
         const auto database = f.session.PictureFolder() / "FotoInfo.dat";
         const auto size = std::filesystem::file_size(database);
         faults.armed = true;
-        const std::pair<int, const char*> commands[] = {
-            {32887, "Can't rebuild thumbnails database,please check the file attribute and disk space."},
-            {32888, "Can't optimize thumbnails database,please check the file attribute and disk space."},
-            {32889, "Can't optimize project database,please check the file attribute and disk space."},
+        const std::pair<Command, const char*> commands[] = {
+            {Command::RebuildThumbnails,
+             "Can't rebuild thumbnails database,please check the file attribute and disk space."},
+            {Command::OptimizeThumbnails,
+             "Can't optimize thumbnails database,please check the file attribute and disk space."},
+            {Command::OptimizeProjectData,
+             "Can't optimize project database,please check the file attribute and disk space."},
         };
         for (const auto& [command, message] : commands)
         {

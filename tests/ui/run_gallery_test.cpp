@@ -68,7 +68,7 @@ QTreeWidgetItem* AddGalleryTask(CMainFrame& frame, const NginxGallery& gallery)
             wizard->findChild<QAbstractButton*>(QStringLiteral("c1053"))->click();
             wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
         });
-    frame.Action(32821)->trigger();
+    frame.Action(Command::NewTask)->trigger();
     return frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
 }
 
@@ -78,8 +78,8 @@ QString StartSavingProject(FrameFixture& f)
     const QString file = QString::fromStdString((f.dir / "Gallery.FRP").string());
     f.saveFiles = {file};
     QApplication::processEvents();
-    if (f.frame->Action(32800)->isEnabled())
-        f.frame->Action(32800)->trigger();
+    if (f.frame->Action(Command::Start)->isEnabled())
+        f.frame->Action(Command::Start)->trigger();
     return file;
 }
 } // namespace
@@ -125,11 +125,14 @@ private slots:
             QVERIFY(frame.Running());
             // Start, Options, the bulk check commands, the database commands, Set Password, New and Open
             // Project and Remove Task wait for the run; Pause and Abort are what it offers.
-            for (int command : {32800, 32799, 32860, 32859, 32858, 32864, 32869, 32862, 32887, 32888, 32889, 32891,
-                                57600, 57601, 32822})
-                QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(QString::number(command)));
-            QVERIFY(frame.Action(32792)->isEnabled());
-            QVERIFY(frame.Action(32813)->isEnabled());
+            for (Command command :
+                 {Command::Start, Command::Options, Command::CheckNone, Command::CheckAll, Command::InvertChecked,
+                  Command::DeleteChecked, Command::CopyChecked, Command::MoveChecked, Command::RebuildThumbnails,
+                  Command::OptimizeThumbnails, Command::OptimizeProjectData, Command::SetPassword, Command::NewProject,
+                  Command::OpenProject, Command::RemoveTask})
+                QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(frame.Action(command)->objectName()));
+            QVERIFY(frame.Action(Command::Pause)->isEnabled());
+            QVERIFY(frame.Action(Command::Abort)->isEnabled());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
 
@@ -232,8 +235,8 @@ private slots:
         QCOMPARE(decodable, static_cast<int>(records.size()));
 
         // By size, then a click on the size column turns it round: the largest picture comes first.
-        frame.Action(32836)->trigger();
-        frame.Action(32874)->trigger();
+        frame.Action(Command::DetailMode)->trigger();
+        frame.Action(Command::SortBySize)->trigger();
         CXHeaderCtrl& header = *view.List()->Header();
         QTRY_COMPARE(view.SortKey(), static_cast<int>(kSortSize));
         QTest::mouseClick(
@@ -254,7 +257,7 @@ private slots:
                 dialog->findChild<QLineEdit*>(QStringLiteral("SearchUrl"))->setText(address);
                 qobject_cast<QDialog*>(dialog)->accept();
             });
-        frame.Action(32827)->trigger();
+        frame.Action(Command::SearchPictures)->trigger();
         QCOMPARE(frame.MainTabs()->currentWidget(), static_cast<QWidget*>(frame.SearchPictureView()));
         std::set<std::string> onThePage;
         std::set<std::string> onThisPageAlone;

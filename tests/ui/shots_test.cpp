@@ -88,11 +88,11 @@ private slots:
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(site.start);
         frame.MainTabs()->setCurrentIndex(4);
-        frame.Action(32800)->trigger();
+        frame.Action(Command::Start)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded >= 5, 30'000);
         QTest::qWait(1100); // the panel's once-a-second update
         Shoot(&frame, QStringLiteral("monitor-running"), QStringLiteral("16"));
-        frame.Action(32813)->trigger();
+        frame.Action(Command::Abort)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 30'000);
         Shoot(&frame, QStringLiteral("monitor-after"), QStringLiteral("16"));
         frame.MainTabs()->setCurrentIndex(2);
@@ -125,7 +125,7 @@ private slots:
         {
             view.List()->SelectRow(row);
             QApplication::processEvents(); // the enable rules see the new current picture
-            frame.Action(32843)->trigger();
+            frame.Action(Command::CheckPicture)->trigger();
         }
         view.List()->SelectRow(4);
         Shoot(&frame, QStringLiteral("icon-page"), QStringLiteral("17"));

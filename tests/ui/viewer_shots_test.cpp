@@ -42,7 +42,7 @@ private slots:
         ShowInPane(frame, WriteTestFile(f.dir, "landscape.png", MakePng(3000, 1000, 2, 8).bytes));
         Shoot(&frame, QStringLiteral("preview-dock"));
 
-        frame.Action(32842)->trigger();
+        frame.Action(Command::ViewPicture)->trigger();
         CFullScreen* viewer = frame.Viewer();
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(viewer, Qt::Key_Right);
@@ -63,7 +63,7 @@ private slots:
         viewer->Render();
         viewer->update();
         Shoot(viewer, QStringLiteral("fit-picture"));
-        frame.Action(32850)->trigger();
+        frame.Action(Command::CloseViewer)->trigger();
 
         ShowInPane(
             frame,
@@ -74,9 +74,9 @@ private slots:
                     {{.width = 120, .height = 90, .colourIndex = 5},
                      {.left = 20, .top = 20, .width = 40, .height = 30, .colourIndex = 9, .disposal = 2},
                      {.left = 60, .top = 40, .width = 50, .height = 40, .colourIndex = 12, .transparentIndex = 3}})));
-        frame.Action(32842)->trigger();
+        frame.Action(Command::ViewPicture)->trigger();
         Shoot(viewer, QStringLiteral("animated-gif"));
-        frame.Action(32850)->trigger();
+        frame.Action(Command::CloseViewer)->trigger();
     }
 };
 

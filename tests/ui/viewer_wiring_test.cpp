@@ -107,7 +107,7 @@ private slots:
         library.Select(2);
         library.VerifyShowsCurrent(false);
         QVERIFY(library.frame->CurrentUiState().hasPicture);
-        QVERIFY(library.frame->Action(32842)->isEnabled());
+        QVERIFY(library.frame->Action(Command::ViewPicture)->isEnabled());
         library.Select(4);
         library.VerifyShowsCurrent(false);
         // No selection clears the preview and with it every command on the shown picture.
@@ -115,7 +115,7 @@ private slots:
         library.Settle();
         QVERIFY(library.frame->PreviewBar()->PicturePath().isEmpty());
         QVERIFY(!library.frame->CurrentUiState().hasPicture);
-        QVERIFY(!library.frame->Action(32847)->isEnabled());
+        QVERIFY(!library.frame->Action(Command::ShellOpen)->isEnabled());
     }
 
     void EnterOpensTheViewerAndTheCommandsToggleIt()
@@ -124,9 +124,9 @@ private slots:
         library.Select(1);
         library.Key(library.view->List()->ActiveView(), Qt::Key_Return);
         library.VerifyShowsCurrent(true);
-        library.frame->Action(32850)->trigger();
+        library.frame->Action(Command::CloseViewer)->trigger();
         QVERIFY(!library.Viewer().FullScreenOn());
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.VerifyShowsCurrent(true);
         library.Key(&library.Viewer(), Qt::Key_Escape);
         QVERIFY(!library.Viewer().FullScreenOn());
@@ -136,7 +136,7 @@ private slots:
     {
         Library library(7, 4);
         library.Select(3);
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         library.Key(&library.Viewer(), Qt::Key_PageDown);
         QCOMPARE(library.view->CurrentPage(), 2);
@@ -158,7 +158,7 @@ private slots:
     {
         Library library(4, 24);
         library.Select(1);
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         const _PictureInfo checked = library.Current();
         library.Key(&library.Viewer(), Qt::Key_Space);
@@ -187,7 +187,7 @@ private slots:
         search.List()->SelectRow(0);
         library.Settle();
         QCOMPARE(library.frame->PreviewBar()->PicturePath(), search.CurrentPath());
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         library.Key(&library.Viewer(), Qt::Key_PageDown);
         QCOMPARE(search.List()->SelectedRow(), 1);
@@ -205,13 +205,13 @@ private slots:
     {
         Library library(3, 24);
         library.Select(1);
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         const _PictureInfo moved = library.Current();
         const auto copy = library.f.dir / "copy.png";
         const auto move = library.f.dir / "moved.png";
         library.f.saveFiles = {QString::fromStdString(copy.string()), QString::fromStdString(move.string())};
-        for (const QString& command : {QStringLiteral("cmd32845"), QStringLiteral("cmd32846")})
+        for (const QString& command : {QStringLiteral("copy-picture"), QStringLiteral("move-picture")})
         {
             QTimer::singleShot(0,
                                [command]

@@ -66,8 +66,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
         QApplication::processEvents();
-        QVERIFY(frame.Action(57600)->isEnabled());
-        frame.Action(57600)->trigger();
+        QVERIFY(frame.Action(Command::NewProject)->isEnabled());
+        frame.Action(Command::NewProject)->trigger();
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
         Shoot(1, QStringLiteral("new-project"));
 
@@ -78,13 +78,13 @@ private slots:
                 Shoot(2, QStringLiteral("new-task-wizard"));
                 wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32821)->trigger();
+        frame.Action(Command::NewTask)->trigger();
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
 
         f.saveFiles = {QString::fromStdString((f.dir / "Walk.FRP").string())};
         QApplication::processEvents();
-        QVERIFY(frame.Action(32800)->isEnabled());
-        frame.Action(32800)->trigger();
+        QVERIFY(frame.Action(Command::Start)->isEnabled());
+        frame.Action(Command::Start)->trigger();
         QVERIFY(frame.Running());
         Shoot(3, QStringLiteral("start"));
 
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(frame.PreviewBar()->PicturePath(), view->CurrentPath());
         Shoot(5, QStringLiteral("pictures"));
 
-        QTRY_VERIFY(frame.Action(32842)->isEnabled());
+        QTRY_VERIFY(frame.Action(Command::ViewPicture)->isEnabled());
         PressKey(view->List()->ActiveView(), Qt::Key_Return);
         CFullScreen* viewer = frame.Viewer();
         QVERIFY(viewer->FullScreenOn());
@@ -122,8 +122,8 @@ private slots:
         PressKey(viewer, Qt::Key_Escape);
         QVERIFY(!viewer->FullScreenOn());
 
-        QTRY_VERIFY(frame.Action(32884)->isEnabled());
-        frame.Action(32884)->trigger();
+        QTRY_VERIFY(frame.Action(Command::WallpaperCentered)->isEnabled());
+        frame.Action(Command::WallpaperCentered)->trigger();
         QCOMPARE(f.prompter.messages.size(), std::size_t{1});
         const QString uri =
             QUrl::fromLocalFile(QString::fromStdString(WallpaperBitmapFile().string())).toString(QUrl::FullyEncoded);
