@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes commands.htm beside itself: one entry with the command's name as anchor per row of the desktop
-program's command table (ui/command_table.cpp), so that What's This links land on their command."""
+program's command table (ui/main/command_table.cpp), so that What's This links land on their command."""
 
 import html
 import os
@@ -26,7 +26,7 @@ def unquote(text):
 
 
 def main():
-    with open(os.path.join(HERE, "..", "..", "ui", "command_table.cpp"), encoding="utf-8") as source:
+    with open(os.path.join(HERE, "..", "..", "ui", "main", "command_table.cpp"), encoding="utf-8") as source:
         code = source.read()
     items = []
     for row in ROW.findall(code):

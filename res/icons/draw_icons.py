@@ -138,9 +138,9 @@ def main():
         with open(os.path.join(HERE, f"{number}.svg"), "w", encoding="ascii") as out:
             out.write(content)
     lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/icons">']
-    lines += [f'    <file alias="{number}.svg">../res/icons/{number}.svg</file>' for number in sorted(ICONS, key=str)]
+    lines += [f'    <file alias="{number}.svg">../../res/icons/{number}.svg</file>' for number in sorted(ICONS, key=str)]
     lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(HERE, "..", "..", "ui", "resources.qrc"), "w", encoding="ascii") as out:
+    with open(os.path.join(HERE, "..", "..", "ui", "app", "resources.qrc"), "w", encoding="ascii") as out:
         out.write("\n".join(lines))
 
 

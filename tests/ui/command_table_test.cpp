@@ -6,12 +6,12 @@
 #include <QToolBar>
 
 #include "tests/ui/frame_fixture.h"
-#include "ui/command_table.h"
-#include "ui/docking_wnd.h"
-#include "ui/help_pages.h"
-#include "ui/main_frame.h"
-#include "ui/resources.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/app/help_pages.h"
+#include "ui/app/resources.h"
+#include "ui/main/command_table.h"
+#include "ui/main/main_window.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
 
 namespace
 {
@@ -41,7 +41,7 @@ private slots:
     void EveryCommandIsAnActionWithItsTexts()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         for (const CommandRow& row : CommandTable())
         {
             auto* action = frame.findChild<QAction*>(Text(row.name));
@@ -65,7 +65,7 @@ private slots:
     void ToolbarShowsItsCommandsInGroups()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
         QVERIFY(toolbar != nullptr);
         QStringList shown;
@@ -102,7 +102,7 @@ private slots:
     {
         FrameFixture f;
         {
-            CMainFrame& frame = f.Start();
+            MainWindow& frame = f.Start();
             auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
             QVERIFY(toolbar != nullptr);
             toolbar->setObjectName(QStringLiteral("c59392"));
@@ -112,7 +112,7 @@ private slots:
         }
         for (int round = 0; round < 2; ++round)
         {
-            CMainFrame& frame = f.Start();
+            MainWindow& frame = f.Start();
             auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
             QVERIFY2(toolbar != nullptr, "restoring keeps the new name");
             QVERIFY2(toolbar->isHidden(), round == 0 ? "read from the old name" : "read from the new name");
@@ -133,7 +133,7 @@ private slots:
     void MenusInOrder()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         QStringList menus;
         for (QAction* action : frame.menuBar()->actions())
             menus.push_back(action->text());
@@ -236,12 +236,12 @@ private slots:
     void LiveActionsFollowTheState()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start(QString::fromStdString(f.MakeProject("p.FRP", {QStringLiteral("one")}).string()));
+        MainWindow& frame = f.Start(QString::fromStdString(f.MakeProject("p.FRP", {QStringLiteral("one")}).string()));
         QTRY_VERIFY(frame.Action(Command::Start)->isEnabled());
         QVERIFY2(!frame.Action(Command::RemoveTask)->isEnabled(), "the root is selected");
         QVERIFY2(frame.Action(Command::RecentProjects)->isVisible() == false, "the entries stand in its place");
 
-        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        StateTree* tree = frame.ProjectWindow()->TaskTree();
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         QTRY_VERIFY(frame.Action(Command::RemoveTask)->isEnabled());
 
@@ -262,7 +262,7 @@ private slots:
     void EmptyRecentListShowsTheDisabledPlaceholder()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         QTRY_VERIFY(!frame.Action(Command::RecentProjects)->isEnabled());
         QVERIFY(frame.Action(Command::RecentProjects)->isVisible());
     }

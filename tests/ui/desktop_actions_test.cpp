@@ -11,9 +11,9 @@
 #include "tests/support/test_pictures.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/full_screen.h"
-#include "ui/main_frame.h"
-#include "ui/preview_bar.h"
+#include "ui/main/main_window.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/preview_pane.h"
 
 namespace
 {
@@ -41,7 +41,7 @@ struct PictureFrame
         const TestPicture picture = MakePng(7, 5, 2, 8);
         expected = picture.expected;
         WriteText(fixture.dir / "shown picture.png", picture.bytes);
-        CMainFrame& frame = fixture.Start();
+        MainWindow& frame = fixture.Start();
         frame.SetShownPicture(QString::fromStdString((fixture.dir / "shown picture.png").string()));
         QApplication::processEvents();
     }
@@ -125,10 +125,10 @@ private slots:
     void ViewAndCloseToggleTheViewerOnThePreviewsPicture()
     {
         PictureFrame shown;
-        CMainFrame& frame = *shown.fixture.frame;
-        frame.PreviewBar()->ShowPicture(QString::fromStdString((shown.fixture.dir / "shown picture.png").string()),
-                                        nullptr);
-        frame.PreviewBar()->WaitForJobs();
+        MainWindow& frame = *shown.fixture.frame;
+        frame.Preview()->ShowPicture(QString::fromStdString((shown.fixture.dir / "shown picture.png").string()),
+                                     nullptr);
+        frame.Preview()->WaitForJobs();
         QApplication::processEvents();
         shown.Run(kView);
         QVERIFY(frame.Viewer()->FullScreenOn());

@@ -5,9 +5,9 @@
 
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_pictures.h"
-#include "ui/full_screen.h"
-#include "ui/picture_ex.h"
-#include "ui/viewer_source.h"
+#include "ui/viewer/animation_player.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/viewer_source.h"
 
 namespace
 {
@@ -22,8 +22,8 @@ struct RecordingSource final : ViewerSource
 struct Viewer
 {
     Viewer()
-        : window(CFullScreen::Seams{[] { return QSize(1024, 768); }, [this] { return fullSizeMode; },
-                                    [this](Command command) { commands.push_back(command); }, &prompter},
+        : window(FullScreenViewer::Seams{[] { return QSize(1024, 768); }, [this] { return fullSizeMode; },
+                                         [this](Command command) { commands.push_back(command); }, &prompter},
                  nullptr)
     {
         window.SetSource(&source);
@@ -41,7 +41,7 @@ struct Viewer
     bool fullSizeMode = true;
     std::vector<Command> commands;
     RecordingSource source;
-    CFullScreen window;
+    FullScreenViewer window;
 };
 
 QStringList MenuTexts(const QMenu& menu)
@@ -131,7 +131,7 @@ private slots:
 
     void InGifModeEnterAndEscapeDoNothingButDoubleClickLeaves()
     {
-        CPictureEx player;
+        AnimationPlayer player;
         QVERIFY(player.Load(QByteArray::fromStdString(MakeGif(40, 30).bytes)));
         Viewer viewer;
         viewer.window.SetGifPlayer(&player);

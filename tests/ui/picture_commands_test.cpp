@@ -13,19 +13,19 @@
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/picture_fixture.h"
-#include "ui/main_frame.h"
-#include "ui/picture_page_model.h"
-#include "ui/picture_texts.h"
-#include "ui/thumb_view.h"
-#include "ui/x_header_ctrl.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_header.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/picture_texts.h"
+#include "ui/pictures/pictures_view.h"
 
 namespace
 {
-struct Library : PictureLibrary
+struct Library : LibraryFixture
 {
     explicit Library(int count, std::int64_t perPage = 24)
-        : PictureLibrary({"Commands.FRP", count, perPage, true, false})
+        : LibraryFixture({"Commands.FRP", count, perPage, true, false})
     {
     }
 
@@ -49,7 +49,7 @@ struct Library : PictureLibrary
 };
 
 // Records the picture menu the frame shows, and closes it.
-QStringList ShownMenu(CMainFrame& frame, CThumbView& view)
+QStringList ShownMenu(MainWindow& frame, PicturesView& view)
 {
     QStringList items;
     QTimer::singleShot(50, &frame,
@@ -115,12 +115,12 @@ private slots:
     void DeletingTheOnlyPictureOfTheLastPage()
     {
         Library library(6, 5);
-        CThumbView& view = *library.view;
-        view.ShowPage(CThumbView::kLastPage);
+        PicturesView& view = *library.view;
+        view.ShowPage(PicturesView::kLastPage);
         QCOMPARE(view.Model()->Count(), 1);
         std::vector<bool> cleared;
-        connect(&view, &CThumbView::currentPictureChanged, this,
-                [&](CThumbView*, const QImage& thumbnail) { cleared.push_back(thumbnail.isNull()); });
+        connect(&view, &PicturesView::currentPictureChanged, this,
+                [&](PicturesView*, const QImage& thumbnail) { cleared.push_back(thumbnail.isNull()); });
         library.f.prompter.answers = {true};
         library.Trigger(Command::DeletePicture);
         QCOMPARE(view.CurrentPage(), 1);
@@ -205,7 +205,7 @@ private slots:
     void ModeAndSortCommandsShowTheirMarks()
     {
         Library library(12);
-        CThumbView& view = *library.view;
+        PicturesView& view = *library.view;
         library.Trigger(Command::DetailMode);
         QVERIFY(view.Detail());
         library.Trigger(Command::SortBySize); // by size
@@ -235,7 +235,7 @@ private slots:
             QStringLiteral("Shell &edit"),  QStringLiteral("Set WallPaper"),  QStringLiteral("&Properties"),
         };
         QCOMPARE(ShownMenu(*library.frame, *library.view), QStringList{QStringLiteral("picturesMenu")} + common);
-        QCOMPARE(ShownMenu(*library.frame, *library.frame->SearchPictureView()),
+        QCOMPARE(ShownMenu(*library.frame, *library.frame->SearchTab()),
                  QStringList{QStringLiteral("searchMenu")} + common + QStringList{QStringLiteral("Show in &browser")});
     }
 
@@ -262,7 +262,7 @@ private slots:
     void ShowInBrowserMovesThePicturesView()
     {
         Library library(30, 10);
-        CThumbView& search = *library.frame->SearchPictureView();
+        PicturesView& search = *library.frame->SearchTab();
         // The search results: the pictures of the second page.
         const auto all = library.f.pictures.PictureList().Records();
         library.f.pictures.SearchResults().Append(std::span(all).subspan(12, 3));

@@ -20,14 +20,14 @@
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
-#include "ui/docking_wnd.h"
-#include "ui/gui_run.h"
-#include "ui/main_frame.h"
-#include "ui/monitor_view.h"
-#include "ui/progress_dialog.h"
-#include "ui/report_view.h"
-#include "ui/site_option.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/project/task_editor.h"
+#include "ui/run/gui_run.h"
+#include "ui/run/monitor_view.h"
+#include "ui/run/report_view.h"
 
 using namespace std::chrono_literals;
 
@@ -49,24 +49,24 @@ bool Paused(const FrameFixture& f)
     return std::filesystem::exists(folder / kPauseVisitedFile) && std::filesystem::exists(folder / kPauseQueueFile);
 }
 
-QTreeWidgetItem* TaskItem(CMainFrame& frame)
+QTreeWidgetItem* TaskItem(MainWindow& frame)
 {
     return frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
 }
 
 // A saved project with one task whose starting address is typed into the site-options editor.
-CMainFrame& StartWithTask(FrameFixture& f, const QString& address, int connections)
+MainWindow& StartWithTask(FrameFixture& f, const QString& address, int connections)
 {
     f.options.threads = connections;
     f.options.delay = 0;
     const auto file = f.MakeProject("run.FRP", {QStringLiteral("gallery")});
-    CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+    MainWindow& frame = f.Start(QString::fromStdString(file.string()));
     frame.ProjectWindow()->TaskTree()->setCurrentItem(TaskItem(frame));
-    frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(address);
+    frame.TaskEditorPane()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(address);
     return frame;
 }
 
-void StartRun(CMainFrame& frame)
+void StartRun(MainWindow& frame)
 {
     QApplication::processEvents();
     QVERIFY(frame.Action(Command::Start)->isEnabled());
@@ -91,7 +91,7 @@ private slots:
     {
         GalleryServer site(6, 0ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 5);
+        MainWindow& frame = StartWithTask(f, site.start, 5);
         StartRun(frame);
         QVERIFY(frame.Running());
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{6});
         QCOMPARE(StoredNames(f).size(), std::size_t{6});
 
-        const CMonitorView& monitor = *frame.MonitorView();
+        const MonitorView& monitor = *frame.MonitorTab();
         QCOMPARE(monitor.RowCount(), 0);
         QCOMPARE(monitor.FieldText(1023), QStringLiteral("1"));
         QCOMPARE(monitor.FieldText(1034), QStringLiteral("6"));
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(match.captured(2), QStringLiteral("7"));
         QCOMPARE(match.captured(4), QStringLiteral("0"));
 
-        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 0);
-        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("6"));
+        QCOMPARE(StateTree::ImageOf(TaskItem(frame)), 0);
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("6"));
         QVERIFY(!Paused(f));
         QApplication::processEvents();
         QVERIFY(frame.Action(Command::Start)->isEnabled());
@@ -131,7 +131,7 @@ private slots:
         FrameFixture f;
         f.options.threads = 50;
         f.options.delay = 0;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         WhenModal(
             [&site](QWidget* wizard)
             {
@@ -145,11 +145,11 @@ private slots:
         QCOMPARE(f.saveProposals.size(), qsizetype{1});
         QCOMPARE(QString::fromStdString(f.session.ProjectPath().string()), file);
         QVERIFY(frame.Running());
-        QCOMPARE(frame.MonitorView()->RowCount(), 50);
+        QCOMPARE(frame.MonitorTab()->RowCount(), 50);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{60});
-        QCOMPARE(frame.MonitorView()->FieldText(1034), QStringLiteral("60"));
+        QCOMPARE(frame.MonitorTab()->FieldText(1034), QStringLiteral("60"));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + file);
     }
 
@@ -157,7 +157,7 @@ private slots:
     {
         GalleryServer site(120, 0ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 50);
+        MainWindow& frame = StartWithTask(f, site.start, 50);
         int entered = 0;
         // A slow window: the workers queue up in their blocking hand-over while it enters one picture.
         frame.SetPictureHandler(
@@ -179,11 +179,11 @@ private slots:
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 3);
+        MainWindow& frame = StartWithTask(f, site.start, 3);
         StartRun(frame);
         QVERIFY(frame.Running());
-        QCOMPARE(frame.MonitorView()->RowCount(), 3);
-        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 2);
+        QCOMPARE(frame.MonitorTab()->RowCount(), 3);
+        QCOMPARE(StateTree::ImageOf(TaskItem(frame)), 2);
         QApplication::processEvents();
         for (Command command :
              {Command::Start, Command::Options, Command::RebuildThumbnails, Command::OptimizeThumbnails,
@@ -202,15 +202,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Aborted."});
         QVERIFY(!Paused(f));
-        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 0);
-        QCOMPARE(frame.MonitorView()->RowCount(), 0);
+        QCOMPARE(StateTree::ImageOf(TaskItem(frame)), 0);
+        QCOMPARE(frame.MonitorTab()->RowCount(), 0);
     }
 
     void PausedRunResumesInANewWindowWithEveryPictureOnce()
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& first = StartWithTask(f, site.start, 3);
+        MainWindow& first = StartWithTask(f, site.start, 3);
         StartRun(first);
         QTRY_VERIFY_WITH_TIMEOUT(first.Run().counters.picturesDownloaded > 0, kRunDeadline);
         first.Action(Command::Pause)->trigger();
@@ -227,7 +227,7 @@ private slots:
 
         f.prompter.messages.clear();
         f.prompter.answers = {true};
-        CMainFrame& second = f.Start(project);
+        MainWindow& second = f.Start(project);
         // The paused links are read back under "Loading paused links...": watch its counters as it goes.
         qint64 restored = 0;
         QTimer watch;
@@ -235,7 +235,7 @@ private slots:
         connect(&watch, &QTimer::timeout, &second,
                 [&]
                 {
-                    for (const CProgressDlg* dialog : second.findChildren<CProgressDlg*>())
+                    for (const ProgressDialog* dialog : second.findChildren<ProgressDialog*>())
                         if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Loading paused links..."))
                             restored = std::max(restored, dialog->Counter(false) + dialog->Counter(true));
                 });
@@ -255,7 +255,7 @@ private slots:
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 3);
+        MainWindow& frame = StartWithTask(f, site.start, 3);
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
         frame.Action(Command::Pause)->trigger();
@@ -277,10 +277,10 @@ private slots:
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         f.options.freeSpace = 50;
-        frame.RunMonitor().freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(10); };
-        frame.RunMonitor().tick = 100ms;
+        frame.Monitor().freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(10); };
+        frame.Monitor().tick = 100ms;
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 6000);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
@@ -290,10 +290,10 @@ private slots:
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         constexpr auto tick = 100ms;
-        frame.RunMonitor().tick = tick;
-        const CMonitorView& monitor = *frame.MonitorView();
+        frame.Monitor().tick = tick;
+        const MonitorView& monitor = *frame.MonitorTab();
         // Every value the panel's two fields take, in turn.
         QStringList kilobytes;
         QStringList speeds;
@@ -325,7 +325,7 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("off.FRP", {QStringLiteral("-off")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         StartRun(frame);
         QVERIFY(!frame.Running());
         QCOMPARE(
@@ -337,10 +337,10 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("report.FRP", {QStringLiteral("one")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
-        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("0"));
-        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1039"))->text(), QStringLiteral("0.00 MB"));
-        auto* errorLog = frame.ReportView()->findChild<QPushButton*>(QStringLiteral("c1140"));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("0"));
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1039"))->text(), QStringLiteral("0.00 MB"));
+        auto* errorLog = frame.ReportTab()->findChild<QPushButton*>(QStringLiteral("c1140"));
         errorLog->click();
         const auto page = f.session.PictureFolder() / "Report.htm";
         QVERIFY(std::filesystem::exists(page));
@@ -358,7 +358,7 @@ private slots:
     {
         GalleryServer site(4, 0ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         f.prompter.messages.clear();
@@ -381,9 +381,9 @@ private slots:
             std::ofstream out(f.dir / "big.files" / "FotoInfo.dat", std::ios::binary | std::ios::trunc);
             WriteSyntheticPictures(out, 1000, 1);
         }
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
-        auto* totalPictures = frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"));
+        auto* totalPictures = frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"));
         QCOMPARE(totalPictures->text(), QStringLiteral("1000"));
         // The counters as the maintenance dialog last showed them (it hides itself once the last item is
         // done): total, finished, removed.
@@ -393,7 +393,7 @@ private slots:
         connect(&watch, &QTimer::timeout, &frame,
                 [&]
                 {
-                    for (const CProgressDlg* dialog : frame.findChildren<CProgressDlg*>())
+                    for (const ProgressDialog* dialog : frame.findChildren<ProgressDialog*>())
                         if (dialog->windowTitle() == QStringLiteral("Maintenancing database..."))
                             shown = {dialog->findChild<QLabel*>(QStringLiteral("c1131"))->text(),
                                      dialog->findChild<QLabel*>(QStringLiteral("c1132"))->text(),
@@ -419,7 +419,7 @@ private slots:
         GalleryServer site(3, 0ms);
         WritesFailWhenArmed faults;
         FrameFixture f(&faults);
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         f.prompter.messages.clear();

@@ -12,8 +12,8 @@
 #include "engine/run_monitor.h"
 #include "model/picture_info.h"
 #include "platform/prompter.h"
-#include "ui/gui_run_observer.h"
-#include "ui/monitor_view.h"
+#include "ui/run/gui_run_observer.h"
+#include "ui/run/monitor_view.h"
 
 // The observer's hand-over to the GUI thread, and the Monitor view's rows and counter panel.
 class RunObserverTest final : public QObject
@@ -106,12 +106,12 @@ private slots:
             std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
         } prompter;
         CRunMonitor monitor(links, counters, observer, prompter);
-        CMonitorView view(monitor);
+        MonitorView view(monitor);
         view.resize(800, 500);
         view.show();
 
         view.BeginRun(80);
-        QCOMPARE(view.RowCount(), CMonitorView::kMaxRows);
+        QCOMPARE(view.RowCount(), MonitorView::kMaxRows);
         QTreeView* tree = view.Tree();
         const QModelIndex root = tree->model()->index(0, 0);
         QCOMPARE(root.data().toString(), QStringLiteral("Connections"));

@@ -20,11 +20,11 @@
 #include "platform/text_field.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/docking_wnd.h"
-#include "ui/foto_property.h"
-#include "ui/main_frame.h"
-#include "ui/search_option.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/dialogs/picture_properties_dialog.h"
+#include "ui/dialogs/search_criteria_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
 
 namespace
 {
@@ -127,9 +127,9 @@ struct PictureProject
     }
 
     FrameFixture f;
-    CMainFrame* frame = nullptr;
+    MainWindow* frame = nullptr;
     std::filesystem::path folder;
-    CStateTreeCtrl* tree = nullptr;
+    StateTree* tree = nullptr;
     int next = 0;
 };
 
@@ -206,7 +206,7 @@ private slots:
     {
         FrameFixture f;
         AddUserProfile(f.session.Profiles(), "Big ones");
-        CSearchOption dialog(f.session.Profiles(), f.settings, f.prompter);
+        SearchCriteriaDialog dialog(f.session.Profiles(), f.settings, f.prompter);
         dialog.show();
         dialog.accept();
         QCOMPARE(f.prompter.messages, Messages{"Please input some search options."});
@@ -215,7 +215,7 @@ private slots:
         // The first profile entry alone is no criterion; the second one is.
         Find<QComboBox>(&dialog, "SearchProfile")->setCurrentIndex(1);
         AddUserProfile(f.session.Profiles(), "Small ones");
-        CSearchOption withTwo(f.session.Profiles(), f.settings, f.prompter);
+        SearchCriteriaDialog withTwo(f.session.Profiles(), f.settings, f.prompter);
         Find<QComboBox>(&withTwo, "SearchProfile")->setCurrentIndex(1);
         withTwo.show();
         withTwo.accept();
@@ -236,7 +236,7 @@ private slots:
         f.settings.SetInt("SEARCH", "CREATEAFTER", march5);
         f.settings.SetInt("SEARCH", "DOWNBEFORE", *LocalMidnight(2025, 12, 31));
         f.settings.SetInt("SEARCH", "ONLYCHECKED", 1);
-        CSearchOption dialog(f.session.Profiles(), f.settings, f.prompter);
+        SearchCriteriaDialog dialog(f.session.Profiles(), f.settings, f.prompter);
         QCOMPARE(Find<QLineEdit>(&dialog, "SearchUrl")->text(), QStringLiteral("gallery;photo"));
         QCOMPARE(Find<QLineEdit>(&dialog, "SearchNotes")->text(), QStringLiteral("<b>x</b>"));
         QCOMPARE(Find<QLineEdit>(&dialog, "SearchUrl")->maxLength(), 256);
@@ -434,7 +434,7 @@ private slots:
         const std::uint32_t id = p.Add(facts);
         NoProgress progress;
         LibraryContext context{p.f.pictures, p.folder, p.f.prompter, progress, p.f.settings};
-        CFotoProperty dialog(context, id);
+        PicturePropertiesDialog dialog(context, id);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Properties for "));
         QCOMPARE(Find<QPlainTextEdit>(&dialog, "c1118")->toPlainText(),
                  QStringLiteral("http://a.test/<b>page</b>.htm"));
@@ -474,13 +474,13 @@ private slots:
             PictureProject::Picture facts;
             facts.bytes = bytes;
             facts.type = type;
-            CFotoProperty dialog(context, p.Add(facts));
+            PicturePropertiesDialog dialog(context, p.Add(facts));
             QCOMPARE(Find<QLineEdit>(&dialog, "c1128")->text(), QString::fromLatin1(size));
             QCOMPARE(Find<QLineEdit>(&dialog, "c1121")->text(), QString::fromLatin1(typeName));
             // An undecodable file gets no preview.
             QVERIFY(Find<QLabel>(&dialog, "c1129")->pixmap().isNull());
         }
-        CFotoProperty missing(context, 999);
+        PicturePropertiesDialog missing(context, 999);
         for (const char* name : {"c1120", "c1121", "c1128", "c1122", "c1124"})
             QVERIFY(Find<QLineEdit>(&missing, name)->text().isEmpty());
         QTest::keyClicks(Find<QPlainTextEdit>(&missing, "c1119"), QStringLiteral("note"));
@@ -505,12 +505,12 @@ private slots:
         };
         static_cast<void>(p.f.pictures.TakeLibraryChanged());
         {
-            CFotoProperty dialog(context, id);
+            PicturePropertiesDialog dialog(context, id);
             dialog.accept();
             QVERIFY(!p.f.pictures.TakeLibraryChanged());
         }
         {
-            CFotoProperty dialog(context, id);
+            PicturePropertiesDialog dialog(context, id);
             auto* notes = Find<QPlainTextEdit>(&dialog, "c1119");
             notes->clear();
             QTest::keyClicks(notes, QString(300, QLatin1Char('n')));
@@ -520,7 +520,7 @@ private slots:
         }
         const QString hundred = QString(90, QLatin1Char('a')) + QStringLiteral("0123456789");
         {
-            CFotoProperty dialog(context, id);
+            PicturePropertiesDialog dialog(context, id);
             auto* notes = Find<QPlainTextEdit>(&dialog, "c1119");
             notes->clear();
             QTest::keyClicks(notes, hundred);
