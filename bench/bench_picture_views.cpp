@@ -166,7 +166,7 @@ void MeasureFlips(PicturesView& view, CPictureBase& pictures)
            static_cast<double>(held) / view.Model()->Count() / 1024.0, "KB", "<= 40 KB");
 }
 
-void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options)
+void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options, CPictureBase& pictures)
 {
     options.autoSelect = 1;
     view.ShowPage(PicturesView::kLastPage);
@@ -174,6 +174,7 @@ void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options
     constexpr int kEach = 200;
     _PictureInfo model = *frame.PicturesTab()->CurrentPicture();
     std::atomic<int> failed = 0;
+    const std::int64_t shownBefore = view.PictureCount();
     EventLoopProbe probe;
     probe.Start();
     const auto start = Clock::now();
@@ -188,13 +189,16 @@ void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options
                     _PictureInfo picture = model;
                     CopyToField(picture.fileName,
                                 "live" + std::to_string(worker) + "_" + std::to_string(index) + ".jpg");
-                    const _PictureFileRecord record = ToFileRecord(picture);
-                    bool added = false;
-                    QMetaObject::invokeMethod(
-                        &frame, [&] { added = frame.EnterDownloadedPicture(record, nullptr); },
-                        Qt::BlockingQueuedConnection);
+                    // As a run delivers it: recorded on the worker, then shown on the GUI thread.
+                    const auto added = pictures.AddPicture(ToFileRecord(picture), nullptr);
                     if (!added)
+                    {
                         ++failed;
+                        continue;
+                    }
+                    QMetaObject::invokeMethod(
+                        &frame, [&frame, shown = *added] { frame.ShowRecordedPicture(shown, QImage()); },
+                        Qt::QueuedConnection);
                 }
             });
     }
@@ -208,6 +212,8 @@ void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options
         });
     WaitFor([&] { return done.load(); }, 600'000);
     joiner.join();
+    // Until the window has shown every picture the workers recorded.
+    WaitFor([&] { return view.PictureCount() >= shownBefore + kThreads * kEach - failed.load(); }, 600'000);
     const double seconds = MillisecondsSince(start) / 1000.0;
     probe.Stop();
     std::printf("live adds: %d from %d threads, %d failed, %lld pictures now, page %lld of %lld\n", kThreads * kEach,
@@ -303,7 +309,7 @@ int main(int argc, char* argv[])
             }
             MeasureScrolling(view, pictures);
             if (!scrollOnly)
-                MeasureLiveAdds(frame, view, options);
+                MeasureLiveAdds(frame, view, options, pictures);
             status = 0;
         }
         else

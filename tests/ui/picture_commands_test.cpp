@@ -139,7 +139,7 @@ private slots:
         CopyToField(arriving.fileName, "arriving.png");
         library.f.prompter.whileAsking = [&](std::string_view)
         {
-            QVERIFY(library.frame->EnterDownloadedPicture(ToFileRecord(arriving), nullptr));
+            QVERIFY(library.Arrive(arriving));
             QCOMPARE(FieldText(library.view->CurrentPicture()->fileName), std::string_view("arriving.png"));
         };
         library.f.prompter.answers = {true};

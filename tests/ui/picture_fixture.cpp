@@ -88,3 +88,11 @@ std::vector<_PictureInfo> LibraryFixture::Reopened() const
         return {};
     return reader.Pictures();
 }
+
+bool LibraryFixture::Arrive(const _PictureInfo& picture)
+{
+    const auto added = f.pictures.AddPicture(ToFileRecord(picture), nullptr);
+    if (added)
+        frame->ShowRecordedPicture(*added, QImage());
+    return added.has_value();
+}

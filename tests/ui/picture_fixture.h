@@ -51,4 +51,7 @@ struct LibraryFixture
 
     // The records as the database file holds them, read by a second reader.
     [[nodiscard]] std::vector<_PictureInfo> Reopened() const;
+    // A picture arriving as a run delivers it: recorded in the database, then shown by the window.
+    // False when the database refused it.
+    [[nodiscard]] bool Arrive(const _PictureInfo& picture);
 };

@@ -439,7 +439,7 @@ private slots:
                 _PictureInfo picture = library.pictures[0];
                 CopyToField(picture.fileName, "new" + std::to_string(number) + ".png");
                 picture.savedName[2] = static_cast<char>('A' + number);
-                return frame.EnterDownloadedPicture(ToFileRecord(picture), nullptr);
+                return library.Arrive(picture);
             };
             for (int number = 1; number <= 4; ++number)
             {

@@ -153,26 +153,22 @@ private slots:
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + file);
     }
 
-    void PauseWhileEveryWorkerWaitsForTheWindowEndsTheRun()
+    // The run records its pictures itself: a window that is busy for two seconds holds no worker up, and
+    // shows every picture once it is free again.
+    void ABusyWindowHoldsNoWorkerUp()
     {
-        GalleryServer site(120, 0ms);
+        GalleryServer site(300, 10ms);
         FrameFixture f;
-        MainWindow& frame = StartWithTask(f, site.start, 50);
-        int entered = 0;
-        // A slow window: the workers queue up in their blocking hand-over while it enters one picture.
-        frame.SetPictureHandler(
-            [&](const _PictureFileRecord& record, const CThumbBmp* thumbnail)
-            {
-                std::this_thread::sleep_for(10ms);
-                if (++entered == 3)
-                    QTimer::singleShot(0, frame.Action(Command::Pause), &QAction::trigger);
-                return frame.AddToPictureDatabase(record, thumbnail);
-            });
+        MainWindow& frame = StartWithTask(f, site.start, 5);
         StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pictures.Pictures().empty(), kRunDeadline);
+        const std::size_t before = f.pictures.Pictures().size();
+        std::this_thread::sleep_for(2s); // the GUI thread, and with it the window, does nothing else meanwhile
+        const std::size_t after = f.pictures.Pictures().size();
+        QVERIFY2(after > before + 20, qPrintable(QStringLiteral("%1 pictures, then %2").arg(before).arg(after)));
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
-        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
-        QVERIFY(Paused(f));
-        QVERIFY(f.pictures.Pictures().size() >= 3 && f.pictures.Pictures().size() < 120);
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{300});
+        QCOMPARE(frame.PicturesTab()->PictureCount(), 300);
     }
 
     void WhileRunningRowsImagesCommandsAndCloseRefused()
@@ -197,7 +193,7 @@ private slots:
                  std::vector<std::string>{"Project still downloading,please Abort or Pause the project first."});
         f.prompter.messages.clear();
 
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
         frame.Action(Command::Abort)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Aborted."});
@@ -212,7 +208,7 @@ private slots:
         FrameFixture f;
         MainWindow& first = StartWithTask(f, site.start, 3);
         StartRun(first);
-        QTRY_VERIFY_WITH_TIMEOUT(first.Run().counters.picturesDownloaded > 0, kRunDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
         first.Action(Command::Pause)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!first.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
@@ -257,7 +253,7 @@ private slots:
         FrameFixture f;
         MainWindow& frame = StartWithTask(f, site.start, 3);
         StartRun(frame);
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
         frame.Action(Command::Pause)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QVERIFY(Paused(f));

@@ -89,7 +89,7 @@ private slots:
         frame.TaskEditorPane()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(site.start);
         frame.MainTabs()->setCurrentIndex(4);
         frame.Action(Command::Start)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded >= 5, 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded >= 5, 30'000);
         QTest::qWait(1100); // the panel's once-a-second update
         Shoot(&frame, QStringLiteral("monitor-running"), QStringLiteral("16"));
         frame.Action(Command::Abort)->trigger();

@@ -89,7 +89,7 @@ private slots:
         Shoot(3, QStringLiteral("start"));
 
         frame.MainTabs()->setCurrentIndex(4);
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded >= 2, 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded >= 2, 30'000);
         Shoot(4, QStringLiteral("monitor"));
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 60'000);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});

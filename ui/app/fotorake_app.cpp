@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "platform/app_paths.h"
@@ -31,10 +32,11 @@ FotorakeApp::~FotorakeApp() = default;
 int FotorakeApp::Run(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Fotorake, a picture harvester"));
+    parser.setApplicationDescription(QCoreApplication::translate("FotorakeApp", "Fotorake, a picture harvester"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("The project file (.FRP) to open."),
+    parser.addPositionalArgument(QCoreApplication::translate("FotorakeApp", "project"),
+                                 QCoreApplication::translate("FotorakeApp", "The project file (.FRP) to open."),
                                  QStringLiteral("[PROJECT.FRP]"));
     parser.process(arguments);
     const QStringList positional = parser.positionalArguments();

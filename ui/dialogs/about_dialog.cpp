@@ -10,14 +10,14 @@
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("d100"));
-    setWindowTitle(QStringLiteral("About Fotorake"));
+    setWindowTitle(tr("About Fotorake"));
     auto* banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("c372"));
     banner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     banner->setPixmap(ResourceIcon(372).pixmap(QSize(320, 64)));
     banner->setFixedSize(banner->sizeHint());
-    banner->setAccessibleName(QStringLiteral("Fotorake"));
-    auto* version = new QLabel(QStringLiteral("Fotorake Version 1.0.0"), this);
+    banner->setAccessibleName(tr("Fotorake"));
+    auto* version = new QLabel(tr("Fotorake Version 1.0.0"), this);
     version->setAccessibleName(version->text());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(banner, 0, Qt::AlignHCenter);

@@ -9,10 +9,10 @@
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("d363"));
-    setWindowTitle(QStringLiteral("Fotorake Project Password"));
-    password_ = PasswordField(this, 1016, QStringLiteral("Password:"), 32);
+    setWindowTitle(tr("Fotorake Project Password"));
+    password_ = PasswordField(this, 1016, tr("Password:"), 32);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Password:"), password_);
+    form->addRow(tr("Password:"), password_);
     QDialogButtonBox* buttons = IconFormLayout(this, 365, form);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }

@@ -46,41 +46,37 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     const _PictureInfo shown = picture.value_or(_PictureInfo{});
     const std::string savedName(FieldText(shown.savedName));
     const std::string fileName(FieldText(shown.fileName));
-    setWindowTitle(QStringLiteral("Properties for "));
+    setWindowTitle(tr("Properties for "));
 
-    auto* url = new LimitedTextEdit(this, 1118, QStringLiteral("URL:"), 256);
+    auto* url = new LimitedTextEdit(this, 1118, tr("URL:"), 256);
     url->setReadOnly(true);
     url->setPlainText(FromUtf8(shown.referrer).left(256));
     url->setFixedHeight(url->fontMetrics().lineSpacing() * 3 + 12);
-    notes_ = new LimitedTextEdit(this, 1119, QStringLiteral("Notes:"), 256);
+    notes_ = new LimitedTextEdit(this, 1119, tr("Notes:"), 256);
     notes_->setPlainText(FromUtf8(FieldText(shown.notes)));
     notes_->setFixedHeight(url->height());
     shownNotes_ = notes_->toPlainText();
 
     auto number = [this](int value) { return found_ ? QString::number(value) : QString(); };
     auto* facts = new QFormLayout;
-    facts->addRow(QStringLiteral("Save as:"),
-                  FactField(this, 1120, QStringLiteral("Save as:"), 256, FromUtf8(savedName)));
-    facts->addRow(QStringLiteral("Type:"),
-                  FactField(this, 1121, QStringLiteral("Type:"), 8, FromUtf8(PictureKindName(shown.type))));
-    facts->addRow(QStringLiteral("Size:"), FactField(this, 1128, QStringLiteral("Size:"), 16,
-                                                     found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
-    facts->addRow(QStringLiteral("Created:"),
-                  FactField(this, 1122, QStringLiteral("Created:"), 32,
-                            found_ ? FromUtf8(PictureTimeText(shown.fileDate)) : QString()));
-    facts->addRow(QStringLiteral("Loaded:"),
-                  FactField(this, 1123, QStringLiteral("Loaded:"), 32,
-                            found_ ? FromUtf8(PictureTimeText(shown.downloadTime)) : QString()));
-    facts->addRow(QStringLiteral("Width:"), FactField(this, 1124, QStringLiteral("Width:"), 8, number(shown.width)));
-    facts->addRow(QStringLiteral("Height:"), FactField(this, 1125, QStringLiteral("Height:"), 8, number(shown.height)));
-    facts->addRow(QStringLiteral("Colors:"), FactField(this, 1126, QStringLiteral("Colors:"), 8, number(shown.depth)));
+    facts->addRow(tr("Save as:"), FactField(this, 1120, tr("Save as:"), 256, FromUtf8(savedName)));
+    facts->addRow(tr("Type:"), FactField(this, 1121, tr("Type:"), 8, FromUtf8(PictureKindName(shown.type))));
+    facts->addRow(tr("Size:"),
+                  FactField(this, 1128, tr("Size:"), 16, found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
+    facts->addRow(tr("Created:"), FactField(this, 1122, tr("Created:"), 32,
+                                            found_ ? FromUtf8(PictureTimeText(shown.fileDate)) : QString()));
+    facts->addRow(tr("Loaded:"), FactField(this, 1123, tr("Loaded:"), 32,
+                                           found_ ? FromUtf8(PictureTimeText(shown.downloadTime)) : QString()));
+    facts->addRow(tr("Width:"), FactField(this, 1124, tr("Width:"), 8, number(shown.width)));
+    facts->addRow(tr("Height:"), FactField(this, 1125, tr("Height:"), 8, number(shown.height)));
+    facts->addRow(tr("Colors:"), FactField(this, 1126, tr("Colors:"), 8, number(shown.depth)));
     // The frame count has a place in the dialog but is never shown.
-    QLineEdit* frames = FactField(this, 1127, QStringLiteral("Frames:"), 8, {});
+    QLineEdit* frames = FactField(this, 1127, tr("Frames:"), 8, {});
     frames->hide();
 
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("c1129"));
-    preview_->setAccessibleName(QStringLiteral("Preview"));
+    preview_->setAccessibleName(tr("Preview"));
     preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setFrameShape(QFrame::StyledPanel);
@@ -88,8 +84,8 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
         ShowPreview(savedName, fileName);
 
     auto* top = new QFormLayout;
-    top->addRow(QStringLiteral("URL:"), url);
-    top->addRow(QStringLiteral("Notes:"), notes_);
+    top->addRow(tr("URL:"), url);
+    top->addRow(tr("Notes:"), notes_);
     auto* middle = new QHBoxLayout;
     middle->addWidget(preview_, 0, Qt::AlignTop);
     middle->addLayout(facts, 1);
@@ -121,6 +117,6 @@ void PicturePropertiesDialog::accept()
     const QString notes = notes_->toPlainText();
     if (found_ && notes != shownNotes_ &&
         SetPictureNotes(context_, pictureId_, notes.toStdString()) == PictureOperationResult::WriteFailed)
-        context_.prompter.ShowMessage("Can't save the notes of this picture.");
+        context_.prompter.ShowMessage(tr("Can't save the notes of this picture.").toStdString());
     QDialog::accept();
 }

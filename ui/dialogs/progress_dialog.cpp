@@ -18,28 +18,25 @@ ProgressDialog::Kind ProgressDialog::Running(const QString& caption)
 
 ProgressDialog::Kind ProgressDialog::PauseLoad()
 {
-    return {358,
-            QStringLiteral("Loading paused links..."),
-            QStringLiteral("Loading..."),
-            {QStringLiteral("Total links:"), QStringLiteral("Filted:"), QStringLiteral("Valide:")},
-            true};
+    return {
+        358, tr("Loading paused links..."), tr("Loading..."), {tr("Total links:"), tr("Filted:"), tr("Valide:")}, true};
 }
 
 ProgressDialog::Kind ProgressDialog::Maintenance()
 {
     return {362,
-            QStringLiteral("Maintenancing database..."),
-            QStringLiteral("Maintenancing..."),
-            {QStringLiteral("Total items:"), QStringLiteral("Finished:"), QStringLiteral("Removed:")},
+            tr("Maintenancing database..."),
+            tr("Maintenancing..."),
+            {tr("Total items:"), tr("Finished:"), tr("Removed:")},
             true};
 }
 
 ProgressDialog::Kind ProgressDialog::Searching()
 {
     return {360,
-            QStringLiteral("Searching pictures..."),
-            QStringLiteral("Searching..."),
-            {QStringLiteral("Total pictures:"), QStringLiteral("No march:"), QStringLiteral("March:")},
+            tr("Searching pictures..."),
+            tr("Searching..."),
+            {tr("Total pictures:"), tr("No march:"), tr("March:")},
             true};
 }
 

@@ -40,19 +40,19 @@ SearchCriteriaDialog::SearchCriteriaDialog(const CProfileList& profiles, Setting
     : QDialog(parent), settings_(settings), prompter_(prompter)
 {
     setObjectName(QStringLiteral("SearchCriteriaDialog"));
-    setWindowTitle(QStringLiteral("Search pictures"));
-    auto* group = new QGroupBox(QStringLiteral("Search option"), this);
-    url_ = SearchText(group, QStringLiteral("SearchUrl"), QStringLiteral("URL include:"));
-    notes_ = SearchText(group, QStringLiteral("SearchNotes"), QStringLiteral("Notes include:"));
+    setWindowTitle(tr("Search pictures"));
+    auto* group = new QGroupBox(tr("Search option"), this);
+    url_ = SearchText(group, QStringLiteral("SearchUrl"), tr("URL include:"));
+    notes_ = SearchText(group, QStringLiteral("SearchNotes"), tr("Notes include:"));
     profile_ = new QComboBox(group);
     profile_->setObjectName(QStringLiteral("SearchProfile"));
-    profile_->setAccessibleName(QStringLiteral("Profile:"));
+    profile_->setAccessibleName(tr("Profile:"));
     FillProfileChoice(profile_, profiles);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("URL include:"), url_);
-    form->addRow(QStringLiteral("Notes include:"), notes_);
-    form->addRow(QStringLiteral("Profile:"), profile_);
+    form->addRow(tr("URL include:"), url_);
+    form->addRow(tr("Notes include:"), notes_);
+    form->addRow(tr("Profile:"), profile_);
     const std::pair<QString, std::pair<DateChoice*, DateChoice*>> dateRows[] = {
         {QStringLiteral("Created"), {&createdAfter_, &createdBefore_}},
         {QStringLiteral("Downloaded"), {&downloadedAfter_, &downloadedBefore_}},
@@ -69,7 +69,7 @@ SearchCriteriaDialog::SearchCriteriaDialog(const CProfileList& profiles, Setting
         }
         form->addRow(name + QLatin1Char(':'), row);
     }
-    onlyChecked_ = new QCheckBox(QStringLiteral("Only search checked pictures"), group);
+    onlyChecked_ = new QCheckBox(tr("Only search checked pictures"), group);
     onlyChecked_->setObjectName(QStringLiteral("SearchOnlyChecked"));
     onlyChecked_->setAccessibleName(onlyChecked_->text());
     form->addRow(onlyChecked_);

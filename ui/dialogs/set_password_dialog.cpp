@@ -10,12 +10,12 @@
 SetPasswordDialog::SetPasswordDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("d364"));
-    setWindowTitle(QStringLiteral("Set Password"));
-    password_ = PasswordField(this, 1016, QStringLiteral("Password:"), 32);
-    confirm_ = PasswordField(this, 1017, QStringLiteral("Confirm:"), 32);
+    setWindowTitle(tr("Set Password"));
+    password_ = PasswordField(this, 1016, tr("Password:"), 32);
+    confirm_ = PasswordField(this, 1017, tr("Confirm:"), 32);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Password:"), password_);
-    form->addRow(QStringLiteral("Confirm:"), confirm_);
+    form->addRow(tr("Password:"), password_);
+    form->addRow(tr("Confirm:"), confirm_);
     QDialogButtonBox* buttons = IconFormLayout(this, 366, form);
     connect(buttons, &QDialogButtonBox::accepted, this, &SetPasswordDialog::accept);
 }
@@ -29,7 +29,7 @@ void SetPasswordDialog::accept()
 {
     if (password_->text() != confirm_->text())
     {
-        prompter_.ShowMessage("Password is not same");
+        prompter_.ShowMessage(tr("Password is not same").toStdString());
         return;
     }
     QDialog::accept();

@@ -18,7 +18,7 @@ SettingsDialog::SettingsDialog(Prompter& prompter, UrlOpener openUrl, QUrl helpP
     : QDialog(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("d320"));
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("c1099"));
     tree_->setAccessibleName(tr("Pages"));
@@ -36,7 +36,7 @@ SettingsDialog::SettingsDialog(Prompter& prompter, UrlOpener openUrl, QUrl helpP
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("c1"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("c2"));
-    QPushButton* help = buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole);
+    QPushButton* help = buttons->addButton(tr("Help"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("c1150"));
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

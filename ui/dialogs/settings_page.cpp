@@ -1,20 +1,21 @@
 #include "ui/dialogs/settings_page.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 QString IntegerMessage()
 {
-    return QStringLiteral("Please enter an integer.");
+    return QCoreApplication::translate("SettingsPage", "Please enter an integer.");
 }
 
 QString RangeMessage(qint64 low, qint64 high)
 {
-    return QStringLiteral("Please enter an integer between %1 and %2.").arg(low).arg(high);
+    return QCoreApplication::translate("SettingsPage", "Please enter an integer between %1 and %2.").arg(low).arg(high);
 }
 
 QString LengthMessage(int maxLength)
 {
-    return QStringLiteral("Please enter no more than %1 characters.").arg(maxLength);
+    return QCoreApplication::translate("SettingsPage", "Please enter no more than %1 characters.").arg(maxLength);
 }
 
 std::optional<SettingsPage::Failure> CheckInteger(QLineEdit* field, qint64 low, qint64 high, qint64& value)

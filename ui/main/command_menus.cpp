@@ -1,10 +1,19 @@
 #include "ui/main/command_menus.h"
 
+#include <string>
+
+#include <QCoreApplication>
 #include <QMenu>
+
+QString CommandText(std::string_view text)
+{
+    // translate() takes a zero-terminated text.
+    return QCoreApplication::translate("Command", std::string(text).c_str());
+}
 
 QString ActionText(const CommandRow& row)
 {
-    const QString text = QString::fromUtf8(row.menuText.data(), static_cast<qsizetype>(row.menuText.size()));
+    const QString text = CommandText(row.menuText);
     return row.key.empty() ? text : text.section(QLatin1Char('\t'), 0, 0);
 }
 
@@ -48,7 +57,7 @@ void FillContextMenu(QMenu& menu, CommandPlace place, const std::function<QActio
         if (submenu == nullptr || submenuPath != row->menu)
         {
             const std::string_view title = row->menu.substr(slash + 1);
-            submenu = menu.addMenu(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+            submenu = menu.addMenu(CommandText(title));
             submenu->setObjectName(menu.objectName() + QStringLiteral("Submenu"));
             submenuPath = row->menu;
         }

@@ -119,13 +119,13 @@ enum CommandPlace : std::uint8_t
 // name (res/icons/<name>.svg) and the help anchor (commands.htm#<name>).
 struct CommandRow
 {
-    Command command;
-    std::string_view name;
-    std::string_view menuText; // text before "\t" is the action's text, after it the key shown
-    std::string_view key;      // the shortcut; empty when none or when the lists handle the key
-    std::string_view prompt;   // status line before "\n", tooltip after it
-    EnableRule rule;
-    std::string_view menu;
+    Command command = Command::NewProject;
+    std::string_view name = {};
+    std::string_view menuText = {}; // text before "\t" is the action's text, after it the key shown
+    std::string_view key = {};      // the shortcut; empty when none or when the lists handle the key
+    std::string_view prompt = {};   // status line before "\n", tooltip after it
+    EnableRule rule = EnableRule::Always;
+    std::string_view menu = {};
     bool separatorBefore = false;
     bool checkable = false;
     // Place on the toolbar, in ascending order; 0: not there. A change of the tens starts a new group.

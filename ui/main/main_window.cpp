@@ -93,8 +93,7 @@ MainWindow::MainWindow(FrameServices& services, QWidget* parent) : QMainWindow(p
     connect(&enableTimer_, &QTimer::timeout, this, &MainWindow::UpdateEnables);
     run_ = std::make_unique<GuiRun>(
         *this,
-        [this](const _PictureFileRecord& record, const CThumbBmp* thumbnail)
-        { return EnterDownloadedPicture(record, thumbnail); },
+        [this](const _PictureInfo& picture, const QImage& thumbnail) { ShowRecordedPicture(picture, thumbnail); },
         services_.prompter);
     connect(&run_->observer, &GuiRunObserver::runEnded, this, &MainWindow::OnRunEnded);
     connect(&run_->observer, &GuiRunObserver::runMessage, this,
@@ -140,14 +139,14 @@ void MainWindow::BuildViews()
     auto* optionScroll = new QScrollArea(tabs_);
     optionScroll->setWidget(siteOption_);
     optionScroll->setWidgetResizable(true);
-    optionScroll->setAccessibleName(QStringLiteral("Option"));
-    monitorView_ = new MonitorView(run_->monitor, tabs_);
+    optionScroll->setAccessibleName(tr("Option"));
+    monitorView_ = new MonitorView(run_->objects.monitor, tabs_);
     connect(&run_->observer, &GuiRunObserver::connectionChanged, monitorView_, &MonitorView::SetConnectionStatus);
-    tabs_->addTab(picturesView_, ResourceIcon(295), QStringLiteral("Pictures"));
-    tabs_->addTab(searchView_, ResourceIcon(292), QStringLiteral("Search"));
-    tabs_->addTab(reportView_, ResourceIcon(300), QStringLiteral("Report"));
-    tabs_->addTab(optionScroll, ResourceIcon(291), QStringLiteral("Option"));
-    tabs_->addTab(monitorView_, ResourceIcon(294), QStringLiteral("Monitor"));
+    tabs_->addTab(picturesView_, ResourceIcon(295), tr("Pictures"));
+    tabs_->addTab(searchView_, ResourceIcon(292), tr("Search"));
+    tabs_->addTab(reportView_, ResourceIcon(300), tr("Report"));
+    tabs_->addTab(optionScroll, ResourceIcon(291), tr("Option"));
+    tabs_->addTab(monitorView_, ResourceIcon(294), tr("Monitor"));
     tabs_->setCurrentIndex(kPicturesTab);
     currentTab_ = kPicturesTab;
     central_->addWidget(tabs_);
@@ -160,11 +159,11 @@ void MainWindow::BuildDocks()
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     docking_ = new ProjectPanel(services_, *siteOption_, *picturesView_, *searchView_);
     docking_->SetActiveMainTab([this] { return currentTab_; });
-    projectDock_ = new QDockWidget(QStringLiteral("Project Window"), this);
+    projectDock_ = new QDockWidget(tr("Project Window"), this);
     projectDock_->setObjectName(QStringLiteral("ProjectWindow"));
     projectDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     projectDock_->setWidget(docking_);
-    previewDock_ = new QDockWidget(QStringLiteral("Preview Window"), this);
+    previewDock_ = new QDockWidget(tr("Preview Window"), this);
     previewDock_->setObjectName(QStringLiteral("PreviewWindow"));
     previewDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     previewBar_ = new PreviewPane(previewDock_);
@@ -193,7 +192,7 @@ void MainWindow::BuildActions()
         action->setObjectName(FromView(row.name));
         if (!row.key.empty())
             action->setShortcut(QKeySequence(FromView(row.key)));
-        const QString prompt = FromView(row.prompt);
+        const QString prompt = CommandText(row.prompt);
         action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
         if (prompt.contains(QLatin1Char('\n')))
             action->setToolTip(prompt.section(QLatin1Char('\n'), 1));
@@ -217,7 +216,8 @@ void MainWindow::BuildMenus()
         if (auto found = menus.find(path); found != menus.end())
             return found->second;
         const int slash = path.lastIndexOf(QLatin1Char('/'));
-        QMenu* menu = slash < 0 ? menuBar()->addMenu(path) : menus.at(path.left(slash))->addMenu(path.mid(slash + 1));
+        QMenu* menu = slash < 0 ? menuBar()->addMenu(CommandText(path.toStdString()))
+                                : menus.at(path.left(slash))->addMenu(CommandText(path.mid(slash + 1).toStdString()));
         menu->setObjectName(QStringLiteral("menu") + QString(path).remove(QLatin1Char('&')).remove(QLatin1Char(' ')));
         menus[path] = menu;
         return menu;
@@ -237,7 +237,7 @@ void MainWindow::BuildMenus()
 
 void MainWindow::BuildToolbar()
 {
-    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_ = addToolBar(tr("Toolbar"));
     toolbar_->setObjectName(kToolbarName);
     for (const CommandRow* row : ToolbarCommands())
     {
@@ -376,7 +376,8 @@ void MainWindow::OpenProjectByPath(const QString& path)
 {
     if (running_)
     {
-        services_.prompter.ShowMessage("Project still downloading,please Abort or Pause the project first.");
+        services_.prompter.ShowMessage(
+            tr("Project still downloading,please Abort or Pause the project first.").toStdString());
         return;
     }
     if (docking_->OpenProject(path))
@@ -447,7 +448,7 @@ void MainWindow::ShowContextMenu(CommandPlace place, const QPoint& globalPos)
 
 CRunMonitor& MainWindow::Monitor() const
 {
-    return run_->monitor;
+    return run_->objects.monitor;
 }
 
 void MainWindow::RefreshReport()
@@ -455,22 +456,9 @@ void MainWindow::RefreshReport()
     reportView_->RefreshReport();
 }
 
-bool MainWindow::EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+void MainWindow::ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail)
 {
-    return pictureHandler_ ? pictureHandler_(record, thumbnail)
-                           : picturesView_->AddDownloadedPicture(record, thumbnail);
-}
-
-void MainWindow::SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler)
-{
-    pictureHandler_ = std::move(handler);
-}
-
-bool MainWindow::AddToPictureDatabase(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
-{
-    if (services_.pictures == nullptr)
-        return false;
-    return services_.pictures->AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr).has_value();
+    picturesView_->ShowRecordedPicture(picture, thumbnail);
 }
 
 void MainWindow::StartDownload()
@@ -478,7 +466,8 @@ void MainWindow::StartDownload()
     const auto& records = services_.session.Project().Records();
     if (std::none_of(records.begin(), records.end(), TaskTakesPart))
     {
-        services_.prompter.ShowMessage("There are no enabled tasks in this project,please new or enable a task first.");
+        services_.prompter.ShowMessage(
+            tr("There are no enabled tasks in this project,please new or enable a task first.").toStdString());
         return;
     }
     docking_->StoreEditors();
@@ -490,12 +479,7 @@ void MainWindow::StartDownload()
     PauseLoadDialogProgress loadingProgress(loading);
     const RunStartRequest request{
         services_.session, docking_->SaveChooser(), services_.prompter, loadingProgress, std::nullopt, std::nullopt};
-    RunLaunch launch;
-    launch.connections = static_cast<int>(services_.options.threads);
-    launch.options = services_.options;
-    launch.storedNames = services_.pictures;
-    launch.scriptbox = ScriptboxProgram();
-    const bool started = StartRun(request, run_->links, run_->counters, run_->monitor, std::move(launch));
+    const bool started = run_->objects.Start(request, services_.options, services_.pictures, ScriptboxProgram());
     loading.hide();
     if (wasNew && !services_.session.ProjectPath().empty())
         NoteProjectFile(QString::fromStdString(services_.session.ProjectPath().string()));
@@ -511,7 +495,7 @@ void MainWindow::StartDownload()
 
 void MainWindow::ShowRunStatistics()
 {
-    const RunSample sample = run_->monitor.Sample();
+    const RunSample sample = run_->objects.monitor.Sample();
     statisticsPane_->setText(
         QString::fromStdString(RunStatisticsText(sample.figures, sample.totalKilobytes, sample.elapsed)));
 }
@@ -522,8 +506,8 @@ void MainWindow::OnRunEnded()
     // FinishRun joins the run's threads. It is called only after RunEnded, when every worker has left
     // its blocking AddPicture: joining any earlier, the GUI thread could wait for a worker that waits
     // for the GUI thread.
-    static_cast<void>(run_->monitor.FinishRun());
-    monitorView_->ShowSample(run_->monitor.Sample());
+    static_cast<void>(run_->objects.monitor.FinishRun());
+    monitorView_->ShowSample(run_->objects.monitor.Sample());
     docking_->EndOfRun();
     statisticsTimer_.stop();
     ShowRunStatistics();
@@ -566,13 +550,13 @@ void MainWindow::MaintainDatabase(Command command)
 void MainWindow::NewTask()
 {
     if (!docking_->NewTask())
-        services_.prompter.ShowMessage("Sorry,can't add new start url,perhaps memory low.");
+        services_.prompter.ShowMessage(tr("Sorry,can't add new start url,perhaps memory low.").toStdString());
 }
 
 void MainWindow::NewProfile()
 {
     if (!docking_->NewProfile())
-        services_.prompter.ShowMessage("Sorry,can't new profile,perhaps memory low.");
+        services_.prompter.ShowMessage(tr("Sorry,can't new profile,perhaps memory low.").toStdString());
 }
 
 void MainWindow::SetPassword()
@@ -588,14 +572,15 @@ void MainWindow::ShowOptions()
     SettingsDialog dialog(services_.prompter, services_.openUrl, HelpPage(QStringLiteral("optionsdialogbox.htm")),
                           this);
     AddSystemOptionPages(dialog, working);
-    dialog.SetTitle(QStringLiteral("System options"));
+    dialog.SetTitle(tr("System options"));
     dialog.resize(620, 420);
     if (dialog.exec() != QDialog::Accepted)
         return;
     services_.options = working;
     // The values stay in effect for this session even when they could not be kept.
     if (services_.options.WriteSysOptions(services_.settings) == 0)
-        services_.prompter.ShowMessage("Can't save options,please check the file attribute and disk space.");
+        services_.prompter.ShowMessage(
+            tr("Can't save options,please check the file attribute and disk space.").toStdString());
     RequestEnableUpdate();
 }
 
@@ -609,7 +594,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (running_)
     {
-        services_.prompter.ShowMessage("Project still downloading,please Abort or Pause the project first.");
+        services_.prompter.ShowMessage(
+            tr("Project still downloading,please Abort or Pause the project first.").toStdString());
         event->ignore();
         return;
     }

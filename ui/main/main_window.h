@@ -16,7 +16,7 @@ class ProjectPanel;
 class MonitorView;
 class ReportView;
 class CRunMonitor;
-class CThumbBmp;
+class QImage;
 class FullScreenViewer;
 class PreviewPane;
 class PicturesView;
@@ -32,7 +32,7 @@ class QTabWidget;
 class QToolBar;
 struct FrameServices;
 struct GuiRun;
-struct _PictureFileRecord;
+struct _PictureInfo;
 enum class WallpaperMode;
 
 // The main window: the five tabbed views (or the profile editor in their place), the project and
@@ -81,11 +81,8 @@ public:
     [[nodiscard]] CRunMonitor& Monitor() const;
     [[nodiscard]] GuiRun& Run() const { return *run_; }
 
-    // A picture a worker downloaded, on the GUI thread while the worker waits: by the picture handler when
-    // one was set, else by the Pictures view, which enters it into the picture database and shows it.
-    [[nodiscard]] bool EnterDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
-    void SetPictureHandler(std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> handler);
-    [[nodiscard]] bool AddToPictureDatabase(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
+    // A picture the run has recorded in the picture database, on the GUI thread: the Pictures view shows it.
+    void ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail);
 
     // The title "Fotorake 1.0-" and the project path.
     void ApplyTitle();
@@ -161,7 +158,6 @@ private:
 
     FrameServices& services_;
     std::unique_ptr<GuiRun> run_;
-    std::function<bool(const _PictureFileRecord&, const CThumbBmp*)> pictureHandler_;
     std::map<Command, QAction*> actions_;
     std::vector<QAction*> recentActions_;
     QMenu* projectMenu_ = nullptr;

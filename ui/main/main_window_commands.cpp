@@ -65,10 +65,10 @@ void MainWindow::RunCommand(Command command)
         StartDownload();
         break;
     case Command::Pause:
-        run_->monitor.Pause();
+        run_->objects.monitor.Pause();
         break;
     case Command::Abort:
-        run_->monitor.Abort();
+        run_->objects.monitor.Abort();
         break;
     case Command::NewProfile:
         NewProfile();

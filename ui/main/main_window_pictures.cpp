@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -53,7 +54,7 @@ QString PictureFilter(std::string_view savedName)
 {
     const auto dot = savedName.rfind('.');
     const std::string_view extension = dot == std::string_view::npos ? std::string_view() : savedName.substr(dot + 1);
-    return QStringLiteral("Picture File (*.%1)")
+    return QCoreApplication::translate("MainWindow", "Picture File (*.%1)")
         .arg(QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size())));
 }
 } // namespace
@@ -175,7 +176,7 @@ void MainWindow::CopyOrMoveCurrentPicture(bool move)
         return;
     const std::uint32_t id = picture->id;
     const QString filter = PictureFilter(FieldText(picture->savedName));
-    const QString caption = move ? QStringLiteral("Move to") : QStringLiteral("Copy to");
+    const QString caption = move ? tr("Move to") : tr("Copy to");
     const FileChooser choose = [this, &filter,
                                 &caption](const std::filesystem::path& proposal) -> std::optional<std::filesystem::path>
     {
@@ -190,7 +191,8 @@ void MainWindow::CopyOrMoveCurrentPicture(bool move)
     const PictureOperationResult result = move ? MoveOne(context, id, choose) : CopyOne(context, id, choose);
     if (result == PictureOperationResult::FileFailed || result == PictureOperationResult::Refused)
     {
-        services_.prompter.ShowMessage(move ? "Can't move this picture." : "Can't copy this picture.");
+        services_.prompter.ShowMessage(
+            (move ? tr("Can't move this picture.") : tr("Can't copy this picture.")).toStdString());
         return;
     }
     if (move && result == PictureOperationResult::Done)

@@ -1,5 +1,7 @@
 #include "ui/pictures/bulk_commands.h"
 
+#include <QCoreApplication>
+
 #include "library/bulk_operations.h"
 #include "model/project_session.h"
 #include "ui/dialogs/dialog_progress.h"
@@ -15,8 +17,8 @@ bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& ser
     LibraryContext context = FrameLibraryContext(services, progress);
     const FolderChooser chooseFolder = [&](const std::filesystem::path& start) -> std::optional<std::filesystem::path>
     {
-        const auto chosen =
-            services.seams.chooseFolder(parent, QStringLiteral("Choose a folder"), QString::fromStdString(start));
+        const auto chosen = services.seams.chooseFolder(
+            parent, QCoreApplication::translate("BulkCommands", "Choose a folder"), QString::fromStdString(start));
         if (!chosen)
             return std::nullopt;
         return std::filesystem::path(chosen->toStdString());

@@ -99,8 +99,8 @@ PagingBar::PagingBar(QWidget* parent) : QWidget(parent)
             auto* label = new QLabel(tr("Page:"), this);
             pageField_ = new QLineEdit(this);
             pageField_->setObjectName(QStringLiteral("c1017"));
-            pageField_->setToolTip(QStringLiteral("Moves to specified page"));
-            pageField_->setAccessibleName(QStringLiteral("Moves to specified page"));
+            pageField_->setToolTip(tr("Moves to specified page"));
+            pageField_->setAccessibleName(tr("Moves to specified page"));
             pageField_->setMaxLength(7);
             pageField_->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,7}")), pageField_));
@@ -112,8 +112,8 @@ PagingBar::PagingBar(QWidget* parent) : QWidget(parent)
                     [this] { emit goToPage(pageField_->text().left(7).toLongLong()); });
         }
     }
-    pageCount_ = CountField(this, 1073, QStringLiteral("Total pages"));
-    pictureCount_ = CountField(this, 1072, QStringLiteral("Total pictures"));
+    pageCount_ = CountField(this, 1073, tr("Total pages"));
+    pictureCount_ = CountField(this, 1072, tr("Total pictures"));
     auto* pagesLabel = new QLabel(tr("Pages:"), this);
     pagesLabel->setBuddy(pageCount_);
     auto* picturesLabel = new QLabel(tr("Pictures:"), this);

@@ -80,9 +80,9 @@ PictureListView::PictureListView(PicturePageModel& model, QWidget* parent)
       header_(new PictureListHeader(detailList_)), iconDelegate_(new PictureIconDelegate(this)), tip_(new ItemTip(this))
 {
     setObjectName(QStringLiteral("c1066"));
-    setAccessibleName(QStringLiteral("Pictures list"));
+    setAccessibleName(tr("Pictures list"));
     iconList_->setObjectName(QStringLiteral("IconList"));
-    iconList_->setAccessibleName(QStringLiteral("Pictures"));
+    iconList_->setAccessibleName(tr("Pictures"));
     iconList_->setViewMode(QListView::IconMode);
     iconList_->setMovement(QListView::Static);
     iconList_->setResizeMode(QListView::Adjust);
@@ -94,7 +94,7 @@ PictureListView::PictureListView(PicturePageModel& model, QWidget* parent)
     SetCellImage(iconDelegate_->CellImage());
 
     detailList_->setObjectName(QStringLiteral("DetailList"));
-    detailList_->setAccessibleName(QStringLiteral("Pictures"));
+    detailList_->setAccessibleName(tr("Pictures"));
     detailList_->setHorizontalHeader(header_);
     detailList_->verticalHeader()->hide();
     detailList_->setShowGrid(false);

@@ -12,12 +12,10 @@
 #include "model/picture_base.h"
 #include "model/project_session.h"
 #include "model/sys_options.h"
-#include "picture/thumb_bmp.h"
 #include "platform/progress.h"
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
-#include "ui/app/bgra_image.h"
 #include "ui/main/frame_services.h"
 #include "ui/pictures/paging_bar.h"
 #include "ui/pictures/picture_list_header.h"
@@ -49,7 +47,7 @@ PicturesView::PicturesView(FrameServices& services, bool searchView, QWidget* pa
       list_(new PictureListView(*model_, this)), bar_(new PagingBar(this))
 {
     setObjectName(searchView ? QStringLiteral("SearchView") : QStringLiteral("ThumbView"));
-    setAccessibleName(searchView ? QStringLiteral("Search") : QStringLiteral("Pictures"));
+    setAccessibleName(searchView ? tr("Search") : tr("Pictures"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -368,43 +366,33 @@ bool PicturesView::PreviousPicture()
     return true;
 }
 
-int PicturesView::AppendPicture(const _PictureInfo& picture, const CThumbBmp* thumbnail)
+int PicturesView::AppendPicture(const _PictureInfo& picture, const QImage& image)
 {
-    const QImage image = thumbnail != nullptr ? BgraImage(thumbnail->bitmap) : QImage();
     const int row = model_->Append(picture, image);
     if (image.isNull() && loader_ != nullptr)
         loader_->Add({row, picture});
     return row;
 }
 
-bool PicturesView::AddDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+void PicturesView::ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail)
 {
-    if (services_.pictures == nullptr)
-        return false;
+    CPictureList* list = PictureList();
+    if (list == nullptr || (taskFilter_ != 0 && picture.taskId != taskFilter_) || model_->RowOf(picture.id))
+        return;
     const bool autoSelect = services_.options.autoSelect != 0;
-    if ((taskFilter_ == 0 || record.taskId == taskFilter_) && currentPage_ < pageCount_ && autoSelect)
-        ShowPage(kLastPage);
-    const auto added = services_.pictures->AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr);
-    if (!added)
-        return false;
-    if (taskFilter_ != 0 && added->taskId != taskFilter_)
-        return true;
-    const std::int64_t oldCount = pictureCount_;
-    ++pictureCount_;
-    pageCount_ = std::max(pageCount_, oldCount / perPage_ + 1);
-    if (model_->Count() < perPage_)
+    const bool onLastPage = currentPage_ >= pageCount_;
+    // The database may already hold pictures whose news is still queued: its count is the one to show.
+    pictureCount_ = static_cast<std::int64_t>(list->VisibleCount());
+    pageCount_ = pictureCount_ == 0 ? 1 : (pictureCount_ - 1) / perPage_ + 1;
+    if (onLastPage && model_->Count() < perPage_)
     {
-        const int row = AppendPicture(*added, thumbnail);
+        const int row = AppendPicture(picture, thumbnail);
         if (autoSelect)
             list_->SelectRow(row);
     }
     else if (autoSelect)
-    {
-        ShowPage(kClearPage);
-        list_->SelectRow(AppendPicture(*added, thumbnail));
-    }
+        ShowPageAt(kLastPage, 0, picture.id, 0);
     ShowCounts();
-    return true;
 }
 
 void PicturesView::RemovePicture(std::uint32_t pictureId)

@@ -11,7 +11,6 @@
 #include "model/picture_list.h"
 #include "ui/pictures/picture_view_port.h"
 
-class CThumbBmp;
 class PictureListView;
 class PagingBar;
 class PicturePageModel;
@@ -58,9 +57,9 @@ public:
     // The viewer's keys: the neighbouring picture, across pages. False when there is none.
     bool NextPicture();
     bool PreviousPicture();
-    // A picture a run downloaded: entered into the picture database and shown when the page has room or
-    // "Auto select new picture" is on. False when it could not be entered.
-    bool AddDownloadedPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail);
+    // A picture a run has recorded in the picture database: shown when the last page has room or "Auto
+    // select new picture" is on; the thumbnail, when null, is loaded like any other.
+    void ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail);
     // The picture was deleted or moved away: its item goes and the page closes up.
     void RemovePicture(std::uint32_t pictureId);
     // The picture's record changed in the library (checked, notes): its item shows it.
@@ -96,7 +95,7 @@ protected:
 private:
     // Shows a page and selects the picture given when it is on it, else the row given (-1: the last).
     bool ShowPageAt(ShowMode mode, std::int64_t page, std::optional<std::uint32_t> selectId, int selectRow);
-    int AppendPicture(const _PictureInfo& picture, const CThumbBmp* thumbnail);
+    int AppendPicture(const _PictureInfo& picture, const QImage& image);
     [[nodiscard]] QImage RowThumbnail(int row) const;
     [[nodiscard]] std::filesystem::path PictureFolder() const;
     void ReadSettings();

@@ -50,7 +50,7 @@ void ShowNumber(QLineEdit* field, std::int64_t value)
 ProfileEditor::ProfileEditor(QWidget* parent) : QWidget(parent), buffer_(DefaultProfile())
 {
     setObjectName(QStringLiteral("d262"));
-    setAccessibleName(QStringLiteral("Profile"));
+    setAccessibleName(tr("Profile"));
     PaintFormOnBase(this);
     caption_ = new CaptionBar(this);
     caption_->setObjectName(QStringLiteral("c1088"));
@@ -60,47 +60,43 @@ ProfileEditor::ProfileEditor(QWidget* parent) : QWidget(parent), buffer_(Default
     caption_->setFont(captionFont);
 
     QGridLayout* sizes = nullptr;
-    QGroupBox* sizeBox = LimitsBox(this, QStringLiteral("File sizes limit"), sizes);
-    minSize_ = LimitRow(sizeBox, sizes, 1062, QStringLiteral("Minimum size:"), QStringLiteral("KB"), 6);
-    maxSize_ = LimitRow(sizeBox, sizes, 1063, QStringLiteral("Maximum size:"), QStringLiteral("KB"), 6);
+    QGroupBox* sizeBox = LimitsBox(this, tr("File sizes limit"), sizes);
+    minSize_ = LimitRow(sizeBox, sizes, 1062, tr("Minimum size:"), QStringLiteral("KB"), 6);
+    maxSize_ = LimitRow(sizeBox, sizes, 1063, tr("Maximum size:"), QStringLiteral("KB"), 6);
     QGridLayout* depths = nullptr;
-    QGroupBox* depthBox = LimitsBox(this, QStringLiteral("Color depth limit"), depths);
-    minDepth_ = LimitRow(depthBox, depths, 1061, QStringLiteral("Minimum color depth:"), QStringLiteral("bits"), 2);
-    maxDepth_ = LimitRow(depthBox, depths, 1066, QStringLiteral("Maximum color depth:"), QStringLiteral("bits"), 2);
+    QGroupBox* depthBox = LimitsBox(this, tr("Color depth limit"), depths);
+    minDepth_ = LimitRow(depthBox, depths, 1061, tr("Minimum color depth:"), QStringLiteral("bits"), 2);
+    maxDepth_ = LimitRow(depthBox, depths, 1066, tr("Maximum color depth:"), QStringLiteral("bits"), 2);
     QGridLayout* dimensions = nullptr;
-    QGroupBox* dimensionBox = LimitsBox(this, QStringLiteral("Picture sizes limit"), dimensions);
-    minWidth_ = LimitRow(dimensionBox, dimensions, 1064, QStringLiteral("Minimum width:"), QStringLiteral("pixels"), 5);
-    maxWidth_ = LimitRow(dimensionBox, dimensions, 1017, QStringLiteral("Maximum width:"), QStringLiteral("pixels"), 5);
-    minHeight_ =
-        LimitRow(dimensionBox, dimensions, 1002, QStringLiteral("Minimum height:"), QStringLiteral("pixels"), 5);
-    maxHeight_ =
-        LimitRow(dimensionBox, dimensions, 1018, QStringLiteral("Maximum height:"), QStringLiteral("pixels"), 5);
+    QGroupBox* dimensionBox = LimitsBox(this, tr("Picture sizes limit"), dimensions);
+    minWidth_ = LimitRow(dimensionBox, dimensions, 1064, tr("Minimum width:"), QStringLiteral("pixels"), 5);
+    maxWidth_ = LimitRow(dimensionBox, dimensions, 1017, tr("Maximum width:"), QStringLiteral("pixels"), 5);
+    minHeight_ = LimitRow(dimensionBox, dimensions, 1002, tr("Minimum height:"), QStringLiteral("pixels"), 5);
+    maxHeight_ = LimitRow(dimensionBox, dimensions, 1018, tr("Maximum height:"), QStringLiteral("pixels"), 5);
     QGridLayout* quality = nullptr;
-    QGroupBox* qualityBox = LimitsBox(this, QStringLiteral("Picture quanlity limit"), quality);
-    minDpi_ =
-        LimitRow(qualityBox, quality, 1003, QStringLiteral("Minimum resolution:"), QStringLiteral("Dot Per Inch"), 4);
-    maxDpi_ =
-        LimitRow(qualityBox, quality, 1019, QStringLiteral("Maximum resolution:"), QStringLiteral("Dot Per Inch"), 4);
+    QGroupBox* qualityBox = LimitsBox(this, tr("Picture quanlity limit"), quality);
+    minDpi_ = LimitRow(qualityBox, quality, 1003, tr("Minimum resolution:"), tr("Dot Per Inch"), 4);
+    maxDpi_ = LimitRow(qualityBox, quality, 1019, tr("Maximum resolution:"), tr("Dot Per Inch"), 4);
 
-    auto* gifBox = new QGroupBox(QStringLiteral("GIF file"), this);
+    auto* gifBox = new QGroupBox(tr("GIF file"), this);
     new QVBoxLayout(gifBox);
-    getGif_ = SwitchIn(gifBox, 1067, QStringLiteral("Get GIF Files"));
-    onlyAnimatedGif_ = SwitchIn(gifBox, 1007, QStringLiteral("Only Animation GIF"));
-    auto* otherBox = new QGroupBox(QStringLiteral("Other picture file"), this);
+    getGif_ = SwitchIn(gifBox, 1067, tr("Get GIF Files"));
+    onlyAnimatedGif_ = SwitchIn(gifBox, 1007, tr("Only Animation GIF"));
+    auto* otherBox = new QGroupBox(tr("Other picture file"), this);
     new QVBoxLayout(otherBox);
-    getBmp_ = SwitchIn(otherBox, 1079, QStringLiteral("Get BMP Files"));
-    getTif_ = SwitchIn(otherBox, 1082, QStringLiteral("Get TIF Files"));
-    getWmf_ = SwitchIn(otherBox, 1087, QStringLiteral("Get WMF Files"));
-    getPcx_ = SwitchIn(otherBox, 1081, QStringLiteral("Get PCX Files"));
-    getPng_ = SwitchIn(otherBox, 1083, QStringLiteral("Get PNG Files"));
-    getJpg_ = SwitchIn(otherBox, 1080, QStringLiteral("Get JPG Files"));
+    getBmp_ = SwitchIn(otherBox, 1079, tr("Get BMP Files"));
+    getTif_ = SwitchIn(otherBox, 1082, tr("Get TIF Files"));
+    getWmf_ = SwitchIn(otherBox, 1087, tr("Get WMF Files"));
+    getPcx_ = SwitchIn(otherBox, 1081, tr("Get PCX Files"));
+    getPng_ = SwitchIn(otherBox, 1083, tr("Get PNG Files"));
+    getJpg_ = SwitchIn(otherBox, 1080, tr("Get JPG Files"));
     // The movie switches are kept in the record but never shown.
-    auto* movieBox = new QGroupBox(QStringLiteral("Movie file"), this);
+    auto* movieBox = new QGroupBox(tr("Movie file"), this);
     new QVBoxLayout(movieBox);
-    getMpg_ = SwitchIn(movieBox, 1084, QStringLiteral("Get MPG Videos"));
-    getAvi_ = SwitchIn(movieBox, 1086, QStringLiteral("Get AVI Videos"));
-    getRm_ = SwitchIn(movieBox, 1085, QStringLiteral("Get RM Videos"));
-    getAsf_ = SwitchIn(movieBox, 1089, QStringLiteral("Get ASF Videos"));
+    getMpg_ = SwitchIn(movieBox, 1084, tr("Get MPG Videos"));
+    getAvi_ = SwitchIn(movieBox, 1086, tr("Get AVI Videos"));
+    getRm_ = SwitchIn(movieBox, 1085, tr("Get RM Videos"));
+    getAsf_ = SwitchIn(movieBox, 1089, tr("Get ASF Videos"));
     movieBox->hide();
 
     auto* grid = new QGridLayout;

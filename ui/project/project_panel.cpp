@@ -1,6 +1,7 @@
 #include "ui/project/project_panel.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -28,7 +29,10 @@ template <std::size_t N> QString Label(const char (&field)[N])
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const QString kFilter = QStringLiteral("Fotorake Project File (*.FRP *.frp)");
+QString ProjectFilter()
+{
+    return QCoreApplication::translate("ProjectPanel", "Fotorake Project File (*.FRP *.frp)");
+}
 constexpr int kProfileFolderImage = 2020;
 constexpr int kProfileImage = 2021;
 } // namespace
@@ -45,9 +49,9 @@ ProjectPanel::ProjectPanel(FrameServices& services, TaskEditor& siteOption, Pict
     taskTree_ = new StateTree(tabs_);
     profileTree_ = new LabelTree(tabs_);
     profileTree_->setObjectName(QStringLiteral("c102"));
-    profileTree_->setAccessibleName(QStringLiteral("Profiles"));
-    tabs_->addTab(taskTree_, ResourceIcon(269), QStringLiteral("Tasks"));
-    tabs_->addTab(profileTree_, ResourceIcon(290), QStringLiteral("Profiles"));
+    profileTree_->setAccessibleName(tr("Profiles"));
+    tabs_->addTab(taskTree_, ResourceIcon(269), tr("Tasks"));
+    tabs_->addTab(profileTree_, ResourceIcon(290), tr("Profiles"));
     tabs_->setCurrentIndex(0);
     kind_ = kTasks;
     auto* layout = new QVBoxLayout(this);
@@ -117,7 +121,7 @@ ProjectSession::FileChooser ProjectPanel::SaveChooser()
     return [this](const std::filesystem::path& proposal) -> std::optional<std::filesystem::path>
     {
         const auto chosen = services_.seams.chooseSaveFile(window(), tr("Save Project"),
-                                                           QString::fromStdString(proposal.string()), kFilter);
+                                                           QString::fromStdString(proposal.string()), ProjectFilter());
         if (!chosen)
             return std::nullopt;
         return std::filesystem::path(chosen->toStdString());
@@ -175,7 +179,7 @@ bool ProjectPanel::OpenProject(std::optional<QString> path)
     if (!path)
     {
         const QString start = QString::fromStdString(session_.Remembered().lastPath);
-        path = services_.seams.chooseOpenFile(window(), tr("Open Project"), start, kFilter);
+        path = services_.seams.chooseOpenFile(window(), tr("Open Project"), start, ProjectFilter());
         if (!path)
             return false;
     }
@@ -290,7 +294,7 @@ bool ProjectPanel::NewTask()
 
 bool ProjectPanel::DeletePicturesOfTask(std::uint32_t taskId)
 {
-    ProgressDialog dialog(ProgressDialog::Running(QStringLiteral("Deleting picture of this task...")), window());
+    ProgressDialog dialog(ProgressDialog::Running(tr("Deleting picture of this task...")), window());
     RunningDialogProgress progress(dialog);
     LibraryContext context{*services_.pictures, session_.PictureFolder(), services_.prompter, progress,
                            services_.settings};

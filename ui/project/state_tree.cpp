@@ -21,7 +21,7 @@ QIcon StateIcon(int image, bool dark)
 StateTree::StateTree(QWidget* parent) : LabelTree(parent)
 {
     setObjectName(QStringLiteral("c101"));
-    setAccessibleName(QStringLiteral("Tasks"));
+    setAccessibleName(tr("Tasks"));
     ChooseImageSet();
 }
 

@@ -46,11 +46,10 @@ void PaintFormOnBase(QWidget* form)
 }
 
 TaskEditor::TaskEditor(QWidget* parent)
-    : QWidget(parent), links_(this, QStringLiteral("Followed links"), QStringLiteral("Page location"),
-                              QStringLiteral("Picture location"))
+    : QWidget(parent), links_(this, tr("Followed links"), tr("Page location"), tr("Picture location"))
 {
     setObjectName(QStringLiteral("d267"));
-    setAccessibleName(QStringLiteral("Option"));
+    setAccessibleName(tr("Option"));
     PaintFormOnBase(this);
     buffer_.options.levels = -1;
 
@@ -60,32 +59,32 @@ TaskEditor::TaskEditor(QWidget* parent)
     captionFont.setPixelSize(16);
     captionFont.setBold(true);
     caption_->setFont(captionFont);
-    caption_->SetText(QStringLiteral("New Project"));
+    caption_->SetText(tr("New Project"));
 
-    url_ = TextField(this, 1038, QStringLiteral("URL:"), 1023);
+    url_ = TextField(this, 1038, tr("URL:"), 1023);
     profile_ = new QComboBox(this);
     profile_->setObjectName(QStringLiteral("c1043"));
-    profile_->setAccessibleName(QStringLiteral("Use This Profile:"));
-    needsLogin_ = CheckField(this, 1046, QStringLiteral("Site requires a password"));
-    account_ = TextField(this, 1078, QStringLiteral("Account:"), 31);
-    password_ = PasswordField(this, 1016, QStringLiteral("Password:"), 31);
+    profile_->setAccessibleName(tr("Use This Profile:"));
+    needsLogin_ = CheckField(this, 1046, tr("Site requires a password"));
+    account_ = TextField(this, 1078, tr("Account:"), 31);
+    password_ = PasswordField(this, 1016, tr("Password:"), 31);
 
     auto* top = new QFormLayout;
-    top->addRow(QStringLiteral("URL:"), url_);
-    top->addRow(QStringLiteral("Use This Profile:"), profile_);
+    top->addRow(tr("URL:"), url_);
+    top->addRow(tr("Use This Profile:"), profile_);
     top->addRow(needsLogin_);
-    top->addRow(QStringLiteral("Account:"), account_);
-    top->addRow(QStringLiteral("Password:"), password_);
+    top->addRow(tr("Account:"), account_);
+    top->addRow(tr("Password:"), password_);
 
     auto* grid = new QGridLayout;
     grid->addWidget(links_.levelBox, 0, 0);
     grid->addWidget(links_.pageBox, 0, 1);
     grid->addWidget(links_.pictureBox, 0, 2);
     auto* filters = new QGridLayout;
-    pageInclude_ = FilterBox(this, filters, 0, 0, 1060, QStringLiteral("Page URL Include Filters"));
-    pageExclude_ = FilterBox(this, filters, 0, 1, 1061, QStringLiteral("Page URL Exclude Filters"));
-    pictureInclude_ = FilterBox(this, filters, 1, 0, 1064, QStringLiteral("Picture URL Include Filters"));
-    pictureExclude_ = FilterBox(this, filters, 1, 1, 1065, QStringLiteral("Picture URL Exclude Filters"));
+    pageInclude_ = FilterBox(this, filters, 0, 0, 1060, tr("Page URL Include Filters"));
+    pageExclude_ = FilterBox(this, filters, 0, 1, 1061, tr("Page URL Exclude Filters"));
+    pictureInclude_ = FilterBox(this, filters, 1, 0, 1064, tr("Picture URL Include Filters"));
+    pictureExclude_ = FilterBox(this, filters, 1, 1, 1065, tr("Picture URL Exclude Filters"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,8 +14,13 @@
 
 namespace
 {
-const QStringList kLocations = {QStringLiteral("Within current directory"), QStringLiteral("Within current site"),
-                                QStringLiteral("Within current domain"), QStringLiteral("Anywhere")};
+QStringList Locations()
+{
+    return {QCoreApplication::translate("TaskLinkFields", "Within current directory"),
+            QCoreApplication::translate("TaskLinkFields", "Within current site"),
+            QCoreApplication::translate("TaskLinkFields", "Within current domain"),
+            QCoreApplication::translate("TaskLinkFields", "Anywhere")};
+}
 enum LevelChoice
 {
     kThisPageOnly = 0,
@@ -27,9 +33,10 @@ TaskLinkFields::TaskLinkFields(QWidget* parent, const QString& levelTitle, const
                                const QString& pictureTitle)
 {
     levelBox = new QGroupBox(levelTitle, parent);
-    levels =
-        RadioGroup(levelBox, 1047,
-                   {QStringLiteral("This page only"), QStringLiteral("This page and"), QStringLiteral("All levels")});
+    levels = RadioGroup(levelBox, 1047,
+                        {QCoreApplication::translate("TaskLinkFields", "This page only"),
+                         QCoreApplication::translate("TaskLinkFields", "This page and"),
+                         QCoreApplication::translate("TaskLinkFields", "All levels")});
     count = DigitsField(levelBox, 1051, QStringLiteral("level(s)"), 3);
     count->setMaximumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     // The count sits between "This page and" and "level(s)".
@@ -42,13 +49,13 @@ TaskLinkFields::TaskLinkFields(QWidget* parent, const QString& levelTitle, const
     countRow->addWidget(new QLabel(QStringLiteral("level(s)"), levelBox));
     countRow->addStretch();
     levelLayout->insertLayout(kThisPageAnd, countRow);
-    scripts = CheckField(levelBox, 1050, QStringLiteral("Support J/VB/JavaScript"));
+    scripts = CheckField(levelBox, 1050, QCoreApplication::translate("TaskLinkFields", "Support J/VB/JavaScript"));
     levelLayout->addWidget(scripts);
 
     pageBox = new QGroupBox(pageTitle, parent);
-    pageScope = RadioGroup(pageBox, 1052, kLocations);
+    pageScope = RadioGroup(pageBox, 1052, Locations());
     pictureBox = new QGroupBox(pictureTitle, parent);
-    pictureScope = RadioGroup(pictureBox, 1056, kLocations);
+    pictureScope = RadioGroup(pictureBox, 1056, Locations());
 
     QObject::connect(levels, &QButtonGroup::idClicked, count, [this](int) { UpdateCountEnabled(); });
     UpdateCountEnabled();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -27,27 +28,28 @@ template <std::size_t N> void Store(char (&field)[N], const QString& text)
 }
 
 // Name, address, profile and login.
-class CWzd_1 final : public SettingsPage
+class TaskNamePage final : public SettingsPage
 {
 public:
-    CWzd_1(_TaskInfo& task, const CProfileList& profiles) : task_(task)
+    TaskNamePage(_TaskInfo& task, const CProfileList& profiles) : task_(task)
     {
         setObjectName(QStringLiteral("d107"));
-        name_ = TextField(this, 1151, QStringLiteral("Task name:"), 63);
-        url_ = new LimitedTextEdit(this, 1038, QStringLiteral("Starting address(URL):"), 1023);
+        name_ = TextField(this, 1151, QCoreApplication::translate("TaskWizard", "Task name:"), 63);
+        url_ =
+            new LimitedTextEdit(this, 1038, QCoreApplication::translate("TaskWizard", "Starting address(URL):"), 1023);
         profile_ = new QComboBox(this);
         profile_->setObjectName(QStringLiteral("c1152"));
-        profile_->setAccessibleName(QStringLiteral("Picture filter profile:"));
-        needsLogin_ = CheckField(this, 1046, QStringLiteral("Site requires a password"));
-        account_ = TextField(this, 1078, QStringLiteral("Account:"), 31);
-        password_ = PasswordField(this, 1016, QStringLiteral("Password:"), 31);
+        profile_->setAccessibleName(QCoreApplication::translate("TaskWizard", "Picture filter profile:"));
+        needsLogin_ = CheckField(this, 1046, QCoreApplication::translate("TaskWizard", "Site requires a password"));
+        account_ = TextField(this, 1078, QCoreApplication::translate("TaskWizard", "Account:"), 31);
+        password_ = PasswordField(this, 1016, QCoreApplication::translate("TaskWizard", "Password:"), 31);
         auto* form = new QFormLayout(this);
-        form->addRow(QStringLiteral("Task name:"), name_);
-        form->addRow(QStringLiteral("Starting address(URL):"), url_);
-        form->addRow(QStringLiteral("Picture filter profile:"), profile_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Task name:"), name_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Starting address(URL):"), url_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Picture filter profile:"), profile_);
         form->addRow(needsLogin_);
-        form->addRow(QStringLiteral("Account:"), account_);
-        form->addRow(QStringLiteral("Password:"), password_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Account:"), account_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Password:"), password_);
 
         name_->setText(Shown(task.name));
         url_->setPlainText(Shown(task.url));
@@ -57,7 +59,7 @@ public:
         needsLogin_->setChecked(task.options.needsLogin != 0);
         account_->setText(Shown(task.options.account));
         password_->setText(Shown(task.options.password));
-        connect(needsLogin_, &QCheckBox::clicked, this, &CWzd_1::UpdateLoginEnabled);
+        connect(needsLogin_, &QCheckBox::clicked, this, &TaskNamePage::UpdateLoginEnabled);
         UpdateLoginEnabled();
     }
 
@@ -89,13 +91,13 @@ private:
 };
 
 // Levels, scripts and scopes.
-class CWzd_2 final : public SettingsPage
+class TaskLinksPage final : public SettingsPage
 {
 public:
-    explicit CWzd_2(_TaskInfo& task)
-        : task_(task),
-          links_(this, QStringLiteral("Followed links - Levels"), QStringLiteral("Followed page links - location"),
-                 QStringLiteral("Followed picture links - location"))
+    explicit TaskLinksPage(_TaskInfo& task)
+        : task_(task), links_(this, QCoreApplication::translate("TaskWizard", "Followed links - Levels"),
+                              QCoreApplication::translate("TaskWizard", "Followed page links - location"),
+                              QCoreApplication::translate("TaskWizard", "Followed picture links - location"))
     {
         setObjectName(QStringLiteral("d381"));
         auto* layout = new QVBoxLayout(this);
@@ -134,8 +136,8 @@ public:
         : include_(include), exclude_(exclude)
     {
         setObjectName(QStringLiteral("d%1").arg(dialogId));
-        includeEdit_ = AddBox(1060, kind + QStringLiteral(" URL Include Filters"));
-        excludeEdit_ = AddBox(1061, kind + QStringLiteral(" URL Exclude Filters"));
+        includeEdit_ = AddBox(1060, kind + QCoreApplication::translate("TaskWizard", " URL Include Filters"));
+        excludeEdit_ = AddBox(1061, kind + QCoreApplication::translate("TaskWizard", " URL Exclude Filters"));
         includeEdit_->setPlainText(Shown(include));
         excludeEdit_->setPlainText(Shown(exclude));
     }
@@ -172,13 +174,13 @@ TaskWizard::TaskWizard(const _TaskInfo& task, const CProfileList& profiles, Prom
     : SettingsDialog(prompter, std::move(openUrl), HelpPage(QStringLiteral("picturetab2.htm")), parent), task_(task)
 {
     setObjectName(QStringLiteral("d384"));
-    AddPage(new CWzd_1(task_, profiles), QStringLiteral("General"));
-    AddPage(new CWzd_2(task_), QStringLiteral("Followed Links"));
+    AddPage(new TaskNamePage(task_, profiles), tr("General"));
+    AddPage(new TaskLinksPage(task_), tr("Followed Links"));
     AddPage(new FilterPage(382, QStringLiteral("Page"), task_.options.pageInclude, task_.options.pageExclude),
-            QStringLiteral("Page URL Filter"));
+            tr("Page URL Filter"));
     AddPage(new FilterPage(383, QStringLiteral("Picture"), task_.options.pictureInclude, task_.options.pictureExclude),
-            QStringLiteral("Picture URL Filter"));
-    SetTitle(QStringLiteral("New task dialog"));
+            tr("Picture URL Filter"));
+    SetTitle(tr("New task dialog"));
     resize(640, 400);
 }
 

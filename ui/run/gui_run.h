@@ -1,21 +1,17 @@
 #pragma once
 
-#include "engine/link_base.h"
-#include "engine/run_counters.h"
-#include "engine/run_monitor.h"
+#include "engine/run_objects.h"
 #include "ui/run/gui_run_observer.h"
 
-// The run objects of the program's whole life: the link store with its counters, the observer that
-// carries the run's reports to the GUI thread, and the monitor that launches, samples and closes runs.
+// The run objects of the program's whole life: the observer that carries the run's reports to the GUI
+// thread, and the link store, counters and monitor that both front ends build their runs from.
 struct GuiRun
 {
-    GuiRun(QObject& gui, GuiRunObserver::PictureHandler enterPicture, Prompter& prompter)
-        : links(counters), observer(gui, std::move(enterPicture)), monitor(links, counters, observer, prompter)
+    GuiRun(QObject& gui, GuiRunObserver::PictureHandler showPicture, Prompter& prompter)
+        : observer(gui, std::move(showPicture)), objects(observer, prompter)
     {
     }
 
-    RunCounters counters;
-    CLinkBase links;
     GuiRunObserver observer;
-    CRunMonitor monitor;
+    RunObjects objects;
 };

@@ -1,6 +1,10 @@
 #include "ui/run/gui_run_observer.h"
 
-#include <QThread>
+#include <QImage>
+
+#include "model/picture_info.h"
+#include "picture/thumb_bmp.h"
+#include "ui/app/bgra_image.h"
 
 GuiRunObserver::GuiRunObserver(QObject& gui, PictureHandler handler) : gui_(gui), handler_(std::move(handler)) {}
 
@@ -45,16 +49,13 @@ int GuiRunObserver::PendingUpdates() const
     return pending_;
 }
 
-bool GuiRunObserver::AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+void GuiRunObserver::PictureAdded(const _PictureInfo& picture, const CThumbBmp* thumbnail)
 {
-    if (QThread::currentThread() == gui_.thread())
-        return handler_(record, thumbnail);
-    // The worker waits until the GUI thread has entered the picture. That thread never waits for a
-    // worker while a run can still call here, so this cannot deadlock.
-    bool entered = false;
+    // The thumbnail is the worker's and is overwritten by its next picture: the queued call keeps a copy.
+    QImage image = thumbnail != nullptr ? BgraImage(thumbnail->bitmap) : QImage();
     QMetaObject::invokeMethod(
-        &gui_, [&] { entered = handler_(record, thumbnail); }, Qt::BlockingQueuedConnection);
-    return entered;
+        &gui_, [handler = handler_, picture, image = std::move(image)] { handler(picture, image); },
+        Qt::QueuedConnection);
 }
 
 void GuiRunObserver::RunMessage(std::string_view text)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -13,20 +14,20 @@
 
 // The desktop program's side of a run. Every call from the run's threads is carried to the GUI thread:
 // a connection's status is kept under a lock and posted only when no update of that connection is
-// waiting (workers report every piece received; one by one they would flood the queue), a picture is
-// entered by the handler on the GUI thread while the worker waits, and messages and the end of the run
-// are queued.
+// waiting (workers report every piece received; one by one they would flood the queue), and a recorded
+// picture, messages and the end of the run are queued. No worker ever waits for the GUI thread.
 class GuiRunObserver final : public QObject, public RunObserver
 {
     Q_OBJECT
 public:
-    using PictureHandler = std::function<bool(const _PictureFileRecord& record, const CThumbBmp* thumbnail)>;
+    // Shows a picture the run recorded; the image is null when the picture has no thumbnail.
+    using PictureHandler = std::function<void(const _PictureInfo& picture, const QImage& thumbnail)>;
 
     // The handler runs on the thread of `gui`, which must outlive every run.
     GuiRunObserver(QObject& gui, PictureHandler handler);
 
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
-    [[nodiscard]] bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
+    void PictureAdded(const _PictureInfo& picture, const CThumbBmp* thumbnail) override;
     void RunMessage(std::string_view text) override;
     void RunEnded() override;
 

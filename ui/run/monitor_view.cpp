@@ -82,12 +82,12 @@ MonitorView::MonitorView(const CRunMonitor& monitor, QWidget* parent)
       root_(new QStandardItem(QStringLiteral("Connections")))
 {
     setObjectName(QStringLiteral("MonitorView"));
-    setAccessibleName(QStringLiteral("Monitor"));
+    setAccessibleName(tr("Monitor"));
     root_->setEditable(false);
     model_->appendRow(root_);
     tree_->setObjectName(QStringLiteral("c1022"));
-    tree_->setToolTip(QStringLiteral("Current connections status"));
-    tree_->setAccessibleName(QStringLiteral("Connections"));
+    tree_->setToolTip(tr("Current connections status"));
+    tree_->setAccessibleName(tr("Connections"));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);
     tree_->setItemDelegate(new ConnectionDelegate(tree_));
@@ -135,7 +135,7 @@ QFrame* MonitorView::BuildPanel()
         return shown;
     };
 
-    grid->addWidget(label(QStringLiteral("Connections:"), 1026), 0, 0);
+    grid->addWidget(label(tr("Connections:"), 1026), 0, 0);
     grid->addWidget(value(1018, QStringLiteral("Connections")), 0, 1);
     grid->addWidget(value(1039, QStringLiteral("Kilobytes")), 0, 2);
     grid->addWidget(label(QStringLiteral("KB"), 1040), 0, 3);
@@ -153,15 +153,15 @@ QFrame* MonitorView::BuildPanel()
         grid->addWidget(head, 1, column + 1);
     }
     grid->addWidget(label(QStringLiteral("Pages"), 1109), 2, 0);
-    grid->addWidget(value(1019, QStringLiteral("Pages queued")), 2, 1);
-    grid->addWidget(value(1023, QStringLiteral("Pages downloaded")), 2, 2);
-    grid->addWidget(value(1024, QStringLiteral("Page errors")), 2, 3);
+    grid->addWidget(value(1019, tr("Pages queued")), 2, 1);
+    grid->addWidget(value(1023, tr("Pages downloaded")), 2, 2);
+    grid->addWidget(value(1024, tr("Page errors")), 2, 3);
     grid->addWidget(label(QStringLiteral("Pictures"), 1111), 3, 0);
-    grid->addWidget(value(1021, QStringLiteral("Pictures queued")), 3, 1);
-    grid->addWidget(value(1034, QStringLiteral("Pictures downloaded")), 3, 2);
-    grid->addWidget(value(1035, QStringLiteral("Picture errors")), 3, 3);
-    grid->addWidget(value(1037, QStringLiteral("Pictures filtered")), 3, 4);
-    grid->addWidget(value(1041, QStringLiteral("Duplicate pictures")), 3, 5);
+    grid->addWidget(value(1021, tr("Pictures queued")), 3, 1);
+    grid->addWidget(value(1034, tr("Pictures downloaded")), 3, 2);
+    grid->addWidget(value(1035, tr("Picture errors")), 3, 3);
+    grid->addWidget(value(1037, tr("Pictures filtered")), 3, 4);
+    grid->addWidget(value(1041, tr("Duplicate pictures")), 3, 5);
     grid->setColumnStretch(8, 1);
     for (const FieldTip& tip : kTips)
         fields_.at(tip.control)->setToolTip(QString::fromLatin1(tip.tip).toHtmlEscaped());

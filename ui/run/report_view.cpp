@@ -35,13 +35,11 @@ QLabel* ValueField(int control, const QString& name, QWidget* parent)
 ReportView::ReportView(ProjectSession& session, const CPictureBase* pictures, Prompter& prompter, UrlOpener openUrl,
                        QWidget* parent)
     : QWidget(parent), session_(session), pictures_(pictures), prompter_(prompter), openUrl_(std::move(openUrl)),
-      caption_(ValueField(1036, QStringLiteral("Project"), this)),
-      totalPictures_(ValueField(1042, QStringLiteral("Total Pictures:"), this)),
-      totalSize_(ValueField(1039, QStringLiteral("Total Size:"), this)),
-      created_(ValueField(1040, QStringLiteral("Create:"), this))
+      caption_(ValueField(1036, tr("Project"), this)), totalPictures_(ValueField(1042, tr("Total Pictures:"), this)),
+      totalSize_(ValueField(1039, tr("Total Size:"), this)), created_(ValueField(1040, tr("Create:"), this))
 {
     setObjectName(QStringLiteral("ReportView"));
-    setAccessibleName(QStringLiteral("Report"));
+    setAccessibleName(tr("Report"));
     QFont bold = caption_->font();
     bold.setBold(true);
     caption_->setFont(bold);
@@ -50,16 +48,16 @@ ReportView::ReportView(ProjectSession& session, const CPictureBase* pictures, Pr
     caption_->setForegroundRole(QPalette::ButtonText);
     caption_->setContentsMargins(6, 4, 6, 4);
 
-    auto* errorLog = new QPushButton(QStringLiteral("Error Log"), this);
+    auto* errorLog = new QPushButton(tr("Error Log"), this);
     errorLog->setObjectName(QStringLiteral("c1140"));
     connect(errorLog, &QPushButton::clicked, this, &ReportView::ShowErrorLog);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(FieldLabel(QStringLiteral("Total Pictures:"), this), 0, 0);
+    grid->addWidget(FieldLabel(tr("Total Pictures:"), this), 0, 0);
     grid->addWidget(totalPictures_, 0, 1);
-    grid->addWidget(FieldLabel(QStringLiteral("Total Size:"), this), 1, 0);
+    grid->addWidget(FieldLabel(tr("Total Size:"), this), 1, 0);
     grid->addWidget(totalSize_, 1, 1);
-    grid->addWidget(FieldLabel(QStringLiteral("Create:"), this), 2, 0);
+    grid->addWidget(FieldLabel(tr("Create:"), this), 2, 0);
     grid->addWidget(created_, 2, 1);
     grid->addWidget(errorLog, 3, 0);
     grid->setColumnStretch(2, 1);

@@ -42,7 +42,7 @@ FullScreenViewer::FullScreenViewer(Seams seams, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window), seams_(std::move(seams)), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("FullScreenViewer"));
-    setAccessibleName(QStringLiteral("Full screen viewer"));
+    setAccessibleName(tr("Full screen viewer"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
 }
@@ -144,7 +144,7 @@ void FullScreenViewer::Render()
     {
         rendered_ = BgraBitmap();
         if (seams_.prompter != nullptr)
-            seams_.prompter->ShowMessage("Can't display picture,perhaps memory is not enough.");
+            seams_.prompter->ShowMessage(tr("Can't display picture,perhaps memory is not enough.").toStdString());
         return;
     }
     if (drawn.width > screen.width() || drawn.height > screen.height())

@@ -32,7 +32,7 @@ BgraBitmap FitToArea(const BgraBitmap& picture, PictureSize fullSize, QSize area
 PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PreviewPane"));
-    setAccessibleName(QStringLiteral("Preview Window"));
+    setAccessibleName(tr("Preview Window"));
     setMinimumSize(120, 120);
     qRegisterMetaType<std::shared_ptr<PreviewStill>>();
     // One job at a time: a newer picture replaces the queued ones instead of waiting behind them.

@@ -1,5 +1,6 @@
 #include "ui/viewer/wallpaper.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include "platform/settings_store.h"
@@ -47,11 +48,11 @@ QString WallpaperMessage(WallpaperOutcome outcome)
     switch (outcome)
     {
     case WallpaperOutcome::BitmapNotWritten:
-        return QStringLiteral("Can't create wallpaper bitmap file.");
+        return QCoreApplication::translate("Wallpaper", "Can't create wallpaper bitmap file.");
     case WallpaperOutcome::UnsupportedDesktop:
-        return QStringLiteral("Can't set wallpaper,this desktop is not supported.");
+        return QCoreApplication::translate("Wallpaper", "Can't set wallpaper,this desktop is not supported.");
     case WallpaperOutcome::CommandFailed:
-        return QStringLiteral("Can't set wallpaper.");
+        return QCoreApplication::translate("Wallpaper", "Can't set wallpaper.");
     case WallpaperOutcome::Done:
     case WallpaperOutcome::NothingShown:
         break;
