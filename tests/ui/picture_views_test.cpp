@@ -432,7 +432,6 @@ private slots:
         {
             Library library(4, 5);
             library.f.options.autoSelect = autoSelect ? 1 : 0;
-            MainWindow& frame = *library.frame;
             PicturesView& view = *library.view;
             const auto add = [&](int number)
             {

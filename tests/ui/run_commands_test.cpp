@@ -22,6 +22,7 @@
 #include "tests/ui/gallery_server.h"
 #include "ui/dialogs/progress_dialog.h"
 #include "ui/main/main_window.h"
+#include "ui/pictures/pictures_view.h"
 #include "ui/project/project_panel.h"
 #include "ui/project/state_tree.h"
 #include "ui/project/task_editor.h"
