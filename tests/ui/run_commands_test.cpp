@@ -434,8 +434,13 @@ private slots:
         for (const auto& [command, message] : commands)
         {
             f.prompter.messages.clear();
+            // The commands come back once the window has taken in the end of the run.
+            QTRY_VERIFY(frame.Action(command)->isEnabled());
             frame.Action(command)->trigger();
-            QCOMPARE(f.prompter.messages, std::vector<std::string>{message});
+            std::string shown;
+            for (const std::string& text : f.prompter.messages)
+                shown += "[" + text + "]";
+            QVERIFY2(f.prompter.messages == std::vector<std::string>{message}, shown.c_str());
         }
         QCOMPARE(std::filesystem::file_size(database), size);
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{3});
