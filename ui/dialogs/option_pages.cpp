@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -211,7 +212,7 @@ std::optional<SettingsPage::Failure> BrowserOptionsPage::Exchange()
 
 void AddSystemOptionPages(SettingsDialog& dialog, CSysOptions& working)
 {
-    dialog.AddPage(new ConnectionOptionsPage(working), QStringLiteral("General"));
-    dialog.AddPage(new DownloadOptionsPage(working), QStringLiteral("Download"));
-    dialog.AddPage(new BrowserOptionsPage(working), QStringLiteral("Browser&Viewer"));
+    dialog.AddPage(new ConnectionOptionsPage(working), QCoreApplication::translate("SystemOptions", "General"));
+    dialog.AddPage(new DownloadOptionsPage(working), QCoreApplication::translate("SystemOptions", "Download"));
+    dialog.AddPage(new BrowserOptionsPage(working), QCoreApplication::translate("SystemOptions", "Browser&Viewer"));
 }

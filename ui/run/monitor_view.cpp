@@ -136,27 +136,30 @@ QFrame* MonitorView::BuildPanel()
     };
 
     grid->addWidget(label(tr("Connections:"), 1026), 0, 0);
-    grid->addWidget(value(1018, QStringLiteral("Connections")), 0, 1);
-    grid->addWidget(value(1039, QStringLiteral("Kilobytes")), 0, 2);
-    grid->addWidget(label(QStringLiteral("KB"), 1040), 0, 3);
-    grid->addWidget(label(QStringLiteral("at"), 1029), 0, 4);
-    grid->addWidget(value(1020, QStringLiteral("Speed")), 0, 5);
-    grid->addWidget(label(QStringLiteral("KB/sec"), 1030), 0, 6);
-    grid->addWidget(value(1031, QStringLiteral("Time")), 0, 7);
+    grid->addWidget(value(1018, tr("Connections")), 0, 1);
+    grid->addWidget(value(1039, tr("Kilobytes")), 0, 2);
+    grid->addWidget(label(tr("KB"), 1040), 0, 3);
+    grid->addWidget(label(tr("at"), 1029), 0, 4);
+    grid->addWidget(value(1020, tr("Speed")), 0, 5);
+    grid->addWidget(label(tr("KB/sec"), 1030), 0, 6);
+    grid->addWidget(value(1031, tr("Time")), 0, 7);
 
-    const std::pair<int, const char*> heads[] = {
-        {1027, "Queued"}, {1028, "Downloaded"}, {1110, "Errors"}, {1036, "Filted"}, {1032, "Duplicate"}};
+    const std::pair<int, const char*> heads[] = {{1027, QT_TR_NOOP("Queued")},
+                                                 {1028, QT_TR_NOOP("Downloaded")},
+                                                 {1110, QT_TR_NOOP("Errors")},
+                                                 {1036, QT_TR_NOOP("Filted")},
+                                                 {1032, QT_TR_NOOP("Duplicate")}};
     for (int column = 0; column < 5; ++column)
     {
-        QLabel* head = label(QString::fromLatin1(heads[column].second), heads[column].first);
+        QLabel* head = label(tr(heads[column].second), heads[column].first);
         head->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(head, 1, column + 1);
     }
-    grid->addWidget(label(QStringLiteral("Pages"), 1109), 2, 0);
+    grid->addWidget(label(tr("Pages"), 1109), 2, 0);
     grid->addWidget(value(1019, tr("Pages queued")), 2, 1);
     grid->addWidget(value(1023, tr("Pages downloaded")), 2, 2);
     grid->addWidget(value(1024, tr("Page errors")), 2, 3);
-    grid->addWidget(label(QStringLiteral("Pictures"), 1111), 3, 0);
+    grid->addWidget(label(tr("Pictures"), 1111), 3, 0);
     grid->addWidget(value(1021, tr("Pictures queued")), 3, 1);
     grid->addWidget(value(1034, tr("Pictures downloaded")), 3, 2);
     grid->addWidget(value(1035, tr("Picture errors")), 3, 3);
