@@ -17,13 +17,13 @@
 
 namespace
 {
-constexpr int kView = Command::ViewPicture;
-constexpr int kClose = Command::CloseViewer;
-constexpr int kShellOpen = Command::ShellOpen;
-constexpr int kShellEdit = Command::ShellEdit;
+constexpr Command kView = Command::ViewPicture;
+constexpr Command kClose = Command::CloseViewer;
+constexpr Command kShellOpen = Command::ShellOpen;
+constexpr Command kShellEdit = Command::ShellEdit;
 constexpr Command kCentered = Command::WallpaperCentered;
 constexpr Command kTiled = Command::WallpaperTiled;
-constexpr int kRestore = Command::WallpaperRestore;
+constexpr Command kRestore = Command::WallpaperRestore;
 
 QString Xfconf(const QString& arguments)
 {
