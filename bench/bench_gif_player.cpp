@@ -12,7 +12,7 @@
 #include <QElapsedTimer>
 
 #include "tests/support/test_pictures.h"
-#include "ui/picture_ex.h"
+#include "ui/viewer/animation_player.h"
 
 namespace
 {
@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
                               .disposal = 2});
     }
     const std::string gif = MakeAnimatedGif(320, 240, frames);
-    CPictureEx player;
+    AnimationPlayer player;
     if (!player.Load(QByteArray::fromStdString(gif)))
     {
         std::fprintf(stderr, "the animation did not load\n");
@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
     std::vector<double> deviationsMs;
     QElapsedTimer clock;
     int shown = 0;
-    QObject::connect(&player, &CPictureEx::frameChanged,
+    QObject::connect(&player, &AnimationPlayer::frameChanged,
                      [&]
                      {
                          const double dueMs = shown * kDelayHundredths * 10.0;

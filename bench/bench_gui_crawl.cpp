@@ -22,8 +22,8 @@
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
 #include "tests/support/event_loop_probe.h"
-#include "ui/frame_services.h"
-#include "ui/main_frame.h"
+#include "ui/main/frame_services.h"
+#include "ui/main/main_window.h"
 
 namespace
 {
@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
     CPictureBase pictures;
     ProjectSession session(settings, prompter, folder / "Fotorake.prf", &pictures);
     FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
-    CMainFrame frame(services);
+    MainWindow frame(services);
     frame.StartUp(QString::fromStdString(project.string()));
     if (!QTest::qWaitForWindowExposed(&frame))
     {

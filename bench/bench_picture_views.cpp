@@ -33,11 +33,11 @@
 #include "picture/bgra_bitmap.h"
 #include "platform/text_field.h"
 #include "tests/support/event_loop_probe.h"
-#include "ui/frame_services.h"
-#include "ui/main_frame.h"
-#include "ui/picture_page_model.h"
-#include "ui/thumb_view.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/main/frame_services.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/pictures_view.h"
 
 namespace
 {
@@ -82,7 +82,7 @@ template <typename Condition> bool WaitFor(const Condition& condition, int timeo
     return true;
 }
 
-bool AllThumbnails(const CThumbView& view)
+bool AllThumbnails(const PicturesView& view)
 {
     for (int row = 0; row < view.Model()->Count(); ++row)
     {
@@ -104,12 +104,12 @@ void StoreThumbnails(CPictureBase& pictures, std::size_t first, std::size_t coun
     }
 }
 
-void MeasurePaging(CThumbView& view, CPictureBase& pictures)
+void MeasurePaging(PicturesView& view, CPictureBase& pictures)
 {
     StoreThumbnails(pictures, 0, 3 * kPerPage);
     StoreThumbnails(pictures, (kPictures / kPerPage - 1) * kPerPage, kPerPage);
     for (const auto& [name, mode] :
-         {std::pair{"next page", CThumbView::kNextPage}, std::pair{"last page", CThumbView::kLastPage}})
+         {std::pair{"next page", PicturesView::kNextPage}, std::pair{"last page", PicturesView::kLastPage}})
     {
         const auto start = Clock::now();
         view.ShowPage(mode);
@@ -124,7 +124,7 @@ void MeasurePaging(CThumbView& view, CPictureBase& pictures)
     }
 }
 
-void MeasureSorting(CThumbView& view)
+void MeasureSorting(PicturesView& view)
 {
     double worst = 0;
     for (int key = 1; key <= 11; ++key)
@@ -141,16 +141,16 @@ void MeasureSorting(CThumbView& view)
     Report("worst sort and re-show", worst, "ms", "<= 500 ms");
 }
 
-void MeasureFlips(CThumbView& view, CPictureBase& pictures)
+void MeasureFlips(PicturesView& view, CPictureBase& pictures)
 {
     // Between pages whose thumbnails are stored (in the order the sorts left), each flip waiting for them.
     StoreThumbnails(pictures, kPerPage, 2 * kPerPage);
-    view.ShowPage(CThumbView::kGoToPage, 2);
+    view.ShowPage(PicturesView::kGoToPage, 2);
     WaitFor([&] { return AllThumbnails(view); }, 5000);
     const long before = ResidentKilobytes();
     for (int flip = 0; flip < 1000; ++flip)
     {
-        view.ShowPage(flip % 2 == 0 ? CThumbView::kNextPage : CThumbView::kPreviousPage);
+        view.ShowPage(flip % 2 == 0 ? PicturesView::kNextPage : PicturesView::kPreviousPage);
         WaitFor([&] { return AllThumbnails(view); }, 5000);
     }
     const long after = ResidentKilobytes();
@@ -166,14 +166,15 @@ void MeasureFlips(CThumbView& view, CPictureBase& pictures)
            static_cast<double>(held) / view.Model()->Count() / 1024.0, "KB", "<= 40 KB");
 }
 
-void MeasureLiveAdds(CMainFrame& frame, CThumbView& view, CSysOptions& options)
+void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options, CPictureBase& pictures)
 {
     options.autoSelect = 1;
-    view.ShowPage(CThumbView::kLastPage);
+    view.ShowPage(PicturesView::kLastPage);
     constexpr int kThreads = 50;
     constexpr int kEach = 200;
-    _PictureInfo model = *frame.ThumbView()->CurrentPicture();
+    _PictureInfo model = *frame.PicturesTab()->CurrentPicture();
     std::atomic<int> failed = 0;
+    const std::int64_t shownBefore = view.PictureCount();
     EventLoopProbe probe;
     probe.Start();
     const auto start = Clock::now();
@@ -188,13 +189,16 @@ void MeasureLiveAdds(CMainFrame& frame, CThumbView& view, CSysOptions& options)
                     _PictureInfo picture = model;
                     CopyToField(picture.fileName,
                                 "live" + std::to_string(worker) + "_" + std::to_string(index) + ".jpg");
-                    const _PictureFileRecord record = ToFileRecord(picture);
-                    bool added = false;
-                    QMetaObject::invokeMethod(
-                        &frame, [&] { added = frame.EnterDownloadedPicture(record, nullptr); },
-                        Qt::BlockingQueuedConnection);
+                    // As a run delivers it: recorded on the worker, then shown on the GUI thread.
+                    const auto added = pictures.AddPicture(ToFileRecord(picture), nullptr);
                     if (!added)
+                    {
                         ++failed;
+                        continue;
+                    }
+                    QMetaObject::invokeMethod(
+                        &frame, [&frame, shown = *added] { frame.ShowRecordedPicture(shown, QImage()); },
+                        Qt::QueuedConnection);
                 }
             });
     }
@@ -208,6 +212,8 @@ void MeasureLiveAdds(CMainFrame& frame, CThumbView& view, CSysOptions& options)
         });
     WaitFor([&] { return done.load(); }, 600'000);
     joiner.join();
+    // Until the window has shown every picture the workers recorded.
+    WaitFor([&] { return view.PictureCount() >= shownBefore + kThreads * kEach - failed.load(); }, 600'000);
     const double seconds = MillisecondsSince(start) / 1000.0;
     probe.Stop();
     std::printf("live adds: %d from %d threads, %d failed, %lld pictures now, page %lld of %lld\n", kThreads * kEach,
@@ -221,11 +227,11 @@ void MeasureLiveAdds(CMainFrame& frame, CThumbView& view, CSysOptions& options)
 // Scrolls the first page, its 500 stored thumbnails shown, a row at a time (an arrow key's step) from top
 // to bottom and back. A frame is the scroll with its repaint on screen; between frames the event loop
 // runs as long as a 60 Hz display leaves it, with the probe watching.
-void MeasureScrolling(CThumbView& view, CPictureBase& pictures)
+void MeasureScrolling(PicturesView& view, CPictureBase& pictures)
 {
     view.SetDetail(false);
     StoreThumbnails(pictures, 0, kPerPage);
-    view.ShowPage(CThumbView::kFirstPage);
+    view.ShowPage(PicturesView::kFirstPage);
     const bool loaded = WaitFor([&] { return AllThumbnails(view); }, 10'000);
     QListView& list = *view.List()->IconList();
     QScrollBar& bar = *list.verticalScrollBar();
@@ -283,12 +289,12 @@ int main(int argc, char* argv[])
     FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
     int status = 1;
     {
-        CMainFrame frame(services);
+        MainWindow frame(services);
         frame.resize(1200, 800);
         frame.show();
         if (QTest::qWaitForWindowExposed(&frame) && session.OpenProject(project))
         {
-            CThumbView& view = *frame.ThumbView();
+            PicturesView& view = *frame.PicturesTab();
             const auto start = Clock::now();
             view.SelectTask(0, true);
             QCoreApplication::processEvents();
@@ -303,7 +309,7 @@ int main(int argc, char* argv[])
             }
             MeasureScrolling(view, pictures);
             if (!scrollOnly)
-                MeasureLiveAdds(frame, view, options);
+                MeasureLiveAdds(frame, view, options, pictures);
             status = 0;
         }
         else

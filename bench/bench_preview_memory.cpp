@@ -13,7 +13,7 @@
 #include "picture/box_filter.h"
 #include "picture/thumb_bmp.h"
 #include "tests/support/test_pictures.h"
-#include "ui/preview_bar.h"
+#include "ui/viewer/preview_pane.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ int main(int argc, char* argv[])
         }
     }
 
-    CPreviewBar pane;
+    PreviewPane pane;
     pane.resize(300, 400);
     const double start = ResidentMegabytes();
     double afterRound = 0;

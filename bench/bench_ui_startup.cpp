@@ -17,8 +17,8 @@
 #include "model/project_session.h"
 #include "model/sys_options.h"
 #include "platform/settings_store.h"
-#include "ui/frame_services.h"
-#include "ui/main_frame.h"
+#include "ui/main/frame_services.h"
+#include "ui/main/main_window.h"
 
 namespace
 {
@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
     int status = 1;
     {
-        CMainFrame frame(services);
+        MainWindow frame(services);
         frame.StartUp(QString::fromStdString(project.string()));
         if (QTest::qWaitForWindowExposed(&frame))
         {

@@ -21,9 +21,9 @@
 #include "picture/box_filter.h"
 #include "picture/thumb_bmp.h"
 #include "tests/support/test_pictures.h"
-#include "ui/full_screen.h"
-#include "ui/preview_bar.h"
-#include "ui/viewer_source.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/preview_pane.h"
+#include "ui/viewer/viewer_source.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ constexpr int kHeight = 3000;
 class PathSource final : public ViewerSource
 {
 public:
-    PathSource(CPreviewBar& pane, const std::vector<QString>& paths, const CThumbBmp& thumbnail)
+    PathSource(PreviewPane& pane, const std::vector<QString>& paths, const CThumbBmp& thumbnail)
         : pane_(pane), paths_(paths), thumbnail_(thumbnail)
     {
     }
@@ -50,7 +50,7 @@ public:
     [[nodiscard]] int Shown() const { return shown_; }
 
 private:
-    CPreviewBar& pane_;
+    PreviewPane& pane_;
     const std::vector<QString>& paths_;
     const CThumbBmp& thumbnail_;
     int shown_ = 0;
@@ -60,7 +60,7 @@ private:
 class PaintWatch final : public QObject
 {
 public:
-    PaintWatch(const CPreviewBar& pane, const PathSource& source, const QElapsedTimer& clock)
+    PaintWatch(const PreviewPane& pane, const PathSource& source, const QElapsedTimer& clock)
         : pane_(pane), source_(source), clock_(clock), enlarged_(kPictures + 1, -1), full_(kPictures + 1, -1)
     {
     }
@@ -87,7 +87,7 @@ protected:
     }
 
 private:
-    const CPreviewBar& pane_;
+    const PreviewPane& pane_;
     const PathSource& source_;
     const QElapsedTimer& clock_;
     std::vector<qint64> enlarged_;
@@ -140,13 +140,13 @@ int main(int argc, char* argv[])
 
     QWidget window;
     window.resize(1024, 768);
-    CPreviewBar pane(&window);
+    PreviewPane pane(&window);
     pane.resize(300, 400);
     window.show();
-    CFullScreen::Seams seams;
+    FullScreenViewer::Seams seams;
     seams.screenSize = [] { return QSize(1920, 1080); };
     seams.fullSize = [] { return true; };
-    CFullScreen viewer(std::move(seams), &window);
+    FullScreenViewer viewer(std::move(seams), &window);
     pane.AttachViewer(&viewer);
     PathSource source(pane, paths, thumbnail);
     viewer.SetSource(&source);

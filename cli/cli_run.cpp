@@ -14,9 +14,7 @@
 #include "cli/link_log.h"
 #include "cli/pause_load_display.h"
 #include "cli/run_progress.h"
-#include "engine/link_base.h"
-#include "engine/run_monitor.h"
-#include "engine/run_start.h"
+#include "engine/run_objects.h"
 #include "engine/run_texts.h"
 #include "model/picture_base.h"
 #include "model/picture_folder.h"
@@ -144,20 +142,13 @@ int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pi
     LinkLog linkLog;
     if (values.log && *values.log != "-" && !linkLog.OpenFile(*values.log))
         return context.Fail("Can't open the log file " + *values.log);
-    RunCounters counters;
-    CLinkBase links(counters);
-    CliRunObserver observer(pictures, *context.err, values.log ? &linkLog : nullptr);
-    CRunMonitor monitor(links, counters, observer, *context.prompter);
+    CliRunObserver observer(*context.err, values.log ? &linkLog : nullptr);
+    RunObjects run(observer, *context.prompter);
     InterruptCounter interrupts;
     {
         PauseLoadDisplay loading(*context.err, shown);
         const RunStartRequest request{project.Session(), nullptr, *context.prompter, loading, onlyTask, values.resume};
-        RunLaunch launch;
-        launch.connections = static_cast<int>(options.threads);
-        launch.options = options;
-        launch.storedNames = &pictures;
-        launch.scriptbox = ScriptboxProgram();
-        if (!StartRun(request, links, counters, monitor, std::move(launch)))
+        if (!run.Start(request, options, &pictures, ScriptboxProgram()))
             return kExitFailed;
     }
 
@@ -173,29 +164,29 @@ int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pi
         {
             interruptsHandled = pressed;
             if (pressed == 1)
-                monitor.Pause();
+                run.monitor.Pause();
             else
-                monitor.Abort();
+                run.monitor.Abort();
         }
         const auto now = std::chrono::steady_clock::now();
         if (values.pauseAfter && !pausedByTimer && now - started >= std::chrono::seconds(*values.pauseAfter))
         {
             pausedByTimer = true;
-            monitor.Pause();
+            run.monitor.Pause();
         }
-        progress.Update(counters.Figures(), monitor.Sample().speed, now, observer.ConnectionTexts(),
+        progress.Update(run.counters.Figures(), run.monitor.Sample().speed, now, observer.ConnectionTexts(),
                         linkLog.TakeWaiting());
     }
     // Every worker has ended: the log is complete before the end message.
     progress.Clear();
     progress.WriteLines(linkLog.TakeWaiting());
-    const RunEnd end = monitor.FinishRun();
-    PrintSummary(context, monitor.Sample(), monitor.BytesTotal(), end,
+    const RunEnd end = run.monitor.FinishRun();
+    PrintSummary(context, run.monitor.Sample(), run.monitor.BytesTotal(), end,
                  values.json || context.format == OutputFormat::Json);
     switch (end)
     {
     case RunEnd::Completed:
-        if (FetchedNothing(monitor.Sample().figures))
+        if (FetchedNothing(run.monitor.Sample().figures))
             return context.Report("Not one page or picture could be fetched: every start address failed "
                                   "(see Project.log).",
                                   kExitNothingFetched);

@@ -1,13 +1,8 @@
 #include "cli/cli_run_observer.h"
 
 #include "cli/link_log.h"
-#include "model/picture_base.h"
-#include "picture/thumb_bmp.h"
 
-CliRunObserver::CliRunObserver(CPictureBase& pictures, std::ostream& err, LinkLog* log)
-    : pictures_(pictures), err_(err), log_(log)
-{
-}
+CliRunObserver::CliRunObserver(std::ostream& err, LinkLog* log) : err_(err), log_(log) {}
 
 void CliRunObserver::ConnectionStatus(int connection, std::string_view text, std::optional<int> percent)
 {
@@ -24,12 +19,6 @@ void CliRunObserver::ConnectionStatus(int connection, std::string_view text, std
         shown += '%';
     }
     connections_[static_cast<std::size_t>(connection)] = std::move(shown);
-}
-
-bool CliRunObserver::AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
-{
-    std::lock_guard lock(pictureLock_);
-    return pictures_.AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr).has_value();
 }
 
 void CliRunObserver::RunMessage(std::string_view text)

@@ -9,20 +9,17 @@
 #include "engine/run_observer.h"
 #include "platform/event.h"
 
-class CPictureBase;
 class LinkLog;
 
-// The command line's side of a run: pictures are entered into the project's picture database under one
-// mutex (the worker waits meanwhile), each connection's status text is kept for the status display,
+// The command line's side of a run: each connection's status text is kept for the status display,
 // messages go to standard error, and the end of the run is signalled to the waiting main thread.
 class CliRunObserver final : public RunObserver
 {
 public:
     // With a link log, every finished link is added to it.
-    CliRunObserver(CPictureBase& pictures, std::ostream& err, LinkLog* log);
+    CliRunObserver(std::ostream& err, LinkLog* log);
 
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
-    [[nodiscard]] bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
     void RunMessage(std::string_view text) override;
     void LinkFinished(const FinishedLink& link) override;
     void RunEnded() override { ended.Set(); }
@@ -33,11 +30,7 @@ public:
     Event ended{Event::Reset::Manual};
 
 private:
-    // Pictures are entered one at a time; status texts, which change with every piece received, keep
-    // a lock of their own so that a worker entering a picture holds up no other worker's status.
-    std::mutex pictureLock_;
     mutable std::mutex lock_;
-    CPictureBase& pictures_;
     std::ostream& err_;
     LinkLog* log_;
     std::vector<std::string> connections_;

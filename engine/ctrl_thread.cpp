@@ -91,8 +91,8 @@ void CCtrlThread::CreateWorkers()
     std::lock_guard lock(workersLock_);
     for (std::size_t i = 0; i < analysers_.size(); ++i)
     {
-        auto worker = std::make_unique<CDownloadThread>(run_, pictureGate_, *analysers_[i], static_cast<int>(i),
-                                                        thumbWidth_, thumbHeight_);
+        auto worker =
+            std::make_unique<CDownloadThread>(run_, *analysers_[i], static_cast<int>(i), thumbWidth_, thumbHeight_);
         try
         {
             worker->Start();

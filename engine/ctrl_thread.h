@@ -53,8 +53,6 @@ private:
     const int thumbWidth_;
     const int thumbHeight_;
 
-    // Workers hold it while they hand one picture to the front end; signalled means free.
-    Event pictureGate_{Event::Reset::Auto, true};
     Event stopping_{Event::Reset::Manual};
     std::mutex workersLock_; // guards workers_ between Stop and the end of the run
     std::vector<std::unique_ptr<CDownloadThread>> workers_;

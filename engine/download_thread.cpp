@@ -18,6 +18,7 @@
 #include "engine/run_observer.h"
 #include "engine/run_picture_record.h"
 #include "model/incoming_pictures.h"
+#include "model/picture_recorder.h"
 #include "model/stored_picture_type.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
@@ -30,8 +31,6 @@ using namespace std::chrono_literals;
 
 // A worker looks for links at least this often even when nobody wakes it.
 constexpr auto kIdlePoll = 1000ms;
-// How long a worker waits for its turn to hand a picture to the front end.
-constexpr auto kHandOverWait = 60'000ms;
 // Workers yield to the front end and the control thread: they are many and mostly wait on the network.
 constexpr int kWorkerNiceness = 2;
 // How often a worker looks again when every waiting link belongs to a host that may not be fetched now.
@@ -84,10 +83,10 @@ void CDownloadThread::OfferLink(_LinkInfo& link)
         ReportNotTaken(link.url, *offer.reason, offer.detail);
 }
 
-CDownloadThread::CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection,
-                                 int thumbWidth, int thumbHeight)
-    : run_(run), pictureGate_(pictureGate), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth),
-      thumbHeight_(thumbHeight), linkSink_(*this)
+CDownloadThread::CDownloadThread(RunContext& run, CAnalystWin& analyser, int connection, int thumbWidth,
+                                 int thumbHeight)
+    : run_(run), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth), thumbHeight_(thumbHeight),
+      linkSink_(*this)
 {
 }
 
@@ -448,20 +447,12 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
     // library.
     const CThumbBmp* thumbnail = file ? thumbnailMaker_.MakeThumbnail(*file, FieldText(record.fileName)) : nullptr;
 
-    // Pictures reach the front end one at a time; the worker waits until its picture is entered.
-    Event* const events[] = {&pictureGate_, &abortEvent};
-    const int turn = Event::WaitAny(events, kHandOverWait);
-    if (turn != 0)
-    {
-        // Stopping, or the front end did not answer: the link is fetched again later rather than
-        // leaving a file the library does not know.
-        if (turn == 1 || quit_)
-            return Outcome::Stop;
-        PutBack(state);
-        return Outcome::Next;
-    }
-    const bool entered = run_.observer.AddPicture(record, thumbnail);
-    pictureGate_.Set();
+    // The run records the picture itself; the front ends only hear of it, so a busy window never holds
+    // a worker.
+    const std::optional<_PictureInfo> entered =
+        run_.pictures != nullptr
+            ? run_.pictures->AddPicture(record, thumbnail != nullptr ? &thumbnail->bitmap : nullptr)
+            : std::nullopt;
     if (!entered)
     {
         DiscardStoredPicture(state);
@@ -471,6 +462,7 @@ CDownloadThread::Outcome CDownloadThread::RecordPicture(LinkState& state, std::i
     // Only now, with its record written, does the picture take its stored name. Should the move fail, the
     // next run's start moves it.
     (void)MoveIncomingPicture(run_.pictureFolder, storedName);
+    run_.observer.PictureAdded(*entered, thumbnail);
     run_.links.Harvested().PictureStored(LinkDigest(state.link), storedName);
     state.storedThisLink.clear();
     run_.counters.picturesDownloaded.fetch_add(1);

@@ -31,8 +31,7 @@ struct RunContext;
 class CDownloadThread
 {
 public:
-    CDownloadThread(RunContext& run, Event& pictureGate, CAnalystWin& analyser, int connection, int thumbWidth,
-                    int thumbHeight);
+    CDownloadThread(RunContext& run, CAnalystWin& analyser, int connection, int thumbWidth, int thumbHeight);
     ~CDownloadThread();
     CDownloadThread(const CDownloadThread&) = delete;
     CDownloadThread& operator=(const CDownloadThread&) = delete;
@@ -158,7 +157,6 @@ private:
     [[nodiscard]] bool PauseInterrupted();
 
     RunContext& run_;
-    Event& pictureGate_;
     CAnalystWin& analyser_;
     const int connection_;
     const int thumbWidth_;

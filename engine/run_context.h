@@ -9,6 +9,7 @@
 
 class CLinkBase;
 class CurlCookieShare;
+class PictureRecorder;
 class Event;
 class RunObserver;
 class StoredNameIndex;
@@ -32,4 +33,6 @@ struct RunContext
     // run then pausing. Told when writing a picture found the disk full. Either may be empty.
     std::function<bool()> roomToStore;
     std::function<void()> diskFull;
+    // Where each stored picture is recorded before the observer hears of it.
+    PictureRecorder* pictures = nullptr;
 };

@@ -70,10 +70,10 @@ bool CRunMonitor::Launch(RunLaunch launch)
     if (pauseReserve_.Open(pictureFolder_ / kPauseReserveFile))
         (void)pauseReserve_.Keep(PauseReserveWanted());
     cookies_ = std::make_unique<CurlCookieShare>();
-    context_ = std::make_unique<RunContext>(RunContext{links_, counters_, observer_, std::move(launch.options),
-                                                       pictureFolder_, launch.storedNames, cookies_.get(),
-                                                       std::move(launch.trustedAuthorityFile), launch.pictureSizeCap,
-                                                       [this] { return DiskHasRoom(); }, [this] { DiskFull(); }});
+    context_ = std::make_unique<RunContext>(
+        RunContext{links_, counters_, observer_, std::move(launch.options), pictureFolder_, launch.storedNames,
+                   cookies_.get(), std::move(launch.trustedAuthorityFile), launch.pictureSizeCap,
+                   [this] { return DiskHasRoom(); }, [this] { DiskFull(); }, launch.pictures});
     if (!launch.scriptbox.empty())
     {
         ScriptboxPoolOptions scriptbox;

@@ -22,6 +22,7 @@ class CLinkBase;
 class CurlCookieShare;
 class CAnalystWin;
 class ScriptboxPool;
+class PictureRecorder;
 class Prompter;
 class RunObserver;
 class StoredNameIndex;
@@ -54,6 +55,8 @@ struct RunLaunch
     CSysOptions options; // as this run uses them
     std::filesystem::path pictureFolder;
     const StoredNameIndex* storedNames = nullptr;
+    // Where the run records the pictures it stores: the picture database.
+    PictureRecorder* pictures = nullptr;
     std::string trustedAuthorityFile;
     // The script sandbox helper; empty: pages are analysed from their markup alone.
     std::filesystem::path scriptbox;

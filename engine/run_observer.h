@@ -6,7 +6,7 @@
 #include "engine/finished_link.h"
 
 class CThumbBmp;
-struct _PictureFileRecord;
+struct _PictureInfo;
 
 // What a run reports to its front end while it works. Called on worker threads and the control thread:
 // the GUI marshals each call to its own thread, the CLI handles it under a mutex.
@@ -19,10 +19,10 @@ public:
     // its transfer, 0 to 100, when the text has one.
     virtual void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) = 0;
 
-    // A picture the run stored, with its thumbnail or none. Workers hand pictures over one at a time and
-    // each waits until this returns, so the front end enters the record into the picture database (on its
-    // own thread) before the worker goes on. False when the record could not be entered.
-    [[nodiscard]] virtual bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) = 0;
+    // A picture the run stored and recorded in the picture database: the record as entered, with the
+    // thumbnail or none. Called on the worker, which does not wait for the front end: the thumbnail is the
+    // worker's, so a front end copies what it keeps before returning. The default ignores it.
+    virtual void PictureAdded(const _PictureInfo& /*picture*/, const CThumbBmp* /*thumbnail*/) {}
 
     // A message for the user about the run as a whole, such as the script sandbox failing to start
     // (pages are then analysed from their markup alone). Called on any thread of the run.

@@ -13,6 +13,7 @@
 #include "model/maintenance_progress.h"
 #include "model/picture_info.h"
 #include "model/picture_list.h"
+#include "model/picture_recorder.h"
 #include "model/project_picture_database.h"
 #include "model/random_access_file.h"
 #include "model/store_error.h"
@@ -27,7 +28,7 @@ class WriteFaults;
 // The open project's picture database "FotoInfo.dat" and thumbnail store "Thumbnail.dat", with the list
 // of every picture record. One lock serialises every operation, because they share the two open files;
 // callers that keep their own picture lists take it outside their own lock, never inside.
-class CPictureBase final : public ProjectPictureDatabase, public StoredNameIndex
+class CPictureBase final : public ProjectPictureDatabase, public StoredNameIndex, public PictureRecorder
 {
 public:
     static constexpr std::string_view kMagic = "FRD0110";
@@ -62,9 +63,10 @@ public:
     // Makes both files reach the disk; only the database file's failure counts. 1 or 0.
     [[nodiscard]] int FlushPictureBase();
 
-    // Appends a downloaded picture (on the user-interface thread), with its thumbnail when one was made:
-    // the record as stored in the list, or nullopt with LastError set.
-    [[nodiscard]] std::optional<_PictureInfo> AddPicture(_PictureFileRecord record, const BgraBitmap* thumbnail);
+    // Appends a downloaded picture (on a run's worker, or on the user-interface thread), with its thumbnail
+    // when one was made: the record as stored in the list, or nullopt with LastError set.
+    [[nodiscard]] std::optional<_PictureInfo> AddPicture(_PictureFileRecord record,
+                                                         const BgraBitmap* thumbnail) override;
     // Writes the picture's record back in place; with a thumbnail, stores it as a new block first and
     // sets the picture's thumbOffset to it. 1 or 0.
     [[nodiscard]] int UpdatePicture(_PictureInfo& picture, const BgraBitmap* thumbnail);

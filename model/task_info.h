@@ -70,3 +70,13 @@ static_assert(offsetof(_TaskInfo, reserved) == 1092);
 static_assert(offsetof(_TaskInfo, reservedText) == 1112);
 static_assert(offsetof(_TaskInfo, options) == 1368);
 static_assert(offsetof(_TaskInfo, state) == 3496);
+
+// The stored values of _TaskInfo::state.
+inline constexpr std::uint8_t kTaskEnabled = 0;
+inline constexpr std::uint8_t kTaskDisabled = 1;
+
+// A task that a run crawls: a task record (not the root) that is not disabled.
+[[nodiscard]] inline bool TaskTakesPart(const _TaskInfo& task)
+{
+    return task.id != 0 && task.state != kTaskDisabled;
+}

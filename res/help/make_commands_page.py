@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Writes commands.htm beside itself: one entry with the anchor "cmd<number>" per row of the desktop
-program's command table (ui/command_table.cpp), so that What's This links land on their command."""
+"""Writes commands.htm beside itself: one entry with the command's name as anchor per row of the desktop
+program's command table (ui/main/command_table.cpp), so that What's This links land on their command."""
 
 import html
 import os
 import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROW = re.compile(r'CommandRow\{(\w+),\s*"((?:[^"\\]|\\.)*)",\s*"((?:[^"\\]|\\.)*)",\s*\w+,\s*'
-                 r'((?:"(?:[^"\\]|\\.)*"\s*)+),\s*R::(\w+),\s*(\w+|"")', re.S)
+ROW = re.compile(r'CommandRow\{(.*?)\},\n', re.S)
+STRING = r'"((?:[^"\\]|\\.)*)"'
 MENUS = {"kProject": "Project", "kDatabase": "Project / Database", "kTask": "Task", "kProfile": "Profile",
          "kPicture": "Picture", "kWallpaper": "Picture / Set WallPaper", "kView": "View", "kSort": "View / Sort",
          "kHelp": "Help", '""': "context menus and keys"}
@@ -26,15 +26,22 @@ def unquote(text):
 
 
 def main():
-    with open(os.path.join(HERE, "..", "..", "ui", "command_table.cpp"), encoding="utf-8") as source:
-        code = source.read().replace("kRecentProjectsCommand", "57616")
+    with open(os.path.join(HERE, "..", "..", "ui", "main", "command_table.cpp"), encoding="utf-8") as source:
+        code = source.read()
     items = []
-    for number, menu_text, key, prompt, rule, menu in ROW.findall(code):
-        title = unquote(menu_text).split("\t")[0].replace("&", "")
-        prompt_text = "".join(unquote(part) for part in re.findall(r'"((?:[^"\\]|\\.)*)"', prompt))
+    for row in ROW.findall(code):
+        def field(name, pattern=STRING, default=""):
+            found = re.search(r"\." + name + r"\s*=\s*" + pattern, row)
+            return found.group(1) if found else default
+        name = field("name")
+        title = unquote(field("menuText")).split("\t")[0].replace("&", "")
+        prompt_text = "".join(unquote(part) for part in re.findall(STRING, field("prompt", r'((?:"(?:[^"\\]|\\.)*"\s*)+)')))
         description = prompt_text.split("\n")[0] or title
+        key = field("key")
         key_text = f" <kbd>{html.escape(unquote(key))}</kbd>" if key else ""
-        items.append(f'<h2 id="cmd{number}">{html.escape(title)}{key_text}</h2>\n'
+        menu = field("menu", r'(\w+|"")')
+        rule = field("rule", r"R::(\w+)")
+        items.append(f'<h2 id="{name}">{html.escape(title)}{key_text}</h2>\n'
                      f'<p>{html.escape(description)}</p>\n'
                      f'<p class="where">Menu: {MENUS.get(menu, menu)}. Available {RULES[rule]}.</p>\n')
     page = ('<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>Fotorake commands</title>'

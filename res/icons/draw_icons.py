@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws Fotorake's icons as small SVG files: the application icon, the toolbar buttons (named by
-command number), the tab icons, the task tree's state images in a light and a dark set, the folder and
+the command), the tab icons, the task tree's state images in a light and a dark set, the folder and
 profile images, the password dialog icons and the About banner. Run it from anywhere; it writes
-<id>.svg beside itself and resources.qrc for the program."""
+<name>.svg beside itself and resources.qrc for the program."""
 
 import os
 
@@ -61,31 +61,31 @@ ICONS = {
              '<path d="M6 22l7-8l5 5l3-3l5 6z" fill="#3c9a4a"/><circle cx="21" cy="11" r="2" fill="#f0c020"/>' +
              '<path d="M8 26h16M10 26v3M16 26v3M22 26v3" stroke="#f0c020" stroke-width="2"/>', 32, 32),
     # toolbar 128
-    32821: svg(page() + '<path d="M8 6v7M4.5 9.5h7" stroke="#2a8a2a" stroke-width="2"/>'),
-    32822: svg(page() + '<path d="M4.5 9.5h7" stroke="#c03020" stroke-width="2"/>'),
-    32800: svg('<path d="M4 2.5v11l9-5.5z" fill="#30a040" stroke="#1c6a28"/>'),
-    32792: svg('<rect x="3.5" y="2.5" width="3" height="11" fill="#3a6fb0"/>'
+    "new-task": svg(page() + '<path d="M8 6v7M4.5 9.5h7" stroke="#2a8a2a" stroke-width="2"/>'),
+    "remove-task": svg(page() + '<path d="M4.5 9.5h7" stroke="#c03020" stroke-width="2"/>'),
+    "start": svg('<path d="M4 2.5v11l9-5.5z" fill="#30a040" stroke="#1c6a28"/>'),
+    "pause": svg('<rect x="3.5" y="2.5" width="3" height="11" fill="#3a6fb0"/>'
                '<rect x="9.5" y="2.5" width="3" height="11" fill="#3a6fb0"/>'),
-    32813: svg('<rect x="3" y="3" width="10" height="10" fill="#c83020" stroke="#801810"/>'),
-    57600: svg(page() + '<path d="M11 11l3-3M12.5 9.5l1 1" stroke="#f0a020"/>'),
-    57601: svg(folder() + '<path d="M3 13.5l2-5h10.5l-2 5z" fill="#f4d070" stroke="#8a6410"/>'),
-    57603: svg('<rect x="2" y="2" width="12" height="12" rx="1" fill="#3a5f8a"/>'
+    "abort": svg('<rect x="3" y="3" width="10" height="10" fill="#c83020" stroke="#801810"/>'),
+    "new-project": svg(page() + '<path d="M11 11l3-3M12.5 9.5l1 1" stroke="#f0a020"/>'),
+    "open-project": svg(folder() + '<path d="M3 13.5l2-5h10.5l-2 5z" fill="#f4d070" stroke="#8a6410"/>'),
+    "save-project": svg('<rect x="2" y="2" width="12" height="12" rx="1" fill="#3a5f8a"/>'
                '<rect x="4" y="2.5" width="8" height="4.5" fill="#ffffff"/>'
                '<rect x="4" y="9" width="8" height="5" fill="#d0d8e0"/>'),
-    32827: svg(magnifier()),
-    32799: svg('<circle cx="8" cy="8" r="4.5" fill="none" stroke="#505a66" stroke-width="3" '
+    "search-pictures": svg(magnifier()),
+    "options": svg('<circle cx="8" cy="8" r="4.5" fill="none" stroke="#505a66" stroke-width="3" '
                'stroke-dasharray="2.4 1.1"/><circle cx="8" cy="8" r="2.5" fill="#9aa6b2" stroke="#505a66"/>'),
-    32844: svg('<path d="M3 3l10 10M13 3l-10 10" stroke="#d02818" stroke-width="2.6" stroke-linecap="round"/>'),
-    32845: svg('<rect x="1.5" y="1.5" width="8" height="10" fill="#ffffff" stroke="#505050"/>'
+    "delete-picture": svg('<path d="M3 3l10 10M13 3l-10 10" stroke="#d02818" stroke-width="2.6" stroke-linecap="round"/>'),
+    "copy-picture": svg('<rect x="1.5" y="1.5" width="8" height="10" fill="#ffffff" stroke="#505050"/>'
                '<rect x="6.5" y="4.5" width="8" height="10" fill="#e8f4ff" stroke="#3a5f8a"/>'),
-    32846: svg(folder() + '<path d="M3 10h7M8 7.5l3 2.5l-3 2.5" fill="none" stroke="#2a5fb0" stroke-width="1.6"/>'),
-    32849: svg(page() + '<path d="M5 7h6M5 9.5h6M5 12h4" stroke="#3a5f8a"/>'),
-    32835: svg(''.join(f'<rect x="{x}" y="{y}" width="5" height="5" fill="#bfe0ff" stroke="#3a5f8a"/>'
+    "move-picture": svg(folder() + '<path d="M3 10h7M8 7.5l3 2.5l-3 2.5" fill="none" stroke="#2a5fb0" stroke-width="1.6"/>'),
+    "picture-properties": svg(page() + '<path d="M5 7h6M5 9.5h6M5 12h4" stroke="#3a5f8a"/>'),
+    "thumbnail-mode": svg(''.join(f'<rect x="{x}" y="{y}" width="5" height="5" fill="#bfe0ff" stroke="#3a5f8a"/>'
                        for x in (2.5, 8.5) for y in (2.5, 8.5))),
-    32836: svg(''.join(f'<rect x="2" y="{y}" width="2" height="2" fill="#3a5f8a"/>'
+    "detail-mode": svg(''.join(f'<rect x="2" y="{y}" width="2" height="2" fill="#3a5f8a"/>'
                        f'<path d="M6 {y + 1}h8" stroke="#505050"/>' for y in (2.5, 6.5, 10.5))),
-    57664: svg('<circle cx="8" cy="8" r="6.5" fill="#2f6fb0"/>' + text("i")),
-    57669: svg('<path d="M1.5 1.5v10l2.5-2.5l2 4l1.5-0.8l-2-4h3.5z" fill="#ffffff" stroke="#202020"/>'
+    "about": svg('<circle cx="8" cy="8" r="6.5" fill="#2f6fb0"/>' + text("i")),
+    "whats-this": svg('<path d="M1.5 1.5v10l2.5-2.5l2 4l1.5-0.8l-2-4h3.5z" fill="#ffffff" stroke="#202020"/>'
                '<circle cx="11.5" cy="6" r="4" fill="#2f6fb0"/>' + text("?", 7, x=11.5, y=8.5)),
     # tabs of the main area and of the project window
     295: svg(picture()),
@@ -138,9 +138,9 @@ def main():
         with open(os.path.join(HERE, f"{number}.svg"), "w", encoding="ascii") as out:
             out.write(content)
     lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/icons">']
-    lines += [f'    <file alias="{number}.svg">../res/icons/{number}.svg</file>' for number in sorted(ICONS)]
+    lines += [f'    <file alias="{number}.svg">../../res/icons/{number}.svg</file>' for number in sorted(ICONS, key=str)]
     lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(HERE, "..", "..", "ui", "resources.qrc"), "w", encoding="ascii") as out:
+    with open(os.path.join(HERE, "..", "..", "ui", "app", "resources.qrc"), "w", encoding="ascii") as out:
         out.write("\n".join(lines))
 
 

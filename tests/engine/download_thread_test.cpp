@@ -60,6 +60,8 @@ TEST_F(DownloadThreadTest, RecordsPictureWithItsFactsAndThumbnail)
     EXPECT_EQ(run.observer.ThumbnailCount(), 1);
     EXPECT_EQ(run.StoredFiles(), std::vector<std::string>{std::string(FieldText(record.savedName))});
     EXPECT_EQ(run.observer.StoredBeforeRecord(), 0) << "a picture takes its stored name only once recorded";
+    EXPECT_EQ(run.observer.Announced(), 1) << "the front end hears of the recorded picture";
+    EXPECT_EQ(run.observer.AnnouncedUnrecorded(), 0) << "and only once it is recorded";
     const RunFigures figures = run.counters.Figures();
     EXPECT_EQ(figures.pagesDownloaded, 1);
     EXPECT_EQ(figures.picturesDownloaded, 1);
@@ -380,7 +382,7 @@ TEST_F(DownloadThreadTest, ProfileFilterDuplicatesAndPicturesWithoutThumbnail)
     EXPECT_TRUE(run.LogRows().empty());
 }
 
-TEST_F(DownloadThreadTest, PictureTheFrontEndCannotEnterLeavesNoFileAndIsLogged)
+TEST_F(DownloadThreadTest, PictureTheDatabaseCannotEnterLeavesNoFileAndIsLogged)
 {
     server.Route("/", TextReply(PageLinking({"a.png"})));
     server.Route("/a.png", Picture(MakePng(12, 12, 2, 8).bytes));
@@ -394,5 +396,6 @@ TEST_F(DownloadThreadTest, PictureTheFrontEndCannotEnterLeavesNoFileAndIsLogged)
     EXPECT_NE(rows[0].find("\"Can't write local file\""), std::string::npos);
     EXPECT_EQ(run.counters.Figures().picturesDownloaded, 0);
     EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
+    EXPECT_EQ(run.observer.Announced(), 0) << "a picture the database refused is never announced";
 }
 } // namespace

@@ -44,6 +44,7 @@ protected:
         RunLaunch launch;
         launch.connections = 2;
         launch.options = run.options;
+        launch.pictures = &run.observer;
         return StartRun(request, run.links, run.counters, run.monitor, std::move(launch));
     }
 

@@ -77,7 +77,6 @@ public:
         connections_.push_back(connection);
         calls_.push_back({std::string(text), percent});
     }
-    bool AddPicture(const _PictureFileRecord&, const CThumbBmp*) override { return true; }
     void RunMessage(std::string_view) override {}
     void RunEnded() override {}
     std::vector<StatusCall> Calls() const

@@ -11,18 +11,28 @@
 
 void RecordingRunObserver::ConnectionStatus(int, std::string_view, std::optional<int>) {}
 
-bool RecordingRunObserver::AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail)
+std::optional<_PictureInfo> RecordingRunObserver::AddPicture(_PictureFileRecord record, const BgraBitmap* thumbnail)
 {
     std::lock_guard lock(lock_);
     if (!acceptPictures)
-        return false;
+        return std::nullopt;
     if (const auto file = StoredNameToPath(pictureFolder, FieldText(record.savedName));
         !pictureFolder.empty() && file && std::filesystem::exists(*file))
         ++storedBeforeRecord_;
     pictures_.push_back(record);
     if (thumbnail != nullptr)
         ++thumbnails_;
-    return true;
+    return FromFileRecord(record, 0);
+}
+
+void RecordingRunObserver::PictureAdded(const _PictureInfo& picture, const CThumbBmp* /*thumbnail*/)
+{
+    std::lock_guard lock(lock_);
+    ++announced_;
+    // The run tells the front end only of pictures it recorded, and only after recording them.
+    if (std::none_of(pictures_.begin(), pictures_.end(),
+                     [&picture](const _PictureFileRecord& record) { return record.id == picture.id; }))
+        ++announcedUnrecorded_;
 }
 
 void RecordingRunObserver::RunMessage(std::string_view text)
@@ -78,6 +88,7 @@ bool RunHarness::Launch(const std::vector<std::string>& startUrls)
     launch.connections = connections;
     launch.options = options;
     launch.pictureFolder = pictureFolder;
+    launch.pictures = &observer;
     launch.scriptbox = scriptbox;
     launch.pictureSizeCap = pictureSizeCap;
     return monitor.Launch(std::move(launch));

@@ -14,18 +14,20 @@
 #include "engine/run_observer.h"
 #include "engine/run_task_info.h"
 #include "model/picture_info.h"
+#include "model/picture_recorder.h"
 #include "model/sys_options.h"
 #include "platform/event.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
-// A front end for engine tests: keeps every picture handed over (answering as told) and signals the
-// end of the run.
-class RecordingRunObserver final : public RunObserver
+// A front end for engine tests that also stands in for the picture database: keeps every picture the run
+// records (accepting as told) and signals the end of the run.
+class RecordingRunObserver final : public RunObserver, public PictureRecorder
 {
 public:
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
-    bool AddPicture(const _PictureFileRecord& record, const CThumbBmp* thumbnail) override;
+    std::optional<_PictureInfo> AddPicture(_PictureFileRecord record, const BgraBitmap* thumbnail) override;
+    void PictureAdded(const _PictureInfo& picture, const CThumbBmp* thumbnail) override;
     void RunMessage(std::string_view text) override;
     void RetryPauseBegins(int /*connection*/) override { retryPause.Set(); }
     void RunEnded() override
@@ -41,6 +43,9 @@ public:
 
     // Pictures that were already under their stored name when their record was handed over.
     [[nodiscard]] int StoredBeforeRecord() const { return storedBeforeRecord_; }
+    // Pictures the observer heard of, and those of them that were never recorded.
+    [[nodiscard]] int Announced() const { return announced_; }
+    [[nodiscard]] int AnnouncedUnrecorded() const { return announcedUnrecorded_; }
 
     Event ended{Event::Reset::Manual};
     Event retryPause{Event::Reset::Manual}; // a worker has begun a pause before trying a transfer again
@@ -52,6 +57,8 @@ private:
     std::vector<_PictureFileRecord> pictures_;
     int thumbnails_ = 0;
     std::atomic<int> storedBeforeRecord_{0};
+    std::atomic<int> announced_{0};
+    std::atomic<int> announcedUnrecorded_{0};
     std::vector<std::string> messages_;
     std::atomic<int> runEnded_{0};
 };

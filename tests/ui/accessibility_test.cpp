@@ -12,15 +12,15 @@
 #include <QTreeWidget>
 
 #include "tests/ui/frame_fixture.h"
-#include "ui/about_dlg.h"
-#include "ui/docking_wnd.h"
-#include "ui/main_frame.h"
-#include "ui/option_pages.h"
-#include "ui/passwd_dlg.h"
-#include "ui/progress_dialog.h"
-#include "ui/set_passwd.h"
-#include "ui/settings_dialog.h"
-#include "ui/task_wizard.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/option_pages.h"
+#include "ui/dialogs/password_dialog.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/set_password_dialog.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/task_wizard.h"
 
 namespace
 {
@@ -109,7 +109,7 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("p.FRP", {QStringLiteral("one"), QStringLiteral("-two")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         frame.MainTabs()->setCurrentIndex(3);
         CheckWindow(&frame);
         frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
@@ -130,7 +130,7 @@ private slots:
     {
         ScriptedPrompter prompter;
         CSysOptions values;
-        CSettingsDialog options(prompter, [](const QUrl&) {}, {});
+        SettingsDialog options(prompter, [](const QUrl&) {}, {});
         AddSystemOptionPages(options, values);
         options.show();
         for (int page = 0; page < 3; ++page)
@@ -140,7 +140,7 @@ private slots:
         }
 
         FrameFixture f;
-        CDlgTaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
         wizard.show();
         for (int page = 0; page < 4; ++page)
         {
@@ -148,13 +148,13 @@ private slots:
             CheckWindow(&wizard);
         }
 
-        CPassWDDlg password;
+        PasswordDialog password;
         CheckWindow(&password);
-        CSetPasswd setPassword(prompter);
+        SetPasswordDialog setPassword(prompter);
         CheckWindow(&setPassword);
-        CAboutDlg about;
+        AboutDialog about;
         CheckWindow(&about);
-        CProgressDlg progress(CProgressDlg::Maintenance(), nullptr);
+        ProgressDialog progress(ProgressDialog::Maintenance(), nullptr);
         CheckWindow(&progress);
     }
 };

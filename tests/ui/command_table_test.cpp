@@ -1,14 +1,17 @@
 #include <QAction>
+#include <QFile>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 
 #include "tests/ui/frame_fixture.h"
-#include "ui/command_table.h"
-#include "ui/docking_wnd.h"
-#include "ui/main_frame.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/app/help_pages.h"
+#include "ui/app/resources.h"
+#include "ui/main/command_table.h"
+#include "ui/main/main_window.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
 
 namespace
 {
@@ -18,13 +21,13 @@ QString Text(std::string_view text)
 }
 
 // Every command whose rule holds in the state.
-QList<int> EnabledIn(const UiState& state)
+QList<Command> EnabledIn(const UiState& state)
 {
-    QList<int> enabled;
+    QList<Command> enabled;
     for (const CommandRow& row : CommandTable())
     {
-        if (CommandEnabled(row.number, state))
-            enabled.push_back(row.number);
+        if (CommandEnabled(row.command, state))
+            enabled.push_back(row.command);
     }
     return enabled;
 }
@@ -38,11 +41,12 @@ private slots:
     void EveryCommandIsAnActionWithItsTexts()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         for (const CommandRow& row : CommandTable())
         {
-            auto* action = frame.findChild<QAction*>(QStringLiteral("cmd%1").arg(row.number));
-            QVERIFY2(action != nullptr, qPrintable(QString::number(row.number)));
+            auto* action = frame.findChild<QAction*>(Text(row.name));
+            QVERIFY2(action != nullptr, qPrintable(Text(row.name)));
+            QCOMPARE(frame.Action(row.command), action);
             const QString menuText = Text(row.menuText);
             QCOMPARE(action->text().section(QLatin1Char('\t'), 0, 0), menuText.section(QLatin1Char('\t'), 0, 0));
             QCOMPARE(action->shortcut(), QKeySequence(Text(row.key)));
@@ -52,30 +56,84 @@ private slots:
                 QCOMPARE(action->toolTip(), prompt.section(QLatin1Char('\n'), 1));
         }
         // Keys the lists and the viewer handle are shown, not bound.
-        QCOMPARE(frame.Action(32844)->text(), QStringLiteral("Delete\tDel"));
-        QVERIFY(frame.Action(32844)->shortcut().isEmpty());
-        QCOMPARE(frame.Action(32864)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
-        QCOMPARE(frame.Action(57669)->shortcut(), QKeySequence(QStringLiteral("Shift+F1")));
+        QCOMPARE(frame.Action(Command::DeletePicture)->text(), QStringLiteral("Delete\tDel"));
+        QVERIFY(frame.Action(Command::DeletePicture)->shortcut().isEmpty());
+        QCOMPARE(frame.Action(Command::DeleteChecked)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
+        QCOMPARE(frame.Action(Command::WhatsThis)->shortcut(), QKeySequence(QStringLiteral("Shift+F1")));
     }
 
-    void ToolbarFollowsToolbar128()
+    void ToolbarShowsItsCommandsInGroups()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
-        auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("c59392"));
+        MainWindow& frame = f.Start();
+        auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
         QVERIFY(toolbar != nullptr);
         QStringList shown;
         for (QAction* action : toolbar->actions())
-            shown.push_back(action->isSeparator() ? QStringLiteral("0") : action->objectName().mid(3));
-        const QString expected = QStringLiteral("32821 32822 0 32800 32792 32813 0 57600 57601 57603 0 32827 32799 0 "
-                                                "32844 32845 32846 32849 0 32835 32836 0 57664 57669");
+            shown.push_back(action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        const QString expected =
+            QStringLiteral("new-task remove-task | start pause abort | new-project open-project save-project | "
+                           "search-pictures options | delete-picture copy-picture move-picture picture-properties | "
+                           "thumbnail-mode detail-mode | about whats-this");
         QCOMPARE(shown.join(QLatin1Char(' ')), expected);
+    }
+
+    void EveryCommandHasItsHelpTopicAndEveryToolbarButtonItsIcon()
+    {
+        QFile page(HelpFolder() + QStringLiteral("/commands.htm"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray topics = page.readAll();
+        for (const CommandRow& row : CommandTable())
+        {
+            const QString anchor = QStringLiteral("id=\"%1\"").arg(Text(row.name));
+            QVERIFY2(topics.contains(anchor.toUtf8()), qPrintable(anchor));
+            QCOMPARE(CommandHelp(row).fragment(), Text(row.name));
+        }
+        for (const CommandRow* row : ToolbarCommands())
+        {
+            if (row != nullptr)
+                QVERIFY2(!CommandIcon(*row).isNull(), qPrintable(Text(row->name)));
+        }
+    }
+
+    // The layout of an older version names the toolbar by its command's number; it is read once and
+    // saved under the toolbar's name.
+    void ALayoutWithTheToolbarsOldNameIsRestoredAndSavedAnew()
+    {
+        FrameFixture f;
+        {
+            MainWindow& frame = f.Start();
+            auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
+            QVERIFY(toolbar != nullptr);
+            toolbar->setObjectName(QStringLiteral("c59392"));
+            frame.Action(Command::ToggleToolbar)->trigger();
+            QVERIFY(toolbar->isHidden());
+            QVERIFY(frame.close());
+        }
+        for (int round = 0; round < 2; ++round)
+        {
+            MainWindow& frame = f.Start();
+            auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
+            QVERIFY2(toolbar != nullptr, "restoring keeps the new name");
+            QVERIFY2(toolbar->isHidden(), round == 0 ? "read from the old name" : "read from the new name");
+            QVERIFY(!frame.Action(Command::ToggleToolbar)->isChecked());
+            QVERIFY(frame.close());
+            const QByteArray saved =
+                QByteArray::fromBase64(QByteArray::fromStdString(*f.settings.Get("WindowsInfo", "State")));
+            QVERIFY(!saved.contains(QByteArray("c\0"
+                                               "5\0"
+                                               "9\0"
+                                               "3\0"
+                                               "9\0"
+                                               "2",
+                                               11)));
+        }
     }
 
     void MenusInOrder()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         QStringList menus;
         for (QAction* action : frame.menuBar()->actions())
             menus.push_back(action->text());
@@ -90,38 +148,48 @@ private slots:
         QTest::addColumn<bool>("taskSelected");
         QTest::addColumn<bool>("autoSelect");
         QTest::addColumn<int>("recent");
-        QTest::addColumn<QList<int>>("enabled");
-        QTest::addColumn<QList<int>>("disabled");
+        QTest::addColumn<QList<Command>>("enabled");
+        QTest::addColumn<QList<Command>>("disabled");
 
         // Profiles tab: the project and task commands go, the profile ones come.
         QTest::newRow("profiles tab") << false << true << true << false << 1
-                                      << QList<int>{32828, 32841, 57603, 32800, 32799}
-                                      << QList<int>{57600, 57601, 32827, 32821, 32803, 32797, 32798, 32822};
+                                      << QList<Command>{Command::NewProfile, Command::RenameProfile,
+                                                        Command::SaveProject, Command::Start, Command::Options}
+                                      << QList<Command>{Command::NewProject,      Command::OpenProject,
+                                                        Command::SearchPictures,  Command::NewTask,
+                                                        Command::RenameTask,      Command::EnableAllTasks,
+                                                        Command::DisableAllTasks, Command::RemoveTask};
         // A run: no lifecycle, options, bulk or database commands; Pause and Abort.
-        QTest::newRow("running") << true << false << true << false << 1 << QList<int>{32792, 32813, 32821, 57603}
-                                 << QList<int>{32800,
-                                               32799,
-                                               32860,
-                                               32859,
-                                               32858,
-                                               32864,
-                                               32869,
-                                               32862,
-                                               32887,
-                                               32888,
-                                               32889,
-                                               32891,
-                                               57600,
-                                               57601,
-                                               32822,
-                                               32829,
-                                               kRecentProjectsCommand};
+        QTest::newRow("running") << true << false << true << false << 1
+                                 << QList<Command>{Command::Pause, Command::Abort, Command::NewTask,
+                                                   Command::SaveProject}
+                                 << QList<Command>{Command::Start,
+                                                   Command::Options,
+                                                   Command::CheckNone,
+                                                   Command::CheckAll,
+                                                   Command::InvertChecked,
+                                                   Command::DeleteChecked,
+                                                   Command::CopyChecked,
+                                                   Command::MoveChecked,
+                                                   Command::RebuildThumbnails,
+                                                   Command::OptimizeThumbnails,
+                                                   Command::OptimizeProjectData,
+                                                   Command::SetPassword,
+                                                   Command::NewProject,
+                                                   Command::OpenProject,
+                                                   Command::RemoveTask,
+                                                   Command::RemoveProfile,
+                                                   Command::RecentProjects};
         QTest::newRow("idle") << false << false << true << false << 1
-                              << QList<int>{32800, 32799, 57600, 57601, 32822, kRecentProjectsCommand, 32891}
-                              << QList<int>{32792, 32813, 32828, 32829, 32841};
+                              << QList<Command>{Command::Start,       Command::Options,    Command::NewProject,
+                                                Command::OpenProject, Command::RemoveTask, Command::RecentProjects,
+                                                Command::SetPassword}
+                              << QList<Command>{Command::Pause, Command::Abort, Command::NewProfile,
+                                                Command::RemoveProfile, Command::RenameProfile};
         // The project root carries no task.
-        QTest::newRow("root selected") << false << false << false << false << 0 << QList<int>{32821, 32803}
-                                       << QList<int>{32822, kRecentProjectsCommand};
+        QTest::newRow("root selected") << false << false << false << false << 0
+                                       << QList<Command>{Command::NewTask, Command::RenameTask}
+                                       << QList<Command>{Command::RemoveTask, Command::RecentProjects};
     }
 
     void EnableRules()
@@ -131,8 +199,8 @@ private slots:
         QFETCH(bool, taskSelected);
         QFETCH(bool, autoSelect);
         QFETCH(int, recent);
-        QFETCH(QList<int>, enabled);
-        QFETCH(QList<int>, disabled);
+        QFETCH(QList<Command>, enabled);
+        QFETCH(QList<Command>, disabled);
         UiState state;
         state.running = running;
         state.profilesTab = profilesTab;
@@ -140,11 +208,11 @@ private slots:
         state.profileItemSelected = true;
         state.autoSelect = autoSelect;
         state.recentCount = recent;
-        const QList<int> on = EnabledIn(state);
-        for (int command : enabled)
-            QVERIFY2(on.contains(command), qPrintable(QString::number(command)));
-        for (int command : disabled)
-            QVERIFY2(!on.contains(command), qPrintable(QString::number(command)));
+        const QList<Command> on = EnabledIn(state);
+        for (Command command : enabled)
+            QVERIFY2(on.contains(command), qPrintable(Text(CommandInfo(command).name)));
+        for (Command command : disabled)
+            QVERIFY2(!on.contains(command), qPrintable(Text(CommandInfo(command).name)));
     }
 
     void EditingCommandsFollowAutoSelectDuringARun()
@@ -152,7 +220,7 @@ private slots:
         UiState state;
         state.hasPicture = true;
         state.running = true;
-        for (int command : {32844, 32845, 32846})
+        for (Command command : {Command::DeletePicture, Command::CopyPicture, Command::MovePicture})
         {
             state.autoSelect = false;
             QVERIFY(CommandEnabled(command, state));
@@ -161,42 +229,42 @@ private slots:
         }
         state.hasPicture = false;
         state.running = false;
-        QVERIFY(!CommandEnabled(32844, state));
-        QVERIFY2(CommandEnabled(32886, state), "Restore needs no picture");
+        QVERIFY(!CommandEnabled(Command::DeletePicture, state));
+        QVERIFY2(CommandEnabled(Command::WallpaperRestore, state), "Restore needs no picture");
     }
 
     void LiveActionsFollowTheState()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start(QString::fromStdString(f.MakeProject("p.FRP", {QStringLiteral("one")}).string()));
-        QTRY_VERIFY(frame.Action(32800)->isEnabled());
-        QVERIFY2(!frame.Action(32822)->isEnabled(), "the root is selected");
-        QVERIFY2(frame.Action(kRecentProjectsCommand)->isVisible() == false, "the entries stand in its place");
+        MainWindow& frame = f.Start(QString::fromStdString(f.MakeProject("p.FRP", {QStringLiteral("one")}).string()));
+        QTRY_VERIFY(frame.Action(Command::Start)->isEnabled());
+        QVERIFY2(!frame.Action(Command::RemoveTask)->isEnabled(), "the root is selected");
+        QVERIFY2(frame.Action(Command::RecentProjects)->isVisible() == false, "the entries stand in its place");
 
-        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        StateTree* tree = frame.ProjectWindow()->TaskTree();
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-        QTRY_VERIFY(frame.Action(32822)->isEnabled());
+        QTRY_VERIFY(frame.Action(Command::RemoveTask)->isEnabled());
 
         frame.SetRunning(true);
-        QTRY_VERIFY(!frame.Action(32800)->isEnabled());
-        QVERIFY(frame.Action(32792)->isEnabled());
-        QVERIFY(!frame.Action(32822)->isEnabled());
+        QTRY_VERIFY(!frame.Action(Command::Start)->isEnabled());
+        QVERIFY(frame.Action(Command::Pause)->isEnabled());
+        QVERIFY(!frame.Action(Command::RemoveTask)->isEnabled());
         QVERIFY2(!frame.findChild<QAction*>(QStringLiteral("recent1"))->isEnabled(), "no project swap in a run");
         frame.SetRunning(false);
 
         frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
-        QTRY_VERIFY(frame.Action(32828)->isEnabled());
-        QVERIFY(!frame.Action(57600)->isEnabled());
-        QVERIFY(!frame.Action(32821)->isEnabled());
-        QVERIFY2(!frame.Action(32835)->isEnabled(), "no picture view while the profile editor shows");
+        QTRY_VERIFY(frame.Action(Command::NewProfile)->isEnabled());
+        QVERIFY(!frame.Action(Command::NewProject)->isEnabled());
+        QVERIFY(!frame.Action(Command::NewTask)->isEnabled());
+        QVERIFY2(!frame.Action(Command::ThumbnailMode)->isEnabled(), "no picture view while the profile editor shows");
     }
 
     void EmptyRecentListShowsTheDisabledPlaceholder()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
-        QTRY_VERIFY(!frame.Action(kRecentProjectsCommand)->isEnabled());
-        QVERIFY(frame.Action(kRecentProjectsCommand)->isVisible());
+        MainWindow& frame = f.Start();
+        QTRY_VERIFY(!frame.Action(Command::RecentProjects)->isEnabled());
+        QVERIFY(frame.Action(Command::RecentProjects)->isVisible());
     }
 };
 

@@ -11,19 +11,19 @@
 #include "tests/support/test_pictures.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/full_screen.h"
-#include "ui/main_frame.h"
-#include "ui/preview_bar.h"
+#include "ui/main/main_window.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/preview_pane.h"
 
 namespace
 {
-constexpr int kView = 32842;
-constexpr int kClose = 32850;
-constexpr int kShellOpen = 32847;
-constexpr int kShellEdit = 32848;
-constexpr int kCentered = 32884;
-constexpr int kTiled = 32885;
-constexpr int kRestore = 32886;
+constexpr Command kView = Command::ViewPicture;
+constexpr Command kClose = Command::CloseViewer;
+constexpr Command kShellOpen = Command::ShellOpen;
+constexpr Command kShellEdit = Command::ShellEdit;
+constexpr Command kCentered = Command::WallpaperCentered;
+constexpr Command kTiled = Command::WallpaperTiled;
+constexpr Command kRestore = Command::WallpaperRestore;
 
 QString Xfconf(const QString& arguments)
 {
@@ -41,11 +41,11 @@ struct PictureFrame
         const TestPicture picture = MakePng(7, 5, 2, 8);
         expected = picture.expected;
         WriteText(fixture.dir / "shown picture.png", picture.bytes);
-        CMainFrame& frame = fixture.Start();
+        MainWindow& frame = fixture.Start();
         frame.SetShownPicture(QString::fromStdString((fixture.dir / "shown picture.png").string()));
         QApplication::processEvents();
     }
-    void Run(int command)
+    void Run(Command command)
     {
         QAction* action = fixture.frame->Action(command);
         QVERIFY(action->isEnabled());
@@ -125,10 +125,10 @@ private slots:
     void ViewAndCloseToggleTheViewerOnThePreviewsPicture()
     {
         PictureFrame shown;
-        CMainFrame& frame = *shown.fixture.frame;
-        frame.PreviewBar()->ShowPicture(QString::fromStdString((shown.fixture.dir / "shown picture.png").string()),
-                                        nullptr);
-        frame.PreviewBar()->WaitForJobs();
+        MainWindow& frame = *shown.fixture.frame;
+        frame.Preview()->ShowPicture(QString::fromStdString((shown.fixture.dir / "shown picture.png").string()),
+                                     nullptr);
+        frame.Preview()->WaitForJobs();
         QApplication::processEvents();
         shown.Run(kView);
         QVERIFY(frame.Viewer()->FullScreenOn());
@@ -246,7 +246,7 @@ private slots:
         FakeDesktop fake(shown.fixture.dir, "GNOME");
         shown.fixture.frame->SetShownPicture({});
         QApplication::processEvents();
-        for (const int command : {kCentered, kTiled})
+        for (const Command command : {kCentered, kTiled})
         {
             QVERIFY(!shown.fixture.frame->Action(command)->isEnabled());
             shown.fixture.frame->Action(command)->trigger();

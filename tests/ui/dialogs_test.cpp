@@ -11,13 +11,13 @@
 #include "platform/md5.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/about_dlg.h"
-#include "ui/dialog_progress.h"
-#include "ui/gui_prompter.h"
-#include "ui/main_frame.h"
-#include "ui/passwd_dlg.h"
-#include "ui/set_passwd.h"
-#include "ui/x_progress.h"
+#include "ui/app/gui_prompter.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/dialog_progress.h"
+#include "ui/dialogs/password_dialog.h"
+#include "ui/dialogs/progress_bar.h"
+#include "ui/dialogs/set_password_dialog.h"
+#include "ui/main/main_window.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ private slots:
     void SetPasswordAsksAgainWhenTheTextsDiffer()
     {
         ScriptedPrompter prompter;
-        CSetPasswd dialog(prompter);
+        SetPasswordDialog dialog(prompter);
         dialog.show();
         auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("c1016"));
         auto* confirm = dialog.findChild<QLineEdit*>(QStringLiteral("c1017"));
@@ -75,7 +75,7 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("p.FRP", {QStringLiteral("one")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         WhenModal(
             [](QWidget* dialog)
             {
@@ -83,7 +83,7 @@ private slots:
                 dialog->findChild<QLineEdit*>(QStringLiteral("c1017"))->setText(QStringLiteral("Key"));
                 ClickOk(dialog);
             });
-        frame.Action(32891)->trigger();
+        frame.Action(Command::SetPassword)->trigger();
         QVERIFY(f.prompter.messages.empty());
         // A wrong letter case, then Cancel: a new project.
         f.prompter.passwords = {std::string("key")};
@@ -126,7 +126,7 @@ private slots:
 
     void PasswordDialogHoldsThirtyTwoCharacters()
     {
-        CPassWDDlg dialog;
+        PasswordDialog dialog;
         auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("c1016"));
         QCOMPARE(field->maxLength(), 32);
         QCOMPARE(field->echoMode(), QLineEdit::Password);
@@ -136,7 +136,7 @@ private slots:
 
     void AboutClosesOnAnyClick()
     {
-        CAboutDlg dialog;
+        AboutDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
@@ -148,7 +148,7 @@ private slots:
 
     void ProgressBarAndCountersFollowTheSteps()
     {
-        CProgressDlg dialog(CProgressDlg::Maintenance(), nullptr);
+        ProgressDialog dialog(ProgressDialog::Maintenance(), nullptr);
         MaintenanceDialogProgress progress(dialog);
         progress.Begin("", 4);
         QVERIFY(dialog.isVisible());
@@ -167,7 +167,7 @@ private slots:
 
     void TotalZeroKeepsTheBarAtZeroAndEndsAtTheFirstStep()
     {
-        CProgressDlg dialog(CProgressDlg::Searching(), nullptr);
+        ProgressDialog dialog(ProgressDialog::Searching(), nullptr);
         SearchDialogProgress progress(dialog);
         progress.Begin("", 0);
         QCOMPARE(dialog.BarPosition(), 0);
@@ -181,7 +181,7 @@ private slots:
 
     void CancelAndEscapeOnlyRaiseTheFlag()
     {
-        CProgressDlg dialog(CProgressDlg::PauseLoad(), nullptr);
+        ProgressDialog dialog(ProgressDialog::PauseLoad(), nullptr);
         PauseLoadDialogProgress progress(dialog);
         progress.Begin("", 10);
         QTest::keyClick(&dialog, Qt::Key_Return);
@@ -203,10 +203,10 @@ private slots:
         palette.setColor(QPalette::Base, Qt::white);
         QImage image(100, 20, QImage::Format_RGB32);
         QPainter painter(&image);
-        CXProgress::Look look;
+        ProgressBar::Look look;
         look.position = 50;
         look.text = QStringLiteral("IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII");
-        CXProgress::Paint(painter, image.rect(), look, palette, QFont());
+        ProgressBar::Paint(painter, image.rect(), look, palette, QFont());
         painter.end();
         QCOMPARE(image.pixelColor(49, 0), QColor(Qt::blue));
         QCOMPARE(image.pixelColor(50, 0), QColor(Qt::white));
@@ -225,14 +225,14 @@ private slots:
 
         look.lower = look.upper = 10; // an empty range draws no fill
         QPainter again(&image);
-        CXProgress::Paint(again, image.rect(), look, palette, QFont());
+        ProgressBar::Paint(again, image.rect(), look, palette, QFont());
         again.end();
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
     }
 
     void SelfDrawnBarPaintsOnlyWhenItsFillChanges()
     {
-        CXProgress bar;
+        ProgressBar bar;
         QPalette palette = bar.palette();
         palette.setColor(QPalette::Base, Qt::white);
         bar.setPalette(palette);
@@ -262,7 +262,7 @@ private slots:
 
     void RunningDialogHasNoCounters()
     {
-        CProgressDlg dialog(CProgressDlg::Running(QStringLiteral("Deleting picture of this task...")), nullptr);
+        ProgressDialog dialog(ProgressDialog::Running(QStringLiteral("Deleting picture of this task...")), nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Deleting picture of this task..."));
         QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("c1131")) == nullptr);
         RunningDialogProgress progress(dialog);

@@ -17,13 +17,13 @@
 #include "platform/text_field.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/docking_wnd.h"
-#include "ui/form_fields.h"
-#include "ui/main_frame.h"
-#include "ui/profile_view.h"
-#include "ui/site_option.h"
-#include "ui/state_tree_ctrl.h"
-#include "ui/task_wizard.h"
+#include "ui/main/main_window.h"
+#include "ui/project/form_fields.h"
+#include "ui/project/profile_editor.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/project/task_editor.h"
+#include "ui/project/task_wizard.h"
 
 namespace
 {
@@ -68,7 +68,7 @@ class EditorsTest final : public QObject
 private slots:
     void ThisPageAndWithoutACountStoresZero()
     {
-        CSiteOption editor;
+        TaskEditor editor;
         editor.FillProfiles(Profiles());
         editor.LoadTask(Task(3));
         QCOMPARE(Child<QLineEdit>(&editor, 1051)->text(), QStringLiteral("3"));
@@ -82,7 +82,7 @@ private slots:
 
     void LevelsZeroAfterThreeKeepsTheDisabledCount()
     {
-        CSiteOption editor;
+        TaskEditor editor;
         editor.FillProfiles(Profiles());
         editor.LoadTask(Task(3));
         editor.LoadTask(Task(0));
@@ -95,7 +95,7 @@ private slots:
 
     void UnknownProfileKeepsTheShownSelection()
     {
-        CSiteOption editor;
+        TaskEditor editor;
         editor.FillProfiles(Profiles());
         editor.LoadTask(Task(0, 2));
         editor.LoadTask(Task(0, 99));
@@ -111,7 +111,7 @@ private slots:
 
     void RenamingAnotherProfileEntryKeepsTheSelection()
     {
-        CSiteOption editor;
+        TaskEditor editor;
         editor.FillProfiles(Profiles());
         editor.LoadTask(Task(0, 2));
         QCOMPARE(editor.RenameProfileEntry(1, QStringLiteral("Huge")), 1);
@@ -124,7 +124,7 @@ private slots:
     void TheShownTasksProfileCannotBeRemoved()
     {
         CProfileList profiles = Profiles();
-        CSiteOption editor;
+        TaskEditor editor;
         editor.FillProfiles(profiles);
         editor.LoadTask(Task(0, 1));
         CProject project;
@@ -139,7 +139,7 @@ private slots:
 
     void FiltersRefuseTextPastTheirLimit()
     {
-        CSiteOption editor;
+        TaskEditor editor;
         auto* filter = Child<LimitedTextEdit>(&editor, 1060);
         filter->setPlainText(QString(510, QLatin1Char('a')));
         filter->moveCursor(QTextCursor::End);
@@ -159,7 +159,7 @@ private slots:
 
     void TabFollowsTheFormFromTheAddress()
     {
-        CSiteOption editor;
+        TaskEditor editor;
         editor.FillProfiles(Profiles());
         editor.LoadTask(Task(0));
         editor.show();
@@ -180,7 +180,7 @@ private slots:
 
     void ProfileSizesInKilobytes()
     {
-        CProfileView editor;
+        ProfileEditor editor;
         _ProfileInfo profile = DefaultProfile();
         profile.minSize = 1536;
         profile.minDpi = static_cast<std::int16_t>(-1); // 65535 as unsigned
@@ -196,7 +196,7 @@ private slots:
 
     void EnterInTheProfileEditorMovesToTheNextField()
     {
-        CProfileView editor;
+        ProfileEditor editor;
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QLineEdit* first = Child<QLineEdit>(&editor, 1062);
@@ -215,7 +215,7 @@ private slots:
         templ.options.pageScope = kScopeDomain;
         CopyToField(templ.options.pictureExclude, "thumb;icon");
         ScriptedPrompter prompter;
-        CDlgTaskWizard wizard(templ, profiles, prompter, [](const QUrl&) {});
+        TaskWizard wizard(templ, profiles, prompter, [](const QUrl&) {});
         wizard.show();
         auto* profile = Child<QComboBox>(&wizard, 1152);
         QCOMPARE(profile->count(), 2);
@@ -238,7 +238,7 @@ private slots:
     void NewTaskThroughTheFrameTakesTheClipboardAddress()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         QApplication::clipboard()->setText(QStringLiteral("  HTTP://pictures.test/a/ "));
         QString shownUrl;
         WhenModal(
@@ -247,22 +247,22 @@ private slots:
                 shownUrl = Child<QPlainTextEdit>(dialog, 1038)->toPlainText();
                 Child<QPushButton>(dialog, 1)->click();
             });
-        frame.Action(32821)->trigger();
+        frame.Action(Command::NewTask)->trigger();
         QCOMPARE(shownUrl, QStringLiteral("  HTTP://pictures.test/a/ "));
         QCOMPARE(f.session.Project().RecordCount(), 2u);
-        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        StateTree* tree = frame.ProjectWindow()->TaskTree();
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("new task 1"));
-        QCOMPARE(frame.SiteOption()->Caption(), QStringLiteral("new task 1"));
+        QCOMPARE(frame.TaskEditorPane()->Caption(), QStringLiteral("new task 1"));
     }
 
     void NewProfileOpensItsLabelEditor()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         frame.ProjectWindow()->Tabs()->setCurrentIndex(1);
-        QVERIFY(frame.ProfileEditor() != nullptr);
-        QTRY_VERIFY(frame.Action(32828)->isEnabled());
-        frame.Action(32828)->trigger();
+        QVERIFY(frame.ProfileEditorPane() != nullptr);
+        QTRY_VERIFY(frame.Action(Command::NewProfile)->isEnabled());
+        frame.Action(Command::NewProfile)->trigger();
         auto* label = frame.ProjectWindow()->ProfileTree()->viewport()->findChild<QLineEdit*>();
         QVERIFY(label != nullptr);
         QCOMPARE(label->maxLength(), 63);

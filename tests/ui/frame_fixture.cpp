@@ -5,7 +5,7 @@
 
 #include "model/task_commands.h"
 #include "platform/text_field.h"
-#include "ui/main_frame.h"
+#include "ui/main/main_window.h"
 
 namespace
 {
@@ -43,9 +43,9 @@ FrameFixture::~FrameFixture()
     frame.reset();
 }
 
-CMainFrame& FrameFixture::Start(const QString& commandLineProject)
+MainWindow& FrameFixture::Start(const QString& commandLineProject)
 {
-    frame = std::make_unique<CMainFrame>(services);
+    frame = std::make_unique<MainWindow>(services);
     frame->StartUp(commandLineProject);
     QApplication::processEvents();
     return *frame;

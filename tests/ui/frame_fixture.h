@@ -15,9 +15,9 @@
 #include "platform/settings_store.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
-#include "ui/frame_services.h"
+#include "ui/main/frame_services.h"
 
-class CMainFrame;
+class MainWindow;
 class QWidget;
 
 // The main window over a session in a temporary folder: settings, profile file and projects live there,
@@ -29,7 +29,7 @@ struct FrameFixture
     ~FrameFixture();
 
     // Makes the frame and opens the start-up project (the remembered one when none is given).
-    CMainFrame& Start(const QString& commandLineProject = {});
+    MainWindow& Start(const QString& commandLineProject = {});
     // A saved project with these tasks (a name starting with "-" makes a disabled task).
     std::filesystem::path MakeProject(const char* fileName, const QStringList& tasks);
 
@@ -47,7 +47,7 @@ struct FrameFixture
     QStringList folderStarts;
     std::vector<QUrl> openedUrls;
     FrameServices services;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<MainWindow> frame;
 };
 
 // Runs the action on the next modal dialog once it is shown (the caller then opens it with exec).

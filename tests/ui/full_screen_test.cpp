@@ -5,9 +5,9 @@
 
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_pictures.h"
-#include "ui/full_screen.h"
-#include "ui/picture_ex.h"
-#include "ui/viewer_source.h"
+#include "ui/viewer/animation_player.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/viewer_source.h"
 
 namespace
 {
@@ -22,8 +22,8 @@ struct RecordingSource final : ViewerSource
 struct Viewer
 {
     Viewer()
-        : window(CFullScreen::Seams{[] { return QSize(1024, 768); }, [this] { return fullSizeMode; },
-                                    [this](int command) { commands.push_back(command); }, &prompter},
+        : window(FullScreenViewer::Seams{[] { return QSize(1024, 768); }, [this] { return fullSizeMode; },
+                                         [this](Command command) { commands.push_back(command); }, &prompter},
                  nullptr)
     {
         window.SetSource(&source);
@@ -39,9 +39,9 @@ struct Viewer
 
     ScriptedPrompter prompter;
     bool fullSizeMode = true;
-    std::vector<int> commands;
+    std::vector<Command> commands;
     RecordingSource source;
-    CFullScreen window;
+    FullScreenViewer window;
 };
 
 QStringList MenuTexts(const QMenu& menu)
@@ -123,7 +123,7 @@ private slots:
         QTRY_COMPARE(viewer.source.calls, (std::vector<int>{1, -1}));
         QTest::keyClick(&viewer.window, Qt::Key_Space);
         QTest::keyClick(&viewer.window, Qt::Key_Delete);
-        QCOMPARE(viewer.commands, (std::vector<int>{32843, 32844}));
+        QCOMPARE(viewer.commands, (std::vector<Command>{Command::CheckPicture, Command::DeletePicture}));
         QTest::keyClick(&viewer.window, Qt::Key_Escape);
         QVERIFY(!viewer.window.FullScreenOn());
         QVERIFY(viewer.window.isHidden());
@@ -131,7 +131,7 @@ private slots:
 
     void InGifModeEnterAndEscapeDoNothingButDoubleClickLeaves()
     {
-        CPictureEx player;
+        AnimationPlayer player;
         QVERIFY(player.Load(QByteArray::fromStdString(MakeGif(40, 30).bytes)));
         Viewer viewer;
         viewer.window.SetGifPlayer(&player);
@@ -158,16 +158,17 @@ private slots:
                                for (QAction* action : menu->actions())
                                    if (action->menu() != nullptr)
                                        wallpaperTexts = MenuTexts(*action->menu());
-                               menu->findChild<QAction*>(QStringLiteral("cmd32847"))->trigger();
-                               menu->findChild<QAction*>(QStringLiteral("cmd32850"))->trigger();
+                               menu->findChild<QAction*>(QStringLiteral("shell-open"))->trigger();
+                               menu->findChild<QAction*>(QStringLiteral("close-viewer"))->trigger();
                                menu->close();
                            });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewer.window.mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(&viewer.window, &event);
-        QCOMPARE(texts, (QStringList{"&Close\tESC", "Chec&k\tSPACE", "&Delete\tDel", "-", "&Copy to...", "&Move to...",
-                                     "-", "Shell &open", "Shell &edit", "-", "&Wallpaper", "-", "&Properties"}));
+        // The texts are the main window's: one table holds them.
+        QCOMPARE(texts, (QStringList{"&Close\tESC", "Chec&k \tSpace", "Delete\tDel", "-", "&Copy to...", "&Move to...",
+                                     "-", "Shell &open", "Shell &edit", "-", "Set WallPaper", "-", "&Properties"}));
         QCOMPARE(wallpaperTexts, (QStringList{"&Centered", "&Tiled", "&Restore"}));
-        QCOMPARE(viewer.commands, std::vector<int>{32847});
+        QCOMPARE(viewer.commands, std::vector<Command>{Command::ShellOpen});
         QVERIFY(!viewer.window.FullScreenOn());
     }
 };

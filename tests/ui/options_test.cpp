@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "tests/ui/frame_fixture.h"
-#include "ui/main_frame.h"
-#include "ui/option_pages.h"
-#include "ui/settings_dialog.h"
+#include "ui/dialogs/option_pages.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "ui/main/main_window.h"
 
 namespace
 {
@@ -21,8 +21,8 @@ struct OptionsDialog
     ScriptedPrompter prompter;
     std::vector<QUrl> opened;
     CSysOptions values;
-    CSettingsDialog dialog{prompter, [this](const QUrl& url) { opened.push_back(url); },
-                           QUrl(QStringLiteral("file:///help/optionsdialogbox.htm"))};
+    SettingsDialog dialog{prompter, [this](const QUrl& url) { opened.push_back(url); },
+                          QUrl(QStringLiteral("file:///help/optionsdialogbox.htm"))};
 
     OptionsDialog()
     {
@@ -166,16 +166,16 @@ private slots:
     void OkWritesTheSettingsFileAndAFailedWriteIsTold()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         WhenModal(
             [](QWidget* dialog)
             {
-                auto* d = qobject_cast<CSettingsDialog*>(dialog);
+                auto* d = qobject_cast<SettingsDialog*>(dialog);
                 d->ShowPage(1);
                 d->findChild<QLineEdit*>(QStringLiteral("c1102"))->setText(QStringLiteral("7"));
                 d->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32799)->trigger();
+        frame.Action(Command::Options)->trigger();
         QCOMPARE(f.options.threads, 7);
         IniSettingsStore reread(f.dir / "Fotorake.conf");
         QCOMPARE(reread.GetInt("DOWNLOAD", "THREAD", 0), 7);
@@ -188,12 +188,12 @@ private slots:
         WhenModal(
             [](QWidget* dialog)
             {
-                auto* d = qobject_cast<CSettingsDialog*>(dialog);
+                auto* d = qobject_cast<SettingsDialog*>(dialog);
                 d->ShowPage(1);
                 d->findChild<QLineEdit*>(QStringLiteral("c1102"))->setText(QStringLiteral("8"));
                 d->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32799)->trigger();
+        frame.Action(Command::Options)->trigger();
         QCOMPARE(f.options.threads, 8);
         QCOMPARE(f.prompter.messages,
                  std::vector<std::string>{"Can't save options,please check the file attribute and disk space."});

@@ -13,23 +13,23 @@
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/picture_fixture.h"
-#include "ui/main_frame.h"
-#include "ui/picture_page_model.h"
-#include "ui/picture_texts.h"
-#include "ui/thumb_view.h"
-#include "ui/x_header_ctrl.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_header.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/picture_texts.h"
+#include "ui/pictures/pictures_view.h"
 
 namespace
 {
-struct Library : PictureLibrary
+struct Library : LibraryFixture
 {
     explicit Library(int count, std::int64_t perPage = 24)
-        : PictureLibrary({"Commands.FRP", count, perPage, true, false})
+        : LibraryFixture({"Commands.FRP", count, perPage, true, false})
     {
     }
 
-    void Trigger(int command) const
+    void Trigger(Command command) const
     {
         frame->RequestEnableUpdate();
         QApplication::processEvents();
@@ -49,7 +49,7 @@ struct Library : PictureLibrary
 };
 
 // Records the picture menu the frame shows, and closes it.
-QStringList ShownMenu(CMainFrame& frame, CThumbView& view)
+QStringList ShownMenu(MainWindow& frame, PicturesView& view)
 {
     QStringList items;
     QTimer::singleShot(50, &frame,
@@ -66,7 +66,7 @@ QStringList ShownMenu(CMainFrame& frame, CThumbView& view)
                            }
                            menu->close();
                        });
-    emit view.contextMenuRequested(view.ContextMenuId(), frame.mapToGlobal(QPoint(50, 50)));
+    emit view.contextMenuRequested(frame.mapToGlobal(QPoint(50, 50)));
     return items;
 }
 } // namespace
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(library.view->CurrentPath().toStdString(), library.FileOf(picture).string());
         QVERIFY(library.frame->CurrentUiState().hasPicture);
         QVERIFY(!library.frame->CurrentUiState().pictureChecked);
-        library.Trigger(32843);
+        library.Trigger(Command::CheckPicture);
         QVERIFY(library.frame->CurrentUiState().pictureChecked);
         QCOMPARE(library.Stored(picture.id)->state, std::uint8_t{kPictureChecked});
         QVERIFY(library.view->Model()->index(1, 0).data(PicturePageModel::CheckedRole).toBool());
@@ -100,11 +100,11 @@ private slots:
         library.view->List()->SelectRow(1);
         const _PictureInfo picture = library.view->Model()->Picture(1);
         library.f.prompter.answers = {false};
-        library.Trigger(32844);
+        library.Trigger(Command::DeletePicture);
         QCOMPARE(library.f.prompter.questions.back(), std::string("Delete this picture?"));
         QCOMPARE(library.view->PictureCount(), 3);
         library.f.prompter.answers = {true};
-        library.Trigger(32844);
+        library.Trigger(Command::DeletePicture);
         QCOMPARE(library.Stored(picture.id)->state, std::uint8_t{kPictureRemoved});
         QVERIFY(!std::filesystem::exists(library.FileOf(picture)));
         QCOMPARE(library.view->PictureCount(), 2);
@@ -115,14 +115,14 @@ private slots:
     void DeletingTheOnlyPictureOfTheLastPage()
     {
         Library library(6, 5);
-        CThumbView& view = *library.view;
-        view.ShowPage(CThumbView::kLastPage);
+        PicturesView& view = *library.view;
+        view.ShowPage(PicturesView::kLastPage);
         QCOMPARE(view.Model()->Count(), 1);
         std::vector<bool> cleared;
-        connect(&view, &CThumbView::currentPictureChanged, this,
-                [&](CThumbView*, const QImage& thumbnail) { cleared.push_back(thumbnail.isNull()); });
+        connect(&view, &PicturesView::currentPictureChanged, this,
+                [&](PicturesView*, const QImage& thumbnail) { cleared.push_back(thumbnail.isNull()); });
         library.f.prompter.answers = {true};
-        library.Trigger(32844);
+        library.Trigger(Command::DeletePicture);
         QCOMPARE(view.CurrentPage(), 1);
         QCOMPARE(view.PageCount(), 1);
         QCOMPARE(view.Model()->Count(), 5);
@@ -139,11 +139,11 @@ private slots:
         CopyToField(arriving.fileName, "arriving.png");
         library.f.prompter.whileAsking = [&](std::string_view)
         {
-            QVERIFY(library.frame->EnterDownloadedPicture(ToFileRecord(arriving), nullptr));
+            QVERIFY(library.Arrive(arriving));
             QCOMPARE(FieldText(library.view->CurrentPicture()->fileName), std::string_view("arriving.png"));
         };
         library.f.prompter.answers = {true};
-        library.Trigger(32844);
+        library.Trigger(Command::DeletePicture);
         QCOMPARE(library.Stored(chosen.id)->state, std::uint8_t{kPictureRemoved});
         QCOMPARE(library.view->PictureCount(), 3);
         const auto arrived = library.f.pictures.PictureList().Records().back();
@@ -160,7 +160,7 @@ private slots:
         std::filesystem::create_directories(target);
 
         library.f.saveFiles = {QString::fromStdString((target / "one.png").string())};
-        library.Trigger(32845);
+        library.Trigger(Command::CopyPicture);
         QVERIFY(std::filesystem::exists(target / "one.png"));
         QCOMPARE(library.f.saveProposals.back(),
                  QString::fromStdString((library.f.session.PictureFolder() / "picture1.png").string()));
@@ -168,20 +168,20 @@ private slots:
         QCOMPARE(library.f.settings.GetString("COPYMOVE", "DEFAULTPATH", ""), target.string() + "/");
 
         library.f.saveFiles = {QString::fromStdString((library.f.dir / "missing" / "two.png").string())};
-        library.Trigger(32845);
+        library.Trigger(Command::CopyPicture);
         QCOMPARE(library.f.prompter.messages.back(), std::string("Can't copy this picture."));
-        library.Trigger(32846);
+        library.Trigger(Command::MovePicture);
         QCOMPARE(library.f.prompter.messages.back(), std::string("Can't copy this picture."));
         QCOMPARE(library.view->PictureCount(), 3); // the move was cancelled: no answer queued
 
         library.f.saveFiles = {QString::fromStdString((library.f.dir / "missing" / "two.png").string())};
-        library.Trigger(32846);
+        library.Trigger(Command::MovePicture);
         QCOMPARE(library.f.prompter.messages.back(), std::string("Can't move this picture."));
         QCOMPARE(library.Stored(picture.id)->state, std::uint8_t{kPictureNormal});
         QCOMPARE(library.view->PictureCount(), 3);
 
         library.f.saveFiles = {QString::fromStdString((target / "moved.png").string())};
-        library.Trigger(32846);
+        library.Trigger(Command::MovePicture);
         QVERIFY(std::filesystem::exists(target / "moved.png"));
         QVERIFY(!std::filesystem::exists(library.FileOf(picture)));
         QCOMPARE(library.Stored(picture.id)->state, std::uint8_t{kPictureRemoved});
@@ -198,27 +198,29 @@ private slots:
             filters.push_back(filter);
             return std::optional<QString>();
         };
-        library.Trigger(32845);
+        library.Trigger(Command::CopyPicture);
         QCOMPARE(filters, QStringList{QStringLiteral("Picture File (*.png)")});
     }
 
     void ModeAndSortCommandsShowTheirMarks()
     {
         Library library(12);
-        CThumbView& view = *library.view;
-        library.Trigger(32836);
+        PicturesView& view = *library.view;
+        library.Trigger(Command::DetailMode);
         QVERIFY(view.Detail());
-        library.Trigger(32874); // by size
+        library.Trigger(Command::SortBySize); // by size
         QTRY_COMPARE(view.SortKey(), 2);
         library.frame->RequestEnableUpdate();
         QApplication::processEvents();
-        QVERIFY(library.frame->Action(32836)->isChecked() && !library.frame->Action(32835)->isChecked());
-        QVERIFY(library.frame->Action(32874)->isChecked() && !library.frame->Action(32876)->isChecked());
+        QVERIFY(library.frame->Action(Command::DetailMode)->isChecked() &&
+                !library.frame->Action(Command::ThumbnailMode)->isChecked());
+        QVERIFY(library.frame->Action(Command::SortBySize)->isChecked() &&
+                !library.frame->Action(Command::SortByDownloadTime)->isChecked());
         for (int row = 1; row < view.Model()->Count(); ++row)
             QVERIFY(view.Model()->Picture(row - 1).size <= view.Model()->Picture(row).size);
-        library.Trigger(32835);
+        library.Trigger(Command::ThumbnailMode);
         QVERIFY(!view.Detail());
-        library.Trigger(32882); // by definition: no column shows it
+        library.Trigger(Command::SortByDefinition); // by definition: no column shows it
         QTRY_COMPARE(view.SortKey(), 11);
         QCOMPARE(view.List()->Header()->sortIndicatorSection(), -1);
     }
@@ -232,9 +234,9 @@ private slots:
             QStringLiteral("&Copy to..."),  QStringLiteral("&Move to..."),    QStringLiteral("Shell &open"),
             QStringLiteral("Shell &edit"),  QStringLiteral("Set WallPaper"),  QStringLiteral("&Properties"),
         };
-        QCOMPARE(ShownMenu(*library.frame, *library.view), QStringList{QStringLiteral("menu356")} + common);
-        QCOMPARE(ShownMenu(*library.frame, *library.frame->SearchPictureView()),
-                 QStringList{QStringLiteral("menu358")} + common + QStringList{QStringLiteral("Show in &browser")});
+        QCOMPARE(ShownMenu(*library.frame, *library.view), QStringList{QStringLiteral("picturesMenu")} + common);
+        QCOMPARE(ShownMenu(*library.frame, *library.frame->SearchTab()),
+                 QStringList{QStringLiteral("searchMenu")} + common + QStringList{QStringLiteral("Show in &browser")});
     }
 
     void PropertiesEditTheCurrentPicturesNotes()
@@ -251,7 +253,7 @@ private slots:
                 notes->setPlainText(QStringLiteral("harbour at dusk"));
                 qobject_cast<QDialog*>(modal)->accept();
             });
-        library.Trigger(32849);
+        library.Trigger(Command::PictureProperties);
         QCOMPARE(caption, QStringLiteral("Properties for "));
         QCOMPARE(FieldText(library.Stored(id)->notes), std::string_view("harbour at dusk"));
         QCOMPARE(FieldText(library.view->Model()->Picture(2).notes), std::string_view("harbour at dusk"));
@@ -260,7 +262,7 @@ private slots:
     void ShowInBrowserMovesThePicturesView()
     {
         Library library(30, 10);
-        CThumbView& search = *library.frame->SearchPictureView();
+        PicturesView& search = *library.frame->SearchTab();
         // The search results: the pictures of the second page.
         const auto all = library.f.pictures.PictureList().Records();
         library.f.pictures.SearchResults().Append(std::span(all).subspan(12, 3));
@@ -269,7 +271,7 @@ private slots:
         QCOMPARE(search.PictureCount(), 3);
         search.List()->SelectRow(1);
         const std::uint32_t id = *search.CurrentPictureId();
-        library.Trigger(32855);
+        library.Trigger(Command::ShowInBrowser);
         QCOMPARE(library.frame->MainTabs()->currentIndex(), 0);
         QCOMPARE(*library.view->CurrentPictureId(), id);
         QCOMPARE(library.view->CurrentPage(), 2);

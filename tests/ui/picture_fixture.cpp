@@ -11,19 +11,19 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "tests/support/test_pictures.h"
-#include "ui/main_frame.h"
-#include "ui/thumb_view.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/pictures_view.h"
 
 _PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path& pictureFolder,
-                            const TestPictureSpec& spec, int number)
+                            const TestPictureRecord& wanted, int number)
 {
     // The width varies with the number, so that every picture has its own bytes and stored name.
     const TestPicture png = MakePng(40 + number % 200, 30 + number / 200 % 200, 2, 8);
     CImageInfo info;
     info.fileSize = static_cast<std::uint32_t>(png.bytes.size());
-    static_cast<void>(info.AnalyseHeader(spec.fileName.c_str(),
+    static_cast<void>(info.AnalyseHeader(wanted.fileName.c_str(),
                                          reinterpret_cast<const unsigned char*>(png.bytes.data()), png.bytes.size()));
-    if (spec.withFile)
+    if (wanted.withFile)
     {
         if (const auto path = StoredNameToPath(pictureFolder, info.storeName))
         {
@@ -32,12 +32,12 @@ _PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path&
         }
     }
     _PictureInfo picture;
-    picture.taskId = spec.taskId;
+    picture.taskId = wanted.taskId;
     CopyToField(picture.savedName, info.storeName);
-    CopyToField(picture.fileName, spec.fileName);
-    CopyToField(picture.notes, spec.notes);
-    picture.referrer = spec.referrer;
-    picture.size = spec.size != 0 ? spec.size : static_cast<std::int32_t>(png.bytes.size());
+    CopyToField(picture.fileName, wanted.fileName);
+    CopyToField(picture.notes, wanted.notes);
+    picture.referrer = wanted.referrer;
+    picture.size = wanted.size != 0 ? wanted.size : static_cast<std::int32_t>(png.bytes.size());
     picture.width = static_cast<std::int32_t>(info.width);
     picture.height = static_cast<std::int32_t>(info.height);
     picture.depth = static_cast<std::uint8_t>(info.bitsPerPixel);
@@ -54,23 +54,23 @@ std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::fil
     std::vector<_PictureInfo> added;
     for (int number = 1; number <= count; ++number)
     {
-        TestPictureSpec spec;
-        spec.taskId = taskId;
-        spec.fileName = "picture" + std::to_string(number) + ".png";
-        spec.withFile = withFiles;
-        added.push_back(AddTestPicture(pictures, pictureFolder, spec, number));
+        TestPictureRecord wanted;
+        wanted.taskId = taskId;
+        wanted.fileName = "picture" + std::to_string(number) + ".png";
+        wanted.withFile = withFiles;
+        added.push_back(AddTestPicture(pictures, pictureFolder, wanted, number));
     }
     return added;
 }
 
-PictureLibrary::PictureLibrary(const Shape& shape)
+LibraryFixture::LibraryFixture(const Shape& shape)
 {
     f.options.picturesPerPage = shape.perPage;
     const auto file = f.MakeProject(shape.projectFile, {QStringLiteral("Harbour")});
     frame = &f.Start(QString::fromStdString(file.string()));
     taskId = static_cast<std::int32_t>(f.session.Project().Records()[1].id);
     pictures = AddTestPictures(f.pictures, f.session.PictureFolder(), shape.count, taskId, shape.withFiles);
-    view = frame->ThumbView();
+    view = frame->PicturesTab();
     if (shape.shown)
     {
         frame->resize(1000, 700);
@@ -81,10 +81,18 @@ PictureLibrary::PictureLibrary(const Shape& shape)
     QApplication::processEvents();
 }
 
-std::vector<_PictureInfo> PictureLibrary::Reopened() const
+std::vector<_PictureInfo> LibraryFixture::Reopened() const
 {
     CPictureBase reader;
     if (reader.OpenPictureBase(f.session.PictureFolder() / std::string(kPictureDatabaseFile)) != 1)
         return {};
     return reader.Pictures();
+}
+
+bool LibraryFixture::Arrive(const _PictureInfo& picture)
+{
+    const auto added = f.pictures.AddPicture(ToFileRecord(picture), nullptr);
+    if (added)
+        frame->ShowRecordedPicture(*added, QImage());
+    return added.has_value();
 }

@@ -8,11 +8,11 @@
 #include "model/picture_base.h"
 #include "tests/ui/frame_fixture.h"
 
-class CMainFrame;
-class CThumbView;
+class MainWindow;
+class PicturesView;
 
 // What a test picture is given; the rest comes from its bytes.
-struct TestPictureSpec
+struct TestPictureRecord
 {
     std::int32_t taskId = 1;
     std::string fileName = "picture.png";
@@ -25,17 +25,17 @@ struct TestPictureSpec
 // Enters a picture into the open picture database as a download would: a small PNG (its colour by the
 // picture's number) under its content-derived stored name in the picture folder, and its record.
 _PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path& pictureFolder,
-                            const TestPictureSpec& spec, int number);
+                            const TestPictureRecord& wanted, int number);
 // count pictures numbered from 1, named "picture<n>.png".
 std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::filesystem::path& pictureFolder, int count,
                                           std::int32_t taskId = 1, bool withFiles = true);
 
 // A frame over a saved project of one task holding `count` pictures, the Pictures view showing them all.
-struct PictureLibrary
+struct LibraryFixture
 {
     FrameFixture f;
-    CMainFrame* frame = nullptr;
-    CThumbView* view = nullptr;
+    MainWindow* frame = nullptr;
+    PicturesView* view = nullptr;
     std::int32_t taskId = 0;
     std::vector<_PictureInfo> pictures;
 
@@ -47,8 +47,11 @@ struct PictureLibrary
         bool withFiles;
         bool shown; // a window on screen, 1000 x 700
     };
-    explicit PictureLibrary(const Shape& shape);
+    explicit LibraryFixture(const Shape& shape);
 
     // The records as the database file holds them, read by a second reader.
     [[nodiscard]] std::vector<_PictureInfo> Reopened() const;
+    // A picture arriving as a run delivers it: recorded in the database, then shown by the window.
+    // False when the database refused it.
+    [[nodiscard]] bool Arrive(const _PictureInfo& picture);
 };

@@ -9,7 +9,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/test_files.h"
-#include "ui/picture_ex.h"
+#include "ui/viewer/animation_player.h"
 
 namespace
 {
@@ -50,8 +50,8 @@ private slots:
                             {{.width = 6, .height = 4, .colourIndex = 1, .delay = 5},
                              {.left = 2, .width = 2, .height = 2, .colourIndex = 2, .delay = 6, .disposal = 2},
                              {.left = 4, .top = 2, .width = 2, .height = 2, .colourIndex = 3, .delay = 0}}));
-        CPictureEx player;
-        QSignalSpy frames(&player, &CPictureEx::frameChanged);
+        AnimationPlayer player;
+        QSignalSpy frames(&player, &AnimationPlayer::frameChanged);
         QVERIFY(player.LoadFromFile(path));
         QCOMPARE(player.GetSize(), QSize(6, 4));
         QCOMPARE(player.Surface().pixel(0, 0), PaletteRgb(1));
@@ -87,8 +87,8 @@ private slots:
     void AStillGifIsDrawnOnceAndOtherFilesAreRefused()
     {
         TempDir dir;
-        CPictureEx player;
-        QSignalSpy frames(&player, &CPictureEx::frameChanged);
+        AnimationPlayer player;
+        QSignalSpy frames(&player, &AnimationPlayer::frameChanged);
         QVERIFY(player.LoadFromFile(WriteTestFile(dir, "still.gif", MakeGif(5, 3).bytes)));
         QVERIFY(player.Draw());
         QVERIFY(!player.Running());

@@ -11,23 +11,23 @@
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/picture_fixture.h"
-#include "ui/item_tip.h"
-#include "ui/main_frame.h"
-#include "ui/paging_bar.h"
-#include "ui/picture_link.h"
-#include "ui/picture_page_model.h"
-#include "ui/picture_texts.h"
-#include "ui/search_view.h"
-#include "ui/thumb_view.h"
-#include "ui/x_header_ctrl.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/item_tip.h"
+#include "ui/pictures/paging_bar.h"
+#include "ui/pictures/picture_link.h"
+#include "ui/pictures/picture_list_header.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/picture_texts.h"
+#include "ui/pictures/pictures_view.h"
+#include "ui/pictures/search_view.h"
 
 namespace
 {
-struct Library : PictureLibrary
+struct Library : LibraryFixture
 {
     explicit Library(int count, std::int64_t perPage = 24, bool withFiles = false)
-        : PictureLibrary({"Views.FRP", count, perPage, withFiles, true})
+        : LibraryFixture({"Views.FRP", count, perPage, withFiles, true})
     {
     }
 
@@ -147,7 +147,7 @@ private slots:
     void EmptyTaskShowsOnePage()
     {
         Library library(0);
-        CThumbView& view = *library.view;
+        PicturesView& view = *library.view;
         QCOMPARE(view.CurrentPage(), 1);
         QCOMPARE(view.PageCount(), 1);
         QCOMPARE(view.PictureCount(), 0);
@@ -168,7 +168,7 @@ private slots:
     void PagingAndGoToPage()
     {
         Library library(50, 24);
-        CThumbView& view = *library.view;
+        PicturesView& view = *library.view;
         PagingBar& bar = *view.Bar();
         QCOMPARE(view.PageCount(), 3);
         QCOMPARE(view.PictureCount(), 50);
@@ -208,7 +208,7 @@ private slots:
     void ViewerStepsAcrossPages()
     {
         Library library(30, 24);
-        CThumbView& view = *library.view;
+        PicturesView& view = *library.view;
         view.List()->SelectRow(23);
         QVERIFY(view.NextPicture());
         QCOMPARE(view.CurrentPage(), 2);
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(view.List()->SelectedRow(), 23);
         view.List()->SelectRow(0);
         QVERIFY(!view.PreviousPicture());
-        view.ShowPage(CThumbView::kLastPage);
+        view.ShowPage(PicturesView::kLastPage);
         view.List()->SelectRow(5);
         QVERIFY(!view.NextPicture());
         QCOMPARE(view.CurrentPage(), 2);
@@ -227,8 +227,8 @@ private slots:
     void ChecksAreStoredAtOnce()
     {
         Library library(10);
-        CThumbView& view = *library.view;
-        CXListCtrl& list = *view.List();
+        PicturesView& view = *library.view;
+        PictureListView& list = *view.List();
         for (bool detail : {false, true})
         {
             view.SetDetail(detail);
@@ -267,7 +267,7 @@ private slots:
     void SpaceTogglesOnceAndDeleteAsks()
     {
         Library library(3);
-        CXListCtrl& list = *library.view->List();
+        PictureListView& list = *library.view->List();
         list.SelectRow(2);
         const std::uint32_t id = library.RowId(2);
         SendKey(library.Active(), Qt::Key_Space, false);
@@ -275,8 +275,8 @@ private slots:
             SendKey(library.Active(), Qt::Key_Space, true);
         QCOMPARE(library.StoredState(id), std::uint8_t{kPictureChecked});
 
-        QSignalSpy deletes(&list, &CXListCtrl::deleteRequested);
-        QSignalSpy viewer(&list, &CXListCtrl::openViewerRequested);
+        QSignalSpy deletes(&list, &PictureListView::deleteRequested);
+        QSignalSpy viewer(&list, &PictureListView::openViewerRequested);
         SendKey(library.Active(), Qt::Key_Return, false);
         QCOMPARE(viewer.count(), 1);
         list.SelectRow(-1);
@@ -294,15 +294,15 @@ private slots:
         int number = 1;
         for (const char* referrer : referrers)
         {
-            TestPictureSpec spec;
-            spec.taskId = library.taskId;
-            spec.referrer = referrer;
-            spec.withFile = false;
-            static_cast<void>(AddTestPicture(fixture->pictures, fixture->session.PictureFolder(), spec, number++));
+            TestPictureRecord wanted;
+            wanted.taskId = library.taskId;
+            wanted.referrer = referrer;
+            wanted.withFile = false;
+            static_cast<void>(AddTestPicture(fixture->pictures, fixture->session.PictureFolder(), wanted, number++));
         }
         library.view->SelectTask(0, true);
         library.view->SetDetail(true);
-        CXListCtrl& list = *library.view->List();
+        PictureListView& list = *library.view->List();
         for (int row = 0; row < 3; ++row)
             library.Click(row, list.LinkRect(row));
         QCOMPARE(fixture->openedUrls.size(), std::size_t{1});
@@ -315,11 +315,11 @@ private slots:
     void TooltipsArePlainText()
     {
         Library library(0);
-        TestPictureSpec spec;
-        spec.taskId = library.taskId;
-        spec.notes = "<b>x</b>";
-        spec.withFile = false;
-        static_cast<void>(AddTestPicture(library.f.pictures, library.f.session.PictureFolder(), spec, 1));
+        TestPictureRecord wanted;
+        wanted.taskId = library.taskId;
+        wanted.notes = "<b>x</b>";
+        wanted.withFile = false;
+        static_cast<void>(AddTestPicture(library.f.pictures, library.f.session.PictureFolder(), wanted, 1));
         library.view->SelectTask(0, true);
         QAbstractItemView* active = library.Active();
         const QPoint at = active->visualRect(library.view->Model()->index(0, 0)).center();
@@ -339,12 +339,12 @@ private slots:
     void HeaderClickSortsAndKeepsTheSelection()
     {
         Library library(30, 10);
-        CThumbView& view = *library.view;
+        PicturesView& view = *library.view;
         view.SetDetail(true);
-        view.ShowPage(CThumbView::kGoToPage, 2);
+        view.ShowPage(PicturesView::kGoToPage, 2);
         view.List()->SelectRow(4);
         const std::uint32_t selected = *view.CurrentPictureId();
-        CXHeaderCtrl& header = *view.List()->Header();
+        PictureListHeader& header = *view.List()->Header();
         const auto clickName = [&]
         {
             QTest::mouseClick(
@@ -358,14 +358,14 @@ private slots:
         QCOMPARE(*view.CurrentPictureId(), selected);
         QCOMPARE(library.RowId(view.List()->SelectedRow()), selected);
         // Byte order of the names: picture1, picture10, picture11, ...
-        view.ShowPage(CThumbView::kFirstPage);
+        view.ShowPage(PicturesView::kFirstPage);
         QCOMPARE(FieldText(view.Model()->Picture(1).fileName), std::string_view("picture10.png"));
         const std::uint32_t first = *view.CurrentPictureId();
         clickName();
         QVERIFY(!header.Ascending());
         QCOMPARE(*view.CurrentPictureId(), first);
         QCOMPARE(view.CurrentPage(), view.PageCount());
-        view.ShowPage(CThumbView::kFirstPage);
+        view.ShowPage(PicturesView::kFirstPage);
         QCOMPARE(FieldText(view.Model()->Picture(0).fileName), std::string_view("picture9.png"));
         // Keys beyond the columns sort without an arrow.
         header.SetSort(8, true);
@@ -376,8 +376,8 @@ private slots:
     void SettingsAreKeptPerView()
     {
         Library library(5);
-        CMainFrame& frame = *library.frame;
-        CThumbView& search = *frame.SearchPictureView();
+        MainWindow& frame = *library.frame;
+        PicturesView& search = *frame.SearchTab();
         search.SetDetail(true);
         search.List()->Header()->SetSort(2, false);
         search.List()->DetailList()->setColumnWidth(PicturePageModel::kNotesColumn, 77);
@@ -396,18 +396,18 @@ private slots:
 
         // A new frame starts from them.
         library.f.frame.reset();
-        CMainFrame& again = library.f.Start();
-        QVERIFY(again.SearchPictureView()->Detail());
-        QVERIFY(!again.ThumbView()->Detail());
-        QCOMPARE(again.SearchPictureView()->SortKey(), 2);
-        QCOMPARE(again.SearchPictureView()->List()->DetailList()->columnWidth(PicturePageModel::kNotesColumn), 77);
+        MainWindow& again = library.f.Start();
+        QVERIFY(again.SearchTab()->Detail());
+        QVERIFY(!again.PicturesTab()->Detail());
+        QCOMPARE(again.SearchTab()->SortKey(), 2);
+        QCOMPARE(again.SearchTab()->List()->DetailList()->columnWidth(PicturePageModel::kNotesColumn), 77);
     }
 
     void ThumbnailsLoadInTheBackgroundAndAreStored()
     {
         Library library(6, 24, true);
         static_cast<void>(library.f.pictures.TakeLibraryChanged());
-        CThumbView& view = *library.view;
+        PicturesView& view = *library.view;
         const auto allLoaded = [&]
         {
             for (int row = 0; row < view.Model()->Count(); ++row)
@@ -432,14 +432,13 @@ private slots:
         {
             Library library(4, 5);
             library.f.options.autoSelect = autoSelect ? 1 : 0;
-            CMainFrame& frame = *library.frame;
-            CThumbView& view = *library.view;
+            PicturesView& view = *library.view;
             const auto add = [&](int number)
             {
                 _PictureInfo picture = library.pictures[0];
                 CopyToField(picture.fileName, "new" + std::to_string(number) + ".png");
                 picture.savedName[2] = static_cast<char>('A' + number);
-                return frame.EnterDownloadedPicture(ToFileRecord(picture), nullptr);
+                return library.Arrive(picture);
             };
             for (int number = 1; number <= 4; ++number)
             {

@@ -7,9 +7,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/test_files.h"
-#include "ui/full_screen.h"
-#include "ui/preview_bar.h"
-#include "ui/preview_fit.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/preview_fit.h"
+#include "ui/viewer/preview_pane.h"
 
 namespace
 {
@@ -18,14 +18,14 @@ QSize SizeOf(const BgraBitmap* bitmap)
     return bitmap != nullptr ? QSize(bitmap->Width(), bitmap->Height()) : QSize();
 }
 
-bool Shows(const CPreviewBar& pane, const BgraBitmap& expected)
+bool Shows(const PreviewPane& pane, const BgraBitmap& expected)
 {
     const BgraBitmap* shown = pane.PreviewPicture();
     return shown != nullptr && *shown == expected;
 }
 
 // The pane's results arrive by queued signal once the job is done.
-void Settle(CPreviewBar& pane)
+void Settle(PreviewPane& pane)
 {
     pane.WaitForJobs();
     QApplication::processEvents();
@@ -56,7 +56,7 @@ private slots:
         TempDir dir;
         const TestPicture picture = MakePng(1600, 1200, 2, 8);
         const QString path = WriteTestFile(dir, "big.png", picture.bytes);
-        CPreviewBar pane;
+        PreviewPane pane;
         pane.resize(200, 300);
         CThumbBmp thumbnail;
         BoxResize(picture.expected, 80, 60, thumbnail.bitmap);
@@ -86,9 +86,9 @@ private slots:
         TempDir dir;
         const QString big = WriteTestFile(dir, "big.png", MakePng(1200, 900, 2, 8).bytes);
         const QString small = WriteTestFile(dir, "small.png", MakePng(30, 20, 2, 8).bytes);
-        CPreviewBar pane;
+        PreviewPane pane;
         pane.resize(200, 300);
-        QSignalSpy shown(&pane, &CPreviewBar::shownPictureChanged);
+        QSignalSpy shown(&pane, &PreviewPane::shownPictureChanged);
         pane.ShowPicture(big, nullptr);
         pane.ShowPicture(small, nullptr);
         Settle(pane);
@@ -108,7 +108,7 @@ private slots:
     {
         TempDir dir;
         const std::string gif = MakeAnimatedGif(4, 4, {{.width = 4, .height = 4}, {.width = 2, .height = 2}});
-        CPreviewBar pane;
+        PreviewPane pane;
         pane.resize(200, 300);
         pane.ShowPicture(WriteTestFile(dir, "anim.gif", gif), nullptr);
         QVERIFY(pane.GifShown());
@@ -136,10 +136,10 @@ private slots:
     void DoubleClickTurnsOnTheViewerWithThePanesPicture()
     {
         TempDir dir;
-        CPreviewBar pane;
+        PreviewPane pane;
         pane.resize(200, 300);
         pane.show();
-        CFullScreen viewer({[] { return QSize(1024, 768); }, {}, {}, nullptr}, nullptr);
+        FullScreenViewer viewer({[] { return QSize(1024, 768); }, {}, {}, nullptr}, nullptr);
         pane.AttachViewer(&viewer);
         pane.ShowPicture(WriteTestFile(dir, "p.png", MakePng(300, 200, 2, 8).bytes), nullptr);
         Settle(pane);

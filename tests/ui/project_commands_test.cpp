@@ -10,14 +10,14 @@
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/docking_wnd.h"
-#include "ui/fotorake_app.h"
-#include "ui/main_frame.h"
-#include "ui/recent_projects.h"
-#include "ui/scriptbox_probe.h"
-#include "ui/single_instance.h"
-#include "ui/site_option.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/app/fotorake_app.h"
+#include "ui/app/scriptbox_probe.h"
+#include "ui/app/single_instance.h"
+#include "ui/main/main_window.h"
+#include "ui/main/recent_projects.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/project/task_editor.h"
 
 class ProjectCommandsTest final : public QObject
 {
@@ -28,12 +28,14 @@ private slots:
     {
         FrameFixture f;
         f.settings.Set("PROJECT", "LASTPATH", f.dir.Path().string());
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
-        frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(QStringLiteral("http://a.test/"));
+        frame.TaskEditorPane()
+            ->findChild<QLineEdit*>(QStringLiteral("c1038"))
+            ->setText(QStringLiteral("http://a.test/"));
         const QString proposal = QString::fromStdString((f.dir / "Project0000.FRP").string());
         f.saveFiles = {proposal};
-        frame.Action(57603)->trigger();
+        frame.Action(Command::SaveProject)->trigger();
         QCOMPARE(f.saveProposals, QStringList{proposal});
         QCOMPARE(f.session.Remembered().lastNumber, 1);
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + proposal);
@@ -45,8 +47,8 @@ private slots:
     void AnUnchangedNewProjectSavesNothing()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
-        frame.Action(57603)->trigger();
+        MainWindow& frame = f.Start();
+        frame.Action(Command::SaveProject)->trigger();
         QVERIFY(f.saveProposals.isEmpty());
         QVERIFY(f.session.ProjectPath().empty());
     }
@@ -59,7 +61,7 @@ private slots:
         static_cast<void>(f.session.WritePassword("pw"));
         f.session.NewProject();
         f.prompter.passwords = {std::string("nope")}; // then Cancel
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Invalidate Password"});
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
@@ -70,9 +72,9 @@ private slots:
         FrameFixture f;
         const auto first = f.MakeProject("first.FRP", {QStringLiteral("a")});
         const auto second = f.MakeProject("second.FRP", {QStringLiteral("b"), QStringLiteral("c")});
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         f.openFiles = {QString::fromStdString(first.string())};
-        frame.Action(57601)->trigger();
+        frame.Action(Command::OpenProject)->trigger();
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
         frame.OpenProjectByPath(QString::fromStdString(second.string()));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 2);
@@ -105,7 +107,7 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("p.FRP", {QStringLiteral("a")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         frame.SetRunning(true);
         QVERIFY(!frame.close());
         QCOMPARE(f.prompter.messages,
@@ -124,11 +126,11 @@ private slots:
             QSKIP("FOTORAKE_GUI names the built program");
         FrameFixture f;
         const auto file = f.MakeProject("shared.FRP", {QStringLiteral("x"), QStringLiteral("y")});
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         const QString socket = QString::fromStdString((f.dir / "fotorake.socket").string());
         SingleInstance instance(socket);
         QVERIFY(instance.Listen());
-        connect(&instance, &SingleInstance::messageReceived, &frame, &CMainFrame::OnOpenRequest);
+        connect(&instance, &SingleInstance::messageReceived, &frame, &MainWindow::OnOpenRequest);
 
         auto launch = [&](const QString& project)
         {
@@ -193,9 +195,9 @@ private slots:
     void HelpCommandsOpenTheirPages()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
-        QTRY_VERIFY(frame.Action(57667)->isEnabled());
-        for (int command : {57667, 32893, 32894, 32892})
+        MainWindow& frame = f.Start();
+        QTRY_VERIFY(frame.Action(Command::HelpContents)->isEnabled());
+        for (Command command : {Command::HelpContents, Command::HelpSearch, Command::HelpIndex, Command::Homepage})
             frame.Action(command)->trigger();
         QCOMPARE(f.openedUrls.size(), 4u);
         QVERIFY(f.openedUrls[0].toString().endsWith(QStringLiteral("/index.htm")));
@@ -203,17 +205,17 @@ private slots:
         QVERIFY(f.openedUrls[1].toString().endsWith(QStringLiteral("/search.htm")));
         QVERIFY(f.openedUrls[2].toString().endsWith(QStringLiteral("/helpindex.htm")));
         QCOMPARE(f.openedUrls[3].scheme(), QStringLiteral("https"));
-        QCOMPARE(frame.Action(57667)->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(frame.Action(Command::HelpContents)->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     void NewProjectShowsTheRootAndThePicturesTab()
     {
         FrameFixture f;
         const auto file = f.MakeProject("p.FRP", {QStringLiteral("a")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         frame.MainTabs()->setCurrentIndex(3);
-        QTRY_VERIFY(frame.Action(57600)->isEnabled());
-        frame.Action(57600)->trigger();
+        QTRY_VERIFY(frame.Action(Command::NewProject)->isEnabled());
+        frame.Action(Command::NewProject)->trigger();
         QCOMPARE(frame.MainTabs()->currentIndex(), 0);
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));

@@ -9,15 +9,15 @@
 #include "model/picture_info.h"
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/docking_wnd.h"
-#include "ui/main_frame.h"
-#include "ui/picture_view_port.h"
-#include "ui/site_option.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_view_port.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/project/task_editor.h"
 
 namespace
 {
-QPoint IconPoint(CStateTreeCtrl* tree, QTreeWidgetItem* item)
+QPoint IconPoint(StateTree* tree, QTreeWidgetItem* item)
 {
     const QRect rect = tree->visualItemRect(item);
     return {rect.left() + tree->iconSize().width() / 2, rect.center().y()};
@@ -56,8 +56,8 @@ class ProjectWindowTest final : public QObject
     {
         FrameFixture f;
         QString file;
-        CMainFrame* frame = nullptr;
-        CStateTreeCtrl* tree = nullptr;
+        MainWindow* frame = nullptr;
+        StateTree* tree = nullptr;
         QTreeWidgetItem* root = nullptr;
 
         Project()
@@ -76,12 +76,12 @@ private slots:
     void ClickingTheIconOfADisabledTaskSelectsAndEnablesIt()
     {
         Project p;
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(1)), int(CStateTreeCtrl::kDisabled));
+        QCOMPARE(StateTree::ImageOf(p.Task(1)), int(StateTree::kDisabled));
         QTest::mouseClick(p.tree->viewport(), Qt::LeftButton, {}, IconPoint(p.tree, p.Task(1)));
         QCOMPARE(p.tree->currentItem(), p.Task(1));
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(1)), int(CStateTreeCtrl::kEnabled));
+        QCOMPARE(StateTree::ImageOf(p.Task(1)), int(StateTree::kEnabled));
         QCOMPARE(p.f.session.Project().FindTask(2)->state, 0);
-        QCOMPARE(p.frame->SiteOption()->Caption(), QStringLiteral("two"));
+        QCOMPARE(p.frame->TaskEditorPane()->Caption(), QStringLiteral("two"));
         // Storing the editor later keeps the state it was told.
         QTest::mouseClick(p.tree->viewport(), Qt::LeftButton, {}, p.tree->visualItemRect(p.Task(0)).center());
         QCOMPARE(p.f.session.Project().FindTask(2)->state, 0);
@@ -93,10 +93,10 @@ private slots:
         p.tree->setFocus();
         p.tree->setCurrentItem(p.root);
         QTest::keyClick(p.tree, Qt::Key_Space);
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.root), int(CStateTreeCtrl::kFolder));
+        QCOMPARE(StateTree::ImageOf(p.root), int(StateTree::kFolder));
         p.tree->setCurrentItem(p.Task(0));
         QTest::keyClick(p.tree, Qt::Key_Space);
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(0)), int(CStateTreeCtrl::kDisabled));
+        QCOMPARE(StateTree::ImageOf(p.Task(0)), int(StateTree::kDisabled));
         QCOMPARE(p.f.session.Project().FindTask(1)->state, 1);
         // the blank does not search for an item
         QCOMPARE(p.tree->currentItem(), p.Task(0));
@@ -106,29 +106,29 @@ private slots:
     {
         Project p;
         p.frame->ProjectWindow()->MarkRunning();
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(0)), int(CStateTreeCtrl::kRunning));
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(1)), int(CStateTreeCtrl::kDisabled));
+        QCOMPARE(StateTree::ImageOf(p.Task(0)), int(StateTree::kRunning));
+        QCOMPARE(StateTree::ImageOf(p.Task(1)), int(StateTree::kDisabled));
         QTest::mouseClick(p.tree->viewport(), Qt::LeftButton, {}, IconPoint(p.tree, p.Task(0)));
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(0)), int(CStateTreeCtrl::kRunning));
+        QCOMPARE(StateTree::ImageOf(p.Task(0)), int(StateTree::kRunning));
         // the light is never stored
         QCOMPARE(p.f.session.Project().FindTask(1)->state, 0);
         // A disabled task can still be enabled during the run.
         QTest::mouseClick(p.tree->viewport(), Qt::LeftButton, {}, IconPoint(p.tree, p.Task(1)));
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(1)), int(CStateTreeCtrl::kEnabled));
+        QCOMPARE(StateTree::ImageOf(p.Task(1)), int(StateTree::kEnabled));
         p.frame->ProjectWindow()->DisableAllTasks();
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(0)), int(CStateTreeCtrl::kRunning));
+        QCOMPARE(StateTree::ImageOf(p.Task(0)), int(StateTree::kRunning));
         p.frame->ProjectWindow()->EndOfRun();
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(0)), int(CStateTreeCtrl::kEnabled));
-        QCOMPARE(CStateTreeCtrl::ImageOf(p.Task(2)), int(CStateTreeCtrl::kEnabled));
+        QCOMPARE(StateTree::ImageOf(p.Task(0)), int(StateTree::kEnabled));
+        QCOMPARE(StateTree::ImageOf(p.Task(2)), int(StateTree::kEnabled));
     }
 
     void DisableAllStoresEveryTask()
     {
         Project p;
-        p.frame->Action(32798)->trigger();
+        p.frame->Action(Command::DisableAllTasks)->trigger();
         for (std::uint32_t id : {1u, 2u, 3u})
             QCOMPARE(p.f.session.Project().FindTask(id)->state, 1);
-        p.frame->Action(32797)->trigger();
+        p.frame->Action(Command::EnableAllTasks)->trigger();
         for (std::uint32_t id : {1u, 2u, 3u})
             QCOMPARE(p.f.session.Project().FindTask(id)->state, 0);
     }
@@ -142,7 +142,7 @@ private slots:
         editor->setText(QStringLiteral("Holiday"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(StoredName(p.f, 0), std::string("Holiday"));
-        QCOMPARE(p.frame->SiteOption()->Caption(), QStringLiteral("Holiday"));
+        QCOMPARE(p.frame->TaskEditorPane()->Caption(), QStringLiteral("Holiday"));
     }
 
     void LongNamesAreShownWholeButStoredCut()
@@ -178,7 +178,7 @@ private slots:
     {
         Project p;
         p.tree->setCurrentItem(p.Task(0));
-        auto* url = p.frame->SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"));
+        auto* url = p.frame->TaskEditorPane()->findChild<QLineEdit*>(QStringLiteral("c1038"));
         url->setText(QStringLiteral("http://example.test/one/"));
         p.tree->setCurrentItem(p.Task(2));
         QCOMPARE(std::string(FieldText(p.f.session.Project().FindTask(1)->url)),
@@ -192,11 +192,11 @@ private slots:
         QStringList log;
         RecordingView pictures(QStringLiteral("P"), log);
         RecordingView search(QStringLiteral("S"), log);
-        CDockingWnd window(p.f.services, *p.frame->SiteOption(), pictures, search);
+        ProjectPanel window(p.f.services, *p.frame->TaskEditorPane(), pictures, search);
         int activeTab = 1;
         window.SetActiveMainTab([&activeTab] { return activeTab; });
         window.Start(p.file);
-        CStateTreeCtrl* tree = window.TaskTree();
+        StateTree* tree = window.TaskTree();
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         QCOMPARE(log, (QStringList{QStringLiteral("P1"), QStringLiteral("S1")}));
         log.clear();
@@ -226,8 +226,8 @@ private slots:
         const QPoint empty(p.tree->viewport()->width() / 2, p.tree->viewport()->height() - 3);
         QContextMenuEvent event(QContextMenuEvent::Mouse, empty, p.tree->viewport()->mapToGlobal(empty));
         QApplication::sendEvent(p.tree->viewport(), &event);
-        QCOMPARE(shown,
-                 (QStringList{QStringLiteral("cmd32821"), QStringLiteral("cmd32822"), QStringLiteral("cmd32803")}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("new-task"), QStringLiteral("remove-task"),
+                                     QStringLiteral("rename-task")}));
         QVERIFY(rootSelectedDisablesRemove);
     }
 
@@ -246,14 +246,14 @@ private slots:
         Project p;
         p.tree->setCurrentItem(p.Task(1));
         p.f.prompter.answers = {true};
-        QTRY_VERIFY(p.frame->Action(32822)->isEnabled());
-        p.frame->Action(32822)->trigger();
+        QTRY_VERIFY(p.frame->Action(Command::RemoveTask)->isEnabled());
+        p.frame->Action(Command::RemoveTask)->trigger();
         QCOMPARE(p.f.prompter.questions.size(), 1u);
         QCOMPARE(p.f.prompter.questions.front(), std::string("Are you sure to remove this task and it's pictures?"));
         QVERIFY(p.f.session.Project().FindTask(2) == nullptr);
         QCOMPARE(p.root->childCount(), 2);
         QVERIFY(p.tree->currentItem() != nullptr);
-        QCOMPARE(p.frame->SiteOption()->Caption(), p.tree->currentItem()->text(0));
+        QCOMPARE(p.frame->TaskEditorPane()->Caption(), p.tree->currentItem()->text(0));
     }
 
     void RemoveTaskDeletesThePicturesOfTheRemovedTask()
@@ -275,11 +275,11 @@ private slots:
         const std::uint32_t kept = add(1, "A\\Bq3xR8kZtYw2mN0pLcAa.jpg");
         const std::uint32_t removed = add(3, "B\\Bq3xR8kZtYw2mN0pLcAb.jpg");
         // The Pictures view shows task 1 while task 3 is removed.
-        p.frame->PicturesView().SelectTask(1, true);
+        p.frame->PicturesPort().SelectTask(1, true);
         p.tree->setCurrentItem(p.Task(2));
-        QTRY_VERIFY(p.frame->Action(32822)->isEnabled());
+        QTRY_VERIFY(p.frame->Action(Command::RemoveTask)->isEnabled());
         p.f.prompter.answers = {true};
-        p.frame->Action(32822)->trigger();
+        p.frame->Action(Command::RemoveTask)->trigger();
         QVERIFY(p.f.session.Project().FindTask(3) == nullptr);
         QCOMPARE(p.f.pictures.PictureList().FindById(removed)->state, kPictureRemoved);
         QVERIFY(!std::filesystem::exists(folder / "B" / "Bq3xR8kZtYw2mN0pLcAb.jpg"));

@@ -20,14 +20,15 @@
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
-#include "ui/docking_wnd.h"
-#include "ui/gui_run.h"
-#include "ui/main_frame.h"
-#include "ui/monitor_view.h"
-#include "ui/progress_dialog.h"
-#include "ui/report_view.h"
-#include "ui/site_option.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/pictures_view.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/project/task_editor.h"
+#include "ui/run/gui_run.h"
+#include "ui/run/monitor_view.h"
+#include "ui/run/report_view.h"
 
 using namespace std::chrono_literals;
 
@@ -49,28 +50,28 @@ bool Paused(const FrameFixture& f)
     return std::filesystem::exists(folder / kPauseVisitedFile) && std::filesystem::exists(folder / kPauseQueueFile);
 }
 
-QTreeWidgetItem* TaskItem(CMainFrame& frame)
+QTreeWidgetItem* TaskItem(MainWindow& frame)
 {
     return frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
 }
 
 // A saved project with one task whose starting address is typed into the site-options editor.
-CMainFrame& StartWithTask(FrameFixture& f, const QString& address, int connections)
+MainWindow& StartWithTask(FrameFixture& f, const QString& address, int connections)
 {
     f.options.threads = connections;
     f.options.delay = 0;
     const auto file = f.MakeProject("run.FRP", {QStringLiteral("gallery")});
-    CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+    MainWindow& frame = f.Start(QString::fromStdString(file.string()));
     frame.ProjectWindow()->TaskTree()->setCurrentItem(TaskItem(frame));
-    frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(address);
+    frame.TaskEditorPane()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(address);
     return frame;
 }
 
-void StartRun(CMainFrame& frame)
+void StartRun(MainWindow& frame)
 {
     QApplication::processEvents();
-    QVERIFY(frame.Action(32800)->isEnabled());
-    frame.Action(32800)->trigger();
+    QVERIFY(frame.Action(Command::Start)->isEnabled());
+    frame.Action(Command::Start)->trigger();
 }
 
 std::set<std::string> StoredNames(const FrameFixture& f)
@@ -91,7 +92,7 @@ private slots:
     {
         GalleryServer site(6, 0ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 5);
+        MainWindow& frame = StartWithTask(f, site.start, 5);
         StartRun(frame);
         QVERIFY(frame.Running());
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
@@ -99,7 +100,7 @@ private slots:
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{6});
         QCOMPARE(StoredNames(f).size(), std::size_t{6});
 
-        const CMonitorView& monitor = *frame.MonitorView();
+        const MonitorView& monitor = *frame.MonitorTab();
         QCOMPARE(monitor.RowCount(), 0);
         QCOMPARE(monitor.FieldText(1023), QStringLiteral("1"));
         QCOMPARE(monitor.FieldText(1034), QStringLiteral("6"));
@@ -118,11 +119,11 @@ private slots:
         QCOMPARE(match.captured(2), QStringLiteral("7"));
         QCOMPARE(match.captured(4), QStringLiteral("0"));
 
-        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 0);
-        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("6"));
+        QCOMPARE(StateTree::ImageOf(TaskItem(frame)), 0);
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("6"));
         QVERIFY(!Paused(f));
         QApplication::processEvents();
-        QVERIFY(frame.Action(32800)->isEnabled());
+        QVERIFY(frame.Action(Command::Start)->isEnabled());
     }
 
     void ANewProjectFromTheWizardIsNamedAtStartAndRunsFiftyConnections()
@@ -131,101 +132,99 @@ private slots:
         FrameFixture f;
         f.options.threads = 50;
         f.options.delay = 0;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         WhenModal(
             [&site](QWidget* wizard)
             {
                 wizard->findChild<QPlainTextEdit*>(QStringLiteral("c1038"))->setPlainText(site.start);
                 wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32821)->trigger();
+        frame.Action(Command::NewTask)->trigger();
         const QString file = QString::fromStdString((f.dir / "Named.FRP").string());
         f.saveFiles = {file};
         StartRun(frame);
         QCOMPARE(f.saveProposals.size(), qsizetype{1});
         QCOMPARE(QString::fromStdString(f.session.ProjectPath().string()), file);
         QVERIFY(frame.Running());
-        QCOMPARE(frame.MonitorView()->RowCount(), 50);
+        QCOMPARE(frame.MonitorTab()->RowCount(), 50);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{60});
-        QCOMPARE(frame.MonitorView()->FieldText(1034), QStringLiteral("60"));
+        QCOMPARE(frame.MonitorTab()->FieldText(1034), QStringLiteral("60"));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + file);
     }
 
-    void PauseWhileEveryWorkerWaitsForTheWindowEndsTheRun()
+    // The run records its pictures itself: a window that is busy for two seconds holds no worker up, and
+    // shows every picture once it is free again.
+    void ABusyWindowHoldsNoWorkerUp()
     {
-        GalleryServer site(120, 0ms);
+        GalleryServer site(300, 10ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 50);
-        int entered = 0;
-        // A slow window: the workers queue up in their blocking hand-over while it enters one picture.
-        frame.SetPictureHandler(
-            [&](const _PictureFileRecord& record, const CThumbBmp* thumbnail)
-            {
-                std::this_thread::sleep_for(10ms);
-                if (++entered == 3)
-                    QTimer::singleShot(0, frame.Action(32792), &QAction::trigger);
-                return frame.AddToPictureDatabase(record, thumbnail);
-            });
+        MainWindow& frame = StartWithTask(f, site.start, 5);
         StartRun(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pictures.Pictures().empty(), kRunDeadline);
+        const std::size_t before = f.pictures.Pictures().size();
+        std::this_thread::sleep_for(2s); // the GUI thread, and with it the window, does nothing else meanwhile
+        const std::size_t after = f.pictures.Pictures().size();
+        QVERIFY2(after > before + 20, qPrintable(QStringLiteral("%1 pictures, then %2").arg(before).arg(after)));
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
-        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
-        QVERIFY(Paused(f));
-        QVERIFY(f.pictures.Pictures().size() >= 3 && f.pictures.Pictures().size() < 120);
+        QCOMPARE(f.pictures.Pictures().size(), std::size_t{300});
+        QCOMPARE(frame.PicturesTab()->PictureCount(), 300);
     }
 
     void WhileRunningRowsImagesCommandsAndCloseRefused()
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 3);
+        MainWindow& frame = StartWithTask(f, site.start, 3);
         StartRun(frame);
         QVERIFY(frame.Running());
-        QCOMPARE(frame.MonitorView()->RowCount(), 3);
-        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 2);
+        QCOMPARE(frame.MonitorTab()->RowCount(), 3);
+        QCOMPARE(StateTree::ImageOf(TaskItem(frame)), 2);
         QApplication::processEvents();
-        for (int command : {32800, 32799, 32887, 32888, 32889, 32891, 57600, 57601})
-            QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(QString::number(command)));
-        QVERIFY(frame.Action(32792)->isEnabled());
-        QVERIFY(frame.Action(32813)->isEnabled());
+        for (Command command :
+             {Command::Start, Command::Options, Command::RebuildThumbnails, Command::OptimizeThumbnails,
+              Command::OptimizeProjectData, Command::SetPassword, Command::NewProject, Command::OpenProject})
+            QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(frame.Action(command)->objectName()));
+        QVERIFY(frame.Action(Command::Pause)->isEnabled());
+        QVERIFY(frame.Action(Command::Abort)->isEnabled());
 
         QVERIFY(!frame.close());
         QCOMPARE(f.prompter.messages,
                  std::vector<std::string>{"Project still downloading,please Abort or Pause the project first."});
         f.prompter.messages.clear();
 
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
-        frame.Action(32813)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
+        frame.Action(Command::Abort)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Aborted."});
         QVERIFY(!Paused(f));
-        QCOMPARE(CStateTreeCtrl::ImageOf(TaskItem(frame)), 0);
-        QCOMPARE(frame.MonitorView()->RowCount(), 0);
+        QCOMPARE(StateTree::ImageOf(TaskItem(frame)), 0);
+        QCOMPARE(frame.MonitorTab()->RowCount(), 0);
     }
 
     void PausedRunResumesInANewWindowWithEveryPictureOnce()
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& first = StartWithTask(f, site.start, 3);
+        MainWindow& first = StartWithTask(f, site.start, 3);
         StartRun(first);
-        QTRY_VERIFY_WITH_TIMEOUT(first.Run().counters.picturesDownloaded > 0, kRunDeadline);
-        first.Action(32792)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(first.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
+        first.Action(Command::Pause)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!first.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
         QVERIFY(Paused(f));
         const std::size_t before = f.pictures.Pictures().size();
         QVERIFY(before > 0 && before < 12);
         QApplication::processEvents();
-        QVERIFY(first.Action(32800)->isEnabled());
+        QVERIFY(first.Action(Command::Start)->isEnabled());
         const QString project = QString::fromStdString(f.session.ProjectPath().string());
         QVERIFY(first.close());
         f.frame.reset();
 
         f.prompter.messages.clear();
         f.prompter.answers = {true};
-        CMainFrame& second = f.Start(project);
+        MainWindow& second = f.Start(project);
         // The paused links are read back under "Loading paused links...": watch its counters as it goes.
         qint64 restored = 0;
         QTimer watch;
@@ -233,7 +232,7 @@ private slots:
         connect(&watch, &QTimer::timeout, &second,
                 [&]
                 {
-                    for (const CProgressDlg* dialog : second.findChildren<CProgressDlg*>())
+                    for (const ProgressDialog* dialog : second.findChildren<ProgressDialog*>())
                         if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Loading paused links..."))
                             restored = std::max(restored, dialog->Counter(false) + dialog->Counter(true));
                 });
@@ -253,10 +252,10 @@ private slots:
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 3);
+        MainWindow& frame = StartWithTask(f, site.start, 3);
         StartRun(frame);
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded > 0, kRunDeadline);
-        frame.Action(32792)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
+        frame.Action(Command::Pause)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QVERIFY(Paused(f));
         f.prompter.messages.clear();
@@ -275,10 +274,10 @@ private slots:
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         f.options.freeSpace = 50;
-        frame.RunMonitor().freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(10); };
-        frame.RunMonitor().tick = 100ms;
+        frame.Monitor().freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(10); };
+        frame.Monitor().tick = 100ms;
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 6000);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
@@ -288,10 +287,10 @@ private slots:
     {
         GalleryServer site(12, 150ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         constexpr auto tick = 100ms;
-        frame.RunMonitor().tick = tick;
-        const CMonitorView& monitor = *frame.MonitorView();
+        frame.Monitor().tick = tick;
+        const MonitorView& monitor = *frame.MonitorTab();
         // Every value the panel's two fields take, in turn.
         QStringList kilobytes;
         QStringList speeds;
@@ -323,7 +322,7 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("off.FRP", {QStringLiteral("-off")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         StartRun(frame);
         QVERIFY(!frame.Running());
         QCOMPARE(
@@ -335,10 +334,10 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("report.FRP", {QStringLiteral("one")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
-        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("0"));
-        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1039"))->text(), QStringLiteral("0.00 MB"));
-        auto* errorLog = frame.ReportView()->findChild<QPushButton*>(QStringLiteral("c1140"));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("0"));
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1039"))->text(), QStringLiteral("0.00 MB"));
+        auto* errorLog = frame.ReportTab()->findChild<QPushButton*>(QStringLiteral("c1140"));
         errorLog->click();
         const auto page = f.session.PictureFolder() / "Report.htm";
         QVERIFY(std::filesystem::exists(page));
@@ -356,12 +355,12 @@ private slots:
     {
         GalleryServer site(4, 0ms);
         FrameFixture f;
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         f.prompter.messages.clear();
         QApplication::processEvents();
-        for (int command : {32887, 32888, 32889})
+        for (Command command : {Command::RebuildThumbnails, Command::OptimizeThumbnails, Command::OptimizeProjectData})
         {
             QVERIFY(frame.Action(command)->isEnabled());
             frame.Action(command)->trigger();
@@ -379,9 +378,9 @@ private slots:
             std::ofstream out(f.dir / "big.files" / "FotoInfo.dat", std::ios::binary | std::ios::trunc);
             WriteSyntheticPictures(out, 1000, 1);
         }
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
-        auto* totalPictures = frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"));
+        auto* totalPictures = frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"));
         QCOMPARE(totalPictures->text(), QStringLiteral("1000"));
         // The counters as the maintenance dialog last showed them (it hides itself once the last item is
         // done): total, finished, removed.
@@ -391,20 +390,20 @@ private slots:
         connect(&watch, &QTimer::timeout, &frame,
                 [&]
                 {
-                    for (const CProgressDlg* dialog : frame.findChildren<CProgressDlg*>())
+                    for (const ProgressDialog* dialog : frame.findChildren<ProgressDialog*>())
                         if (dialog->windowTitle() == QStringLiteral("Maintenancing database..."))
                             shown = {dialog->findChild<QLabel*>(QStringLiteral("c1131"))->text(),
                                      dialog->findChild<QLabel*>(QStringLiteral("c1132"))->text(),
                                      dialog->findChild<QLabel*>(QStringLiteral("c1133"))->text()};
                 });
         watch.start();
-        frame.Action(32888)->trigger();
+        frame.Action(Command::OptimizeThumbnails)->trigger();
         QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("0")}));
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
         // None of the records has its file: optimizing the project's data drops them all, and the
         // reopened project shows none.
         shown.clear();
-        frame.Action(32889)->trigger();
+        frame.Action(Command::OptimizeProjectData)->trigger();
         watch.stop();
         QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000")}));
         QVERIFY(f.prompter.messages.empty());
@@ -417,23 +416,31 @@ private slots:
         GalleryServer site(3, 0ms);
         WritesFailWhenArmed faults;
         FrameFixture f(&faults);
-        CMainFrame& frame = StartWithTask(f, site.start, 2);
+        MainWindow& frame = StartWithTask(f, site.start, 2);
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         f.prompter.messages.clear();
         const auto database = f.session.PictureFolder() / "FotoInfo.dat";
         const auto size = std::filesystem::file_size(database);
         faults.armed = true;
-        const std::pair<int, const char*> commands[] = {
-            {32887, "Can't rebuild thumbnails database,please check the file attribute and disk space."},
-            {32888, "Can't optimize thumbnails database,please check the file attribute and disk space."},
-            {32889, "Can't optimize project database,please check the file attribute and disk space."},
+        const std::pair<Command, const char*> commands[] = {
+            {Command::RebuildThumbnails,
+             "Can't rebuild thumbnails database,please check the file attribute and disk space."},
+            {Command::OptimizeThumbnails,
+             "Can't optimize thumbnails database,please check the file attribute and disk space."},
+            {Command::OptimizeProjectData,
+             "Can't optimize project database,please check the file attribute and disk space."},
         };
         for (const auto& [command, message] : commands)
         {
             f.prompter.messages.clear();
+            // The commands come back once the window has taken in the end of the run.
+            QTRY_VERIFY(frame.Action(command)->isEnabled());
             frame.Action(command)->trigger();
-            QCOMPARE(f.prompter.messages, std::vector<std::string>{message});
+            std::string shown;
+            for (const std::string& text : f.prompter.messages)
+                shown += "[" + text + "]";
+            QVERIFY2(f.prompter.messages == std::vector<std::string>{message}, shown.c_str());
         }
         QCOMPARE(std::filesystem::file_size(database), size);
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{3});

@@ -23,15 +23,15 @@
 #include "tests/support/nginx_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/docking_wnd.h"
-#include "ui/main_frame.h"
-#include "ui/monitor_view.h"
-#include "ui/picture_page_model.h"
-#include "ui/report_view.h"
-#include "ui/state_tree_ctrl.h"
-#include "ui/thumb_view.h"
-#include "ui/x_header_ctrl.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_header.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/pictures_view.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/run/monitor_view.h"
+#include "ui/run/report_view.h"
 
 namespace
 {
@@ -55,7 +55,7 @@ QString Text(int number)
 
 // The gallery's task, made with the wizard in the new project: its pages within the site, the other
 // host's page left alone. The task's item.
-QTreeWidgetItem* AddGalleryTask(CMainFrame& frame, const NginxGallery& gallery)
+QTreeWidgetItem* AddGalleryTask(MainWindow& frame, const NginxGallery& gallery)
 {
     const QString address = QString::fromStdString(gallery.nginx.Url("/index.html"));
     WhenModal(
@@ -68,7 +68,7 @@ QTreeWidgetItem* AddGalleryTask(CMainFrame& frame, const NginxGallery& gallery)
             wizard->findChild<QAbstractButton*>(QStringLiteral("c1053"))->click();
             wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
         });
-    frame.Action(32821)->trigger();
+    frame.Action(Command::NewTask)->trigger();
     return frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
 }
 
@@ -78,8 +78,8 @@ QString StartSavingProject(FrameFixture& f)
     const QString file = QString::fromStdString((f.dir / "Gallery.FRP").string());
     f.saveFiles = {file};
     QApplication::processEvents();
-    if (f.frame->Action(32800)->isEnabled())
-        f.frame->Action(32800)->trigger();
+    if (f.frame->Action(Command::Start)->isEnabled())
+        f.frame->Action(Command::Start)->trigger();
     return file;
 }
 } // namespace
@@ -107,7 +107,7 @@ private slots:
         FrameFixture f;
         f.options.threads = connections;
         f.options.delay = delay;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         QVERIFY(f.session.ProjectPath().empty());
 
         QTreeWidgetItem* task = AddGalleryTask(frame, gallery);
@@ -117,19 +117,22 @@ private slots:
         QCOMPARE(f.saveProposals.size(), qsizetype{1});
         QCOMPARE(QString::fromStdString(f.session.ProjectPath().string()), file);
         QVERIFY(frame.Running());
-        QCOMPARE(frame.MonitorView()->RowCount(), connections);
-        QCOMPARE(CStateTreeCtrl::ImageOf(task), 2);
+        QCOMPARE(frame.MonitorTab()->RowCount(), connections);
+        QCOMPARE(StateTree::ImageOf(task), 2);
         if (delay > 0)
         {
             QApplication::processEvents();
             QVERIFY(frame.Running());
             // Start, Options, the bulk check commands, the database commands, Set Password, New and Open
             // Project and Remove Task wait for the run; Pause and Abort are what it offers.
-            for (int command : {32800, 32799, 32860, 32859, 32858, 32864, 32869, 32862, 32887, 32888, 32889, 32891,
-                                57600, 57601, 32822})
-                QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(QString::number(command)));
-            QVERIFY(frame.Action(32792)->isEnabled());
-            QVERIFY(frame.Action(32813)->isEnabled());
+            for (Command command :
+                 {Command::Start, Command::Options, Command::CheckNone, Command::CheckAll, Command::InvertChecked,
+                  Command::DeleteChecked, Command::CopyChecked, Command::MoveChecked, Command::RebuildThumbnails,
+                  Command::OptimizeThumbnails, Command::OptimizeProjectData, Command::SetPassword, Command::NewProject,
+                  Command::OpenProject, Command::RemoveTask})
+                QVERIFY2(!frame.Action(command)->isEnabled(), qPrintable(frame.Action(command)->objectName()));
+            QVERIFY(frame.Action(Command::Pause)->isEnabled());
+            QVERIFY(frame.Action(Command::Abort)->isEnabled());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
 
@@ -139,7 +142,7 @@ private slots:
         const int stored = static_cast<int>(f.pictures.Pictures().size());
         QCOMPARE(stored, static_cast<int>(expect.storedContents.size()));
 
-        const CMonitorView& monitor = *frame.MonitorView();
+        const MonitorView& monitor = *frame.MonitorTab();
         QCOMPARE(monitor.RowCount(), 0);
         const std::pair<int, int> panel[] = {
             {1023, expect.pages},
@@ -168,8 +171,8 @@ private slots:
         QCOMPARE(statistics.captured(3), Text(0));
         QCOMPARE(statistics.captured(4), Text(0));
 
-        QCOMPARE(CStateTreeCtrl::ImageOf(task), 0);
-        QCOMPARE(frame.ReportView()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), Text(stored));
+        QCOMPARE(StateTree::ImageOf(task), 0);
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), Text(stored));
         const auto pictureFolder = f.session.PictureFolder();
         QVERIFY(!std::filesystem::exists(pictureFolder / kPauseVisitedFile));
         QVERIFY(!std::filesystem::exists(pictureFolder / kPauseQueueFile));
@@ -180,7 +183,7 @@ private slots:
         NginxGallery gallery;
         FrameFixture f;
         f.options.threads = 5;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         frame.resize(1000, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -196,9 +199,9 @@ private slots:
         const std::vector<_PictureInfo> records = stored.Pictures();
         QCOMPARE(records.size(), gallery.site.Expect(-1).storedContents.size());
 
-        CStateTreeCtrl& tree = *frame.ProjectWindow()->TaskTree();
+        StateTree& tree = *frame.ProjectWindow()->TaskTree();
         tree.setCurrentItem(tree.topLevelItem(0));
-        CThumbView& view = *frame.ThumbView();
+        PicturesView& view = *frame.PicturesTab();
         frame.MainTabs()->setCurrentWidget(&view);
         QTRY_COMPARE(view.PictureCount(), static_cast<std::int64_t>(records.size()));
 
@@ -209,7 +212,7 @@ private slots:
         std::int32_t largest = 0;
         for (std::int64_t page = 1; page <= view.PageCount(); ++page)
         {
-            QVERIFY(view.ShowPage(CThumbView::kGoToPage, page) || page == view.CurrentPage());
+            QVERIFY(view.ShowPage(PicturesView::kGoToPage, page) || page == view.CurrentPage());
             for (int row = 0; row < model.Count(); ++row)
             {
                 const _PictureInfo& picture = model.Picture(row);
@@ -232,9 +235,9 @@ private slots:
         QCOMPARE(decodable, static_cast<int>(records.size()));
 
         // By size, then a click on the size column turns it round: the largest picture comes first.
-        frame.Action(32836)->trigger();
-        frame.Action(32874)->trigger();
-        CXHeaderCtrl& header = *view.List()->Header();
+        frame.Action(Command::DetailMode)->trigger();
+        frame.Action(Command::SortBySize)->trigger();
+        PictureListHeader& header = *view.List()->Header();
         QTRY_COMPARE(view.SortKey(), static_cast<int>(kSortSize));
         QTest::mouseClick(
             header.viewport(), Qt::LeftButton, {},
@@ -254,8 +257,8 @@ private slots:
                 dialog->findChild<QLineEdit*>(QStringLiteral("SearchUrl"))->setText(address);
                 qobject_cast<QDialog*>(dialog)->accept();
             });
-        frame.Action(32827)->trigger();
-        QCOMPARE(frame.MainTabs()->currentWidget(), static_cast<QWidget*>(frame.SearchPictureView()));
+        frame.Action(Command::SearchPictures)->trigger();
+        QCOMPARE(frame.MainTabs()->currentWidget(), static_cast<QWidget*>(frame.SearchTab()));
         std::set<std::string> onThePage;
         std::set<std::string> onThisPageAlone;
         for (const std::string& link : page.links)
@@ -269,7 +272,7 @@ private slots:
             }
         }
         QVERIFY(onThisPageAlone.size() >= 3);
-        const PicturePageModel& found = *frame.SearchPictureView()->Model();
+        const PicturePageModel& found = *frame.SearchTab()->Model();
         std::set<std::string> foundContents;
         for (int row = 0; row < found.Count(); ++row)
         {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -11,11 +12,12 @@
 #include "engine/link_base.h"
 #include "engine/run_monitor.h"
 #include "model/picture_info.h"
+#include "picture/thumb_bmp.h"
 #include "platform/prompter.h"
-#include "ui/gui_run_observer.h"
-#include "ui/monitor_view.h"
+#include "ui/run/gui_run_observer.h"
+#include "ui/run/monitor_view.h"
 
-// The observer's hand-over to the GUI thread, and the Monitor view's rows and counter panel.
+// The observer's reports to the GUI thread, and the Monitor view's rows and counter panel.
 class RunObserverTest final : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ private slots:
     void StatusUpdatesAreCoalescedPerConnection()
     {
         QObject gui;
-        GuiRunObserver observer(gui, [](const _PictureFileRecord&, const CThumbBmp*) { return true; });
+        GuiRunObserver observer(gui, [](const _PictureInfo&, const QImage&) {});
         std::vector<QString> last(50);
         connect(&observer, &GuiRunObserver::connectionChanged, &gui,
                 [&](int connection, const QString& text, int) { last[static_cast<std::size_t>(connection)] = text; });
@@ -53,50 +55,56 @@ private slots:
             QCOMPARE(text, QStringLiteral("piece 9999"));
     }
 
-    void PicturesAreEnteredOnTheGuiThreadWhileTheWorkerWaits()
+    // A worker tells of a recorded picture and goes on at once, its thumbnail free to be overwritten; the
+    // window is told on its own thread, with the record and a copy of the thumbnail.
+    void PicturesReachTheGuiThreadWithoutHoldingTheWorker()
     {
         QObject gui;
-        std::atomic<int> entered{0};
+        std::vector<std::pair<std::uint32_t, QRgb>> shown;
         bool onGuiThread = true;
         GuiRunObserver observer(gui,
-                                [&](const _PictureFileRecord&, const CThumbBmp*)
+                                [&](const _PictureInfo& picture, const QImage& thumbnail)
                                 {
                                     onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
-                                    return ++entered % 2 == 0;
+                                    shown.emplace_back(picture.id, thumbnail.isNull() ? 0 : thumbnail.pixel(0, 0));
                                 });
-        _PictureFileRecord record{};
-        // On the GUI thread itself the handler is called directly: no wait on its own queue.
-        QVERIFY(!observer.AddPicture(record, nullptr));
-        std::atomic<int> answersTrue{0};
         std::atomic<int> returned{0};
-        std::atomic<bool> answeredEarly{false};
         std::vector<std::thread> workers;
         for (int worker = 0; worker < 50; ++worker)
             workers.emplace_back(
-                [&]
+                [&, worker]
                 {
-                    const int before = entered.load();
-                    if (observer.AddPicture(record, nullptr))
-                        ++answersTrue;
-                    // The answer comes only after the GUI thread handled this picture.
-                    if (entered.load() <= before)
-                        answeredEarly = true;
+                    _PictureInfo picture;
+                    picture.id = static_cast<std::uint32_t>(worker + 1);
+                    CThumbBmp thumbnail;
+                    thumbnail.bitmap.Reset(2, 2);
+                    std::fill_n(thumbnail.bitmap.Row(0), thumbnail.bitmap.Stride(), std::uint8_t(worker * 4));
+                    observer.PictureAdded(picture, worker % 2 == 0 ? &thumbnail : nullptr);
+                    thumbnail.bitmap.Reset(1, 1); // the worker's next picture
                     ++returned;
                 });
-        QTRY_COMPARE(returned.load(), 50);
+        // The GUI thread runs no event loop here: a worker that waited for it would never return.
         for (std::thread& worker : workers)
             worker.join();
-        QVERIFY(!answeredEarly);
-        QCOMPARE(entered.load(), 51);
-        QCOMPARE(answersTrue.load(), 25);
+        QCOMPARE(returned.load(), 50);
+        QVERIFY(shown.empty());
+        QTRY_COMPARE(shown.size(), std::size_t{50});
         QVERIFY(onGuiThread);
+        std::sort(shown.begin(), shown.end());
+        for (int worker = 0; worker < 50; ++worker)
+        {
+            QCOMPARE(shown[static_cast<std::size_t>(worker)].first, static_cast<std::uint32_t>(worker + 1));
+            const int grey = worker * 4;
+            const QRgb expected = worker % 2 == 0 ? qRgba(grey, grey, grey, grey) : 0;
+            QCOMPARE(shown[static_cast<std::size_t>(worker)].second, expected);
+        }
     }
 
     void MonitorRowsPanelAndTooltips()
     {
         RunCounters counters;
         QObject gui;
-        GuiRunObserver observer(gui, [](const _PictureFileRecord&, const CThumbBmp*) { return true; });
+        GuiRunObserver observer(gui, [](const _PictureInfo&, const QImage&) {});
         CLinkBase links(counters);
         class NoPrompter final : public Prompter
         {
@@ -106,12 +114,12 @@ private slots:
             std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
         } prompter;
         CRunMonitor monitor(links, counters, observer, prompter);
-        CMonitorView view(monitor);
+        MonitorView view(monitor);
         view.resize(800, 500);
         view.show();
 
         view.BeginRun(80);
-        QCOMPARE(view.RowCount(), CMonitorView::kMaxRows);
+        QCOMPARE(view.RowCount(), MonitorView::kMaxRows);
         QTreeView* tree = view.Tree();
         const QModelIndex root = tree->model()->index(0, 0);
         QCOMPARE(root.data().toString(), QStringLiteral("Connections"));

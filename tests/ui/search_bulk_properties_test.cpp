@@ -20,11 +20,11 @@
 #include "platform/text_field.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
-#include "ui/docking_wnd.h"
-#include "ui/foto_property.h"
-#include "ui/main_frame.h"
-#include "ui/search_option.h"
-#include "ui/state_tree_ctrl.h"
+#include "ui/dialogs/picture_properties_dialog.h"
+#include "ui/dialogs/search_criteria_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
 
 namespace
 {
@@ -120,16 +120,16 @@ struct PictureProject
     }
 
     // Runs a command once its enable rule lets it.
-    void Trigger(int command)
+    void Trigger(Command command)
     {
         QTRY_VERIFY(frame->Action(command)->isEnabled());
         frame->Action(command)->trigger();
     }
 
     FrameFixture f;
-    CMainFrame* frame = nullptr;
+    MainWindow* frame = nullptr;
     std::filesystem::path folder;
-    CStateTreeCtrl* tree = nullptr;
+    StateTree* tree = nullptr;
     int next = 0;
 };
 
@@ -206,7 +206,7 @@ private slots:
     {
         FrameFixture f;
         AddUserProfile(f.session.Profiles(), "Big ones");
-        CSearchOption dialog(f.session.Profiles(), f.settings, f.prompter);
+        SearchCriteriaDialog dialog(f.session.Profiles(), f.settings, f.prompter);
         dialog.show();
         dialog.accept();
         QCOMPARE(f.prompter.messages, Messages{"Please input some search options."});
@@ -215,7 +215,7 @@ private slots:
         // The first profile entry alone is no criterion; the second one is.
         Find<QComboBox>(&dialog, "SearchProfile")->setCurrentIndex(1);
         AddUserProfile(f.session.Profiles(), "Small ones");
-        CSearchOption withTwo(f.session.Profiles(), f.settings, f.prompter);
+        SearchCriteriaDialog withTwo(f.session.Profiles(), f.settings, f.prompter);
         Find<QComboBox>(&withTwo, "SearchProfile")->setCurrentIndex(1);
         withTwo.show();
         withTwo.accept();
@@ -236,7 +236,7 @@ private slots:
         f.settings.SetInt("SEARCH", "CREATEAFTER", march5);
         f.settings.SetInt("SEARCH", "DOWNBEFORE", *LocalMidnight(2025, 12, 31));
         f.settings.SetInt("SEARCH", "ONLYCHECKED", 1);
-        CSearchOption dialog(f.session.Profiles(), f.settings, f.prompter);
+        SearchCriteriaDialog dialog(f.session.Profiles(), f.settings, f.prompter);
         QCOMPARE(Find<QLineEdit>(&dialog, "SearchUrl")->text(), QStringLiteral("gallery;photo"));
         QCOMPARE(Find<QLineEdit>(&dialog, "SearchNotes")->text(), QStringLiteral("<b>x</b>"));
         QCOMPARE(Find<QLineEdit>(&dialog, "SearchUrl")->maxLength(), 256);
@@ -283,7 +283,7 @@ private slots:
                 Find<QLineEdit>(modal, "SearchUrl")->setText(QStringLiteral("photo;gallery"));
                 qobject_cast<QDialog*>(modal)->accept();
             });
-        p.Trigger(32827);
+        p.Trigger(Command::SearchPictures);
         QCOMPARE(SearchResultIds(p.f.pictures), (std::vector<std::uint32_t>{gallery, photo}));
         QCOMPARE(p.frame->MainTabs()->currentIndex(), 1);
         QCOMPARE(p.tree->currentItem(), p.tree->topLevelItem(0));
@@ -298,7 +298,7 @@ private slots:
         p.f.pictures.SearchResults().Append(p.f.pictures.Pictures());
         // Cancel in the criteria dialog: nothing runs.
         WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-        p.Trigger(32827);
+        p.Trigger(Command::SearchPictures);
         QCOMPARE(p.f.pictures.SearchResults().Size(), std::size_t{30});
 
         // Cancel in the progress dialog once the search has begun.
@@ -309,7 +309,7 @@ private slots:
                 Find<QLineEdit>(modal, "SearchUrl")->setText(QStringLiteral("gallery"));
                 qobject_cast<QDialog*>(modal)->accept();
             });
-        p.Trigger(32827);
+        p.Trigger(Command::SearchPictures);
         QCOMPARE(cancel.captions, QStringList{QStringLiteral("Searching pictures...")});
         QCOMPARE(p.f.pictures.SearchResults().Size(), std::size_t{0});
         QCOMPARE(p.frame->MainTabs()->currentIndex(), 0);
@@ -324,17 +324,17 @@ private slots:
         const std::uint32_t removed = p.Add(PictureProject::Picture(1, "", "", kPictureRemoved));
         p.SelectTask(1);
         auto watch = std::make_unique<DialogWatch>("d361", false);
-        p.Trigger(32859);
+        p.Trigger(Command::CheckAll);
         QCOMPARE(p.StoredStateOf(a), kPictureChecked);
         QCOMPARE(p.StoredStateOf(other), kPictureNormal);
         QCOMPARE(p.StoredStateOf(removed), kPictureRemoved);
         p.SetState(b, kPictureNormal);
-        p.Trigger(32858);
-        p.Trigger(32858);
-        p.Trigger(32860);
+        p.Trigger(Command::InvertChecked);
+        p.Trigger(Command::InvertChecked);
+        p.Trigger(Command::CheckNone);
         // Every picture of the project when the root is selected.
         p.SelectTask(0);
-        p.Trigger(32859);
+        p.Trigger(Command::CheckAll);
         QCOMPARE(p.f.prompter.messages,
                  (Messages{"Checked 2 items.", "Checked 1 items and Unchecked 2 items.",
                            "Checked 2 items and Unchecked 1 items.", "Unchecked 2 items.", "Checked 4 items."}));
@@ -347,17 +347,17 @@ private slots:
                                                QStringLiteral("Searching picture for check...")}));
 
         // Cancel stops after the picture in hand; what was done stays done and is told.
-        p.Trigger(32860);
+        p.Trigger(Command::CheckNone);
         watch = std::make_unique<DialogWatch>("d361", true);
         p.f.prompter.messages.clear();
-        p.Trigger(32859);
+        p.Trigger(Command::CheckAll);
         QCOMPARE(p.f.prompter.messages, Messages{"Checked 1 items."});
         watch.reset();
 
         // A task without pictures.
         p.f.prompter.messages.clear();
         p.SelectTask(3);
-        for (int command : {32859, 32860, 32858})
+        for (Command command : {Command::CheckAll, Command::CheckNone, Command::InvertChecked})
             p.Trigger(command);
         QCOMPARE(p.f.prompter.messages, Messages(3, "There are no pictures in this task."));
     }
@@ -374,24 +374,24 @@ private slots:
         p.SelectTask(1);
 
         p.f.folders = {keepFolder, keepFolder, {}};
-        p.Trigger(32869);
+        p.Trigger(Command::CopyChecked);
         QCOMPARE(p.f.prompter.messages.back(), "Copy 2 pictures to " + keep.string() + "/.");
         QCOMPARE(ListFolder(keep).size(), std::size_t{2});
         QCOMPARE(IniSettingsStore(p.f.settings.File()).GetString("COPYMOVE", "DEFAULTPATH", ""), keep.string() + "/");
 
         // The chooser starts in the remembered folder; moving asks once the folder is chosen.
         p.f.prompter.answers = {false};
-        p.Trigger(32862);
+        p.Trigger(Command::MoveChecked);
         QCOMPARE(p.f.folderStarts, (QStringList{QString(), keepFolder + QLatin1Char('/')}));
         QCOMPARE(p.f.prompter.questions.back(), std::string("Are you sure to move these pictures?"));
         QCOMPARE(p.StateOf(sunset), kPictureChecked);
         // Cancel in the chooser ends the move before any question.
-        p.Trigger(32862);
+        p.Trigger(Command::MoveChecked);
         QCOMPARE(p.f.prompter.questions.size(), std::size_t{1});
 
         p.SetState(dawn, kPictureNormal);
         p.f.prompter.answers = {true};
-        p.Trigger(32864);
+        p.Trigger(Command::DeleteChecked);
         QCOMPARE(p.f.prompter.questions.back(), std::string("Are you sure to delete these pictures?"));
         QCOMPARE(p.f.prompter.messages.back(), std::string("Deleted 1 items."));
         QCOMPARE(p.StoredStateOf(sunset), kPictureRemoved);
@@ -410,10 +410,10 @@ private slots:
                 Find<QCheckBox>(modal, "SearchOnlyChecked")->setChecked(true);
                 qobject_cast<QDialog*>(modal)->accept();
             });
-        p.Trigger(32827);
+        p.Trigger(Command::SearchPictures);
         QCOMPARE(p.frame->MainTabs()->currentIndex(), 1);
         QCOMPARE(SearchResultIds(p.f.pictures), (std::vector<std::uint32_t>{a, b}));
-        p.Trigger(32860);
+        p.Trigger(Command::CheckNone);
         QCOMPARE(p.f.prompter.messages.back(), std::string("Unchecked 2 items."));
         QCOMPARE(p.frame->MainTabs()->currentIndex(), 1);
         for (const _PictureInfo& picture : p.f.pictures.SearchResults().Records())
@@ -434,7 +434,7 @@ private slots:
         const std::uint32_t id = p.Add(facts);
         NoProgress progress;
         LibraryContext context{p.f.pictures, p.folder, p.f.prompter, progress, p.f.settings};
-        CFotoProperty dialog(context, id);
+        PicturePropertiesDialog dialog(context, id);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Properties for "));
         QCOMPARE(Find<QPlainTextEdit>(&dialog, "c1118")->toPlainText(),
                  QStringLiteral("http://a.test/<b>page</b>.htm"));
@@ -474,13 +474,13 @@ private slots:
             PictureProject::Picture facts;
             facts.bytes = bytes;
             facts.type = type;
-            CFotoProperty dialog(context, p.Add(facts));
+            PicturePropertiesDialog dialog(context, p.Add(facts));
             QCOMPARE(Find<QLineEdit>(&dialog, "c1128")->text(), QString::fromLatin1(size));
             QCOMPARE(Find<QLineEdit>(&dialog, "c1121")->text(), QString::fromLatin1(typeName));
             // An undecodable file gets no preview.
             QVERIFY(Find<QLabel>(&dialog, "c1129")->pixmap().isNull());
         }
-        CFotoProperty missing(context, 999);
+        PicturePropertiesDialog missing(context, 999);
         for (const char* name : {"c1120", "c1121", "c1128", "c1122", "c1124"})
             QVERIFY(Find<QLineEdit>(&missing, name)->text().isEmpty());
         QTest::keyClicks(Find<QPlainTextEdit>(&missing, "c1119"), QStringLiteral("note"));
@@ -505,12 +505,12 @@ private slots:
         };
         static_cast<void>(p.f.pictures.TakeLibraryChanged());
         {
-            CFotoProperty dialog(context, id);
+            PicturePropertiesDialog dialog(context, id);
             dialog.accept();
             QVERIFY(!p.f.pictures.TakeLibraryChanged());
         }
         {
-            CFotoProperty dialog(context, id);
+            PicturePropertiesDialog dialog(context, id);
             auto* notes = Find<QPlainTextEdit>(&dialog, "c1119");
             notes->clear();
             QTest::keyClicks(notes, QString(300, QLatin1Char('n')));
@@ -520,7 +520,7 @@ private slots:
         }
         const QString hundred = QString(90, QLatin1Char('a')) + QStringLiteral("0123456789");
         {
-            CFotoProperty dialog(context, id);
+            PicturePropertiesDialog dialog(context, id);
             auto* notes = Find<QPlainTextEdit>(&dialog, "c1119");
             notes->clear();
             QTest::keyClicks(notes, hundred);

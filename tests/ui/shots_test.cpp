@@ -16,21 +16,21 @@
 #include "tests/ui/gallery_server.h"
 #include "tests/ui/picture_fixture.h"
 #include "tests/ui/screenshots.h"
-#include "ui/about_dlg.h"
-#include "ui/docking_wnd.h"
-#include "ui/foto_property.h"
-#include "ui/gui_run.h"
-#include "ui/main_frame.h"
-#include "ui/monitor_view.h"
-#include "ui/option_pages.h"
-#include "ui/picture_page_model.h"
-#include "ui/search_option.h"
-#include "ui/settings_dialog.h"
-#include "ui/site_option.h"
-#include "ui/state_tree_ctrl.h"
-#include "ui/task_wizard.h"
-#include "ui/thumb_view.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/option_pages.h"
+#include "ui/dialogs/picture_properties_dialog.h"
+#include "ui/dialogs/search_criteria_dialog.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/pictures_view.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/project/task_editor.h"
+#include "ui/project/task_wizard.h"
+#include "ui/run/gui_run.h"
+#include "ui/run/monitor_view.h"
 
 using namespace std::chrono_literals;
 
@@ -53,10 +53,10 @@ private slots:
         FrameFixture f;
         const auto file = f.MakeProject("Gallery.FRP", {QStringLiteral("Mountains"), QStringLiteral("-Old archive"),
                                                         QStringLiteral("Harbour photos")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         frame.showNormal(); // no window manager maximises it here
         frame.resize(1180, 760);
-        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        StateTree* tree = frame.ProjectWindow()->TaskTree();
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         Shoot(&frame, QStringLiteral("main-tasks"));
 
@@ -81,18 +81,18 @@ private slots:
         f.options.threads = 10;
         f.options.delay = 0;
         const auto file = f.MakeProject("Harbour.FRP", {QStringLiteral("Harbour photos")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         frame.showNormal();
         frame.resize(1180, 760);
-        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        StateTree* tree = frame.ProjectWindow()->TaskTree();
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-        frame.SiteOption()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(site.start);
+        frame.TaskEditorPane()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(site.start);
         frame.MainTabs()->setCurrentIndex(4);
-        frame.Action(32800)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded >= 5, 30'000);
+        frame.Action(Command::Start)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded >= 5, 30'000);
         QTest::qWait(1100); // the panel's once-a-second update
         Shoot(&frame, QStringLiteral("monitor-running"), QStringLiteral("16"));
-        frame.Action(32813)->trigger();
+        frame.Action(Command::Abort)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 30'000);
         Shoot(&frame, QStringLiteral("monitor-after"), QStringLiteral("16"));
         frame.MainTabs()->setCurrentIndex(2);
@@ -103,21 +103,21 @@ private slots:
     {
         FrameFixture f;
         const auto file = f.MakeProject("Pictures.FRP", {QStringLiteral("Harbour photos")});
-        CMainFrame& frame = f.Start(QString::fromStdString(file.string()));
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         frame.showNormal();
         frame.resize(1180, 760);
-        CThumbView& view = *frame.ThumbView();
+        PicturesView& view = *frame.PicturesTab();
         Shoot(&frame, QStringLiteral("empty-view"), QStringLiteral("17"));
 
         const auto taskId = static_cast<std::int32_t>(f.session.Project().Records()[1].id);
         for (int number = 1; number <= 18; ++number)
         {
-            TestPictureSpec spec;
-            spec.taskId = taskId;
-            spec.fileName = "harbour" + std::to_string(number) + ".png";
-            spec.notes = number % 3 == 0 ? "boats at dawn" : "";
-            spec.referrer = "http://harbour.test/gallery/page" + std::to_string(number % 4) + ".html";
-            static_cast<void>(AddTestPicture(f.pictures, f.session.PictureFolder(), spec, number * 7));
+            TestPictureRecord wanted;
+            wanted.taskId = taskId;
+            wanted.fileName = "harbour" + std::to_string(number) + ".png";
+            wanted.notes = number % 3 == 0 ? "boats at dawn" : "";
+            wanted.referrer = "http://harbour.test/gallery/page" + std::to_string(number % 4) + ".html";
+            static_cast<void>(AddTestPicture(f.pictures, f.session.PictureFolder(), wanted, number * 7));
         }
         view.SelectTask(0, true);
         QTRY_VERIFY_WITH_TIMEOUT(view.Model()->HasThumbnail(view.Model()->Count() - 1), 10'000);
@@ -125,7 +125,7 @@ private slots:
         {
             view.List()->SelectRow(row);
             QApplication::processEvents(); // the enable rules see the new current picture
-            frame.Action(32843)->trigger();
+            frame.Action(Command::CheckPicture)->trigger();
         }
         view.List()->SelectRow(4);
         Shoot(&frame, QStringLiteral("icon-page"), QStringLiteral("17"));
@@ -137,7 +137,7 @@ private slots:
     {
         ScriptedPrompter prompter;
         CSysOptions values;
-        CSettingsDialog options(prompter, [](const QUrl&) {}, {});
+        SettingsDialog options(prompter, [](const QUrl&) {}, {});
         AddSystemOptionPages(options, values);
         options.SetTitle(QStringLiteral("System options"));
         options.resize(620, 420);
@@ -150,13 +150,13 @@ private slots:
         }
 
         FrameFixture f;
-        CDlgTaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
         wizard.show();
         Shoot(&wizard, QStringLiteral("wizard-1"));
         wizard.ShowPage(1);
         Shoot(&wizard, QStringLiteral("wizard-2"));
 
-        CAboutDlg about;
+        AboutDialog about;
         about.show();
         Shoot(&about, QStringLiteral("about"));
     }
@@ -175,7 +175,7 @@ private slots:
         f.settings.Set("SEARCH", "URL", "gallery;photo");
         f.settings.SetInt("SEARCH", "CREATEAFTER", *LocalMidnight(2024, 3, 5));
         f.settings.SetInt("SEARCH", "ONLYCHECKED", 1);
-        CSearchOption search(f.session.Profiles(), f.settings, f.prompter);
+        SearchCriteriaDialog search(f.session.Profiles(), f.settings, f.prompter);
         search.show();
         Shoot(&search, QStringLiteral("search-dialog"), QStringLiteral("17"));
 
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(added.has_value());
         NoProgress progress;
         LibraryContext context{f.pictures, folder, f.prompter, progress, f.settings};
-        CFotoProperty properties(context, added->id);
+        PicturePropertiesDialog properties(context, added->id);
         properties.show();
         Shoot(&properties, QStringLiteral("properties"), QStringLiteral("17"));
     }

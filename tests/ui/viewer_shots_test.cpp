@@ -8,9 +8,9 @@
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/screenshots.h"
 #include "tests/ui/test_files.h"
-#include "ui/full_screen.h"
-#include "ui/main_frame.h"
-#include "ui/preview_bar.h"
+#include "ui/main/main_window.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/preview_pane.h"
 
 namespace
 {
@@ -20,10 +20,10 @@ void Shoot(QWidget* window, const QString& screen)
     ShootWindow(window, QStringLiteral("18-") + screen);
 }
 
-void ShowInPane(CMainFrame& frame, const QString& path)
+void ShowInPane(MainWindow& frame, const QString& path)
 {
-    frame.PreviewBar()->ShowPicture(path, nullptr);
-    frame.PreviewBar()->WaitForJobs();
+    frame.Preview()->ShowPicture(path, nullptr);
+    frame.Preview()->WaitForJobs();
     QApplication::processEvents();
 }
 } // namespace
@@ -36,14 +36,14 @@ private slots:
     void PreviewAndViewerScreens()
     {
         FrameFixture f;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         frame.showNormal();
         frame.resize(1000, 700);
         ShowInPane(frame, WriteTestFile(f.dir, "landscape.png", MakePng(3000, 1000, 2, 8).bytes));
         Shoot(&frame, QStringLiteral("preview-dock"));
 
-        frame.Action(32842)->trigger();
-        CFullScreen* viewer = frame.Viewer();
+        frame.Action(Command::ViewPicture)->trigger();
+        FullScreenViewer* viewer = frame.Viewer();
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(viewer, Qt::Key_Right);
         Shoot(viewer, QStringLiteral("full-size-scrolled"));
@@ -63,7 +63,7 @@ private slots:
         viewer->Render();
         viewer->update();
         Shoot(viewer, QStringLiteral("fit-picture"));
-        frame.Action(32850)->trigger();
+        frame.Action(Command::CloseViewer)->trigger();
 
         ShowInPane(
             frame,
@@ -74,9 +74,9 @@ private slots:
                     {{.width = 120, .height = 90, .colourIndex = 5},
                      {.left = 20, .top = 20, .width = 40, .height = 30, .colourIndex = 9, .disposal = 2},
                      {.left = 60, .top = 40, .width = 50, .height = 40, .colourIndex = 12, .transparentIndex = 3}})));
-        frame.Action(32842)->trigger();
+        frame.Action(Command::ViewPicture)->trigger();
         Shoot(viewer, QStringLiteral("animated-gif"));
-        frame.Action(32850)->trigger();
+        frame.Action(Command::CloseViewer)->trigger();
     }
 };
 

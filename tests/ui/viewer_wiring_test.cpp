@@ -14,12 +14,12 @@
 #include "picture/thumbnail_size.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/picture_fixture.h"
-#include "ui/full_screen.h"
-#include "ui/main_frame.h"
-#include "ui/picture_page_model.h"
-#include "ui/preview_bar.h"
-#include "ui/thumb_view.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/pictures_view.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/preview_pane.h"
 
 namespace
 {
@@ -28,8 +28,8 @@ namespace
 struct Library
 {
     FrameFixture f;
-    CMainFrame* frame = nullptr;
-    CThumbView* view = nullptr;
+    MainWindow* frame = nullptr;
+    PicturesView* view = nullptr;
 
     explicit Library(int count, std::int64_t perPage)
     {
@@ -39,7 +39,7 @@ struct Library
         frame = &f.Start(QString::fromStdString(file.string()));
         const auto taskId = static_cast<std::int32_t>(f.session.Project().Records()[1].id);
         static_cast<void>(AddTestPictures(f.pictures, f.session.PictureFolder(), count, taskId, true));
-        view = frame->ThumbView();
+        view = frame->PicturesTab();
         frame->resize(1000, 700);
         frame->show();
         static_cast<void>(QTest::qWaitForWindowExposed(frame));
@@ -52,7 +52,7 @@ struct Library
     {
         for (int round = 0; round < 3; ++round)
         {
-            frame->PreviewBar()->WaitForJobs();
+            frame->Preview()->WaitForJobs();
             QApplication::processEvents();
         }
     }
@@ -67,7 +67,7 @@ struct Library
         QApplication::sendEvent(target, &press);
         Settle();
     }
-    [[nodiscard]] CFullScreen& Viewer() const { return *frame->Viewer(); }
+    [[nodiscard]] FullScreenViewer& Viewer() const { return *frame->Viewer(); }
     [[nodiscard]] _PictureInfo Current() const { return *view->CurrentPicture(); }
     [[nodiscard]] std::optional<_PictureInfo> Stored(std::uint32_t id) const
     {
@@ -80,16 +80,16 @@ struct Library
     void VerifyShowsCurrent(bool viewerOn) const
     {
         const _PictureInfo picture = Current();
-        QCOMPARE(frame->PreviewBar()->PicturePath(), view->CurrentPath());
+        QCOMPARE(frame->Preview()->PicturePath(), view->CurrentPath());
         QCOMPARE(frame->ShownPicture(), view->CurrentPath());
-        const auto full = frame->PreviewBar()->FullPicture();
+        const auto full = frame->Preview()->FullPicture();
         QVERIFY(full != nullptr);
         QCOMPARE(full->Width(), picture.width);
         QCOMPARE(Viewer().FullScreenOn(), viewerOn);
         if (viewerOn)
         {
-            const PictureSize drawn = ThumbnailSize(picture.width, picture.height, CFullScreen::kLargestFullSize,
-                                                    CFullScreen::kLargestFullSize);
+            const PictureSize drawn = ThumbnailSize(picture.width, picture.height, FullScreenViewer::kLargestFullSize,
+                                                    FullScreenViewer::kLargestFullSize);
             QCOMPARE(Viewer().DrawnSize(), QSize(drawn.width, drawn.height));
         }
     }
@@ -107,15 +107,15 @@ private slots:
         library.Select(2);
         library.VerifyShowsCurrent(false);
         QVERIFY(library.frame->CurrentUiState().hasPicture);
-        QVERIFY(library.frame->Action(32842)->isEnabled());
+        QVERIFY(library.frame->Action(Command::ViewPicture)->isEnabled());
         library.Select(4);
         library.VerifyShowsCurrent(false);
         // No selection clears the preview and with it every command on the shown picture.
         library.view->ClearPictures();
         library.Settle();
-        QVERIFY(library.frame->PreviewBar()->PicturePath().isEmpty());
+        QVERIFY(library.frame->Preview()->PicturePath().isEmpty());
         QVERIFY(!library.frame->CurrentUiState().hasPicture);
-        QVERIFY(!library.frame->Action(32847)->isEnabled());
+        QVERIFY(!library.frame->Action(Command::ShellOpen)->isEnabled());
     }
 
     void EnterOpensTheViewerAndTheCommandsToggleIt()
@@ -124,9 +124,9 @@ private slots:
         library.Select(1);
         library.Key(library.view->List()->ActiveView(), Qt::Key_Return);
         library.VerifyShowsCurrent(true);
-        library.frame->Action(32850)->trigger();
+        library.frame->Action(Command::CloseViewer)->trigger();
         QVERIFY(!library.Viewer().FullScreenOn());
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.VerifyShowsCurrent(true);
         library.Key(&library.Viewer(), Qt::Key_Escape);
         QVERIFY(!library.Viewer().FullScreenOn());
@@ -136,7 +136,7 @@ private slots:
     {
         Library library(7, 4);
         library.Select(3);
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         library.Key(&library.Viewer(), Qt::Key_PageDown);
         QCOMPARE(library.view->CurrentPage(), 2);
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(library.view->List()->SelectedRow(), 3);
         library.VerifyShowsCurrent(true);
         // At the very end the viewer stays on the last picture.
-        library.view->ShowPage(CThumbView::kLastPage);
+        library.view->ShowPage(PicturesView::kLastPage);
         library.Select(2);
         library.Key(&library.Viewer(), Qt::Key_PageDown);
         QCOMPARE(library.view->List()->SelectedRow(), 2);
@@ -158,7 +158,7 @@ private slots:
     {
         Library library(4, 24);
         library.Select(1);
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         const _PictureInfo checked = library.Current();
         library.Key(&library.Viewer(), Qt::Key_Space);
@@ -179,39 +179,39 @@ private slots:
     {
         Library library(8, 24);
         library.Select(0);
-        CThumbView& search = *library.frame->SearchPictureView();
+        PicturesView& search = *library.frame->SearchTab();
         const auto all = library.f.pictures.PictureList().Records();
         library.f.pictures.SearchResults().Append(std::span(all).subspan(4, 3));
         library.frame->MainTabs()->setCurrentIndex(1);
         search.RefreshPictures();
         search.List()->SelectRow(0);
         library.Settle();
-        QCOMPARE(library.frame->PreviewBar()->PicturePath(), search.CurrentPath());
-        library.frame->Action(32842)->trigger();
+        QCOMPARE(library.frame->Preview()->PicturePath(), search.CurrentPath());
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         library.Key(&library.Viewer(), Qt::Key_PageDown);
         QCOMPARE(search.List()->SelectedRow(), 1);
         QCOMPARE(library.view->List()->SelectedRow(), 0);
-        QCOMPARE(library.frame->PreviewBar()->PicturePath(), search.CurrentPath());
+        QCOMPARE(library.frame->Preview()->PicturePath(), search.CurrentPath());
         const std::uint32_t shown = *search.CurrentPictureId();
         library.f.prompter.answers = {true};
         library.Key(&library.Viewer(), Qt::Key_Delete);
         QCOMPARE(library.Stored(shown)->state, std::uint8_t{kPictureRemoved});
         QCOMPARE(search.PictureCount(), 2);
-        QCOMPARE(library.frame->PreviewBar()->PicturePath(), search.CurrentPath());
+        QCOMPARE(library.frame->Preview()->PicturePath(), search.CurrentPath());
     }
 
     void ViewerMenuCopiesAndMovesTheSourceViewsPicture()
     {
         Library library(3, 24);
         library.Select(1);
-        library.frame->Action(32842)->trigger();
+        library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
         const _PictureInfo moved = library.Current();
         const auto copy = library.f.dir / "copy.png";
         const auto move = library.f.dir / "moved.png";
         library.f.saveFiles = {QString::fromStdString(copy.string()), QString::fromStdString(move.string())};
-        for (const QString& command : {QStringLiteral("cmd32845"), QStringLiteral("cmd32846")})
+        for (const QString& command : {QStringLiteral("copy-picture"), QStringLiteral("move-picture")})
         {
             QTimer::singleShot(0,
                                [command]

@@ -15,17 +15,17 @@
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/gallery_server.h"
 #include "tests/ui/screenshots.h"
-#include "ui/docking_wnd.h"
-#include "ui/full_screen.h"
-#include "ui/gui_run.h"
-#include "ui/main_frame.h"
-#include "ui/monitor_view.h"
-#include "ui/preview_bar.h"
-#include "ui/report_view.h"
-#include "ui/state_tree_ctrl.h"
-#include "ui/thumb_view.h"
-#include "ui/wallpaper_command.h"
-#include "ui/x_list_ctrl.h"
+#include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/pictures_view.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/run/gui_run.h"
+#include "ui/run/monitor_view.h"
+#include "ui/run/report_view.h"
+#include "ui/viewer/full_screen_viewer.h"
+#include "ui/viewer/preview_pane.h"
+#include "ui/viewer/wallpaper_command.h"
 
 using namespace std::chrono_literals;
 
@@ -60,14 +60,14 @@ private slots:
         f.options.threads = 2;
         f.options.delay = 0;
         f.options.picturesPerPage = 6;
-        CMainFrame& frame = f.Start();
+        MainWindow& frame = f.Start();
         frame.showNormal(); // no window manager maximises it here
         frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, 0, -40));
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
         QApplication::processEvents();
-        QVERIFY(frame.Action(57600)->isEnabled());
-        frame.Action(57600)->trigger();
+        QVERIFY(frame.Action(Command::NewProject)->isEnabled());
+        frame.Action(Command::NewProject)->trigger();
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
         Shoot(1, QStringLiteral("new-project"));
 
@@ -78,37 +78,37 @@ private slots:
                 Shoot(2, QStringLiteral("new-task-wizard"));
                 wizard->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
-        frame.Action(32821)->trigger();
+        frame.Action(Command::NewTask)->trigger();
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 1);
 
         f.saveFiles = {QString::fromStdString((f.dir / "Walk.FRP").string())};
         QApplication::processEvents();
-        QVERIFY(frame.Action(32800)->isEnabled());
-        frame.Action(32800)->trigger();
+        QVERIFY(frame.Action(Command::Start)->isEnabled());
+        frame.Action(Command::Start)->trigger();
         QVERIFY(frame.Running());
         Shoot(3, QStringLiteral("start"));
 
         frame.MainTabs()->setCurrentIndex(4);
-        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().counters.picturesDownloaded >= 2, 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded >= 2, 30'000);
         Shoot(4, QStringLiteral("monitor"));
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 60'000);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{8});
 
         frame.MainTabs()->setCurrentIndex(0);
-        CStateTreeCtrl* tree = frame.ProjectWindow()->TaskTree();
+        StateTree* tree = frame.ProjectWindow()->TaskTree();
         tree->setCurrentItem(tree->topLevelItem(0));
-        CThumbView* view = frame.ThumbView();
+        PicturesView* view = frame.PicturesTab();
         QTRY_COMPARE(view->PictureCount(), 8);
-        view->ShowPage(CThumbView::kFirstPage);
+        view->ShowPage(PicturesView::kFirstPage);
         view->List()->SelectRow(5);
-        QTRY_VERIFY(frame.PreviewBar()->FullPicture() != nullptr);
-        QCOMPARE(frame.PreviewBar()->PicturePath(), view->CurrentPath());
+        QTRY_VERIFY(frame.Preview()->FullPicture() != nullptr);
+        QCOMPARE(frame.Preview()->PicturePath(), view->CurrentPath());
         Shoot(5, QStringLiteral("pictures"));
 
-        QTRY_VERIFY(frame.Action(32842)->isEnabled());
+        QTRY_VERIFY(frame.Action(Command::ViewPicture)->isEnabled());
         PressKey(view->List()->ActiveView(), Qt::Key_Return);
-        CFullScreen* viewer = frame.Viewer();
+        FullScreenViewer* viewer = frame.Viewer();
         QVERIFY(viewer->FullScreenOn());
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
         Shoot(6, QStringLiteral("full-screen"));
@@ -116,14 +116,14 @@ private slots:
         PressKey(viewer, Qt::Key_PageDown);
         QTRY_COMPARE(view->CurrentPage(), 2);
         QCOMPARE(view->List()->SelectedRow(), 0);
-        QVERIFY(frame.PreviewBar()->PicturePath() != lastOfPageOne);
+        QVERIFY(frame.Preview()->PicturePath() != lastOfPageOne);
         QTRY_VERIFY(!viewer->DrawnSize().isEmpty());
         Shoot(7, QStringLiteral("page-down"));
         PressKey(viewer, Qt::Key_Escape);
         QVERIFY(!viewer->FullScreenOn());
 
-        QTRY_VERIFY(frame.Action(32884)->isEnabled());
-        frame.Action(32884)->trigger();
+        QTRY_VERIFY(frame.Action(Command::WallpaperCentered)->isEnabled());
+        frame.Action(Command::WallpaperCentered)->trigger();
         QCOMPARE(f.prompter.messages.size(), std::size_t{1});
         const QString uri =
             QUrl::fromLocalFile(QString::fromStdString(WallpaperBitmapFile().string())).toString(QUrl::FullyEncoded);
@@ -136,7 +136,7 @@ private slots:
 
         frame.MainTabs()->setCurrentIndex(2);
         Shoot(9, QStringLiteral("report"));
-        frame.ReportView()->findChild<QPushButton*>(QStringLiteral("c1140"))->click();
+        frame.ReportTab()->findChild<QPushButton*>(QStringLiteral("c1140"))->click();
         QVERIFY(!f.openedUrls.empty());
         const QUrl report = f.openedUrls.back();
         QVERIFY(report.isLocalFile() && QFile::exists(report.toLocalFile()));

@@ -1,0 +1,18 @@
+#include "ui/app/bgra_image.h"
+
+#include "picture/bgra_bitmap.h"
+
+QImage BgraImage(const BgraBitmap& bitmap)
+{
+    if (bitmap.Empty())
+        return {};
+    return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                  QImage::Format_ARGB32)
+        .copy();
+}
+
+QImage BgraImageView(const BgraBitmap& bitmap)
+{
+    return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                  QImage::Format_RGB32);
+}

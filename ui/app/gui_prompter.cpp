@@ -1,0 +1,40 @@
+#include "ui/app/gui_prompter.h"
+
+#include <QMessageBox>
+
+#include "ui/dialogs/password_dialog.h"
+
+QString MessageText(std::string_view text)
+{
+    QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return message;
+}
+
+void GuiPrompter::ShowMessage(std::string_view text)
+{
+    refill_ = text == "Invalidate Password";
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Fotorake"), MessageText(text), QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool GuiPrompter::AskYesNo(std::string_view question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Fotorake"), MessageText(question),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> GuiPrompter::AskPassword(std::string_view)
+{
+    PasswordDialog dialog(parent_);
+    if (refill_)
+        dialog.SetText(lastPassword_);
+    refill_ = false;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    lastPassword_ = dialog.Text();
+    return lastPassword_.toStdString();
+}

@@ -1,0 +1,14 @@
+#include <QApplication>
+
+#include "ui/app/fotorake_app.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fotorake"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    QApplication::setDesktopFileName(QStringLiteral("fotorake"));
+    FotorakeApp app;
+    return app.Run(QApplication::arguments());
+}

@@ -1,0 +1,47 @@
+#include "ui/app/resources.h"
+
+#include <QFile>
+
+namespace
+{
+QString FromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString IconFile(int id)
+{
+    return QStringLiteral(":/icons/%1.svg").arg(id);
+}
+} // namespace
+
+// The icons are compiled into this static library; naming its initialiser keeps it linked in.
+static bool LoadResources()
+{
+    Q_INIT_RESOURCE(resources);
+    return true;
+}
+
+static void EnsureResources()
+{
+    static const bool loaded = LoadResources();
+    static_cast<void>(loaded);
+}
+
+QIcon ResourceIcon(int id)
+{
+    EnsureResources();
+    return QIcon(IconFile(id));
+}
+
+QIcon CommandIcon(const CommandRow& row)
+{
+    EnsureResources();
+    const QString file = QStringLiteral(":/icons/%1.svg").arg(FromView(row.name));
+    if (!QFile::exists(file))
+        return {};
+    // Standard commands take the desktop theme's icon; ours stand in when the theme lacks it.
+    if (!row.themeIcon.empty())
+        return QIcon::fromTheme(FromView(row.themeIcon), QIcon(file));
+    return QIcon(file);
+}

@@ -1,0 +1,32 @@
+#include "ui/dialogs/about_dialog.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "ui/app/resources.h"
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("d100"));
+    setWindowTitle(tr("About Fotorake"));
+    auto* banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("c372"));
+    banner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    banner->setPixmap(ResourceIcon(372).pixmap(QSize(320, 64)));
+    banner->setFixedSize(banner->sizeHint());
+    banner->setAccessibleName(tr("Fotorake"));
+    auto* version = new QLabel(tr("Fotorake Version 1.0.0"), this);
+    version->setAccessibleName(version->text());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner, 0, Qt::AlignHCenter);
+    layout->addWidget(version, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AboutDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        accept();
+}

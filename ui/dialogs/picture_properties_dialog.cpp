@@ -1,0 +1,122 @@
+#include "ui/dialogs/picture_properties_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "library/library_context.h"
+#include "library/picture_kind.h"
+#include "library/picture_texts.h"
+#include "library/single_operations.h"
+#include "model/picture_base.h"
+#include "picture/thumbnail.h"
+#include "platform/prompter.h"
+#include "platform/stored_name.h"
+#include "platform/text_field.h"
+#include "ui/app/bgra_image.h"
+#include "ui/project/form_fields.h"
+
+namespace
+{
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A fact of the picture: read-only, so that it can still be selected and read out.
+QLineEdit* FactField(QWidget* parent, int id, const QString& label, int width, const QString& text)
+{
+    QLineEdit* field = TextField(parent, id, label, width);
+    field->setReadOnly(true);
+    field->setText(text);
+    field->setCursorPosition(0);
+    return field;
+}
+} // namespace
+
+PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::uint32_t pictureId, QWidget* parent)
+    : QDialog(parent), context_(context), pictureId_(pictureId)
+{
+    setObjectName(QStringLiteral("d357"));
+    const std::optional<_PictureInfo> picture = context_.pictures.PictureList().FindById(pictureId_);
+    found_ = picture.has_value();
+    const _PictureInfo shown = picture.value_or(_PictureInfo{});
+    const std::string savedName(FieldText(shown.savedName));
+    const std::string fileName(FieldText(shown.fileName));
+    setWindowTitle(tr("Properties for "));
+
+    auto* url = new LimitedTextEdit(this, 1118, tr("URL:"), 256);
+    url->setReadOnly(true);
+    url->setPlainText(FromUtf8(shown.referrer).left(256));
+    url->setFixedHeight(url->fontMetrics().lineSpacing() * 3 + 12);
+    notes_ = new LimitedTextEdit(this, 1119, tr("Notes:"), 256);
+    notes_->setPlainText(FromUtf8(FieldText(shown.notes)));
+    notes_->setFixedHeight(url->height());
+    shownNotes_ = notes_->toPlainText();
+
+    auto number = [this](int value) { return found_ ? QString::number(value) : QString(); };
+    auto* facts = new QFormLayout;
+    facts->addRow(tr("Save as:"), FactField(this, 1120, tr("Save as:"), 256, FromUtf8(savedName)));
+    facts->addRow(tr("Type:"), FactField(this, 1121, tr("Type:"), 8, FromUtf8(PictureKindName(shown.type))));
+    facts->addRow(tr("Size:"),
+                  FactField(this, 1128, tr("Size:"), 16, found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
+    facts->addRow(tr("Created:"), FactField(this, 1122, tr("Created:"), 32,
+                                            found_ ? FromUtf8(PictureTimeText(shown.fileDate)) : QString()));
+    facts->addRow(tr("Loaded:"), FactField(this, 1123, tr("Loaded:"), 32,
+                                           found_ ? FromUtf8(PictureTimeText(shown.downloadTime)) : QString()));
+    facts->addRow(tr("Width:"), FactField(this, 1124, tr("Width:"), 8, number(shown.width)));
+    facts->addRow(tr("Height:"), FactField(this, 1125, tr("Height:"), 8, number(shown.height)));
+    facts->addRow(tr("Colors:"), FactField(this, 1126, tr("Colors:"), 8, number(shown.depth)));
+    // The frame count has a place in the dialog but is never shown.
+    QLineEdit* frames = FactField(this, 1127, tr("Frames:"), 8, {});
+    frames->hide();
+
+    preview_ = new QLabel(this);
+    preview_->setObjectName(QStringLiteral("c1129"));
+    preview_->setAccessibleName(tr("Preview"));
+    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setFrameShape(QFrame::StyledPanel);
+    if (found_)
+        ShowPreview(savedName, fileName);
+
+    auto* top = new QFormLayout;
+    top->addRow(tr("URL:"), url);
+    top->addRow(tr("Notes:"), notes_);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(preview_, 0, Qt::AlignTop);
+    middle->addLayout(facts, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PicturePropertiesDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle);
+    layout->addWidget(buttons);
+    // Wide enough for a stored name and a page address on one line.
+    setMinimumWidth(480);
+}
+
+void PicturePropertiesDialog::ShowPreview(const std::string& savedName, const std::string& fileName)
+{
+    const auto file = StoredNameToPath(context_.pictureFolder, savedName);
+    if (!file)
+        return;
+    CThumbnail maker;
+    maker.maxWidth = kPreviewWidth;
+    maker.maxHeight = kPreviewHeight;
+    if (const CThumbBmp* thumbnail = maker.MakeThumbnail(*file, fileName); thumbnail != nullptr)
+        preview_->setPixmap(QPixmap::fromImage(BgraImage(thumbnail->bitmap)));
+}
+
+void PicturePropertiesDialog::accept()
+{
+    const QString notes = notes_->toPlainText();
+    if (found_ && notes != shownNotes_ &&
+        SetPictureNotes(context_, pictureId_, notes.toStdString()) == PictureOperationResult::WriteFailed)
+        context_.prompter.ShowMessage(tr("Can't save the notes of this picture.").toStdString());
+    QDialog::accept();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QDialog>
+
+class LimitedTextEdit;
+class QLabel;
+struct LibraryContext;
+
+// "Properties for ": one picture's facts, a preview of its file and its notes, the only field that can
+// be changed. Notes are typed up to 256 characters and kept cut to 63 bytes; the record is written only
+// when they were changed. A picture that is not (or no longer) in the library shows empty fields.
+class PicturePropertiesDialog final : public QDialog
+{
+    Q_OBJECT
+public:
+    PicturePropertiesDialog(LibraryContext& context, std::uint32_t pictureId, QWidget* parent = nullptr);
+
+    void accept() override;
+
+    // The largest preview, in pixels.
+    static constexpr int kPreviewWidth = 165;
+    static constexpr int kPreviewHeight = 195;
+
+private:
+    void ShowPreview(const std::string& savedName, const std::string& fileName);
+
+    LibraryContext& context_;
+    std::uint32_t pictureId_;
+    bool found_ = false;
+    LimitedTextEdit* notes_;
+    QLabel* preview_;
+    QString shownNotes_;
+};

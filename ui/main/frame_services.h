@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/app/process_runner.h"
+#include "ui/dialogs/dialog_seams.h"
+
+class CPictureBase;
+class CSysOptions;
+class ProjectSession;
+class Prompter;
+class SettingsStore;
+
+// What the windows share: the open project's session, the settings, the prompter, the system options,
+// the picture database, and the seams around file dialogs, the browser and other programs.
+struct FrameServices
+{
+    ProjectSession& session;
+    SettingsStore& settings;
+    Prompter& prompter;
+    CSysOptions& options;
+    CPictureBase* pictures; // none when the program runs without a picture database
+    DialogSeams seams;
+    UrlOpener openUrl;
+    ProcessRunner processes = ProcessRunner::Real();
+};

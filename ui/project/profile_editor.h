@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+#include "model/profile_info.h"
+
+class CaptionBar;
+class QCheckBox;
+class QLineEdit;
+
+// The profile editor, shown in place of the tabbed views while the project window is on Profiles.
+// Enter moves to the next field.
+class ProfileEditor final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProfileEditor(QWidget* parent = nullptr);
+
+    void LoadProfile(const _ProfileInfo& record);
+    // The shown values in record form; the caller sets the id.
+    [[nodiscard]] _ProfileInfo StoreProfile();
+    void SetCaption(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Number;
+    struct Switch;
+    void UpdateAnimationEnabled();
+
+    CaptionBar* caption_;
+    QLineEdit* minSize_;
+    QLineEdit* maxSize_;
+    QLineEdit* minDepth_;
+    QLineEdit* maxDepth_;
+    QLineEdit* minWidth_;
+    QLineEdit* maxWidth_;
+    QLineEdit* minHeight_;
+    QLineEdit* maxHeight_;
+    QLineEdit* minDpi_;
+    QLineEdit* maxDpi_;
+    QCheckBox* getGif_;
+    QCheckBox* onlyAnimatedGif_;
+    QCheckBox* getBmp_;
+    QCheckBox* getTif_;
+    QCheckBox* getWmf_;
+    QCheckBox* getPcx_;
+    QCheckBox* getPng_;
+    QCheckBox* getJpg_;
+    QCheckBox* getMpg_;
+    QCheckBox* getAvi_;
+    QCheckBox* getRm_;
+    QCheckBox* getAsf_;
+    _ProfileInfo buffer_;
+};

@@ -1,0 +1,193 @@
+#include "ui/project/task_wizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "platform/text_field.h"
+#include "ui/app/help_pages.h"
+#include "ui/dialogs/settings_page.h"
+#include "ui/project/form_fields.h"
+#include "ui/project/task_link_fields.h"
+
+namespace
+{
+template <std::size_t N> QString Shown(const char (&field)[N])
+{
+    const std::string_view text = FieldText(field);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <std::size_t N> void Store(char (&field)[N], const QString& text)
+{
+    CopyToField(field, text.toStdString());
+}
+
+// Name, address, profile and login.
+class TaskNamePage final : public SettingsPage
+{
+public:
+    TaskNamePage(_TaskInfo& task, const CProfileList& profiles) : task_(task)
+    {
+        setObjectName(QStringLiteral("d107"));
+        name_ = TextField(this, 1151, QCoreApplication::translate("TaskWizard", "Task name:"), 63);
+        url_ =
+            new LimitedTextEdit(this, 1038, QCoreApplication::translate("TaskWizard", "Starting address(URL):"), 1023);
+        profile_ = new QComboBox(this);
+        profile_->setObjectName(QStringLiteral("c1152"));
+        profile_->setAccessibleName(QCoreApplication::translate("TaskWizard", "Picture filter profile:"));
+        needsLogin_ = CheckField(this, 1046, QCoreApplication::translate("TaskWizard", "Site requires a password"));
+        account_ = TextField(this, 1078, QCoreApplication::translate("TaskWizard", "Account:"), 31);
+        password_ = PasswordField(this, 1016, QCoreApplication::translate("TaskWizard", "Password:"), 31);
+        auto* form = new QFormLayout(this);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Task name:"), name_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Starting address(URL):"), url_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Picture filter profile:"), profile_);
+        form->addRow(needsLogin_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Account:"), account_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Password:"), password_);
+
+        name_->setText(Shown(task.name));
+        url_->setPlainText(Shown(task.url));
+        FillProfileChoice(profile_, profiles);
+        if (!ChooseProfile(profile_, task.options.profile))
+            profile_->setCurrentIndex(profile_->count() > 0 ? 0 : -1);
+        needsLogin_->setChecked(task.options.needsLogin != 0);
+        account_->setText(Shown(task.options.account));
+        password_->setText(Shown(task.options.password));
+        connect(needsLogin_, &QCheckBox::clicked, this, &TaskNamePage::UpdateLoginEnabled);
+        UpdateLoginEnabled();
+    }
+
+    std::optional<Failure> Exchange() override
+    {
+        Store(task_.name, name_->text());
+        Store(task_.url, url_->toPlainText());
+        task_.options.profile = ChosenProfile(profile_);
+        task_.options.needsLogin = needsLogin_->isChecked() ? 1 : 0;
+        Store(task_.options.account, account_->text());
+        Store(task_.options.password, password_->text());
+        return std::nullopt;
+    }
+
+private:
+    void UpdateLoginEnabled()
+    {
+        account_->setEnabled(needsLogin_->isChecked());
+        password_->setEnabled(needsLogin_->isChecked());
+    }
+
+    _TaskInfo& task_;
+    QLineEdit* name_;
+    LimitedTextEdit* url_;
+    QComboBox* profile_;
+    QCheckBox* needsLogin_;
+    QLineEdit* account_;
+    QLineEdit* password_;
+};
+
+// Levels, scripts and scopes.
+class TaskLinksPage final : public SettingsPage
+{
+public:
+    explicit TaskLinksPage(_TaskInfo& task)
+        : task_(task), links_(this, QCoreApplication::translate("TaskWizard", "Followed links - Levels"),
+                              QCoreApplication::translate("TaskWizard", "Followed page links - location"),
+                              QCoreApplication::translate("TaskWizard", "Followed picture links - location"))
+    {
+        setObjectName(QStringLiteral("d381"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(links_.levelBox);
+        auto* scopes = new QHBoxLayout;
+        scopes->addWidget(links_.pageBox);
+        scopes->addWidget(links_.pictureBox);
+        layout->addLayout(scopes);
+        links_.scripts->setChecked(task.options.scripts != 0);
+        links_.ShowLevels(task.options.levels);
+        ChooseRadio(links_.pageScope, task.options.pageScope);
+        ChooseRadio(links_.pictureScope, task.options.pictureScope);
+    }
+
+    std::optional<Failure> Exchange() override
+    {
+        task_.options.scripts = links_.scripts->isChecked() ? 1 : 0;
+        task_.options.levels = links_.ChosenLevels(task_.options.levels);
+        if (links_.pageScope->checkedId() >= 0)
+            task_.options.pageScope = static_cast<std::uint8_t>(links_.pageScope->checkedId());
+        if (links_.pictureScope->checkedId() >= 0)
+            task_.options.pictureScope = static_cast<std::uint8_t>(links_.pictureScope->checkedId());
+        return std::nullopt;
+    }
+
+private:
+    _TaskInfo& task_;
+    TaskLinkFields links_;
+};
+
+// An include and an exclude filter.
+class FilterPage final : public SettingsPage
+{
+public:
+    FilterPage(int dialogId, const QString& kind, char (&include)[512], char (&exclude)[512])
+        : include_(include), exclude_(exclude)
+    {
+        setObjectName(QStringLiteral("d%1").arg(dialogId));
+        includeEdit_ = AddBox(1060, kind + QCoreApplication::translate("TaskWizard", " URL Include Filters"));
+        excludeEdit_ = AddBox(1061, kind + QCoreApplication::translate("TaskWizard", " URL Exclude Filters"));
+        includeEdit_->setPlainText(Shown(include));
+        excludeEdit_->setPlainText(Shown(exclude));
+    }
+
+    std::optional<Failure> Exchange() override
+    {
+        Store(include_, includeEdit_->toPlainText());
+        Store(exclude_, excludeEdit_->toPlainText());
+        return std::nullopt;
+    }
+
+private:
+    LimitedTextEdit* AddBox(int id, const QString& title)
+    {
+        if (layout() == nullptr)
+            new QVBoxLayout(this);
+        auto* box = new QGroupBox(title, this);
+        auto* edit = new LimitedTextEdit(box, id, title, 511);
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->addWidget(edit);
+        layout()->addWidget(box);
+        return edit;
+    }
+
+    char (&include_)[512];
+    char (&exclude_)[512];
+    LimitedTextEdit* includeEdit_;
+    LimitedTextEdit* excludeEdit_;
+};
+} // namespace
+
+TaskWizard::TaskWizard(const _TaskInfo& task, const CProfileList& profiles, Prompter& prompter, UrlOpener openUrl,
+                       QWidget* parent)
+    : SettingsDialog(prompter, std::move(openUrl), HelpPage(QStringLiteral("picturetab2.htm")), parent), task_(task)
+{
+    setObjectName(QStringLiteral("d384"));
+    AddPage(new TaskNamePage(task_, profiles), tr("General"));
+    AddPage(new TaskLinksPage(task_), tr("Followed Links"));
+    AddPage(new FilterPage(382, QStringLiteral("Page"), task_.options.pageInclude, task_.options.pageExclude),
+            tr("Page URL Filter"));
+    AddPage(new FilterPage(383, QStringLiteral("Picture"), task_.options.pictureInclude, task_.options.pictureExclude),
+            tr("Picture URL Filter"));
+    SetTitle(tr("New task dialog"));
+    resize(640, 400);
+}
+
+_TaskInfo TaskWizard::Task() const
+{
+    _TaskInfo result = task_;
+    result.state = 0;
+    result.id = 1;
+    return result;
+}

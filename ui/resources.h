@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QIcon>
-
-// Our drawn resources, by the number the windows know them by (tab icons, state images, banner...).
-[[nodiscard]] QIcon ResourceIcon(int id);
-// A command's toolbar and menu icon: the desktop theme's when it has one, else ours; null when the
-// command has none.
-[[nodiscard]] QIcon CommandIcon(int command);

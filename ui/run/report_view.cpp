@@ -1,0 +1,92 @@
+#include "ui/run/report_view.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "library/project_report.h"
+#include "model/picture_base.h"
+#include "model/project_session.h"
+#include "platform/prompter.h"
+
+namespace
+{
+QLabel* FieldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* ValueField(int control, const QString& name, QWidget* parent)
+{
+    auto* value = FieldLabel(QString(), parent);
+    value->setObjectName(QStringLiteral("c%1").arg(control));
+    value->setAccessibleName(name);
+    value->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    value->setFocusPolicy(Qt::TabFocus);
+    return value;
+}
+} // namespace
+
+ReportView::ReportView(ProjectSession& session, const CPictureBase* pictures, Prompter& prompter, UrlOpener openUrl,
+                       QWidget* parent)
+    : QWidget(parent), session_(session), pictures_(pictures), prompter_(prompter), openUrl_(std::move(openUrl)),
+      caption_(ValueField(1036, tr("Project"), this)), totalPictures_(ValueField(1042, tr("Total Pictures:"), this)),
+      totalSize_(ValueField(1039, tr("Total Size:"), this)), created_(ValueField(1040, tr("Create:"), this))
+{
+    setObjectName(QStringLiteral("ReportView"));
+    setAccessibleName(tr("Report"));
+    QFont bold = caption_->font();
+    bold.setBold(true);
+    caption_->setFont(bold);
+    caption_->setAutoFillBackground(true);
+    caption_->setBackgroundRole(QPalette::Button);
+    caption_->setForegroundRole(QPalette::ButtonText);
+    caption_->setContentsMargins(6, 4, 6, 4);
+
+    auto* errorLog = new QPushButton(tr("Error Log"), this);
+    errorLog->setObjectName(QStringLiteral("c1140"));
+    connect(errorLog, &QPushButton::clicked, this, &ReportView::ShowErrorLog);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(FieldLabel(tr("Total Pictures:"), this), 0, 0);
+    grid->addWidget(totalPictures_, 0, 1);
+    grid->addWidget(FieldLabel(tr("Total Size:"), this), 1, 0);
+    grid->addWidget(totalSize_, 1, 1);
+    grid->addWidget(FieldLabel(tr("Create:"), this), 2, 0);
+    grid->addWidget(created_, 2, 1);
+    grid->addWidget(errorLog, 3, 0);
+    grid->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(caption_);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    RefreshReport();
+}
+
+void ReportView::RefreshReport()
+{
+    static const CPictureList kNoPictures;
+    const ReportFields fields =
+        ::RefreshReport(session_.Project(), pictures_ != nullptr ? pictures_->PictureList() : kNoPictures);
+    caption_->setText(QString::fromStdString(fields.projectName));
+    totalPictures_->setText(QString::fromStdString(fields.totalPictures));
+    totalSize_->setText(QString::fromStdString(fields.totalSize));
+    created_->setText(QString::fromStdString(fields.created));
+}
+
+void ReportView::ShowErrorLog()
+{
+    const std::filesystem::path folder = session_.PictureFolder();
+    if (WriteReport(session_.Project(), folder) == 0)
+    {
+        prompter_.ShowMessage(kReportFailedMessage);
+        return;
+    }
+    openUrl_(QUrl::fromLocalFile(QString::fromStdString((folder / kReportFileName).string())));
+}

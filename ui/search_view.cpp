@@ -1,3 +1,0 @@
-#include "ui/search_view.h"
-
-CSearchView::CSearchView(FrameServices& services, QWidget* parent) : CThumbView(services, true, parent) {}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include "picture/bgra_bitmap.h"
+#include "ui/main/command_table.h"
+
+class AnimationPlayer;
+class Prompter;
+class ViewerSource;
+
+// The full-screen viewer: the preview's picture on the whole screen, at full size (up to 2000 x 2000) or
+// fitted to the screen, scrolled with the arrow keys or by dragging. Page Down and Page Up page through
+// the supplying view; the other keys and the right-click menu reach the frame's picture commands.
+class FullScreenViewer final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Seams
+    {
+        std::function<QSize()> screenSize;
+        // FITPAGE: true "Full Size" (up to 2000 x 2000), false "Fit Picture" (the screen).
+        std::function<bool()> fullSize;
+        // A frame command: check, delete, copy, move, shell, wallpaper, properties.
+        std::function<void(Command command)> runCommand;
+        Prompter* prompter = nullptr;
+    };
+
+    // Rendered pictures are at most this large in "Full Size" mode.
+    static constexpr int kLargestFullSize = 2000;
+
+    // A window of its own, owned by the main window (when there is one), hidden until toggled on.
+    FullScreenViewer(Seams seams, QWidget* mainWindow);
+
+    // The still picture (none when none is shown), or GIF mode with the preview's player. A thumbnail shown
+    // while its picture decodes comes with the size of the picture it stands for, and is enlarged to it.
+    // `rendered`, when given, is the picture already scaled for DrawBox, on a worker thread.
+    void SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor = {},
+                         std::shared_ptr<const BgraBitmap> rendered = nullptr);
+    // The box a picture is scaled down into: 2000 x 2000 in "Full Size" mode, the screen in "Fit Picture".
+    [[nodiscard]] QSize DrawBox() const;
+    void SetGifPlayer(AnimationPlayer* player);
+    void SetSource(ViewerSource* source) { source_ = source; }
+
+    void ToggleViewer();
+    [[nodiscard]] bool FullScreenOn() const { return fullScreenOn_; }
+    // Lays the picture out on the screen; on every size change and every new picture.
+    void Render();
+
+    [[nodiscard]] QPoint Offset() const { return {offsetX_, offsetY_}; }
+    [[nodiscard]] QPoint MaxScroll() const { return {maxScrollX_, maxScrollY_}; }
+    [[nodiscard]] bool ScrollableX() const { return scrollableX_; }
+    [[nodiscard]] bool ScrollableY() const { return scrollableY_; }
+    [[nodiscard]] QSize DrawnSize() const { return {rendered_.Width(), rendered_.Height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void Leave();
+    void ScrollBy(int dx, int dy);
+    void UpdateCursor();
+    [[nodiscard]] QSize ScreenSize() const;
+
+    Seams seams_;
+    QWidget* mainWindow_;
+    ViewerSource* source_ = nullptr;
+    std::shared_ptr<const BgraBitmap> picture_;
+    QSize standsFor_;
+    std::shared_ptr<const BgraBitmap> prerendered_;
+    AnimationPlayer* player_ = nullptr;
+    bool fullScreenOn_ = false;
+    BgraBitmap rendered_;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+    int maxScrollX_ = 0;
+    int maxScrollY_ = 0;
+    bool scrollableX_ = false;
+    bool scrollableY_ = false;
+    bool dragging_ = false;
+    QPoint dragFrom_;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+
+#include "picture/bgra_bitmap.h"
+#include "ui/viewer/animation_player.h"
+
+class FullScreenViewer;
+class CThumbBmp;
+
+// A still picture for the pane: the full picture, shared with the jobs that scale it, and its copy
+// scaled to the pane.
+struct PreviewStill
+{
+    std::shared_ptr<const BgraBitmap> full;
+    BgraBitmap preview;
+    std::shared_ptr<const BgraBitmap> viewer; // scaled for the viewer that was on; none when it was off
+    bool decoded = false;                     // false for the thumbnail shown while the picture decodes
+};
+
+// The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF plays
+// through its player; any other picture shows its thumbnail enlarged at once and then the picture itself,
+// decoded and scaled on a worker thread. Results come back by queued signal with the generation they were
+// asked for, so a newer picture or size drops older results.
+class PreviewPane final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PreviewPane(QWidget* parent = nullptr);
+    ~PreviewPane() override;
+
+    // The full-screen viewer that shows what the pane shows; a double-click on the picture turns it on.
+    void AttachViewer(FullScreenViewer* viewer);
+
+    // An empty path shows nothing. Only a path ending in ".gif", lower case, goes to the player.
+    void ShowPicture(const QString& path, const CThumbBmp* thumbnail);
+
+    [[nodiscard]] const QString& PicturePath() const { return picturePath_; }
+    [[nodiscard]] bool HasPicture() const { return !picturePath_.isEmpty(); }
+    [[nodiscard]] bool StillShown() const { return still_ != nullptr; }
+    [[nodiscard]] bool GifShown() const { return gifShown_; }
+    // The still picture as shown, and at full size (none until decoded, or for a GIF).
+    [[nodiscard]] const BgraBitmap* PreviewPicture() const { return still_ ? &still_->preview : nullptr; }
+    [[nodiscard]] std::shared_ptr<const BgraBitmap> FullPicture() const { return still_ ? still_->full : nullptr; }
+    [[nodiscard]] AnimationPlayer& Player() { return player_; }
+    // Waits for the decoding and scaling jobs; for tests and shutdown.
+    void WaitForJobs();
+
+signals:
+    // The picture that the shell and wallpaper commands act on changed (empty: none).
+    void shownPictureChanged(const QString& path);
+    // Delivered on the GUI thread by queued connection.
+    void stillReady(std::uint64_t generation, std::shared_ptr<PreviewStill> still);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void StartDecode();
+    void StartJob(std::function<std::shared_ptr<PreviewStill>()> job);
+    void AcceptStill(std::uint64_t generation, const std::shared_ptr<PreviewStill>& still);
+    void Refit();
+
+    QString picturePath_;
+    bool gifShown_ = false;
+    bool undecodable_ = false;
+    std::shared_ptr<PreviewStill> still_;
+    QPointer<FullScreenViewer> viewer_; // owned by the main window
+    AnimationPlayer player_;
+    std::uint64_t generation_ = 0;
+    QTimer refitTimer_;
+    QThreadPool jobs_;
+};

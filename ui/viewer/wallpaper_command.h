@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QString>
+
+#include "ui/viewer/wallpaper.h"
+
+// The bitmap that the desktop is pointed at: "FRP Wallpaper.bmp" in the program's data folder.
+[[nodiscard]] std::filesystem::path WallpaperBitmapFile();
+
+// The wallpaper commands on the picture shown: it is decoded at full size (a GIF's first frame), written
+// as the bitmap file and handed to the desktop. Without a picture shown only Restore does anything.
+[[nodiscard]] WallpaperOutcome SetWallpaper(WallpaperMode mode, const QString& picturePath, DesktopWallpaper& desktop,
+                                            const std::filesystem::path& bitmapFile);
