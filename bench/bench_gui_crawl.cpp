@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
     probe.SetExcluded([] { return QApplication::activeModalWidget() != nullptr; });
     probe.Start();
     const auto began = std::chrono::steady_clock::now();
-    frame.Action(32800)->trigger();
+    frame.Action(Command::Start)->trigger();
     while (frame.Running())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const auto ended = std::chrono::steady_clock::now();
