@@ -140,10 +140,9 @@ TEST(CliExtendedLinks, TheOptionTurnsThePassOffAndSrcsetLargestKeepsOneCandidate
     ASSERT_EQ(RunCli({"--config-dir", dir.Path().string(), "options", "DOWNLOAD/SRCSETLARGEST=1"}).exitCode, 0);
     auto result = RunCli(links);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n" +
-                              RowText({"http://h/d/p.jpg", ""}, "markup") +
-                              RowText({"http://h/d/l.jpg", ""}, "extended") +
-                              RowText({"http://h/d/w/1080.jpg", ""}, "extended"));
+    EXPECT_EQ(result.out,
+              "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n" + RowText({"http://h/d/p.jpg", ""}, "markup") +
+                  RowText({"http://h/d/l.jpg", ""}, "extended") + RowText({"http://h/d/w/1080.jpg", ""}, "extended"));
 
     ASSERT_EQ(RunCli({"--config-dir", dir.Path().string(), "options", "DOWNLOAD/EXTENDEDLINKS=0"}).exitCode, 0);
     result = RunCli(links);

@@ -24,12 +24,11 @@ TEST(CliLinks, ListsTheLinksOfAPageFileInOrder)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // The script's navigation, rewritten into an anchor without text, has the page title; both walks of
     // the scripted document find it.
-    EXPECT_EQ(result.out,
-              "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n"
-              "http://localhost/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\tpage\n"
-              "http://localhost/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\tpicture\n"
-              "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\tpage\n"
-              "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\tpage\n");
+    EXPECT_EQ(result.out, "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n"
+                          "http://localhost/next.html\tNext page\t1\t\thttp://localhost/page.html\tmarkup\tpage\n"
+                          "http://localhost/pics/a.jpg\tA picture\t1\t\thttp://localhost/page.html\tmarkup\tpicture\n"
+                          "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\tpage\n"
+                          "http://localhost/n.html\tGallery\t1\t\thttp://localhost/page.html\tscript\tpage\n");
 }
 
 TEST(CliLinks, PageUrlLevelAndJson)
@@ -144,9 +143,9 @@ TEST(CliLinks, TodaysPictureExtensionsArePictures)
         kinds.push_back(line.substr(0, line.find('\t')) + " " + line.substr(line.rfind('\t') + 1));
         end = next;
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"http://h/a.webp picture", "http://h/b.AVIF?w=1 picture",
-                                               "http://h/c.apng picture", "http://h/d.svg picture",
-                                               "http://h/e.svgz picture", "http://h/f.webm neither",
-                                               "http://h/gallery/ page"}))
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"http://h/a.webp picture", "http://h/b.AVIF?w=1 picture",
+                                        "http://h/c.apng picture", "http://h/d.svg picture", "http://h/e.svgz picture",
+                                        "http://h/f.webm neither", "http://h/gallery/ page"}))
         << result.out;
 }
