@@ -3,20 +3,10 @@
 #include <cstdint>
 
 #include "analysis/html_space.h"
+#include "platform/percent_decoding.h"
 
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsNameByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -69,11 +59,11 @@ void ReadEscape(std::string_view css, std::size_t& pos, std::string& into)
 {
     if (pos >= css.size())
         return;
-    if (HexValue(css[pos]) >= 0)
+    if (HexDigitValue(css[pos]) >= 0)
     {
         std::uint32_t codePoint = 0;
-        for (int digits = 0; digits < 6 && pos < css.size() && HexValue(css[pos]) >= 0; ++digits)
-            codePoint = codePoint * 16 + static_cast<std::uint32_t>(HexValue(css[pos++]));
+        for (int digits = 0; digits < 6 && pos < css.size() && HexDigitValue(css[pos]) >= 0; ++digits)
+            codePoint = codePoint * 16 + static_cast<std::uint32_t>(HexDigitValue(css[pos++]));
         if (pos < css.size() && IsHtmlSpace(css[pos]))
             ++pos;
         AppendUtf8(into, codePoint);

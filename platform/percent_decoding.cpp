@@ -1,8 +1,6 @@
 #include "platform/percent_decoding.h"
 
-namespace
-{
-int HexValue(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -12,7 +10,6 @@ int HexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-} // namespace
 
 std::string PercentDecoded(std::string_view text)
 {
@@ -20,9 +17,9 @@ std::string PercentDecoded(std::string_view text)
     output.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
     {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0)
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0)
         {
-            output += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            output += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
         }
         else

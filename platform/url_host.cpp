@@ -48,17 +48,6 @@ bool IsAsciiDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 char AsciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -98,7 +87,7 @@ std::optional<std::uint64_t> ParseIpv4Number(std::string_view text)
     std::uint64_t value = 0;
     for (const char c : text)
     {
-        const int digit = HexValue(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0 || static_cast<unsigned>(digit) >= radix)
             return std::nullopt;
         value = std::min(value * radix + static_cast<unsigned>(digit), kPastRange);
@@ -182,9 +171,9 @@ std::optional<std::array<std::uint16_t, 8>> ParseIpv6Pieces(std::string_view inp
         }
         unsigned value = 0;
         std::size_t length = 0;
-        while (length < 4 && HexValue(at(pointer)) >= 0)
+        while (length < 4 && HexDigitValue(at(pointer)) >= 0)
         {
-            value = value * 16 + static_cast<unsigned>(HexValue(at(pointer)));
+            value = value * 16 + static_cast<unsigned>(HexDigitValue(at(pointer)));
             ++pointer;
             ++length;
         }
