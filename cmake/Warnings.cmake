@@ -8,4 +8,9 @@ function(fotorake_warnings target)
        AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         target_compile_options(${target} PRIVATE -Wno-restrict)
     endif()
+    # ThreadSanitizer's instrumentation hides from GCC's null-pointer analysis that libstdc++'s strings are
+    # never null, so it warns inside std::basic_string; the other flavours keep the warning.
+    if(FOTORAKE_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-null-dereference)
+    endif()
 endfunction()
