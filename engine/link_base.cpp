@@ -387,7 +387,7 @@ PauseLoadResult CLinkBase::LoadLocked(const std::filesystem::path& baseName, Pau
     const std::uint32_t total = countBytes[0] | (countBytes[1] << 8) | (countBytes[2] << 16) |
                                 (static_cast<std::uint32_t>(countBytes[3]) << 24);
     progress.Begin("Loading paused links...", total);
-    // Missing in pause states written before it, or by the Windows program: the queue file alone then.
+    // Missing in pause states written before long addresses were kept: the queue file alone then.
     std::string longBytes;
     std::ifstream longFile(WithExtension(baseName, kPauseLongFieldsExtension), std::ios::binary | std::ios::ate);
     if (const std::streamoff size = longFile ? static_cast<std::streamoff>(longFile.tellg()) : 0; size > 0)

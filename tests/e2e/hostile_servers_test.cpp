@@ -13,6 +13,7 @@
 
 #include "engine/harvested_address_file.h"
 #include "model/picture_folder.h"
+#include "tests/e2e/gallery_page.h"
 #include "tests/support/cli_folder.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
@@ -56,24 +57,6 @@ CannedReply Status(int status, HeaderList headers = {})
     reply.status = status;
     reply.headers = std::move(headers);
     return reply;
-}
-
-std::string PageOf(const std::vector<std::string>& pictures, const std::vector<std::string>& pages = {})
-{
-    std::string page = "<html><body>";
-    for (const std::string& picture : pictures)
-        page += "<img src=\"" + picture + "\">";
-    for (const std::string& link : pages)
-        page += "<a href=\"" + link + "\">next</a>";
-    return page + "</body></html>";
-}
-
-std::multiset<std::string> RequestedPaths(const HttpTestServer& server)
-{
-    std::multiset<std::string> paths;
-    for (const RecordedRequest& request : server.Requests())
-        paths.insert(request.Path());
-    return paths;
 }
 
 // The outcomes the link log gives the URL, in order (a redirection's body is analysed under its target
@@ -144,7 +127,7 @@ TEST_F(HostileServer, RobotsTxtTricklingInEndsAtItsDeadlineAndRefusesTheHost)
 
     const CliResult crawl = Crawl(server.Url("/index.html"), {"--retry", "1"});
     EXPECT_LT(took, 45s);
-    EXPECT_EQ(RequestedPaths(server), (std::multiset<std::string>{"/robots.txt"}));
+    EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/robots.txt"}));
     EXPECT_THAT(Outcomes(crawl.err, server.Url("/index.html")), Contains("refused: robots.txt unreachable"))
         << crawl.err;
     EXPECT_NE(ErrorLog().find("\"robots.txt unreachable\""), std::string::npos) << ErrorLog();
@@ -165,7 +148,7 @@ TEST_F(HostileServer, HugeCrawlDelayIsCappedAndSaidOnce)
     const std::size_t first = crawl.err.find(said);
     EXPECT_NE(first, std::string::npos) << crawl.err;
     EXPECT_EQ(crawl.err.find(said, first + 1), std::string::npos) << crawl.err;
-    EXPECT_EQ(RequestedPaths(server), (std::multiset<std::string>{"/robots.txt"}));
+    EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/robots.txt"}));
 }
 
 TEST_F(HostileServer, EndlessRedirectionChainStopsAfterTwentyAndIsLogged)
@@ -348,7 +331,7 @@ TEST_F(HostileServer, ButtonInsideAFormLeadsToItsPage)
 
     const CliResult crawl = Crawl(server.Url("/index.html"), {"--ignore-robots"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
-    EXPECT_EQ(RequestedPaths(server).count("/p4.html"), 1u) << crawl.err;
+    EXPECT_EQ(server.RequestedPaths().count("/p4.html"), 1u) << crawl.err;
     EXPECT_EQ(JsonNumber(crawl.out, "picturesDownloaded"), 1);
 }
 
@@ -389,8 +372,8 @@ TEST_F(HostileServer, RobotsTxtIsReadAsServersServeIt)
 
         const CliResult crawl = Crawl(server.Url("/index.html"));
         ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
-        EXPECT_EQ(RequestedPaths(server).count("/secret/a.png"), 0u);
-        EXPECT_EQ(RequestedPaths(server).count("/open/b.png"), 1u);
+        EXPECT_EQ(server.RequestedPaths().count("/secret/a.png"), 0u);
+        EXPECT_EQ(server.RequestedPaths().count("/open/b.png"), 1u);
         EXPECT_THAT(Outcomes(crawl.err, server.Url("/secret/a.png")), Contains("refused by robots.txt")) << crawl.err;
     }
 }
@@ -408,7 +391,7 @@ TEST_F(HostileServer, RobotsTxtThatOnlyFailsRestsTheHostThenRefusesIt)
         std::filesystem::remove(project);
 
         const CliResult crawl = Crawl(server.Url("/index.html"), {"--retry", "3"});
-        EXPECT_EQ(RequestedPaths(server), (std::multiset<std::string>{"/robots.txt", "/robots.txt", "/robots.txt"}));
+        EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/robots.txt", "/robots.txt", "/robots.txt"}));
         const std::vector<RecordedRequest> asked = server.Requests();
         for (std::size_t i = 1; i < asked.size(); ++i)
             EXPECT_GE(asked[i].received - asked[i - 1].received, 1s) << "the host rests as it asked";
@@ -428,7 +411,7 @@ TEST_F(HostileServer, DomainScopeKeepsAddressesAndDotlessHostsToThemselves)
 
     const CliResult crawl = Crawl(server.Url("/index.html"), {"--ignore-robots"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
-    EXPECT_EQ(RequestedPaths(server), (std::multiset<std::string>{"/index.html", "/own.png"}));
+    EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/index.html", "/own.png"}));
     EXPECT_EQ(JsonNumber(crawl.out, "picturesDownloaded"), 1);
 }
 
@@ -449,7 +432,7 @@ TEST_F(HostileServer, SheetsKeepToRobotsTxtAndThePageScope)
 
     const CliResult crawl = Crawl(server.Url("/index.html"), {"--page-scope", "site", "--picture-scope", "anywhere"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
-    EXPECT_EQ(RequestedPaths(server),
+    EXPECT_EQ(server.RequestedPaths(),
               (std::multiset<std::string>{"/robots.txt", "/index.html", "/open.css", "/open.png"}));
     EXPECT_TRUE(elsewhere.Requests().empty());
     EXPECT_THAT(Outcomes(crawl.err, server.Url("/private/hidden.css")), Contains("refused by robots.txt")) << crawl.err;
@@ -506,7 +489,7 @@ TEST_F(HostileServer, APageKeepsItsOwnStatusWhateverItsSheetsAnswer)
 
     const CliResult crawl = Crawl(server.Url("/index.html"), {"--ignore-robots"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
-    EXPECT_EQ(RequestedPaths(server).count("/gone.css"), 1u);
+    EXPECT_EQ(server.RequestedPaths().count("/gone.css"), 1u);
     EXPECT_EQ(LoggedStatus(crawl.err, server.Url("/index.html")), "200") << crawl.err;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "model/picture_folder.h"
+#include "tests/e2e/gallery_page.h"
 #include "tests/support/cli_folder.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
@@ -28,24 +29,6 @@ protected:
 CannedReply Png(int width)
 {
     return TextReply(MakePng(width, 20, 2, 8).bytes, "image/png");
-}
-
-std::string PageOf(const std::vector<std::string>& pictures, const std::vector<std::string>& pages = {})
-{
-    std::string page = "<html><body>";
-    for (const std::string& picture : pictures)
-        page += "<img src=\"" + picture + "\">";
-    for (const std::string& link : pages)
-        page += "<a href=\"" + link + "\">next</a>";
-    return page + "</body></html>";
-}
-
-std::multiset<std::string> RequestedPaths(const HttpTestServer& server)
-{
-    std::multiset<std::string> paths;
-    for (const RecordedRequest& request : server.Requests())
-        paths.insert(request.Path());
-    return paths;
 }
 
 // A site whose robots.txt refuses a folder and GIFs to us, and everything to the other crawlers.
@@ -77,7 +60,7 @@ TEST_F(PoliteCrawl, WhatRobotsTxtRefusesIsNeverRequestedAndIsLoggedOnce)
     const CliResult crawl = Cli({"crawl", site.server.Url("/index.html"), "--out", project, "--json", "--log", "-"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
-    EXPECT_EQ(RequestedPaths(site.server),
+    EXPECT_EQ(site.server.RequestedPaths(),
               (std::multiset<std::string>{"/robots.txt", "/index.html", "/private/open.png", "/pics/c.png"}));
     EXPECT_EQ(JsonNumber(crawl.out, "robotsRefused"), 3);
     // The link log names each refused link, with no status and no bytes.
@@ -106,7 +89,7 @@ TEST_F(PoliteCrawl, IgnoringRobotsTxtFetchesEverythingWithoutAskingForIt)
         Cli({"crawl", site.server.Url("/index.html"), "--out", project, "--ignore-robots", "--json"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
-    EXPECT_EQ(RequestedPaths(site.server),
+    EXPECT_EQ(site.server.RequestedPaths(),
               (std::multiset<std::string>{"/index.html", "/private/page.html", "/private/a.png", "/private/open.png",
                                           "/pics/b.gif", "/pics/c.png", "/pics/d.png"}));
     EXPECT_EQ(JsonNumber(crawl.out, "robotsRefused"), 0);
@@ -217,7 +200,7 @@ TEST_F(PoliteCrawl, AHostThatStaysBusySpendsTheLinksAttemptsOnlyAfterFiveRests)
     const CliResult crawl = Cli({"crawl", server.Url("/index.html"), "--out", project, "--retry", "3", "--json"});
     ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
 
-    const std::multiset<std::string> paths = RequestedPaths(server);
+    const std::multiset<std::string> paths = server.RequestedPaths();
     EXPECT_EQ(paths.count("/busy.png"), 5u + 3u) << "five rests for free, then the three attempts of RETRY";
     EXPECT_EQ(JsonNumber(crawl.out, "pictureErrors"), 1);
     EXPECT_EQ(LogRows(), 1u);

@@ -311,6 +311,14 @@ std::vector<RecordedRequest> HttpTestServer::Requests() const
     return requests_;
 }
 
+std::multiset<std::string> HttpTestServer::RequestedPaths() const
+{
+    std::multiset<std::string> paths;
+    for (const RecordedRequest& request : Requests())
+        paths.insert(request.Path());
+    return paths;
+}
+
 std::size_t HttpTestServer::ConnectionCount() const
 {
     std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -104,6 +105,8 @@ public:
     void ServeFolder(std::filesystem::path root);
 
     [[nodiscard]] std::vector<RecordedRequest> Requests() const;
+    // The path of every request so far, as often as it was asked.
+    [[nodiscard]] std::multiset<std::string> RequestedPaths() const;
     // The paths whose reply body was written out to its end, once per reply; a reply the client cut
     // short (it closed the connection before the body's last piece) is not among them.
     [[nodiscard]] std::vector<std::string> WholeBodies() const;
