@@ -47,6 +47,18 @@ struct PngReader
     ~PngReader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
 };
 
+// The pixels need none of the text, profile and palette-suggestion chunks. libpng would allocate each of
+// them at its declared length, and an oversized length is only a warning there, so a few hostile bytes
+// could claim gigabytes; skipped chunks are read through in small pieces instead.
+void SkipMetadataChunks(png_structp png)
+{
+    static const png_byte kMetadataChunks[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0',
+                                               'i', 'T', 'X', 't', '\0', 'i', 'C', 'C', 'P', '\0',
+                                               's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kMetadataChunks, sizeof kMetadataChunks / 5);
+}
+
 enum class HeaderOutcome
 {
     Ready,
@@ -61,6 +73,7 @@ HeaderOutcome ReadPngHeader(PngReader& reader, const DecodeRequest& request, png
     if (setjmp(png_jmpbuf(png)) != 0)
         return HeaderOutcome::Failed;
     png_set_read_fn(png, &reader.source, ReadFromMemory);
+    SkipMetadataChunks(png);
     png_read_info(png, reader.info);
     width = png_get_image_width(png, reader.info);
     height = png_get_image_height(png, reader.info);
