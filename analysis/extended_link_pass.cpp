@@ -148,7 +148,7 @@ void ExtendedLinkPass::OfferLinks(std::string_view linkText, OfferedUrls& offere
     {
         // As above: the links found so far are offered.
     }
-    _LinkInfo& link = offeredLink_;
+    LinkRecord& link = offeredLink_;
     for (std::size_t i = 0; i < foundCount_; ++i)
     {
         const FoundLink& found = found_[i];

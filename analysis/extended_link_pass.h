@@ -7,10 +7,10 @@
 
 #include "analysis/css_references.h"
 #include "analysis/markup_tag_reader.h"
+#include "analysis/page_parser.h"
 #include "analysis/script_cache.h"
 #include "analysis/script_fetcher.h"
 #include "analysis/srcset.h"
-#include "analysis/x_parser.h"
 
 class OfferedUrls;
 
@@ -20,7 +20,7 @@ class OfferedUrls;
 // the page as it came, before the scanner edits it, and offers its links after the scanner's, only
 // addresses the page has not offered yet: the scanner's own links stay exactly as they were. Used only
 // on the thread of its worker.
-class ExtendedLinkPass : public CXParser
+class ExtendedLinkPass : public PageParser
 {
 public:
     // A linked style sheet is read up to 1 MiB; its references are cached, not its text.
@@ -93,5 +93,5 @@ private:
     std::vector<SrcsetCandidate> candidates_;
     std::vector<CssReference> references_;
     std::vector<std::string> stylesheetQueue_; // absolute addresses of this page's sheets, in order
-    _LinkInfo offeredLink_;
+    LinkRecord offeredLink_;
 };

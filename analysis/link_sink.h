@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/link_info.h"
+#include "platform/link_record.h"
 
 // Where page analysis offers the links it finds, one at a time and in the order found. During a run the
 // link store takes them; the record may be changed by the taker (its URL normalised) and its verdict is
@@ -11,14 +11,14 @@ class LinkSink
 {
 public:
     virtual ~LinkSink() = default;
-    virtual void AddLink(_LinkInfo& link) = 0;
+    virtual void AddLink(LinkRecord& link) = 0;
 };
 
 // Keeps every offered link, for callers that want the list rather than a live store.
 class LinkList : public LinkSink
 {
 public:
-    void AddLink(_LinkInfo& link) override { links.push_back(link); }
+    void AddLink(LinkRecord& link) override { links.push_back(link); }
 
-    std::vector<_LinkInfo> links;
+    std::vector<LinkRecord> links;
 };

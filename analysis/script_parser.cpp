@@ -17,8 +17,8 @@ std::string Unquoted(std::string url)
 }
 } // namespace
 
-int CScriptParser::Run(std::string_view document, std::string_view url, std::string_view inherited, int task,
-                       int pageLevel)
+int ScriptParser::Run(std::string_view document, std::string_view url, std::string_view inherited, int task,
+                      int pageLevel)
 {
     if (scriptbox == nullptr)
         return 0;
@@ -29,7 +29,7 @@ int CScriptParser::Run(std::string_view document, std::string_view url, std::str
     const std::string inheritedText = inherited.size() >= kMinInheritedText ? std::string(inherited) : std::string();
     for (const ScriptboxEntry& entry : answer->entries)
     {
-        _LinkInfo link;
+        LinkRecord link;
         const char* absolute = MakeAbsoluteUrl(Unquoted(entry.url));
         link.url = absolute != nullptr ? absolute : "";
         link.text = entry.text;

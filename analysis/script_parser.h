@@ -3,17 +3,17 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/x_parser.h"
+#include "analysis/page_parser.h"
 
 class ScriptboxPool;
 
 // Runs a page's scripted document in the script sandbox and offers the links it produced to linkSink:
 // the navigations its scripts attempted and the links of the finished document, in the order they
 // arrived. Used only on the thread of its worker; the pool is shared.
-class CScriptParser : public CXParser
+class ScriptParser : public PageParser
 {
 public:
-    explicit CScriptParser(ScriptboxPool* pool = nullptr) : scriptbox(pool) {}
+    explicit ScriptParser(ScriptboxPool* pool = nullptr) : scriptbox(pool) {}
 
     // 1 when the document was run and its links offered; 0 without a sandbox or when it gave no answer.
     // Each link is made absolute against the page, gets the entry's text, else the inherited text

@@ -14,9 +14,9 @@
 #include <QApplication>
 #include <QTest>
 
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "model/task_commands.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
@@ -43,7 +43,7 @@ std::filesystem::path MakeProject(const std::filesystem::path& folder, const std
     const auto file = folder / "gallery.FRP";
     IniSettingsStore settings(folder / "maker.conf");
     RecordingPrompter prompter;
-    CPictureBase pictures;
+    PictureLibrary pictures;
     ProjectSession session(settings, prompter, folder / "maker.prf", &pictures);
     session.NewProject();
     auto task = NewTaskTemplate(session.Project());
@@ -85,10 +85,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     IniSettingsStore settings(folder / "Fotorake.conf");
     RecordingPrompter prompter;
-    CSysOptions options;
+    SystemOptions options;
     options.threads = connections;
     options.delay = 0;
-    CPictureBase pictures;
+    PictureLibrary pictures;
     ProjectSession session(settings, prompter, folder / "Fotorake.prf", &pictures);
     FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
     MainWindow frame(services);

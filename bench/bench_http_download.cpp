@@ -1,4 +1,4 @@
-// One large picture fetched over loopback by CXInternet (typed, tested and written under its store
+// One large picture fetched over loopback by Transfer (typed, tested and written under its store
 // name) and by the curl program with -o, interleaved in one run. bench/http_download_vs_curl serves the
 // picture with nginx and sets FOTORAKE_BENCH_URL and FOTORAKE_BENCH_DIR.
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/x_internet.h"
+#include "engine/transfer.h"
 
 namespace
 {
@@ -32,9 +32,9 @@ bool FindTarget(benchmark::State& state, Target& target)
     return true;
 }
 
-_ProfileInfo AcceptEverything()
+ProfileRecord AcceptEverything()
 {
-    _ProfileInfo profile{};
+    ProfileRecord profile{};
     profile.getJpg = profile.getGif = profile.getBmp = profile.getTif = profile.getPcx = profile.getPng = 1;
     profile.getMpg = profile.getRm = profile.getAvi = profile.getAsf = 1;
     return profile;
@@ -46,7 +46,7 @@ void BM_CXInternetDownload(benchmark::State& state)
     if (!FindTarget(state, target))
         return;
     const std::filesystem::path pictures = target.folder / "pictures";
-    CXInternet transfer;
+    Transfer transfer;
     TransferTask task;
     task.profile = AcceptEverything();
     transfer.SetTask(task);

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/x_internet.h"
+#include "engine/transfer.h"
 #include "tests/support/http_test_server.h"
 
 namespace
@@ -35,10 +35,10 @@ void BM_SmallPagesByEightTransfers(benchmark::State& state)
     server.Route("/page.html", TextReply(page));
     const std::string base = server.Url("/page.html?n=");
 
-    std::vector<std::unique_ptr<CXInternet>> transfers;
+    std::vector<std::unique_ptr<Transfer>> transfers;
     for (int i = 0; i < kTransfers; ++i)
     {
-        auto transfer = std::make_unique<CXInternet>();
+        auto transfer = std::make_unique<Transfer>();
         TransferSettings session;
         session.agent = "Fotorake benchmark";
         if (transfer->OpenSession(session) != 0)
@@ -57,7 +57,7 @@ void BM_SmallPagesByEightTransfers(benchmark::State& state)
                 [&, t]
                 {
                     const double start = ThreadCpuSeconds();
-                    CXInternet& transfer = *transfers[static_cast<std::size_t>(t)];
+                    Transfer& transfer = *transfers[static_cast<std::size_t>(t)];
                     for (int n = t; n < kPages; n += kTransfers)
                     {
                         std::string url = base + std::to_string(n);

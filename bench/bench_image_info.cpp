@@ -9,13 +9,13 @@ namespace
 {
 std::string FirstBytes(std::string picture)
 {
-    picture.resize(CImageInfo::kAnalysedBytes, '\x5A');
+    picture.resize(ImageInfo::kAnalysedBytes, '\x5A');
     return picture;
 }
 
 void AnalyseHeader(benchmark::State& state, const std::string& bytes, const char* url)
 {
-    CImageInfo info;
+    ImageInfo info;
     info.fileSize = 2'000'000;
     for (auto _ : state)
     {

@@ -10,12 +10,12 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
 
-#include "analysis/analyst_win.h"
 #include "analysis/extended_link_pass.h"
-#include "analysis/html_parser.h"
+#include "analysis/markup_parser.h"
 #include "analysis/offered_urls.h"
+#include "analysis/page_analysis.h"
+#include "analysis/page_parser.h"
 #include "analysis/script_rewriter.h"
-#include "analysis/x_parser.h"
 
 // Page analysis against libxml2's HTML parser on the same generated pages: ours scans the raw bytes,
 // resolves every link and builds the scripted document; libxml2 builds a tree that is then walked for
@@ -125,7 +125,7 @@ std::int64_t TotalBytes()
 class CountingSink : public LinkSink
 {
 public:
-    void AddLink(_LinkInfo& link) override
+    void AddLink(LinkRecord& link) override
     {
         ++count;
         bytes += link.url.size();
@@ -136,7 +136,7 @@ public:
 
 void BM_ParsePage(benchmark::State& state)
 {
-    CHtmlParser parser;
+    MarkupParser parser;
     CountingSink sink;
     parser.linkSink = &sink;
     std::vector<char> buffer;
@@ -159,7 +159,7 @@ BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
 // markup's links and the pass itself): the difference is what the pass costs.
 void AnalyseMarkup(benchmark::State& state, bool extended)
 {
-    CAnalystWin analyst;
+    PageAnalysis analyst;
     CountingSink markup;
     CountingSink extendedLinks;
     analyst.SetLinkSinks(&markup, &extendedLinks, nullptr);
@@ -196,7 +196,7 @@ BENCHMARK(BM_AnalyseMarkupAndExtendedLinks)->Unit(benchmark::kMillisecond);
 void BM_ExtendedPassShareOfScanner(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    CHtmlParser parser;
+    MarkupParser parser;
     ExtendedLinkPass pass;
     OfferedUrls offered;
     CountingSink markup;
@@ -254,7 +254,7 @@ std::vector<std::string> PageLinkValues()
 void BM_ResolveLink(benchmark::State& state)
 {
     const std::vector<std::string> values = PageLinkValues();
-    CXParser resolver;
+    PageParser resolver;
     resolver.pageUrl = kPageUrl;
     std::size_t resolved = 0;
     for (auto _ : state)
@@ -289,7 +289,7 @@ void CollectLinks(const xmlNode* node, const xmlChar* base, bool resolve, Counti
                 xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(attribute));
                 if (value != nullptr)
                 {
-                    _LinkInfo link;
+                    LinkRecord link;
                     xmlChar* absolute = resolve ? xmlBuildURI(value, base) : nullptr;
                     link.url = reinterpret_cast<const char*>(absolute != nullptr ? absolute : value);
                     sink.AddLink(link);
@@ -359,7 +359,7 @@ std::string MakeScript(std::size_t size)
 void BM_RewriteScript(benchmark::State& state)
 {
     const std::string script = MakeScript(256 * 1024);
-    std::vector<char> workBuffer(CHtmlParser::kWorkBufferBytes);
+    std::vector<char> workBuffer(MarkupParser::kWorkBufferBytes);
     for (auto _ : state)
         benchmark::DoNotOptimize(RewriteScript(script, workBuffer));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));

@@ -7,7 +7,7 @@
 
 #include "library/picture_search.h"
 #include "library/search_progress.h"
-#include "model/picture_list.h"
+#include "model/picture_record_list.h"
 #include "model/profile_defaults.h"
 #include "model/profile_list.h"
 #include "platform/text_field.h"
@@ -32,14 +32,14 @@ std::string StoredName(std::uint64_t n)
 
 // A million pictures as a long crawl leaves them: 100 tasks, referrers on a few thousand pages of one
 // site, link texts that often repeat, sizes and dimensions spread widely.
-std::vector<_PictureInfo> MakePictures()
+std::vector<PictureRecord> MakePictures()
 {
     std::mt19937 random(42);
     const char* notes[] = {"", "next", "Photo of the day", "gallery", "click to enlarge", "wallpaper"};
-    std::vector<_PictureInfo> pictures(kPictures);
+    std::vector<PictureRecord> pictures(kPictures);
     for (std::uint32_t i = 0; i < kPictures; ++i)
     {
-        _PictureInfo& p = pictures[i];
+        PictureRecord& p = pictures[i];
         p.recordOffset = static_cast<std::int32_t>(19 + 436 * i);
         p.id = i + 1;
         p.taskId = static_cast<std::int32_t>(random() % kTasks) + 1;
@@ -62,11 +62,11 @@ std::vector<_PictureInfo> MakePictures()
     return pictures;
 }
 
-CPictureList& SharedList()
+PictureRecordList& SharedList()
 {
-    static const std::unique_ptr<CPictureList> list = []
+    static const std::unique_ptr<PictureRecordList> list = []
     {
-        auto made = std::make_unique<CPictureList>();
+        auto made = std::make_unique<PictureRecordList>();
         made->Append(MakePictures());
         return made;
     }();
@@ -78,7 +78,7 @@ void BM_SortBy(benchmark::State& state)
 {
     const int key = static_cast<int>(state.range(0));
     const bool ascending = state.range(1) != 0;
-    CPictureList& list = SharedList();
+    PictureRecordList& list = SharedList();
     list.SelectTask(0);
     for (auto _ : state)
     {
@@ -94,7 +94,7 @@ BENCHMARK(BM_SortBy)
 
 void BM_ExtractLastPage(benchmark::State& state)
 {
-    CPictureList& list = SharedList();
+    PictureRecordList& list = SharedList();
     list.SortBy(kSortDownloaded, true);
     list.SelectTask(0);
     const auto lastPage = static_cast<std::int64_t>((list.VisibleCount() - 1) / kPerPage + 1);
@@ -106,7 +106,7 @@ BENCHMARK(BM_ExtractLastPage)->Unit(benchmark::kMicrosecond);
 // Selecting a task while all tasks are shown groups the list by task.
 void BM_SelectTaskFromAll(benchmark::State& state)
 {
-    CPictureList& list = SharedList();
+    PictureRecordList& list = SharedList();
     std::int32_t task = 1;
     for (auto _ : state)
     {
@@ -123,14 +123,14 @@ BENCHMARK(BM_SelectTaskFromAll)->Unit(benchmark::kMillisecond);
 // After a new picture arrived, selecting re-sorts the whole list and regroups it.
 void BM_SelectTaskAfterAppend(benchmark::State& state)
 {
-    CPictureList& list = SharedList();
+    PictureRecordList& list = SharedList();
     list.SortBy(kSortName, true);
     list.SelectTask(1);
     std::uint32_t id = kPictures;
     for (auto _ : state)
     {
         state.PauseTiming();
-        _PictureInfo picture = *list.At(0);
+        PictureRecord picture = *list.At(0);
         picture.id = ++id;
         list.Append(picture);
         state.ResumeTiming();
@@ -142,7 +142,7 @@ BENCHMARK(BM_SelectTaskAfterAppend)->Unit(benchmark::kMillisecond);
 // Paging inside one task of a grouped list, as the Pictures view does.
 void BM_ExtractLastPageOfTask(benchmark::State& state)
 {
-    CPictureList& list = SharedList();
+    PictureRecordList& list = SharedList();
     list.SelectTask(kTasks);
     const auto lastPage = static_cast<std::int64_t>((list.VisibleCount() - 1) / kPerPage + 1);
     for (auto _ : state)
@@ -153,7 +153,7 @@ BENCHMARK(BM_ExtractLastPageOfTask)->Unit(benchmark::kMicrosecond);
 // Half the names asked for are in use, half are not.
 void BM_NameInUse(benchmark::State& state)
 {
-    CPictureList& list = SharedList();
+    PictureRecordList& list = SharedList();
     std::vector<std::string> names;
     for (std::uint64_t i = 0; i < 1024; ++i)
         names.push_back(StoredName(i % 2 == 0 ? i * 977 : kPictures + i));
@@ -177,10 +177,10 @@ public:
 
 void BM_Search(benchmark::State& state)
 {
-    CPictureList& list = SharedList();
-    CProfileList profiles;
+    PictureRecordList& list = SharedList();
+    ProfileList profiles;
     static_cast<void>(profiles.AddProfile(BuiltInRootProfile()));
-    _ProfileInfo large = DefaultProfile();
+    ProfileRecord large = DefaultProfile();
     large.minWidth = 1000;
     large.id = 1;
     const std::int32_t profileId = profiles.AddProfile(large);
@@ -188,7 +188,7 @@ void BM_Search(benchmark::State& state)
     criteria.url = "gallery/12;gallery/345/";
     criteria.notes = state.range(0) != 0 ? "photo;wall" : "";
     criteria.createdAfter = 1'100'000'000;
-    CPictureList results;
+    PictureRecordList results;
     QuietSearchProgress progress;
     for (auto _ : state)
     {

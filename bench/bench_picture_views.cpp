@@ -29,7 +29,7 @@
 #include <QTest>
 
 #include "bench/synthetic_project.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "picture/bgra_bitmap.h"
 #include "platform/text_field.h"
 #include "tests/support/event_loop_probe.h"
@@ -93,18 +93,18 @@ bool AllThumbnails(const PicturesView& view)
 }
 
 // Stored thumbnails for the first `count` pictures of the list's order, as a crawl would have left them.
-void StoreThumbnails(CPictureBase& pictures, std::size_t first, std::size_t count)
+void StoreThumbnails(PictureLibrary& pictures, std::size_t first, std::size_t count)
 {
     BgraBitmap thumbnail;
     thumbnail.Reset(90, 68);
-    for (const _PictureInfo& picture : pictures.PictureList().Slice(first, count))
+    for (const PictureRecord& picture : pictures.PictureList().Slice(first, count))
     {
         thumbnail.Fill(static_cast<std::uint8_t>(picture.id * 7), static_cast<std::uint8_t>(picture.id), 128, 255);
         static_cast<void>(pictures.StoreThumbnail(picture.id, FieldText(picture.savedName), thumbnail));
     }
 }
 
-void MeasurePaging(PicturesView& view, CPictureBase& pictures)
+void MeasurePaging(PicturesView& view, PictureLibrary& pictures)
 {
     StoreThumbnails(pictures, 0, 3 * kPerPage);
     StoreThumbnails(pictures, (kPictures / kPerPage - 1) * kPerPage, kPerPage);
@@ -141,7 +141,7 @@ void MeasureSorting(PicturesView& view)
     Report("worst sort and re-show", worst, "ms", "<= 500 ms");
 }
 
-void MeasureFlips(PicturesView& view, CPictureBase& pictures)
+void MeasureFlips(PicturesView& view, PictureLibrary& pictures)
 {
     // Between pages whose thumbnails are stored (in the order the sorts left), each flip waiting for them.
     StoreThumbnails(pictures, kPerPage, 2 * kPerPage);
@@ -160,19 +160,19 @@ void MeasureFlips(PicturesView& view, CPictureBase& pictures)
     {
         const QModelIndex index = view.Model()->index(row, 0);
         held += static_cast<std::size_t>(index.data(PicturePageModel::ThumbnailRole).value<QImage>().sizeInBytes()) +
-                sizeof(_PictureInfo) + view.Model()->Picture(row).referrer.capacity();
+                sizeof(PictureRecord) + view.Model()->Picture(row).referrer.capacity();
     }
     Report("held per item of the page (thumbnail and record)",
            static_cast<double>(held) / view.Model()->Count() / 1024.0, "KB", "<= 40 KB");
 }
 
-void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options, CPictureBase& pictures)
+void MeasureLiveAdds(MainWindow& frame, PicturesView& view, SystemOptions& options, PictureLibrary& pictures)
 {
     options.autoSelect = 1;
     view.ShowPage(PicturesView::kLastPage);
     constexpr int kThreads = 50;
     constexpr int kEach = 200;
-    _PictureInfo model = *frame.PicturesTab()->CurrentPicture();
+    PictureRecord model = *frame.PicturesTab()->CurrentPicture();
     std::atomic<int> failed = 0;
     const std::int64_t shownBefore = view.PictureCount();
     EventLoopProbe probe;
@@ -186,7 +186,7 @@ void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options
             {
                 for (int index = 0; index < kEach; ++index)
                 {
-                    _PictureInfo picture = model;
+                    PictureRecord picture = model;
                     CopyToField(picture.fileName,
                                 "live" + std::to_string(worker) + "_" + std::to_string(index) + ".jpg");
                     // As a run delivers it: recorded on the worker, then shown on the GUI thread.
@@ -227,7 +227,7 @@ void MeasureLiveAdds(MainWindow& frame, PicturesView& view, CSysOptions& options
 // Scrolls the first page, its 500 stored thumbnails shown, a row at a time (an arrow key's step) from top
 // to bottom and back. A frame is the scroll with its repaint on screen; between frames the event loop
 // runs as long as a 60 Hz display leaves it, with the probe watching.
-void MeasureScrolling(PicturesView& view, CPictureBase& pictures)
+void MeasureScrolling(PicturesView& view, PictureLibrary& pictures)
 {
     view.SetDetail(false);
     StoreThumbnails(pictures, 0, kPerPage);
@@ -282,9 +282,9 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     IniSettingsStore settings(folder / "Fotorake.conf");
     SilentPrompter prompter;
-    CSysOptions options;
+    SystemOptions options;
     options.picturesPerPage = kPerPage;
-    CPictureBase pictures;
+    PictureLibrary pictures;
     ProjectSession session(settings, prompter, folder / "Fotorake.prf", &pictures);
     FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
     int status = 1;

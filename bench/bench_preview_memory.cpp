@@ -11,7 +11,7 @@
 #include <QApplication>
 
 #include "picture/box_filter.h"
-#include "picture/thumb_bmp.h"
+#include "picture/thumbnail_bitmap.h"
 #include "tests/support/test_pictures.h"
 #include "ui/viewer/preview_pane.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
         std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / ("fotorake-bench-preview-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::vector<QString> paths;
-    CThumbBmp thumbnail;
+    ThumbnailBitmap thumbnail;
     for (int i = 0; i < kPictures; ++i)
     {
         const TestPicture picture = MakePng(2000 + i, 1500, 2, 8);

@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include "bench/synthetic_project.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/settings_store.h"
 #include "ui/main/frame_services.h"
 #include "ui/main/main_window.h"
@@ -42,9 +42,9 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     IniSettingsStore settings(folder / "Fotorake.conf");
     SilentPrompter prompter;
-    CSysOptions options;
+    SystemOptions options;
     static_cast<void>(options.ReadSysOptions(settings));
-    CPictureBase pictures;
+    PictureLibrary pictures;
     ProjectSession session(settings, prompter, folder / "Fotorake.prf", &pictures);
     FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
     int status = 1;

@@ -19,7 +19,7 @@
 #include <QTimer>
 
 #include "picture/box_filter.h"
-#include "picture/thumb_bmp.h"
+#include "picture/thumbnail_bitmap.h"
 #include "tests/support/test_pictures.h"
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_pane.h"
@@ -36,7 +36,7 @@ constexpr int kHeight = 3000;
 class PathSource final : public ViewerSource
 {
 public:
-    PathSource(PreviewPane& pane, const std::vector<QString>& paths, const CThumbBmp& thumbnail)
+    PathSource(PreviewPane& pane, const std::vector<QString>& paths, const ThumbnailBitmap& thumbnail)
         : pane_(pane), paths_(paths), thumbnail_(thumbnail)
     {
     }
@@ -52,7 +52,7 @@ public:
 private:
     PreviewPane& pane_;
     const std::vector<QString>& paths_;
-    const CThumbBmp& thumbnail_;
+    const ThumbnailBitmap& thumbnail_;
     int shown_ = 0;
 };
 
@@ -123,7 +123,7 @@ int main(int argc, char* argv[])
         std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / ("fotorake-bench-viewer-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::vector<QString> paths;
-    CThumbBmp thumbnail;
+    ThumbnailBitmap thumbnail;
     for (int i = 0; i < kFiles; ++i)
     {
         const TestPicture picture = MakeJpeg(kWidth, kHeight, JpegOptions{.quality = 85 + i});

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "picture/image_info.h"
 #include "platform/text_field.h"
 
@@ -12,15 +12,15 @@
 // digests, short file names and notes, referrers of 50 to 90 characters, tasks 1 to `tasks` in turn.
 inline void WriteSyntheticPictures(std::ostream& out, std::uint32_t count, std::uint32_t tasks)
 {
-    out << CPictureBase::Header(count);
-    CImageInfo info;
+    out << PictureLibrary::Header(count);
+    ImageInfo info;
     for (std::uint32_t id = 1; id <= count; ++id)
     {
         const std::string bytes = "GIF89a" + std::to_string(id);
         info.fileSize = id;
         static_cast<void>(
             info.AnalyseHeader("x.gif", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-        _PictureInfo picture;
+        PictureRecord picture;
         picture.id = id;
         picture.taskId = static_cast<std::int32_t>(id % tasks + 1);
         CopyToField(picture.savedName, info.storeName);
@@ -30,7 +30,7 @@ inline void WriteSyntheticPictures(std::ostream& out, std::uint32_t count, std::
                            std::string(10 + id % 40, 'p') + ".html";
         picture.width = 800;
         picture.height = 600;
-        const _PictureFileRecord record = ToFileRecord(picture);
+        const PictureFileRecord record = ToFileRecord(picture);
         out.write(reinterpret_cast<const char*>(&record), sizeof record);
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/synthetic_pictures.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
 #include "model/task_commands.h"
 #include "platform/prompter.h"
@@ -29,7 +29,7 @@ inline std::filesystem::path MakeSyntheticProject(const std::filesystem::path& f
     {
         IniSettingsStore settings(folder / "maker.conf");
         SilentPrompter prompter;
-        CPictureBase pictures;
+        PictureLibrary pictures;
         ProjectSession session(settings, prompter, folder / "maker.prf", &pictures);
         session.NewProject();
         for (int task = 0; task < 3; ++task)

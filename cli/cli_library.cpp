@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "model/sys_options.h"
+#include "model/system_options.h"
 
 bool ShowsProgress(const CliContext& context)
 {
@@ -13,7 +13,7 @@ CliLibrary::CliLibrary(CliContext& context)
     : context_(context), project_(context, &pictures_), progress_(*context.err, ShowsProgress(context), interrupts_),
       prompter_(*context.prompter, progress_)
 {
-    CSysOptions options;
+    SystemOptions options;
     static_cast<void>(options.ReadSysOptions(*context.settings));
     pictures_.UseOptions(options);
 }

@@ -7,7 +7,7 @@
 #include "cli/interrupt_counter.h"
 #include "cli/terminal_progress.h"
 #include "library/library_context.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 
 // What the picture library commands share: the project opened with its picture database, a progress line
 // that Ctrl-C cancels, and the library context over them. Ctrl-C stays counted, never ends the program,
@@ -23,7 +23,7 @@ public:
     [[nodiscard]] bool OpenForReading(const std::string& path);
 
     [[nodiscard]] CliProject& Project() { return project_; }
-    [[nodiscard]] CPictureBase& Pictures() { return pictures_; }
+    [[nodiscard]] PictureLibrary& Pictures() { return pictures_; }
     [[nodiscard]] const InterruptCounter& Interrupts() const { return interrupts_; }
     [[nodiscard]] LibraryContext& Library() { return *library_; }
     [[nodiscard]] TerminalProgress& Progress() { return progress_; }
@@ -44,7 +44,7 @@ private:
     };
 
     CliContext& context_;
-    CPictureBase pictures_;
+    PictureLibrary pictures_;
     CliProject project_;
     InterruptCounter interrupts_;
     TerminalProgress progress_;

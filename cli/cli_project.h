@@ -26,7 +26,7 @@ public:
     [[nodiscard]] bool Save();
 
     [[nodiscard]] ProjectSession& Session() { return session_; }
-    [[nodiscard]] CProject& Project() { return session_.Project(); }
+    [[nodiscard]] ProjectRecords& Project() { return session_.Project(); }
 
 private:
     // Passes every question on and notes whether a password prompt went unanswered.

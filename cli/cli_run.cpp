@@ -16,8 +16,8 @@
 #include "cli/run_progress.h"
 #include "engine/run_objects.h"
 #include "engine/run_texts.h"
-#include "model/picture_base.h"
 #include "model/picture_folder.h"
+#include "model/picture_library.h"
 
 namespace
 {
@@ -26,10 +26,10 @@ using namespace std::chrono_literals;
 // How often the main thread looks at Ctrl-C, the pause timer and the progress.
 constexpr auto kPoll = 100ms;
 
-bool HasTaskToRun(const CProject& project, std::optional<std::uint32_t> onlyTask)
+bool HasTaskToRun(const ProjectRecords& project, std::optional<std::uint32_t> onlyTask)
 {
     return std::any_of(project.Records().begin(), project.Records().end(),
-                       [&](const _TaskInfo& task)
+                       [&](const TaskRecord& task)
                        { return task.id != 0 && task.state != 1 && (!onlyTask || task.id == *onlyTask); });
 }
 
@@ -117,12 +117,12 @@ void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t byt
 }
 } // namespace
 
-int RunProjectFromCli(CliContext& context, CliProject& project, CPictureBase& pictures, const RunOptionValues& values,
+int RunProjectFromCli(CliContext& context, CliProject& project, PictureLibrary& pictures, const RunOptionValues& values,
                       std::optional<std::uint32_t> onlyTask)
 {
     if (!HasTaskToRun(project.Project(), onlyTask))
         return context.Fail("There are no enabled tasks in this project,please new or enable a task first.");
-    CSysOptions options;
+    SystemOptions options;
     (void)options.ReadSysOptions(*context.settings);
     values.ApplyTo(options);
     pictures.UseOptions(options);

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/task_options.h"
 #include "cli/url_argument.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/profile_list.h"
 #include "model/task_commands.h"
 #include "platform/text_field.h"
@@ -27,13 +27,13 @@ TaskOptionValues CrawlDefaults()
 // The project's task for this address: the one that has it already (so that crawling a site again
 // continues its task with its own settings and the flags given), else a new one with the crawl
 // defaults. Nullopt when none could be added.
-std::optional<std::uint32_t> TaskFor(CProject& project, const std::string& url, const TaskOptionValues& values)
+std::optional<std::uint32_t> TaskFor(ProjectRecords& project, const std::string& url, const TaskOptionValues& values)
 {
-    for (const _TaskInfo& task : project.Records())
+    for (const TaskRecord& task : project.Records())
     {
         if (task.id != 0 && FieldText(task.url) == url)
         {
-            _TaskInfo changed = task;
+            TaskRecord changed = task;
             values.ApplyTo(changed);
             changed.state = 0;
             project.UpdateTask(task.id, changed);
@@ -68,13 +68,13 @@ int RunCrawl(CliContext& context, Args& args)
     if (const auto refusal = CheckUrlArgument(*url); !refusal.empty())
         return context.Usage(refusal);
     {
-        CProfileList profiles;
+        ProfileList profiles;
         profiles.LoadProfilesOrBuiltIn(context.profileFile);
         if (const auto error = task.CheckProfile(profiles); !error.empty())
             return context.Fail(error);
     }
 
-    CPictureBase pictures;
+    PictureLibrary pictures;
     CliProject project(context, &pictures);
     std::error_code error;
     if (std::filesystem::exists(*out, error))

@@ -2,7 +2,7 @@
 
 #include "cli/cli_library.h"
 #include "cli/commands.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 
 int RunDb(CliContext& context, Args& args)
 {
@@ -17,34 +17,34 @@ int RunDb(CliContext& context, Args& args)
     CliLibrary library(context);
     if (!library.Open(*file))
         return kExitFailed;
-    CPictureBase& pictures = library.Pictures();
+    PictureLibrary& pictures = library.Pictures();
     TerminalMaintenanceProgress progress(*context.err, ShowsProgress(context), library.Interrupts());
-    CPictureBase::MaintenanceResult result = CPictureBase::kMaintenanceFailed;
+    PictureLibrary::MaintenanceResult result = PictureLibrary::kMaintenanceFailed;
     std::string_view failure;
     if (*action == "optimize")
     {
         result = pictures.OptimizeProjectData(progress);
-        failure = CPictureBase::kOptimizeProjectFailed;
+        failure = PictureLibrary::kOptimizeProjectFailed;
     }
     else if (*action == "rebuild-thumbnails")
     {
         result = pictures.RebuildThumbnails(progress);
-        failure = CPictureBase::kRebuildThumbnailsFailed;
+        failure = PictureLibrary::kRebuildThumbnailsFailed;
     }
     else
     {
         result = pictures.OptimizeThumbnails(progress);
-        failure = CPictureBase::kOptimizeThumbnailsFailed;
+        failure = PictureLibrary::kOptimizeThumbnailsFailed;
     }
     progress.End();
     switch (result)
     {
-    case CPictureBase::kMaintenanceDone:
+    case PictureLibrary::kMaintenanceDone:
         *context.err << pictures.MaintenanceMessage() << '\n';
         return kExitOk;
-    case CPictureBase::kMaintenanceCancelled:
+    case PictureLibrary::kMaintenanceCancelled:
         return kExitCancelled;
-    case CPictureBase::kMaintenanceFailed:
+    case PictureLibrary::kMaintenanceFailed:
         break;
     }
     return context.Fail(std::string(failure));

@@ -11,7 +11,7 @@
 #include "model/stored_picture_type.h"
 #include "picture/image_info.h"
 #include "picture/jpeg_encoder.h"
-#include "picture/thumbnail.h"
+#include "picture/thumbnailer.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ struct Inspection
     std::string path;
     std::string error; // set when the file could not be read
     int type = IMG_ERROR;
-    CImageInfo info;
+    ImageInfo info;
     std::string thumbnail;      // the thumbnail written, with --thumb
     std::string thumbnailError; // why there is none, with --thumb
 };
@@ -57,7 +57,7 @@ void Analyse(const std::filesystem::path& file, Inspection& inspection)
         inspection.error = error ? error.message() : "cannot open the file";
         return;
     }
-    std::vector<unsigned char> head(CImageInfo::kAnalysedBytes);
+    std::vector<unsigned char> head(ImageInfo::kAnalysedBytes);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     if (in.bad())
     {
@@ -75,10 +75,10 @@ void Analyse(const std::filesystem::path& file, Inspection& inspection)
         (void)inspection.info.ReadSizeFromFile(file);
 }
 
-void MakeThumbnail(const std::filesystem::path& file, const std::filesystem::path& folder, CThumbnail& maker,
+void MakeThumbnail(const std::filesystem::path& file, const std::filesystem::path& folder, Thumbnailer& maker,
                    Inspection& inspection)
 {
-    const CThumbBmp* thumb = maker.MakeThumbnail(file, inspection.info.urlName);
+    const ThumbnailBitmap* thumb = maker.MakeThumbnail(file, inspection.info.urlName);
     if (thumb == nullptr)
     {
         inspection.thumbnailError = DecodeFailure(maker.LastResult());
@@ -188,7 +188,7 @@ int RunInspect(CliContext& context, Args& args)
     if (thumbFolder && !std::filesystem::is_directory(*thumbFolder))
         return context.Fail("Not a folder: " + *thumbFolder);
 
-    CThumbnail maker;
+    Thumbnailer maker;
     maker.maxWidth = *width;
     maker.maxHeight = *height;
     std::vector<Inspection> inspections(files.size());

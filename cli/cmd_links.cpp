@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "analysis/analyst_win.h"
+#include "analysis/page_analysis.h"
 #include "analysis/scriptbox_pool.h"
 #include "analysis/scriptbox_program.h"
 #include "cli/commands.h"
@@ -14,9 +14,9 @@
 #include "cli/listing.h"
 #include "cli/url_argument.h"
 #include "cli/value_range.h"
+#include "engine/transfer.h"
 #include "engine/transfer_script_fetcher.h"
-#include "engine/x_internet.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/url_class.h"
 
 namespace
@@ -34,7 +34,7 @@ std::optional<std::vector<char>> ReadPage(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<char> page(CHtmlParser::kMaxPageBytes);
+    std::vector<char> page(MarkupParser::kMaxPageBytes);
     in.read(page.data(), static_cast<std::streamsize>(page.size()));
     if (in.bad())
         return std::nullopt;
@@ -44,9 +44,9 @@ std::optional<std::vector<char>> ReadPage(const std::filesystem::path& file)
 
 // Fetches a page with the HTTP transfer as a worker would (system options for proxy, agent and timeout).
 // The transfer stays open so that the page's external scripts come through it too.
-std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContext& context, const std::string& url)
+std::optional<std::vector<char>> FetchPage(Transfer& transfer, const CliContext& context, const std::string& url)
 {
-    CSysOptions options;
+    SystemOptions options;
     options.ReadSysOptions(*context.settings);
     TransferSettings settings;
     settings.ApplySysOptions(options);
@@ -79,9 +79,9 @@ std::optional<std::vector<char>> FetchPage(CXInternet& transfer, const CliContex
 // those of the extended pass listed last so that the other rows read as they always did.
 struct PageLinks
 {
-    std::vector<_LinkInfo> markup;
-    std::vector<_LinkInfo> script;
-    std::vector<_LinkInfo> extended;
+    std::vector<LinkRecord> markup;
+    std::vector<LinkRecord> script;
+    std::vector<LinkRecord> extended;
 
     [[nodiscard]] auto Sources() const
     {
@@ -90,7 +90,7 @@ struct PageLinks
 };
 
 // What the crawl would take the link for, by its extension: "page", "picture" or "neither".
-std::string_view LinkKind(const _LinkInfo& link)
+std::string_view LinkKind(const LinkRecord& link)
 {
     const std::int32_t linkClass = ClassifyByExtension(link.url);
     if (linkClass == kNotFollowedClass)
@@ -103,7 +103,7 @@ void PrintText(std::ostream& out, const PageLinks& links)
     out << "url\ttext\tlevel\tpostData\treferrer\tsource\tkind\n";
     for (const auto& [source, list] : links.Sources())
     {
-        for (const _LinkInfo& link : *list)
+        for (const LinkRecord& link : *list)
         {
             out << ListingCell(link.url) << '\t' << ListingCell(link.text) << '\t' << link.level << '\t'
                 << ListingCell(link.postData) << '\t' << ListingCell(link.referrer) << '\t' << source << '\t'
@@ -117,7 +117,7 @@ void WriteLinks(JsonWriter& json, const PageLinks& links)
     json.BeginArray();
     for (const auto& [source, list] : links.Sources())
     {
-        for (const _LinkInfo& link : *list)
+        for (const LinkRecord& link : *list)
         {
             json.BeginObject()
                 .Field("url", link.url)
@@ -160,7 +160,7 @@ int RunLinks(CliContext& context, Args& args)
             return context.Usage(RangeMessage("--level", kLevels, *levelOption));
         level = static_cast<int>(*value);
     }
-    CXInternet transfer;
+    Transfer transfer;
     TransferScriptFetcher scriptFetcher(transfer);
     std::optional<std::vector<char>> page;
     std::string pageUrl;
@@ -184,7 +184,7 @@ int RunLinks(CliContext& context, Args& args)
     ScriptboxPoolOptions sandbox;
     sandbox.program = ScriptboxProgram();
     ScriptboxPool scriptbox(sandbox, [&](const std::string& message) { *context.err << message << '\n'; });
-    CAnalystWin analyst(&scriptbox);
+    PageAnalysis analyst(&scriptbox);
     LinkList markup;
     LinkList scripted;
     LinkList extended;
@@ -192,7 +192,7 @@ int RunLinks(CliContext& context, Args& args)
     // External scripts are fetched only for a page that came over HTTP and only when a sandbox can run them.
     if (IsUrl(*source) && scriptbox.Available())
         analyst.htmlParser.SetScriptFetcher(&scriptFetcher);
-    CSysOptions options;
+    SystemOptions options;
     options.ReadSysOptions(*context.settings);
     analyst.SetExtendedLinks(options.extendedLinks != 0 && !noExtendedLinks);
     analyst.extendedPass.SetLargestSrcsetOnly(options.srcsetLargest != 0);

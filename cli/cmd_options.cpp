@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/option_ranges.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 
 int RunOptions(CliContext& context, Args& args)
 {
@@ -11,7 +11,7 @@ int RunOptions(CliContext& context, Args& args)
     if (const auto leftover = args.Leftover(); !leftover.empty())
         return context.Usage(leftover);
 
-    CSysOptions options;
+    SystemOptions options;
     options.ReadSysOptions(*context.settings);
     for (const auto& assignment : assignments)
     {

@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/library_args.h"
 #include "library/single_operations.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 

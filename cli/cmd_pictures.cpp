@@ -9,9 +9,9 @@
 #include "cli/picture_listing.h"
 #include "cli/value_range.h"
 #include "library/remembered_order.h"
-#include "model/picture_base.h"
-#include "model/picture_list.h"
-#include "model/sys_options.h"
+#include "model/picture_library.h"
+#include "model/picture_record_list.h"
+#include "model/system_options.h"
 
 int RunPictures(CliContext& context, Args& args)
 {
@@ -53,18 +53,18 @@ int RunPictures(CliContext& context, Args& args)
     if (!library.OpenForReading(*file))
         return kExitFailed;
     // Without --sort the Pictures view's remembered order applies; --desc turns either around.
-    CPictureList::Order order = LoadRememberedOrder(*context.settings, PictureView::Pictures);
+    PictureRecordList::Order order = LoadRememberedOrder(*context.settings, PictureView::Pictures);
     if (key)
         order = {*key, true};
     if (descending)
         order.ascending = false;
-    CPictureList& list = library.Pictures().PictureList();
+    PictureRecordList& list = library.Pictures().PictureList();
     list.SelectTask(*taskId);
     list.SortBy(order.key, order.ascending);
     // Without paging every picture is listed; --page alone takes pages of the view's size.
     if (page && !perPage)
     {
-        CSysOptions options;
+        SystemOptions options;
         static_cast<void>(options.ReadSysOptions(*context.settings));
         size = static_cast<std::size_t>(options.picturesPerPage);
     }
@@ -78,10 +78,10 @@ int RunPictures(CliContext& context, Args& args)
     }
     // The kind narrows the list before it is cut into pages.
     list.ExtractPage(*taskId, std::numeric_limits<std::size_t>::max(), 1);
-    const std::vector<_PictureInfo> kept = kinds->Keep(list.Page());
+    const std::vector<PictureRecord> kept = kinds->Keep(list.Page());
     const auto skipped = static_cast<std::uint64_t>(*pageNumber - 1) * size;
     const auto first = kept.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(skipped, kept.size()));
     const auto last = first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(size, kept.end() - first));
-    PrintPictures(context, std::vector<_PictureInfo>(first, last));
+    PrintPictures(context, std::vector<PictureRecord>(first, last));
     return kExitOk;
 }

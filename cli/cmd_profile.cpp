@@ -8,12 +8,12 @@
 #include "cli/profile_fields.h"
 #include "model/profile_commands.h"
 #include "model/profile_list.h"
-#include "model/project.h"
+#include "model/project_records.h"
 #include "model/remembered_project.h"
 
 namespace
 {
-int ListProfiles(CliContext& context, const CProfileList& profiles)
+int ListProfiles(CliContext& context, const ProfileList& profiles)
 {
     if (context.format == OutputFormat::Json)
     {
@@ -49,7 +49,7 @@ int ListProfiles(CliContext& context, const CProfileList& profiles)
     return kExitOk;
 }
 
-int SaveProfiles(CliContext& context, CProfileList& profiles)
+int SaveProfiles(CliContext& context, ProfileList& profiles)
 {
     if (profiles.SaveProfiles(context.profileFile) == 0)
         return context.Fail("Can't write the profile file " + context.profileFile.string());
@@ -57,7 +57,7 @@ int SaveProfiles(CliContext& context, CProfileList& profiles)
 }
 
 // Applies every FIELD=VALUE; an empty result or the first error.
-std::string ApplyFields(_ProfileInfo& profile, const std::vector<std::string>& assignments)
+std::string ApplyFields(ProfileRecord& profile, const std::vector<std::string>& assignments)
 {
     for (const auto& assignment : assignments)
     {
@@ -67,7 +67,7 @@ std::string ApplyFields(_ProfileInfo& profile, const std::vector<std::string>& a
     return {};
 }
 
-int AddProfile(CliContext& context, CProfileList& profiles, std::vector<std::string> words)
+int AddProfile(CliContext& context, ProfileList& profiles, std::vector<std::string> words)
 {
     auto profile = NewProfileTemplate(profiles);
     if (!profile)
@@ -89,14 +89,14 @@ int AddProfile(CliContext& context, CProfileList& profiles, std::vector<std::str
     return kExitOk;
 }
 
-int SetProfile(CliContext& context, CProfileList& profiles, std::int32_t id, const std::vector<std::string>& words)
+int SetProfile(CliContext& context, ProfileList& profiles, std::int32_t id, const std::vector<std::string>& words)
 {
     if (words.empty())
         return context.Usage("profile set needs at least one FIELD=VALUE");
-    const _ProfileInfo* found = profiles.FindProfile(id);
+    const ProfileRecord* found = profiles.FindProfile(id);
     if (found == nullptr)
         return context.Fail("No profile with id " + std::to_string(id) + ".");
-    _ProfileInfo profile = *found;
+    ProfileRecord profile = *found;
     if (auto error = ApplyFields(profile, words); !error.empty())
         return context.Usage(error);
     profiles.UpdateProfile(id, profile);
@@ -117,17 +117,17 @@ std::vector<std::filesystem::path> ProjectsToCheck(CliContext& context, const st
     return paths;
 }
 
-int RemoveProfile(CliContext& context, CProfileList& profiles, std::int32_t id,
+int RemoveProfile(CliContext& context, ProfileList& profiles, std::int32_t id,
                   const std::vector<std::string>& projectFiles)
 {
-    std::vector<CProject> projects;
+    std::vector<ProjectRecords> projects;
     for (const auto& path : ProjectsToCheck(context, projectFiles))
     {
-        CProject& project = projects.emplace_back();
+        ProjectRecords& project = projects.emplace_back();
         if (project.OpenProjectFile(path, *context.prompter) == 0)
             return context.Fail("Can't open project " + path.string() + " to see whether it uses the profile.");
     }
-    std::vector<const CProject*> checked;
+    std::vector<const ProjectRecords*> checked;
     for (const auto& project : projects)
         checked.push_back(&project);
     switch (RemoveProfileChecked(profiles, checked, id, std::nullopt, *context.prompter))
@@ -162,7 +162,7 @@ int RunProfile(CliContext& context, Args& args)
         return context.Usage("profile needs list, add, set or remove");
     if (!projectFiles.empty() && *action != "remove")
         return context.Usage("--project belongs to profile remove");
-    CProfileList profiles;
+    ProfileList profiles;
     profiles.LoadProfilesOrBuiltIn(context.profileFile);
 
     if (*action == "list" || *action == "add")

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "library/project_report.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 
 extern char** environ;
 

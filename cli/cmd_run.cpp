@@ -1,7 +1,7 @@
 #include "cli/cli_project.h"
 #include "cli/cli_run.h"
 #include "cli/commands.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 
 int RunRun(CliContext& context, Args& args)
 {
@@ -11,7 +11,7 @@ int RunRun(CliContext& context, Args& args)
     const auto file = args.TakePositional();
     if (const auto leftover = args.Leftover(); !leftover.empty() || !file)
         return context.Usage(leftover.empty() ? "run needs PROJECT.FRP" : leftover);
-    CPictureBase pictures;
+    PictureLibrary pictures;
     CliProject project(context, &pictures);
     if (!project.Open(*file))
         return kExitFailed;

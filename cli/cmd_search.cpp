@@ -9,8 +9,8 @@
 #include "library/picture_search.h"
 #include "library/remembered_order.h"
 #include "library/search_criteria.h"
-#include "model/picture_base.h"
-#include "model/picture_list.h"
+#include "model/picture_library.h"
+#include "model/picture_record_list.h"
 #include "model/profile_list.h"
 
 namespace
@@ -29,7 +29,7 @@ constexpr DateFlag kDateFlags[] = {
 };
 
 // The index of the profile among the entries the search offers (every profile after the root one).
-std::optional<std::int64_t> ProfileEntryOf(const CProfileList& profiles, std::int32_t id)
+std::optional<std::int64_t> ProfileEntryOf(const ProfileList& profiles, std::int32_t id)
 {
     const auto records = profiles.Records();
     for (std::size_t i = 1; i < records.size(); ++i)
@@ -74,7 +74,7 @@ int RunSearch(CliContext& context, Args& args)
         profileId = static_cast<std::int32_t>(*value);
     }
 
-    CProfileList profiles;
+    ProfileList profiles;
     profiles.LoadProfilesOrBuiltIn(context.profileFile);
     if (profileId)
     {
@@ -95,7 +95,7 @@ int RunSearch(CliContext& context, Args& args)
     if (!context.settings->Flush())
         *context.err << "The search options could not be remembered in " << context.configFile.string() << ".\n";
 
-    CPictureBase& pictures = library.Pictures();
+    PictureLibrary& pictures = library.Pictures();
     TerminalSearchProgress progress(*context.err, ShowsProgress(context), library.Interrupts());
     const std::optional<std::int32_t> searchProfile =
         profileId ? std::optional<std::int32_t>(static_cast<std::int32_t>(*profileId)) : std::nullopt;
@@ -105,8 +105,8 @@ int RunSearch(CliContext& context, Args& args)
     if (!completed)
         return kExitCancelled;
     // The results are shown as the Search view shows them, in its own remembered order.
-    CPictureList& results = pictures.SearchResults();
-    const CPictureList::Order order = LoadRememberedOrder(*context.settings, PictureView::Search);
+    PictureRecordList& results = pictures.SearchResults();
+    const PictureRecordList::Order order = LoadRememberedOrder(*context.settings, PictureView::Search);
     results.SelectTask(0);
     results.SortBy(order.key, order.ascending);
     PrintPictures(context, kinds ? kinds->Keep(results.Records()) : results.Records());

@@ -36,7 +36,7 @@ int TakeTaskOptions(CliContext& context, Args& args, TaskOptionValues& values, b
 {
     if (const auto error = values.Take(args, allowUrl); !error.empty())
         return context.Usage(error);
-    CProfileList profiles;
+    ProfileList profiles;
     profiles.LoadProfilesOrBuiltIn(context.profileFile);
     if (const auto error = values.CheckProfile(profiles); !error.empty())
         return context.Fail(error);
@@ -104,22 +104,22 @@ int SetTask(CliContext& context, Args& args, const std::string& file)
     CliProject project(context);
     if (!project.Open(file) || !ReadSitePassword(context, values))
         return kExitFailed;
-    const _TaskInfo* found = project.Project().FindTask(*id);
+    const TaskRecord* found = project.Project().FindTask(*id);
     if (found == nullptr)
         return NoTask(context, *id);
-    _TaskInfo task = *found;
+    TaskRecord task = *found;
     values.ApplyTo(task);
     project.Project().UpdateTask(*id, task);
     return SaveOrFail(project);
 }
 
-void ListTasksAsJson(CliContext& context, const CProject& project)
+void ListTasksAsJson(CliContext& context, const ProjectRecords& project)
 {
     JsonWriter json;
     json.BeginArray();
     for (const auto& task : project.Records())
     {
-        const _TaskOptions& o = task.options;
+        const TaskOptions& o = task.options;
         json.BeginObject()
             .Field("id", task.id)
             .Field("name", FieldText(task.name))
@@ -159,7 +159,7 @@ int ListTasks(CliContext& context, Args& args, const std::string& file)
                     "\tpageInclude\tpageExclude\tpictureInclude\tpictureExclude\n";
     for (const auto& task : project.Project().Records())
     {
-        const _TaskOptions& o = task.options;
+        const TaskOptions& o = task.options;
         *context.out << task.id << '\t' << (task.state == 1 ? "disabled" : "enabled") << '\t'
                      << ListingCell(FieldText(task.name)) << '\t' << ListingCell(FieldText(task.url)) << '\t'
                      << o.profile << '\t' << o.levels << '\t' << ScopeName(o.pageScope) << '\t'
@@ -172,7 +172,7 @@ int ListTasks(CliContext& context, Args& args, const std::string& file)
 }
 
 // The task ids that "ID" or "all" names: every task but the root record for "all".
-std::optional<std::vector<std::uint32_t>> TargetIds(const CProject& project, const std::string& which)
+std::optional<std::vector<std::uint32_t>> TargetIds(const ProjectRecords& project, const std::string& which)
 {
     if (which == "all")
     {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 
 namespace
 {
@@ -60,7 +60,7 @@ std::vector<FlagHelp> TaskFlags(bool crawl)
     };
 }
 
-std::vector<FlagHelp> RunFlags(const CSysOptions& current)
+std::vector<FlagHelp> RunFlags(const SystemOptions& current)
 {
     const auto now = [](std::string_view key, std::int64_t value)
     { return "DOWNLOAD/" + std::string(key) + ", now " + std::to_string(value); };
@@ -91,7 +91,7 @@ std::vector<FlagHelp> RunFlags(const CSysOptions& current)
 }
 
 // The flags of each command beyond the global ones.
-std::vector<FlagHelp> CommandFlags(std::string_view name, const CSysOptions& current)
+std::vector<FlagHelp> CommandFlags(std::string_view name, const SystemOptions& current)
 {
     std::vector<FlagHelp> flags;
     const auto add = [&flags](std::vector<FlagHelp> more) { flags.insert(flags.end(), more.begin(), more.end()); };
@@ -182,7 +182,7 @@ std::string ToolHelp()
     return text;
 }
 
-std::string CommandHelp(const CliCommand& command, const CSysOptions& current)
+std::string CommandHelp(const CliCommand& command, const SystemOptions& current)
 {
     std::string text = "Usage: fotorake-cli " + std::string(command.name) + ' ' + std::string(command.usage) + "\n  " +
                        std::string(command.summary) + '\n';

@@ -46,15 +46,15 @@ std::optional<KindFilter> KindFilter::Parse(std::string_view list, std::string& 
     }
 }
 
-bool KindFilter::Matches(const _PictureInfo& picture) const
+bool KindFilter::Matches(const PictureRecord& picture) const
 {
     return kinds_.contains(PictureKindName(picture.type, picture.frames));
 }
 
-std::vector<_PictureInfo> KindFilter::Keep(const std::vector<_PictureInfo>& pictures) const
+std::vector<PictureRecord> KindFilter::Keep(const std::vector<PictureRecord>& pictures) const
 {
-    std::vector<_PictureInfo> kept;
+    std::vector<PictureRecord> kept;
     std::copy_if(pictures.begin(), pictures.end(), std::back_inserter(kept),
-                 [this](const _PictureInfo& picture) { return Matches(picture); });
+                 [this](const PictureRecord& picture) { return Matches(picture); });
     return kept;
 }

@@ -5,7 +5,7 @@
 #include "cli/command_table.h"
 #include "cli/shared_options.h"
 #include "cli/terminal_prompter.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/app_paths.h"
 
 namespace
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     context.settings = std::make_unique<IniSettingsStore>(context.configFile);
     if (args.TakeFlag("--help") || args.TakeFlag("-h"))
     {
-        CSysOptions current;
+        SystemOptions current;
         (void)current.ReadSysOptions(*context.settings);
         std::cout << CommandHelp(*command, current);
         return kExitOk;

@@ -33,11 +33,11 @@ const char* StateName(std::uint8_t state)
     }
 }
 
-void PrintJson(const CliContext& context, const std::vector<_PictureInfo>& pictures)
+void PrintJson(const CliContext& context, const std::vector<PictureRecord>& pictures)
 {
     JsonWriter json;
     json.BeginArray();
-    for (const _PictureInfo& p : pictures)
+    for (const PictureRecord& p : pictures)
     {
         json.BeginObject()
             .Field("id", p.id)
@@ -63,7 +63,7 @@ void PrintJson(const CliContext& context, const std::vector<_PictureInfo>& pictu
 }
 } // namespace
 
-void PrintPictures(const CliContext& context, const std::vector<_PictureInfo>& pictures)
+void PrintPictures(const CliContext& context, const std::vector<PictureRecord>& pictures)
 {
     if (context.format == OutputFormat::Json)
     {
@@ -72,7 +72,7 @@ void PrintPictures(const CliContext& context, const std::vector<_PictureInfo>& p
     }
     *context.out << "id\ttaskId\tstate\tfileName\tsize\ttype\tcreated\tdownloaded\tnotes\twidth\theight\tdpi\tdepth"
                     "\tframes\tsavedName\treferrer\n";
-    for (const _PictureInfo& p : pictures)
+    for (const PictureRecord& p : pictures)
     {
         *context.out << p.id << '\t' << p.taskId << '\t' << StateName(p.state) << '\t'
                      << ListingCell(FieldText(p.fileName)) << '\t' << p.size << '\t' << PictureKindName(p.type) << '\t'

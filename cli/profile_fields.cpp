@@ -12,33 +12,33 @@ namespace
 using Kind = ProfileField::Kind;
 
 const ProfileField kFields[] = {
-    {"name", Kind::Text, offsetof(_ProfileInfo, name)},
-    {"minSize", Kind::U32, offsetof(_ProfileInfo, minSize)},
-    {"maxSize", Kind::U32, offsetof(_ProfileInfo, maxSize)},
-    {"minDepth", Kind::U8, offsetof(_ProfileInfo, minDepth)},
-    {"maxDepth", Kind::U8, offsetof(_ProfileInfo, maxDepth)},
-    {"minWidth", Kind::U32, offsetof(_ProfileInfo, minWidth)},
-    {"maxWidth", Kind::U32, offsetof(_ProfileInfo, maxWidth)},
-    {"minHeight", Kind::U32, offsetof(_ProfileInfo, minHeight)},
-    {"maxHeight", Kind::U32, offsetof(_ProfileInfo, maxHeight)},
-    {"getJpg", Kind::Switch, offsetof(_ProfileInfo, getJpg)},
-    {"minDpi", Kind::I16, offsetof(_ProfileInfo, minDpi)},
-    {"maxDpi", Kind::I16, offsetof(_ProfileInfo, maxDpi)},
-    {"getGif", Kind::Switch, offsetof(_ProfileInfo, getGif)},
-    {"onlyAnimatedGif", Kind::Switch, offsetof(_ProfileInfo, onlyAnimatedGif)},
-    {"getBmp", Kind::Switch, offsetof(_ProfileInfo, getBmp)},
-    {"getTif", Kind::Switch, offsetof(_ProfileInfo, getTif)},
-    {"getPcx", Kind::Switch, offsetof(_ProfileInfo, getPcx)},
-    {"getPng", Kind::Switch, offsetof(_ProfileInfo, getPng)},
-    {"getMpg", Kind::Switch, offsetof(_ProfileInfo, getMpg)},
-    {"getRm", Kind::Switch, offsetof(_ProfileInfo, getRm)},
-    {"getAvi", Kind::Switch, offsetof(_ProfileInfo, getAvi)},
-    {"getWmf", Kind::Switch, offsetof(_ProfileInfo, getWmf)},
-    {"getAsf", Kind::Switch, offsetof(_ProfileInfo, getAsf)},
-    {"getWebp", Kind::InvertedSwitch, offsetof(_ProfileInfo, skipWebp)},
-    {"getAvif", Kind::InvertedSwitch, offsetof(_ProfileInfo, skipAvif)},
-    {"getSvg", Kind::Switch, offsetof(_ProfileInfo, getSvg)},
-    {"onlyAnimations", Kind::Switch, offsetof(_ProfileInfo, onlyAnimations)},
+    {"name", Kind::Text, offsetof(ProfileRecord, name)},
+    {"minSize", Kind::U32, offsetof(ProfileRecord, minSize)},
+    {"maxSize", Kind::U32, offsetof(ProfileRecord, maxSize)},
+    {"minDepth", Kind::U8, offsetof(ProfileRecord, minDepth)},
+    {"maxDepth", Kind::U8, offsetof(ProfileRecord, maxDepth)},
+    {"minWidth", Kind::U32, offsetof(ProfileRecord, minWidth)},
+    {"maxWidth", Kind::U32, offsetof(ProfileRecord, maxWidth)},
+    {"minHeight", Kind::U32, offsetof(ProfileRecord, minHeight)},
+    {"maxHeight", Kind::U32, offsetof(ProfileRecord, maxHeight)},
+    {"getJpg", Kind::Switch, offsetof(ProfileRecord, getJpg)},
+    {"minDpi", Kind::I16, offsetof(ProfileRecord, minDpi)},
+    {"maxDpi", Kind::I16, offsetof(ProfileRecord, maxDpi)},
+    {"getGif", Kind::Switch, offsetof(ProfileRecord, getGif)},
+    {"onlyAnimatedGif", Kind::Switch, offsetof(ProfileRecord, onlyAnimatedGif)},
+    {"getBmp", Kind::Switch, offsetof(ProfileRecord, getBmp)},
+    {"getTif", Kind::Switch, offsetof(ProfileRecord, getTif)},
+    {"getPcx", Kind::Switch, offsetof(ProfileRecord, getPcx)},
+    {"getPng", Kind::Switch, offsetof(ProfileRecord, getPng)},
+    {"getMpg", Kind::Switch, offsetof(ProfileRecord, getMpg)},
+    {"getRm", Kind::Switch, offsetof(ProfileRecord, getRm)},
+    {"getAvi", Kind::Switch, offsetof(ProfileRecord, getAvi)},
+    {"getWmf", Kind::Switch, offsetof(ProfileRecord, getWmf)},
+    {"getAsf", Kind::Switch, offsetof(ProfileRecord, getAsf)},
+    {"getWebp", Kind::InvertedSwitch, offsetof(ProfileRecord, skipWebp)},
+    {"getAvif", Kind::InvertedSwitch, offsetof(ProfileRecord, skipAvif)},
+    {"getSvg", Kind::Switch, offsetof(ProfileRecord, getSvg)},
+    {"onlyAnimations", Kind::Switch, offsetof(ProfileRecord, onlyAnimations)},
 };
 
 ValueRange RangeOf(Kind kind)
@@ -60,7 +60,7 @@ ValueRange RangeOf(Kind kind)
     return {0, 0};
 }
 
-const unsigned char* BytesAt(const _ProfileInfo& profile, std::size_t offset)
+const unsigned char* BytesAt(const ProfileRecord& profile, std::size_t offset)
 {
     return reinterpret_cast<const unsigned char*>(&profile) + offset;
 }
@@ -71,7 +71,7 @@ std::span<const ProfileField> ProfileFields()
     return kFields;
 }
 
-std::int64_t ProfileFieldNumber(const _ProfileInfo& profile, const ProfileField& field)
+std::int64_t ProfileFieldNumber(const ProfileRecord& profile, const ProfileField& field)
 {
     const unsigned char* bytes = BytesAt(profile, field.offset);
     switch (field.kind)
@@ -99,14 +99,14 @@ std::int64_t ProfileFieldNumber(const _ProfileInfo& profile, const ProfileField&
     return 0;
 }
 
-std::string ProfileFieldText(const _ProfileInfo& profile, const ProfileField& field)
+std::string ProfileFieldText(const ProfileRecord& profile, const ProfileField& field)
 {
     if (field.kind == Kind::Text)
         return std::string(FieldText(profile.name));
     return std::to_string(ProfileFieldNumber(profile, field));
 }
 
-std::string SetProfileField(_ProfileInfo& profile, std::string_view assignment)
+std::string SetProfileField(ProfileRecord& profile, std::string_view assignment)
 {
     const auto equals = assignment.find('=');
     if (equals == std::string_view::npos)

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/profile_info.h"
+#include "model/profile_record.h"
 
 // The fields of a profile that the command line lists and sets, by their record names.
 struct ProfileField
@@ -32,8 +32,8 @@ struct ProfileField
 [[nodiscard]] std::span<const ProfileField> ProfileFields();
 
 // A number field's value (the name has none).
-[[nodiscard]] std::int64_t ProfileFieldNumber(const _ProfileInfo& profile, const ProfileField& field);
-[[nodiscard]] std::string ProfileFieldText(const _ProfileInfo& profile, const ProfileField& field);
+[[nodiscard]] std::int64_t ProfileFieldNumber(const ProfileRecord& profile, const ProfileField& field);
+[[nodiscard]] std::string ProfileFieldText(const ProfileRecord& profile, const ProfileField& field);
 
 // Applies "FIELD=VALUE"; an empty result, or what is wrong with the assignment.
-[[nodiscard]] std::string SetProfileField(_ProfileInfo& profile, std::string_view assignment);
+[[nodiscard]] std::string SetProfileField(ProfileRecord& profile, std::string_view assignment);

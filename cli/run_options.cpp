@@ -1,7 +1,7 @@
 #include "cli/run_options.h"
 
 #include "cli/option_ranges.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 
 namespace
 {
@@ -60,7 +60,7 @@ std::string RunOptionValues::Take(Args& args)
     return {};
 }
 
-void RunOptionValues::ApplyTo(CSysOptions& options) const
+void RunOptionValues::ApplyTo(SystemOptions& options) const
 {
     options.threads = connections.value_or(options.threads);
     options.delay = delay.value_or(options.delay);

@@ -6,7 +6,7 @@
 
 #include "cli/args.h"
 
-class CSysOptions;
+class SystemOptions;
 
 // The options of a run on the command line. The limits override the system options for this run only.
 struct RunOptionValues
@@ -30,5 +30,5 @@ struct RunOptionValues
     // Takes the flags from args; an empty result, or what is wrong.
     [[nodiscard]] std::string Take(Args& args);
     // The system options with the values given put in their place.
-    void ApplyTo(CSysOptions& options) const;
+    void ApplyTo(SystemOptions& options) const;
 };

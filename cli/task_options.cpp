@@ -72,20 +72,20 @@ std::string TaskOptionValues::Take(Args& args, bool allowUrl)
     return {};
 }
 
-std::string TaskOptionValues::CheckProfile(const CProfileList& profiles) const
+std::string TaskOptionValues::CheckProfile(const ProfileList& profiles) const
 {
     // 0 chooses no profile; the root profile is never offered to a task.
     if (!profile || *profile == 0)
         return {};
-    const _ProfileInfo* found = profiles.FindProfile(*profile);
+    const ProfileRecord* found = profiles.FindProfile(*profile);
     if (found == nullptr || found == profiles.Records().data())
         return "No profile with id " + std::to_string(*profile) + " that a task can use (see profile list).";
     return {};
 }
 
-void TaskOptionValues::ApplyTo(_TaskInfo& task) const
+void TaskOptionValues::ApplyTo(TaskRecord& task) const
 {
-    _TaskOptions& options = task.options;
+    TaskOptions& options = task.options;
     if (name)
         CopyToField(task.name, *name);
     if (url)

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "cli/args.h"
-#include "model/task_info.h"
+#include "model/task_record.h"
 
-class CProfileList;
+class ProfileList;
 
 // The task options of the command line (--name, --levels, the scopes, the four filters, --profile,
 // --no-scripts, --account, --site-password-stdin), each one optional: what is not given keeps the
@@ -32,9 +32,9 @@ struct TaskOptionValues
     // Takes the flags from args (--url too when allowUrl); an empty result, or what is wrong.
     [[nodiscard]] std::string Take(Args& args, bool allowUrl);
     // An empty result, or why the profile given is not one a task can name.
-    [[nodiscard]] std::string CheckProfile(const CProfileList& profiles) const;
+    [[nodiscard]] std::string CheckProfile(const ProfileList& profiles) const;
     // Copies the values given into the record, each cut to its field.
-    void ApplyTo(_TaskInfo& task) const;
+    void ApplyTo(TaskRecord& task) const;
 };
 
 // The scopes of a task made by crawl.

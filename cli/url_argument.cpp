@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/url_parser.h"
+#include "engine/parsed_url.h"
 #include "platform/web_url.h"
 
 namespace
@@ -64,7 +64,7 @@ std::string CheckUrlArgument(std::string& url)
     const std::optional<WebUrl> parsed = WebUrl::Parse(url);
     if (!parsed)
         return Refusal(url, "it cannot be read as an address");
-    CURLParser parser;
+    ParsedUrl parser;
     if (parser.ParseUrl(parsed->Href()) == kEngineUrlTooLong)
         return Refusal(url, "a part of it is 256 characters or longer");
     url = parsed->Href();

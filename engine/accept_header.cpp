@@ -1,6 +1,6 @@
 #include "engine/accept_header.h"
 
-std::string AcceptHeaderValue(const _ProfileInfo& profile, bool classicOnly)
+std::string AcceptHeaderValue(const ProfileRecord& profile, bool classicOnly)
 {
     std::string taken = "text/html,application/xhtml+xml";
     std::string refused;

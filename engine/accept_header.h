@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "model/profile_info.h"
+#include "model/profile_record.h"
 
 // The Accept value of a page or picture request. As a browser's, it names the picture formats taken,
 // so that a server that negotiates answers with one of them: WebP, AVIF and SVG as the profile takes
 // them, refused outright (q=0) where it does not. `classicOnly` asks for none of today's formats, for
 // users whose other tools cannot open them.
-[[nodiscard]] std::string AcceptHeaderValue(const _ProfileInfo& profile, bool classicOnly);
+[[nodiscard]] std::string AcceptHeaderValue(const ProfileRecord& profile, bool classicOnly);

@@ -183,7 +183,7 @@ bool ErrorLog::OpenLog(const std::filesystem::path& path)
     return true;
 }
 
-bool ErrorLog::LogError(const _LinkInfo& link, std::int32_t code)
+bool ErrorLog::LogError(const LinkRecord& link, std::int32_t code)
 {
     if (IsRedirection(code))
         return false;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/link_info.h"
+#include "platform/link_record.h"
 
 // The text that the log shows for a failure's code: an HTTP status other than 200, else an engine
 // result code. Empty for the redirections 301, 302 and 303, which are never logged.
@@ -29,7 +29,7 @@ public:
     // Creates or empties the file and writes the header; false when it cannot be created.
     [[nodiscard]] bool OpenLog(const std::filesystem::path& path);
     // True when a row was written; false for 301, 302 and 303, with no log open, or when writing failed.
-    [[nodiscard]] bool LogError(const _LinkInfo& link, std::int32_t code);
+    [[nodiscard]] bool LogError(const LinkRecord& link, std::int32_t code);
     void CloseLog();
 
 private:

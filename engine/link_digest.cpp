@@ -1,6 +1,6 @@
 #include "engine/link_digest.h"
 
-Md5Digest LinkDigest(const _LinkInfo& link)
+Md5Digest LinkDigest(const LinkRecord& link)
 {
     Md5Builder digest;
     digest.Add(link.url);

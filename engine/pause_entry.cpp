@@ -26,7 +26,7 @@ std::string GetText(const PauseEntryBytes& bytes, std::size_t offset, std::size_
 }
 } // namespace
 
-PauseEntryBytes EncodePauseEntry(const _LinkInfo& link)
+PauseEntryBytes EncodePauseEntry(const LinkRecord& link)
 {
     PauseEntryBytes bytes{};
     PutLe32(bytes, kTaskIdOffset, static_cast<std::uint32_t>(link.taskId));
@@ -39,9 +39,9 @@ PauseEntryBytes EncodePauseEntry(const _LinkInfo& link)
     return bytes;
 }
 
-_LinkInfo DecodePauseEntry(const PauseEntryBytes& bytes)
+LinkRecord DecodePauseEntry(const PauseEntryBytes& bytes)
 {
-    _LinkInfo link;
+    LinkRecord link;
     link.taskId = static_cast<std::int32_t>(GetLe32(bytes, kTaskIdOffset));
     link.classHint = static_cast<std::int32_t>(GetLe32(bytes, kClassHintOffset));
     link.level = static_cast<std::int32_t>(GetLe32(bytes, kLevelOffset));

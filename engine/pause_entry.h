@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/link_info.h"
+#include "platform/link_record.h"
 
 // One queued link as the queue file (".m02") stores it: taskId, classHint and level as little-endian
 // 32-bit values, then text (64 bytes), url, postData and referrer (256 bytes each), each NUL-terminated
@@ -11,5 +11,5 @@
 constexpr std::size_t kPauseEntrySize = 844;
 using PauseEntryBytes = std::array<char, kPauseEntrySize>;
 
-[[nodiscard]] PauseEntryBytes EncodePauseEntry(const _LinkInfo& link);
-[[nodiscard]] _LinkInfo DecodePauseEntry(const PauseEntryBytes& bytes);
+[[nodiscard]] PauseEntryBytes EncodePauseEntry(const LinkRecord& link);
+[[nodiscard]] LinkRecord DecodePauseEntry(const PauseEntryBytes& bytes);

@@ -52,7 +52,7 @@ std::string PauseLongFieldsHeader()
     return std::string(kMagic);
 }
 
-void AppendPauseLongFields(std::string& file, std::uint32_t index, const _LinkInfo& link)
+void AppendPauseLongFields(std::string& file, std::uint32_t index, const LinkRecord& link)
 {
     if (link.url.size() <= kFieldBytes && link.postData.size() <= kFieldBytes && link.referrer.size() <= kFieldBytes)
         return;
@@ -81,7 +81,7 @@ std::unordered_map<std::uint32_t, PauseLongFields> ReadPauseLongFields(std::stri
     }
 }
 
-void RestorePauseLongFields(_LinkInfo& link, const PauseLongFields& fields)
+void RestorePauseLongFields(LinkRecord& link, const PauseLongFields& fields)
 {
     Restore(link.url, fields.url);
     Restore(link.postData, fields.postData);

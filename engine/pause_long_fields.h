@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/link_info.h"
+#include "platform/link_record.h"
 
 // The queue file's fields hold 255 bytes of an address; a longer one is kept whole in a file of ours
 // beside it (".m03"), so that a resumed run fetches the real address. Little-endian:
@@ -29,8 +29,8 @@ struct PauseLongFields
 // The file's header, to which AppendPauseLongFields adds.
 [[nodiscard]] std::string PauseLongFieldsHeader();
 // Adds a record for the link when one of its fields is longer than the queue file keeps.
-void AppendPauseLongFields(std::string& file, std::uint32_t index, const _LinkInfo& link);
+void AppendPauseLongFields(std::string& file, std::uint32_t index, const LinkRecord& link);
 // The records of a file by index; what follows a damaged record is left out.
 [[nodiscard]] std::unordered_map<std::uint32_t, PauseLongFields> ReadPauseLongFields(std::string_view file);
 // Gives the link decoded from the queue file its whole fields, where they belong to it.
-void RestorePauseLongFields(_LinkInfo& link, const PauseLongFields& fields);
+void RestorePauseLongFields(LinkRecord& link, const PauseLongFields& fields);

@@ -15,7 +15,7 @@ bool Animated(const PictureFacts& facts)
     return facts.frames >= 2;
 }
 
-bool TypeSwitchedOn(const PictureFacts& facts, const _ProfileInfo& profile)
+bool TypeSwitchedOn(const PictureFacts& facts, const ProfileRecord& profile)
 {
     if (!ProfileTakesKind(facts.type, profile))
         return false;
@@ -27,7 +27,7 @@ bool TypeSwitchedOn(const PictureFacts& facts, const _ProfileInfo& profile)
 }
 } // namespace
 
-bool ProfileTakesKind(int type, const _ProfileInfo& profile)
+bool ProfileTakesKind(int type, const ProfileRecord& profile)
 {
     switch (type)
     {
@@ -63,12 +63,12 @@ bool ProfileTakesKind(int type, const _ProfileInfo& profile)
     }
 }
 
-bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile)
+bool PassesProfile(const PictureFacts& facts, const ProfileRecord& profile)
 {
     return FailedProfileTest(facts, profile).empty();
 }
 
-std::string_view FailedProfileTest(const PictureFacts& facts, const _ProfileInfo& profile)
+std::string_view FailedProfileTest(const PictureFacts& facts, const ProfileRecord& profile)
 {
     if (facts.type == IMG_UNKNOWN)
         return {};

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/profile_info.h"
+#include "model/profile_record.h"
 
 // What the header analysis knows of a downloaded picture; 0 where a fact is not known.
 struct PictureFacts
@@ -24,10 +24,10 @@ struct PictureFacts
 //
 // True when the picture passes the profile's limits and its type is switched on. Files that are not
 // pictures (IMG_UNKNOWN) are not subject to the profile: they are handled as pages. Keeps no state.
-[[nodiscard]] bool PassesProfile(const PictureFacts& facts, const _ProfileInfo& profile);
+[[nodiscard]] bool PassesProfile(const PictureFacts& facts, const ProfileRecord& profile);
 // Whether the profile takes pictures of this kind at all, whatever their facts: an APNG is a PNG, and
 // WebP and AVIF are taken unless switched off.
-[[nodiscard]] bool ProfileTakesKind(int type, const _ProfileInfo& profile);
+[[nodiscard]] bool ProfileTakesKind(int type, const ProfileRecord& profile);
 // The first test of the profile that the picture fails ("width", "height", "depth", "size", "dpi" or
 // "type"); empty when it passes.
-[[nodiscard]] std::string_view FailedProfileTest(const PictureFacts& facts, const _ProfileInfo& profile);
+[[nodiscard]] std::string_view FailedProfileTest(const PictureFacts& facts, const ProfileRecord& profile);

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "model/sys_options.h"
+#include "model/system_options.h"
 
-class CLinkBase;
+class LinkStore;
 class CurlCookieShare;
 class PictureRecorder;
 class Event;
@@ -19,11 +19,11 @@ struct RunCounters;
 // store, the counters and the observer; they outlive the run.
 struct RunContext
 {
-    CLinkBase& links;
+    LinkStore& links;
     RunCounters& counters;
     RunObserver& observer;
     // The system options as this run uses them: the front end may have overridden some for this run.
-    CSysOptions options;
+    SystemOptions options;
     std::filesystem::path pictureFolder;          // the project's files folder
     const StoredNameIndex* storedNames = nullptr; // the picture database's duplicate test
     CurlCookieShare* cookies = nullptr;           // the run's cookie engine, shared by its workers

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include "analysis/analyst_win.h"
+#include "analysis/page_analysis.h"
 #include "analysis/scriptbox_pool.h"
-#include "engine/ctrl_thread.h"
 #include "engine/curl_client.h"
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/pause_entry.h"
 #include "engine/run_context.h"
+#include "engine/run_controller.h"
 #include "engine/run_observer.h"
 #include "model/picture_folder.h"
 #include "platform/prompter.h"
@@ -38,12 +38,12 @@ std::optional<std::int64_t> FreeMegabytesOnDisk(const std::filesystem::path& fol
 }
 } // namespace
 
-CRunMonitor::CRunMonitor(CLinkBase& links, RunCounters& counters, RunObserver& observer, Prompter& prompter)
+RunMonitor::RunMonitor(LinkStore& links, RunCounters& counters, RunObserver& observer, Prompter& prompter)
     : freeMegabytes(FreeMegabytesOnDisk), links_(links), counters_(counters), observer_(observer), prompter_(prompter)
 {
 }
 
-CRunMonitor::~CRunMonitor()
+RunMonitor::~RunMonitor()
 {
     if (control_)
     {
@@ -53,12 +53,12 @@ CRunMonitor::~CRunMonitor()
     StopSampler();
 }
 
-bool CRunMonitor::Launch(RunLaunch launch)
+bool RunMonitor::Launch(RunLaunch launch)
 {
     std::lock_guard lock(lock_);
     if (control_)
         return false;
-    const int connections = std::clamp(launch.connections, 1, CCtrlThread::kMaxWorkers);
+    const int connections = std::clamp(launch.connections, 1, RunController::kMaxWorkers);
     pictureFolder_ = launch.pictureFolder;
     if (!links_.OpenLog(pictureFolder_ / kErrorLogFile) &&
         !prompter_.AskYesNo("Can't create log file,do you want continue?"))
@@ -83,13 +83,13 @@ bool CRunMonitor::Launch(RunLaunch launch)
                                                      { observer_.RunMessage(message); });
     }
     for (int c = 0; c < connections; ++c)
-        analysers_.push_back(std::make_unique<CAnalystWin>(scriptbox_.get()));
-    std::vector<CAnalystWin*> analysers;
+        analysers_.push_back(std::make_unique<PageAnalysis>(scriptbox_.get()));
+    std::vector<PageAnalysis*> analysers;
     for (const auto& analyser : analysers_)
         analysers.push_back(analyser.get());
     const int thumbWidth = static_cast<int>(context_->options.thumbWidth) - 10;
     const int thumbHeight = static_cast<int>(context_->options.thumbHeight) - 10;
-    control_ = std::make_unique<CCtrlThread>(*context_, analysers, thumbWidth, thumbHeight);
+    control_ = std::make_unique<RunController>(*context_, analysers, thumbWidth, thumbHeight);
 
     counters_.ResetForLaunch();
     diskFull_ = false;
@@ -116,7 +116,7 @@ bool CRunMonitor::Launch(RunLaunch launch)
     return true;
 }
 
-void CRunMonitor::Discard()
+void RunMonitor::Discard()
 {
     pauseReserve_.Release();
     control_.reset();
@@ -127,17 +127,17 @@ void CRunMonitor::Discard()
     links_.CloseLog();
 }
 
-void CRunMonitor::Pause()
+void RunMonitor::Pause()
 {
     RequestEnd(Reason::Pause);
 }
 
-void CRunMonitor::Abort()
+void RunMonitor::Abort()
 {
     RequestEnd(Reason::Abort);
 }
 
-void CRunMonitor::RequestEnd(Reason reason)
+void RunMonitor::RequestEnd(Reason reason)
 {
     std::lock_guard lock(lock_);
     if (!control_)
@@ -146,12 +146,12 @@ void CRunMonitor::RequestEnd(Reason reason)
     control_->Stop();
 }
 
-bool CRunMonitor::IsRunning() const
+bool RunMonitor::IsRunning() const
 {
     return reason_ != Reason::None;
 }
 
-RunEnd CRunMonitor::FinishRun()
+RunEnd RunMonitor::FinishRun()
 {
     StopSampler();
     std::lock_guard lock(lock_);
@@ -194,7 +194,7 @@ RunEnd CRunMonitor::FinishRun()
     return end;
 }
 
-RunEnd CRunMonitor::SavePausedState()
+RunEnd RunMonitor::SavePausedState()
 {
     // The state is saved before anything else: the space held back for it is given back first.
     pauseReserve_.Release();
@@ -211,7 +211,7 @@ RunEnd CRunMonitor::SavePausedState()
     return RunEnd::PausedUnsaved;
 }
 
-void CRunMonitor::SaveHarvestedAddresses()
+void RunMonitor::SaveHarvestedAddresses()
 {
     std::error_code error;
     if (!links_.Harvested().Save(pictureFolder_, error))
@@ -219,7 +219,7 @@ void CRunMonitor::SaveHarvestedAddresses()
                               ". An update run fetches this run's pictures once more.");
 }
 
-void CRunMonitor::DeletePauseFiles() const
+void RunMonitor::DeletePauseFiles() const
 {
     std::error_code ignored;
     std::filesystem::remove(pictureFolder_ / kPauseVisitedFile, ignored);
@@ -227,7 +227,7 @@ void CRunMonitor::DeletePauseFiles() const
     std::filesystem::remove(pictureFolder_ / kPauseLongFieldsFile, ignored);
 }
 
-RunSample CRunMonitor::Sample() const
+RunSample RunMonitor::Sample() const
 {
     std::lock_guard lock(sampleLock_);
     RunSample sample = sample_;
@@ -240,19 +240,19 @@ RunSample CRunMonitor::Sample() const
     return sample;
 }
 
-std::int64_t CRunMonitor::BytesTotal() const
+std::int64_t RunMonitor::BytesTotal() const
 {
     return bytesTotal_ + (reason_ != Reason::None ? counters_.bytesReceived.load() : 0);
 }
 
-void CRunMonitor::StopSampler()
+void RunMonitor::StopSampler()
 {
     samplerStop_.Set();
     if (sampler_.joinable())
         sampler_.join();
 }
 
-void CRunMonitor::SampleLoop()
+void RunMonitor::SampleLoop()
 {
     int sampleTick = 0;
     int diskTick = 0;
@@ -272,20 +272,20 @@ void CRunMonitor::SampleLoop()
     }
 }
 
-std::int64_t CRunMonitor::PauseReserveWanted()
+std::int64_t RunMonitor::PauseReserveWanted()
 {
     const std::int64_t state = links_.PauseStateBytes();
     return state + state / 4 + static_cast<std::int64_t>(kPauseEntrySize) * connections_ + kReserveMargin;
 }
 
-void CRunMonitor::KeepPauseReserve()
+void RunMonitor::KeepPauseReserve()
 {
     // A disk that cannot hold the reserve cannot hold the pause files much longer.
     if (pauseReserve_.IsOpen() && !pauseReserve_.Keep(PauseReserveWanted()))
         DiskFull();
 }
 
-void CRunMonitor::TakeBytes(bool updateSpeed)
+void RunMonitor::TakeBytes(bool updateSpeed)
 {
     // One exchange, so that no byte received between reading and zeroing is lost.
     const std::int64_t bytes = counters_.bytesReceived.exchange(0);
@@ -296,12 +296,12 @@ void CRunMonitor::TakeBytes(bool updateSpeed)
         sample_.speed = static_cast<double>(bytes) / (kBytesPerKilobyte * kSampleTicks);
 }
 
-void CRunMonitor::CheckFreeSpace()
+void RunMonitor::CheckFreeSpace()
 {
     (void)DiskHasRoom();
 }
 
-bool CRunMonitor::DiskHasRoom()
+bool RunMonitor::DiskHasRoom()
 {
     const std::optional<std::int64_t> free = freeMegabytes(pictureFolder_);
     if (!free)
@@ -313,7 +313,7 @@ bool CRunMonitor::DiskHasRoom()
     return false;
 }
 
-void CRunMonitor::DiskFull()
+void RunMonitor::DiskFull()
 {
     diskFull_ = true;
     Pause();

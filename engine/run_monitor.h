@@ -14,13 +14,13 @@
 
 #include "engine/pause_reserve.h"
 #include "engine/run_counters.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/event.h"
 
-class CCtrlThread;
-class CLinkBase;
+class RunController;
+class LinkStore;
 class CurlCookieShare;
-class CAnalystWin;
+class PageAnalysis;
 class ScriptboxPool;
 class PictureRecorder;
 class Prompter;
@@ -52,7 +52,7 @@ struct RunSample
 struct RunLaunch
 {
     int connections = 5;
-    CSysOptions options; // as this run uses them
+    SystemOptions options; // as this run uses them
     std::filesystem::path pictureFolder;
     const StoredNameIndex* storedNames = nullptr;
     // Where the run records the pictures it stores: the picture database.
@@ -72,13 +72,13 @@ struct RunLaunch
 // pause files is held back while the run goes on and given back just before they are written. Launch,
 // Pause, Abort and FinishRun run on the front end's thread; Pause may also come from the monitor's own
 // sampler and from the workers' disk checks.
-class CRunMonitor
+class RunMonitor
 {
 public:
-    CRunMonitor(CLinkBase& links, RunCounters& counters, RunObserver& observer, Prompter& prompter);
-    ~CRunMonitor();
-    CRunMonitor(const CRunMonitor&) = delete;
-    CRunMonitor& operator=(const CRunMonitor&) = delete;
+    RunMonitor(LinkStore& links, RunCounters& counters, RunObserver& observer, Prompter& prompter);
+    ~RunMonitor();
+    RunMonitor(const RunMonitor&) = delete;
+    RunMonitor& operator=(const RunMonitor&) = delete;
 
     // True when the run was launched; the observer's RunEnded follows when it has ended.
     [[nodiscard]] bool Launch(RunLaunch launch);
@@ -123,7 +123,7 @@ private:
     void StopSampler();
     void Discard();
 
-    CLinkBase& links_;
+    LinkStore& links_;
     RunCounters& counters_;
     RunObserver& observer_;
     Prompter& prompter_;
@@ -132,8 +132,8 @@ private:
     std::unique_ptr<RunContext> context_;
     std::unique_ptr<CurlCookieShare> cookies_;
     std::unique_ptr<ScriptboxPool> scriptbox_;
-    std::vector<std::unique_ptr<CAnalystWin>> analysers_;
-    std::unique_ptr<CCtrlThread> control_;
+    std::vector<std::unique_ptr<PageAnalysis>> analysers_;
+    std::unique_ptr<RunController> control_;
     std::filesystem::path pictureFolder_;
     std::int64_t freeSpaceLimit_ = 0;
     int connections_ = 0;

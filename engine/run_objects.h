@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/run_counters.h"
 #include "engine/run_monitor.h"
 #include "engine/run_start.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 
 // The run objects of a front end, the same for both: the link store with its counters and the monitor
 // that launches, samples and closes runs, reporting to the front end's observer. They outlive each run.
@@ -19,7 +19,7 @@ struct RunObjects
 
     // Starts a run of the session's project that records its pictures in `pictures` (without a picture
     // database no picture can be recorded, and each is logged as failed).
-    [[nodiscard]] bool Start(const RunStartRequest& request, const CSysOptions& options, CPictureBase* pictures,
+    [[nodiscard]] bool Start(const RunStartRequest& request, const SystemOptions& options, PictureLibrary* pictures,
                              const std::filesystem::path& scriptbox)
     {
         RunLaunch launch;
@@ -32,6 +32,6 @@ struct RunObjects
     }
 
     RunCounters counters;
-    CLinkBase links;
-    CRunMonitor monitor;
+    LinkStore links;
+    RunMonitor monitor;
 };

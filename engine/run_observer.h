@@ -5,8 +5,8 @@
 
 #include "engine/finished_link.h"
 
-class CThumbBmp;
-struct _PictureInfo;
+class ThumbnailBitmap;
+struct PictureRecord;
 
 // What a run reports to its front end while it works. Called on worker threads and the control thread:
 // the GUI marshals each call to its own thread, the CLI handles it under a mutex.
@@ -22,7 +22,7 @@ public:
     // A picture the run stored and recorded in the picture database: the record as entered, with the
     // thumbnail or none. Called on the worker, which does not wait for the front end: the thumbnail is the
     // worker's, so a front end copies what it keeps before returning. The default ignores it.
-    virtual void PictureAdded(const _PictureInfo& /*picture*/, const CThumbBmp* /*thumbnail*/) {}
+    virtual void PictureAdded(const PictureRecord& /*picture*/, const ThumbnailBitmap* /*thumbnail*/) {}
 
     // A message for the user about the run as a whole, such as the script sandbox failing to start
     // (pages are then analysed from their markup alone). Called on any thread of the run.
@@ -37,7 +37,7 @@ public:
     // worker; the default ignores it (tests wait for it instead of guessing how long the worker takes).
     virtual void RetryPauseBegins(int /*connection*/) {}
 
-    // The run's threads have ended; the front end now calls CRunMonitor::FinishRun on its own thread.
+    // The run's threads have ended; the front end now calls RunMonitor::FinishRun on its own thread.
     // Called on the control thread, which does not wait for the answer.
     virtual void RunEnded() = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "engine/x_internet.h"
+#include "engine/transfer.h"
 #include "model/stored_picture_type.h"
 #include "platform/text_field.h"
 
@@ -26,11 +26,11 @@ std::int32_t FileDateOf(const SystemTime& time)
 }
 } // namespace
 
-_PictureFileRecord MakePictureRecord(const _LinkInfo& link, const CXInternet& transfer, std::string_view storedName,
-                                     std::int64_t received)
+PictureFileRecord MakePictureRecord(const LinkRecord& link, const Transfer& transfer, std::string_view storedName,
+                                    std::int64_t received)
 {
-    const CImageInfo& facts = transfer.Facts();
-    _PictureFileRecord record{};
+    const ImageInfo& facts = transfer.Facts();
+    PictureFileRecord record{};
     record.taskId = link.taskId;
     CopyToField(record.notes, link.text);
     CopyToField(record.savedName, storedName);

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/picture_info.h"
-#include "platform/link_info.h"
+#include "model/picture_record.h"
+#include "platform/link_record.h"
 
-class CXInternet;
+class Transfer;
 
 // The record of a picture the transfer stored under storedName, as the link found it: `received` is
 // what the transfer returned, the picture's size when the response announced none.
-[[nodiscard]] _PictureFileRecord MakePictureRecord(const _LinkInfo& link, const CXInternet& transfer,
-                                                   std::string_view storedName, std::int64_t received);
+[[nodiscard]] PictureFileRecord MakePictureRecord(const LinkRecord& link, const Transfer& transfer,
+                                                  std::string_view storedName, std::int64_t received);

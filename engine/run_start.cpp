@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/run_counters.h"
 #include "engine/run_monitor.h"
 #include "model/incoming_pictures.h"
@@ -17,19 +17,19 @@ namespace
 constexpr std::string_view kResumeQuestion =
     "This project had been paused last run.\r\npress 'Yes' to resume it,or press 'No' to restart it.";
 
-bool IsRunTask(const _TaskInfo& task, std::optional<std::uint32_t> onlyTask)
+bool IsRunTask(const TaskRecord& task, std::optional<std::uint32_t> onlyTask)
 {
     const bool enabled = task.id != 0 && task.state != 1;
     return enabled && (!onlyTask || task.id == *onlyTask);
 }
 
-void OfferStartingAddresses(const CProject& project, CLinkBase& links, std::optional<std::uint32_t> onlyTask)
+void OfferStartingAddresses(const ProjectRecords& project, LinkStore& links, std::optional<std::uint32_t> onlyTask)
 {
-    for (const _TaskInfo& task : project.Records())
+    for (const TaskRecord& task : project.Records())
     {
         if (!IsRunTask(task, onlyTask))
             continue;
-        _LinkInfo start;
+        LinkRecord start;
         start.url = std::string(FieldText(task.url));
         start.taskId = static_cast<std::int32_t>(task.id);
         // On a resumed run the starting addresses are normally refused as visited.
@@ -38,7 +38,7 @@ void OfferStartingAddresses(const CProject& project, CLinkBase& links, std::opti
 }
 
 // Leaves the link store as it is between runs.
-bool NoRun(CLinkBase& links)
+bool NoRun(LinkStore& links)
 {
     links.SetStopped(true);
     links.ResetLinks();
@@ -46,25 +46,26 @@ bool NoRun(CLinkBase& links)
 }
 } // namespace
 
-std::vector<_RunTaskInfo> MakeRunTasks(const CProject& project, const CProfileList& profiles,
-                                       std::optional<std::uint32_t> onlyTask)
+std::vector<RunTaskRecord> MakeRunTasks(const ProjectRecords& project, const ProfileList& profiles,
+                                        std::optional<std::uint32_t> onlyTask)
 {
-    std::vector<_RunTaskInfo> tasks;
-    for (const _TaskInfo& task : project.Records())
+    std::vector<RunTaskRecord> tasks;
+    for (const TaskRecord& task : project.Records())
     {
         if (!IsRunTask(task, onlyTask))
             continue;
-        _RunTaskInfo runTask;
+        RunTaskRecord runTask;
         runTask.taskId = static_cast<std::int32_t>(task.id);
         runTask.options = task.options;
-        const _ProfileInfo* profile = profiles.RecordCount() > 1 ? profiles.FindProfile(task.options.profile) : nullptr;
+        const ProfileRecord* profile =
+            profiles.RecordCount() > 1 ? profiles.FindProfile(task.options.profile) : nullptr;
         runTask.profile = profile != nullptr ? *profile : DefaultProfile();
         tasks.push_back(runTask);
     }
     return tasks;
 }
 
-bool StartRun(const RunStartRequest& request, CLinkBase& links, RunCounters& counters, CRunMonitor& monitor,
+bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& counters, RunMonitor& monitor,
               RunLaunch launch)
 {
     ProjectSession& session = request.session;
@@ -75,7 +76,7 @@ bool StartRun(const RunStartRequest& request, CLinkBase& links, RunCounters& cou
             request.prompter.ShowMessage("Save project failed.");
         return false;
     }
-    const CProject& project = session.Project();
+    const ProjectRecords& project = session.Project();
     const std::filesystem::path folder = session.PictureFolder();
 
     links.ResetLinks();

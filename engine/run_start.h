@@ -5,11 +5,11 @@
 #include <span>
 #include <vector>
 
-#include "engine/run_task_info.h"
+#include "engine/run_task_record.h"
 #include "model/project_session.h"
 
-class CLinkBase;
-class CRunMonitor;
+class LinkStore;
+class RunMonitor;
 class PauseLoadProgress;
 class Prompter;
 struct RunCounters;
@@ -31,12 +31,12 @@ struct RunStartRequest
 
 // The run-time copies of the enabled tasks, in project order: each with its options and the profile
 // they name, or the default profile when the list has only its root profile or no profile has that id.
-[[nodiscard]] std::vector<_RunTaskInfo> MakeRunTasks(const CProject& project, const CProfileList& profiles,
-                                                     std::optional<std::uint32_t> onlyTask);
+[[nodiscard]] std::vector<RunTaskRecord> MakeRunTasks(const ProjectRecords& project, const ProfileList& profiles,
+                                                      std::optional<std::uint32_t> onlyTask);
 
 // The start of a run, on the front end's thread: saves the project (no run without a project file),
 // prepares the link store and the run-time task table, offers to resume a paused run ("Yes" reads the
 // pause state back, "No" deletes it), offers every starting address and launches the run in the
 // monitor. True when a run was launched.
-[[nodiscard]] bool StartRun(const RunStartRequest& request, CLinkBase& links, RunCounters& counters,
-                            CRunMonitor& monitor, RunLaunch launch);
+[[nodiscard]] bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& counters,
+                            RunMonitor& monitor, RunLaunch launch);

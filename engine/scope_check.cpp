@@ -87,10 +87,10 @@ std::string_view UntakenKindText(int kind)
 }
 } // namespace
 
-const _RunTaskInfo* FindRunTask(std::span<const _RunTaskInfo> tasks, std::int32_t taskId)
+const RunTaskRecord* FindRunTask(std::span<const RunTaskRecord> tasks, std::int32_t taskId)
 {
     const auto found =
-        std::find_if(tasks.begin(), tasks.end(), [taskId](const _RunTaskInfo& task) { return task.taskId == taskId; });
+        std::find_if(tasks.begin(), tasks.end(), [taskId](const RunTaskRecord& task) { return task.taskId == taskId; });
     return found == tasks.end() ? nullptr : &*found;
 }
 
@@ -102,7 +102,7 @@ void ScopeCheck::Forget()
         filter.key = -1;
 }
 
-const _RunTaskInfo* ScopeCheck::TaskOf(std::int32_t taskId)
+const RunTaskRecord* ScopeCheck::TaskOf(std::int32_t taskId)
 {
     if (taskId != cachedTaskKey_)
     {
@@ -172,7 +172,7 @@ bool ScopeCheck::ApplyLocationRule(std::uint8_t scope, bool picture, std::string
 
 bool ScopeCheck::InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId)
 {
-    const _RunTaskInfo* task = TaskOf(taskId);
+    const RunTaskRecord* task = TaskOf(taskId);
     std::string subject;
     return task != nullptr && StartsWithHttp(url) &&
            ApplyLocationRule(task->options.pageScope, false, url, referrer, subject);
@@ -194,7 +194,7 @@ ScopeVerdict ScopeCheck::Judge(std::string_view url, std::string_view referrer, 
         return {.kind = kScopePage};
     if (url.size() <= 5 || referrer.size() <= 5 || !StartsWithHttp(url))
         return refused(NotTakenReason::Scope, "not a web address");
-    const _RunTaskInfo* task = TaskOf(taskId);
+    const RunTaskRecord* task = TaskOf(taskId);
     if (task == nullptr)
         return refused(NotTakenReason::Scope, "no such task in this run");
 
@@ -212,7 +212,7 @@ ScopeVerdict ScopeCheck::Judge(std::string_view url, std::string_view referrer, 
             return refused(NotTakenReason::Kind, UntakenKindText(kind));
     }
 
-    const _TaskOptions& options = task->options;
+    const TaskOptions& options = task->options;
     // Pictures have no level limit: "this page only" still takes the pictures of the starting page.
     if (!picture && (options.levels == 0 || (options.levels > 0 && level > options.levels)))
         return refused(NotTakenReason::Level, "a page beyond the task's levels");

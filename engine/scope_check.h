@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/not_taken_reason.h"
-#include "engine/run_task_info.h"
-#include "engine/url_parser.h"
+#include "engine/parsed_url.h"
+#include "engine/run_task_record.h"
 
 // The four URL filter lists of a task.
 enum FilterList : int
@@ -37,7 +37,7 @@ struct ScopeVerdict
 };
 
 // The first run-time record with this task id, or nullptr.
-[[nodiscard]] const _RunTaskInfo* FindRunTask(std::span<const _RunTaskInfo> tasks, std::int32_t taskId);
+[[nodiscard]] const RunTaskRecord* FindRunTask(std::span<const RunTaskRecord> tasks, std::int32_t taskId);
 
 // Decides whether a link is followed, and as a page or a picture, from its task's levels, location
 // rules and URL filters. The link store's queue lock guards it: its caches and URL records are
@@ -46,7 +46,7 @@ class ScopeCheck
 {
 public:
     // The run-time task table is read, never changed, and must outlive this object.
-    explicit ScopeCheck(const std::vector<_RunTaskInfo>& tasks) : tasks_(tasks) {}
+    explicit ScopeCheck(const std::vector<RunTaskRecord>& tasks) : tasks_(tasks) {}
 
     // classHint 0 decides page or picture from the URL's extension, 1 means page, anything else picture.
     [[nodiscard]] ScopeClass CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,
@@ -72,15 +72,15 @@ private:
         std::int32_t key = -1;          // task id whose list this is; -1 when none
     };
 
-    [[nodiscard]] const _RunTaskInfo* TaskOf(std::int32_t taskId);
+    [[nodiscard]] const RunTaskRecord* TaskOf(std::int32_t taskId);
     // The filters' subject when the link lies where the scope allows; false when it does not.
     [[nodiscard]] bool ApplyLocationRule(std::uint8_t scope, bool picture, std::string_view url,
                                          std::string_view referrer, std::string& subject);
 
-    const std::vector<_RunTaskInfo>& tasks_;
+    const std::vector<RunTaskRecord>& tasks_;
     std::array<SplitFilter, 4> filters_;
     std::int32_t cachedTaskKey_ = -1;
-    const _RunTaskInfo* cachedTask_ = nullptr;
-    CURLParser urlParts_;
-    CURLParser referrerParts_;
+    const RunTaskRecord* cachedTask_ = nullptr;
+    ParsedUrl urlParts_;
+    ParsedUrl referrerParts_;
 };

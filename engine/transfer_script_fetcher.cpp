@@ -1,7 +1,7 @@
 #include "engine/transfer_script_fetcher.h"
 
 #include "engine/engine_result.h"
-#include "engine/x_internet.h"
+#include "engine/transfer.h"
 
 int TransferScriptFetcher::Connect(const std::string& url, const std::string& referrer)
 {

@@ -8,7 +8,7 @@
 
 #include "analysis/script_fetcher.h"
 
-class CXInternet;
+class Transfer;
 
 // Page analysis fetches external scripts and style sheets with an HTTP transfer: the worker's own during
 // a run, a one-off transfer for a single page. During a run the worker may refuse addresses (robots.txt,
@@ -18,7 +18,7 @@ class TransferScriptFetcher final : public ScriptFetcher
 public:
     using Gate = std::function<bool(const std::string& url)>;
 
-    explicit TransferScriptFetcher(CXInternet& transfer, Gate allowed = {})
+    explicit TransferScriptFetcher(Transfer& transfer, Gate allowed = {})
         : transfer_(transfer), allowed_(std::move(allowed))
     {
     }
@@ -32,7 +32,7 @@ public:
     void StartPage(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
 private:
-    CXInternet& transfer_;
+    Transfer& transfer_;
     Gate allowed_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "model/sys_options.h"
+#include "model/system_options.h"
 
-void TransferSettings::ApplySysOptions(const CSysOptions& options)
+void TransferSettings::ApplySysOptions(const SystemOptions& options)
 {
     if (options.useProxy != 0)
     {

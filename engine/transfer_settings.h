@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "model/profile_info.h"
+#include "model/profile_record.h"
 
-class CSysOptions;
+class SystemOptions;
 class CurlCookieShare;
 class RunObserver;
 class StoredNameIndex;
@@ -24,7 +24,7 @@ enum class AccessType
 // The largest size a picture record can hold.
 inline constexpr std::int64_t kPictureRecordSizeCap = std::numeric_limits<std::int32_t>::max();
 
-// What one CXInternet works with, given to it whole when its session opens: the connection settings,
+// What one Transfer works with, given to it whole when its session opens: the connection settings,
 // the limits of a transfer and where its figures go.
 struct TransferSettings
 {
@@ -59,7 +59,7 @@ struct TransferSettings
     std::function<void()> diskFull;
 
     // Takes proxy, agent, timeout and cookie settings from the system options.
-    void ApplySysOptions(const CSysOptions& options);
+    void ApplySysOptions(const SystemOptions& options);
 };
 
 // The account and profile of the task whose links a transfer fetches.
@@ -67,5 +67,5 @@ struct TransferTask
 {
     std::string siteUser;
     std::string sitePassword;
-    _ProfileInfo profile{};
+    ProfileRecord profile{};
 };

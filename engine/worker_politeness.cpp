@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/download_thread.h"
+#include "engine/download_worker.h"
 #include "engine/engine_result.h"
 #include "engine/error_log.h"
 #include "engine/host_gate.h"
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/robots_cache.h"
 #include "engine/run_context.h"
 #include "engine/run_counters.h"
@@ -24,7 +24,7 @@ constexpr int kRobotsRedirects = 5;
 constexpr std::size_t kRobotsBytes = 500 * 1024;
 } // namespace
 
-CDownloadThread::RobotsVerdict CDownloadThread::CheckRobots(LinkState& state)
+DownloadWorker::RobotsVerdict DownloadWorker::CheckRobots(LinkState& state)
 {
     // Only web servers have a robots.txt.
     if (!robots_ || !(state.host.starts_with("http://") || state.host.starts_with("https://")))
@@ -78,7 +78,7 @@ CDownloadThread::RobotsVerdict CDownloadThread::CheckRobots(LinkState& state)
     return RobotsVerdict::Allowed;
 }
 
-void CDownloadThread::StoreRobots(const std::string& host, RobotsRules rules)
+void DownloadWorker::StoreRobots(const std::string& host, RobotsRules rules)
 {
     if (const auto pause = rules.CrawlDelay())
         run_.links.Hosts().SetMinimumPause(host, *pause, HostGate::Clock::now());
@@ -87,7 +87,7 @@ void CDownloadThread::StoreRobots(const std::string& host, RobotsRules rules)
     run_.links.Robots().Store(host, std::move(rules));
 }
 
-bool CDownloadThread::SheetAllowed(const std::string& url)
+bool DownloadWorker::SheetAllowed(const std::string& url)
 {
     if (!run_.links.InPageScope(url, currentUrl_, currentTask_))
         return false;
@@ -124,7 +124,7 @@ bool CDownloadThread::SheetAllowed(const std::string& url)
     return false;
 }
 
-CDownloadThread::RobotsFetch CDownloadThread::FetchRobots(const std::string& host)
+DownloadWorker::RobotsFetch DownloadWorker::FetchRobots(const std::string& host)
 {
     RobotsFetch fetch;
     std::vector<char> text(kRobotsBytes + 1);
@@ -171,7 +171,7 @@ CDownloadThread::RobotsFetch CDownloadThread::FetchRobots(const std::string& hos
     }
 }
 
-void CDownloadThread::ReportCappedCrawlDelay(const std::string& host, const RobotsRules& rules)
+void DownloadWorker::ReportCappedCrawlDelay(const std::string& host, const RobotsRules& rules)
 {
     char asked[32];
     std::snprintf(asked, sizeof asked, "%g", rules.AskedCrawlDelaySeconds());
@@ -180,7 +180,7 @@ void CDownloadThread::ReportCappedCrawlDelay(const std::string& host, const Robo
                              std::to_string(kept.count()) + " s is kept.");
 }
 
-bool CDownloadThread::WaitForHostTurn(const std::string& host)
+bool DownloadWorker::WaitForHostTurn(const std::string& host)
 {
     for (;;)
     {
@@ -193,7 +193,7 @@ bool CDownloadThread::WaitForHostTurn(const std::string& host)
     }
 }
 
-std::optional<CDownloadThread::Outcome> CDownloadThread::BackOff(LinkState& state)
+std::optional<DownloadWorker::Outcome> DownloadWorker::BackOff(LinkState& state)
 {
     HostGate& hosts = run_.links.Hosts();
     const int rests = hosts.Rest(state.host, transfer_.Response().retryAfter, HostGate::Clock::now());

@@ -3,8 +3,8 @@
 #include "library/copy_move_target.h"
 #include "library/library_context.h"
 #include "library/picture_files.h"
-#include "model/picture_base.h"
-#include "model/picture_list.h"
+#include "model/picture_library.h"
+#include "model/picture_record_list.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-bool WriteBack(LibraryContext& context, _PictureInfo& picture)
+bool WriteBack(LibraryContext& context, PictureRecord& picture)
 {
     return context.pictures.UpdatePicture(picture, nullptr) == 1;
 }
@@ -24,10 +24,10 @@ BulkResult ForEachPicture(LibraryContext& context, std::int32_t taskId, std::str
                           const Act& act)
 {
     BulkResult result;
-    CPictureList& list = context.pictures.PictureList();
+    PictureRecordList& list = context.pictures.PictureList();
     list.SelectTask(taskId);
     const std::size_t visible = list.VisibleCount();
-    const CPictureList::Range range = list.TaskRange(taskId);
+    const PictureRecordList::Range range = list.TaskRange(taskId);
     if (visible == 0 || range.Empty())
     {
         if (tellWhenEmpty)
@@ -39,7 +39,7 @@ BulkResult ForEachPicture(LibraryContext& context, std::int32_t taskId, std::str
     std::int64_t steps = 0;
     for (std::size_t position = range.first; position < range.end; ++position)
     {
-        std::optional<_PictureInfo> picture = list.At(position);
+        std::optional<PictureRecord> picture = list.At(position);
         if (!picture)
             break;
         if (picture->state == kPictureRemoved)
@@ -60,7 +60,7 @@ BulkResult ChangeState(LibraryContext& context, std::int32_t taskId, std::string
                        std::uint8_t to)
 {
     return ForEachPicture(context, taskId, caption, true,
-                          [&](_PictureInfo& picture, BulkResult& result)
+                          [&](PictureRecord& picture, BulkResult& result)
                           {
                               if (picture.state != from)
                                   return;
@@ -101,7 +101,7 @@ std::optional<std::string> ChooseFolder(LibraryContext& context, const FolderCho
 
 // The picture file and its target in the folder, or nullopt when a name from the database is refused.
 std::optional<std::pair<std::filesystem::path, std::filesystem::path>>
-SourceAndTarget(const LibraryContext& context, const _PictureInfo& picture, const std::string& folder)
+SourceAndTarget(const LibraryContext& context, const PictureRecord& picture, const std::string& folder)
 {
     auto source = StoredNameToPath(context.pictureFolder, picture.savedName);
     auto target = TargetPath(folder, picture.fileName, picture.savedName);
@@ -127,7 +127,7 @@ BulkResult UncheckAll(LibraryContext& context, std::int32_t taskId)
 BulkResult InvertChecked(LibraryContext& context, std::int32_t taskId)
 {
     BulkResult result = ForEachPicture(context, taskId, "Searching picture for invert check...", true,
-                                       [&](_PictureInfo& picture, BulkResult& counts)
+                                       [&](PictureRecord& picture, BulkResult& counts)
                                        {
                                            const bool checking = picture.state == kPictureNormal;
                                            picture.state = checking ? kPictureChecked : kPictureNormal;
@@ -145,7 +145,7 @@ BulkResult DeleteChecked(LibraryContext& context, std::int32_t taskId)
     if (!context.prompter.AskYesNo("Are you sure to delete these pictures?"))
         return {};
     BulkResult result = ForEachPicture(context, taskId, "Searching picture for delete...", true,
-                                       [&](_PictureInfo& picture, BulkResult& counts)
+                                       [&](PictureRecord& picture, BulkResult& counts)
                                        {
                                            if (picture.state != kPictureChecked)
                                                return;
@@ -168,7 +168,7 @@ BulkResult CopyChecked(LibraryContext& context, std::int32_t taskId, const Folde
         return {};
     BulkResult result =
         ForEachPicture(context, taskId, "Searching picture for copy...", true,
-                       [&](const _PictureInfo& picture, BulkResult& counts)
+                       [&](const PictureRecord& picture, BulkResult& counts)
                        {
                            if (picture.state != kPictureChecked)
                                return;
@@ -184,7 +184,7 @@ BulkResult MoveChecked(LibraryContext& context, std::int32_t taskId, const Folde
     if (!folder || !context.prompter.AskYesNo("Are you sure to move these pictures?"))
         return {};
     BulkResult result = ForEachPicture(context, taskId, "Searching picture for move...", true,
-                                       [&](_PictureInfo& picture, BulkResult& counts)
+                                       [&](PictureRecord& picture, BulkResult& counts)
                                        {
                                            if (picture.state != kPictureChecked)
                                                return;
@@ -203,7 +203,7 @@ BulkResult MoveChecked(LibraryContext& context, std::int32_t taskId, const Folde
 bool DeleteTaskPictures(LibraryContext& context, std::int32_t taskId)
 {
     const BulkResult result = ForEachPicture(context, taskId, "Deleting picture of this task...", false,
-                                             [&](_PictureInfo& picture, BulkResult& counts)
+                                             [&](PictureRecord& picture, BulkResult& counts)
                                              {
                                                  const auto file =
                                                      StoredNameToPath(context.pictureFolder, picture.savedName);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-class CPictureBase;
+class PictureLibrary;
 class Progress;
 class Prompter;
 class SettingsStore;
@@ -12,7 +12,7 @@ class SettingsStore;
 // and the settings where the copy and move folder is remembered. Runs on the user-interface thread.
 struct LibraryContext
 {
-    CPictureBase& pictures;
+    PictureLibrary& pictures;
     std::filesystem::path pictureFolder;
     Prompter& prompter;
     Progress& progress;

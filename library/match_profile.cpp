@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "library/picture_kind.h"
-#include "model/picture_info.h"
-#include "model/profile_info.h"
+#include "model/picture_record.h"
+#include "model/profile_record.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ template <typename T> bool OutOfRange(T value, T minimum, T maximum)
     return value < minimum || (maximum != 0 && value > maximum);
 }
 
-bool KindTaken(const _PictureInfo& picture, const _ProfileInfo& profile)
+bool KindTaken(const PictureRecord& picture, const ProfileRecord& profile)
 {
     switch (picture.type)
     {
@@ -47,7 +47,7 @@ bool KindTaken(const _PictureInfo& picture, const _ProfileInfo& profile)
     }
 }
 
-bool KindSwitchedOn(const _PictureInfo& picture, const _ProfileInfo& profile)
+bool KindSwitchedOn(const PictureRecord& picture, const ProfileRecord& profile)
 {
     if (!KindTaken(picture, profile))
         return false;
@@ -57,7 +57,7 @@ bool KindSwitchedOn(const _PictureInfo& picture, const _ProfileInfo& profile)
 }
 } // namespace
 
-int MatchProfile(const _PictureInfo& picture, const _ProfileInfo& profile)
+int MatchProfile(const PictureRecord& picture, const ProfileRecord& profile)
 {
     if (picture.type < kKindAsf || picture.type > kKindSvg)
         return 1;

@@ -1,7 +1,7 @@
 #pragma once
 
-struct _PictureInfo;
-struct _ProfileInfo;
+struct PictureRecord;
+struct ProfileRecord;
 
 // The search's profile check of stored records. It applies the same limits as the transfer's check of a
 // fetched file (engine/picture_profile_check.h) but sees only the record's kind code, which has no code for
@@ -10,4 +10,4 @@ struct _ProfileInfo;
 //
 // 1 when the picture's stored facts pass the profile's limits and its switch for the picture's kind,
 // else 0. A type code that names no kind passes without any test.
-[[nodiscard]] int MatchProfile(const _PictureInfo& picture, const _ProfileInfo& profile);
+[[nodiscard]] int MatchProfile(const PictureRecord& picture, const ProfileRecord& profile);

@@ -3,8 +3,8 @@
 #include "library/match_items.h"
 #include "library/match_profile.h"
 #include "library/search_progress.h"
-#include "model/picture_info.h"
-#include "model/picture_list.h"
+#include "model/picture_record.h"
+#include "model/picture_record_list.h"
 #include "model/profile_list.h"
 #include "platform/text_field.h"
 
@@ -16,7 +16,7 @@ constexpr std::size_t kBatchSize = 1024;
 
 } // namespace
 
-std::optional<std::int32_t> SearchProfileId(const CProfileList& profiles, std::int64_t entry)
+std::optional<std::int32_t> SearchProfileId(const ProfileList& profiles, std::int64_t entry)
 {
     const auto records = profiles.Records();
     if (entry < 0 || records.size() < 2 || static_cast<std::uint64_t>(entry) >= records.size() - 1)
@@ -24,13 +24,13 @@ std::optional<std::int32_t> SearchProfileId(const CProfileList& profiles, std::i
     return records[static_cast<std::size_t>(entry) + 1].id;
 }
 
-PictureMatcher::PictureMatcher(const SearchCriteria& criteria, const _ProfileInfo* profile)
+PictureMatcher::PictureMatcher(const SearchCriteria& criteria, const ProfileRecord* profile)
     : criteria_(criteria), urlItems_(MatchItems(criteria.url)), notesItems_(MatchItems(criteria.notes)),
       profile_(profile)
 {
 }
 
-bool PictureMatcher::Matches(const _PictureInfo& picture) const
+bool PictureMatcher::Matches(const PictureRecord& picture) const
 {
     if (picture.state == kPictureRemoved)
         return false;
@@ -46,11 +46,11 @@ bool PictureMatcher::Matches(const _PictureInfo& picture) const
     return profile_ == nullptr || MatchProfile(picture, *profile_) == 1;
 }
 
-bool SearchPictures(const CPictureList& pictures, CPictureList& results, const SearchCriteria& criteria,
-                    const CProfileList& profiles, std::optional<std::int32_t> profileId, SearchProgress& progress)
+bool SearchPictures(const PictureRecordList& pictures, PictureRecordList& results, const SearchCriteria& criteria,
+                    const ProfileList& profiles, std::optional<std::int32_t> profileId, SearchProgress& progress)
 {
     results.Clear();
-    const _ProfileInfo* profile = profileId ? profiles.FindProfile(*profileId) : nullptr;
+    const ProfileRecord* profile = profileId ? profiles.FindProfile(*profileId) : nullptr;
     const PictureMatcher matcher(criteria, profile);
     const std::size_t total = pictures.Size();
     progress.Begin("Searching pictures...", static_cast<std::int64_t>(total));
@@ -63,7 +63,7 @@ bool SearchPictures(const CPictureList& pictures, CPictureList& results, const S
         const std::size_t first = done;
         std::size_t tested = 0;
         pictures.ForEachAppended(first, kBatchSize,
-                                 [&](std::size_t index, const _PictureInfo& picture)
+                                 [&](std::size_t index, const PictureRecord& picture)
                                  {
                                      if (index < total)
                                          matched[index] = matcher.Matches(picture);

@@ -6,26 +6,26 @@
 
 #include "library/error_log_table.h"
 #include "library/report_page.h"
-#include "model/picture_list.h"
-#include "model/project.h"
+#include "model/picture_record_list.h"
+#include "model/project_records.h"
 #include "platform/durable_file.h"
 #include "platform/text_field.h"
 
 namespace
 {
-std::string ProjectName(const CProject& project)
+std::string ProjectName(const ProjectRecords& project)
 {
     const auto records = project.Records();
     return records.empty() ? std::string() : std::string(FieldText(records.front().name));
 }
 } // namespace
 
-ReportFields RefreshReport(const CProject& project, const CPictureList& pictures)
+ReportFields RefreshReport(const ProjectRecords& project, const PictureRecordList& pictures)
 {
     ReportFields fields;
     fields.projectName = ProjectName(project);
     pictures.ForEachAppended(0, pictures.Size(),
-                             [&](std::size_t, const _PictureInfo& picture)
+                             [&](std::size_t, const PictureRecord& picture)
                              {
                                  if (picture.state == kPictureRemoved)
                                      return;
@@ -45,7 +45,7 @@ ReportFields RefreshReport(const CProject& project, const CPictureList& pictures
     return fields;
 }
 
-int WriteReport(const CProject& project, const std::filesystem::path& pictureFolder)
+int WriteReport(const ProjectRecords& project, const std::filesystem::path& pictureFolder)
 {
     try
     {

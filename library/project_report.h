@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-class CPictureList;
-class CProject;
+class PictureRecordList;
+class ProjectRecords;
 
 // The report view's figures: the project's name, how many pictures it holds and their total size (both
 // without removed pictures), and when it was created.
@@ -20,7 +20,7 @@ struct ReportFields
     std::string created;        // "Create:", "%Y-%m-%d %H:%M" local time; empty when the time is 0
 };
 
-[[nodiscard]] ReportFields RefreshReport(const CProject& project, const CPictureList& pictures);
+[[nodiscard]] ReportFields RefreshReport(const ProjectRecords& project, const PictureRecordList& pictures);
 
 // The report page's file name in the picture folder, and the message when it cannot be written.
 inline constexpr std::string_view kReportFileName = "Report.htm";
@@ -29,4 +29,4 @@ inline constexpr std::string_view kReportFailedMessage = "Can't create report.ht
 // Writes "Report.htm" into the picture folder from the project's records and the folder's "Project.log".
 // The page is replaced whole, so a failed write leaves an earlier report as it was. 1, or 0 when the page
 // could not be built or written.
-[[nodiscard]] int WriteReport(const CProject& project, const std::filesystem::path& pictureFolder);
+[[nodiscard]] int WriteReport(const ProjectRecords& project, const std::filesystem::path& pictureFolder);

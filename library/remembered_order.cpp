@@ -17,15 +17,15 @@ const char* TypeKey(PictureView view)
 }
 } // namespace
 
-CPictureList::Order LoadRememberedOrder(const SettingsStore& settings, PictureView view)
+PictureRecordList::Order LoadRememberedOrder(const SettingsStore& settings, PictureView view)
 {
-    CPictureList::Order order;
+    PictureRecordList::Order order;
     order.key = static_cast<int>(settings.GetInt(kSection, ColumnKey(view), kSortDownloaded));
     order.ascending = settings.GetInt(kSection, TypeKey(view), 1) != 0;
     return order;
 }
 
-void StoreRememberedOrder(SettingsStore& settings, PictureView view, CPictureList::Order order)
+void StoreRememberedOrder(SettingsStore& settings, PictureView view, PictureRecordList::Order order)
 {
     settings.SetInt(kSection, ColumnKey(view), order.key);
     settings.SetInt(kSection, TypeKey(view), order.key >= kSortWidth || order.ascending ? 1 : 0);

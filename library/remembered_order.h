@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/picture_list.h"
+#include "model/picture_record_list.h"
 
 class SettingsStore;
 
@@ -13,6 +13,6 @@ enum class PictureView
 };
 
 // The remembered key (default 5, by download time) and direction (default ascending).
-[[nodiscard]] CPictureList::Order LoadRememberedOrder(const SettingsStore& settings, PictureView view);
+[[nodiscard]] PictureRecordList::Order LoadRememberedOrder(const SettingsStore& settings, PictureView view);
 // Keys 8 and above are remembered as ascending.
-void StoreRememberedOrder(SettingsStore& settings, PictureView view, CPictureList::Order order);
+void StoreRememberedOrder(SettingsStore& settings, PictureView view, PictureRecordList::Order order);

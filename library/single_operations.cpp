@@ -3,8 +3,8 @@
 #include "library/copy_move_target.h"
 #include "library/library_context.h"
 #include "library/picture_files.h"
-#include "model/picture_base.h"
-#include "model/picture_list.h"
+#include "model/picture_library.h"
+#include "model/picture_record_list.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-std::optional<_PictureInfo> LivePicture(LibraryContext& context, std::uint32_t pictureId)
+std::optional<PictureRecord> LivePicture(LibraryContext& context, std::uint32_t pictureId)
 {
     auto picture = context.pictures.PictureList().FindById(pictureId);
     if (!picture || picture->state == kPictureRemoved)
@@ -20,14 +20,14 @@ std::optional<_PictureInfo> LivePicture(LibraryContext& context, std::uint32_t p
     return picture;
 }
 
-PictureOperationResult WriteBack(LibraryContext& context, _PictureInfo& picture)
+PictureOperationResult WriteBack(LibraryContext& context, PictureRecord& picture)
 {
     return context.pictures.UpdatePicture(picture, nullptr) == 1 ? PictureOperationResult::Done
                                                                  : PictureOperationResult::WriteFailed;
 }
 
 // The chosen path of a copy or move, remembered by its folder; nullopt when the user cancelled.
-std::optional<std::filesystem::path> ChooseFile(LibraryContext& context, const _PictureInfo& picture,
+std::optional<std::filesystem::path> ChooseFile(LibraryContext& context, const PictureRecord& picture,
                                                 const FileChooser& chooseFile)
 {
     const auto proposal = ProposedPath(context, FieldText(picture.fileName));
@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> ChooseFile(LibraryContext& context, const _
 // A copy or move of one picture: the picture, its stored file and the file the user chose for it.
 struct FileTransfer
 {
-    _PictureInfo picture;
+    PictureRecord picture;
     std::filesystem::path source;
     std::filesystem::path target;
 };

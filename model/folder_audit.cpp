@@ -41,8 +41,8 @@ bool StoredFileMissing(const std::filesystem::path& folder, std::string_view sav
     return file && ::stat(file->c_str(), &status) != 0 && errno == ENOENT;
 }
 
-std::optional<_PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::path& folder,
-                                                         std::string_view storedName)
+std::optional<PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::path& folder,
+                                                        std::string_view storedName)
 {
     const auto file = StoredNameToPath(folder, storedName);
     struct stat status
@@ -51,12 +51,12 @@ std::optional<_PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::
     if (!file || ::stat(file->c_str(), &status) != 0)
         return std::nullopt;
     std::ifstream in(*file, std::ios::binary);
-    std::string head(CImageInfo::kAnalysedBytes, '\0');
+    std::string head(ImageInfo::kAnalysedBytes, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
 
     const std::string fileName = file->filename().string();
-    CImageInfo facts;
+    ImageInfo facts;
     facts.fileSize = static_cast<std::uint32_t>(status.st_size);
     if (facts.AnalyseHeader(fileName.c_str(), reinterpret_cast<const unsigned char*>(head.data()), head.size()) != 0 ||
         !IsPictureType(facts.type) ||
@@ -65,7 +65,7 @@ std::optional<_PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::
     if (facts.width == 0 || facts.height == 0)
         (void)facts.ReadSizeFromFile(*file);
 
-    _PictureFileRecord record{};
+    PictureFileRecord record{};
     CopyToField(record.savedName, storedName);
     CopyToField(record.fileName, fileName);
     record.fileDate = static_cast<std::int32_t>(status.st_mtim.tv_sec);

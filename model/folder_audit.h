@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 
 // What the database maintenance learns by comparing the picture folder with the records. Only names of
 // the stored-name shape are ever judged; anything else in the folder is the user's.
@@ -23,5 +23,5 @@
 // A record for a picture file found without one: the facts of its header, the file name as its name,
 // its modification time as its file date; no task, page or notes. Nullopt when the file is not a
 // picture of the kind its name says, or cannot be read.
-[[nodiscard]] std::optional<_PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::path& folder,
-                                                                       std::string_view storedName);
+[[nodiscard]] std::optional<PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::path& folder,
+                                                                      std::string_view storedName);

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 
 class BgraBitmap;
 
@@ -14,6 +14,6 @@ public:
     virtual ~PictureRecorder() = default;
 
     // The record as entered (with its id), or nullopt when it could not be entered.
-    [[nodiscard]] virtual std::optional<_PictureInfo> AddPicture(_PictureFileRecord record,
-                                                                 const BgraBitmap* thumbnail) = 0;
+    [[nodiscard]] virtual std::optional<PictureRecord> AddPicture(PictureFileRecord record,
+                                                                  const BgraBitmap* thumbnail) = 0;
 };

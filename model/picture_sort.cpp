@@ -124,7 +124,7 @@ void SortTexts(std::span<TextKey> keys, std::span<const std::string_view> texts,
 // The texts are first copied, in their current order, into one block: every later pass then reads them
 // in order or from a compact block rather than from records scattered over memory.
 template <typename TextOf>
-std::vector<std::uint32_t> SortedByText(std::span<const _PictureInfo* const> records, bool ascending,
+std::vector<std::uint32_t> SortedByText(std::span<const PictureRecord* const> records, bool ascending,
                                         const TextOf& textOf)
 {
     std::string block;
@@ -157,34 +157,34 @@ std::int32_t AreaValue(std::int32_t width, std::int32_t height)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height));
 }
 
-std::vector<std::uint32_t> SortedPositions(std::span<const _PictureInfo* const> records, int key, bool ascending)
+std::vector<std::uint32_t> SortedPositions(std::span<const PictureRecord* const> records, int key, bool ascending)
 {
     const auto byNumber = [&](auto field)
     { return SortedByNumber(records.size(), ascending, [&](std::size_t i) { return field(*records[i]); }); };
     switch (key)
     {
     case kSortName:
-        return SortedByText(records, ascending, [](const _PictureInfo& p) { return FieldText(p.fileName); });
+        return SortedByText(records, ascending, [](const PictureRecord& p) { return FieldText(p.fileName); });
     case kSortNotes:
-        return SortedByText(records, ascending, [](const _PictureInfo& p) { return FieldText(p.notes); });
+        return SortedByText(records, ascending, [](const PictureRecord& p) { return FieldText(p.notes); });
     case kSortReferrer:
-        return SortedByText(records, ascending, [](const _PictureInfo& p) { return std::string_view(p.referrer); });
+        return SortedByText(records, ascending, [](const PictureRecord& p) { return std::string_view(p.referrer); });
     case kSortSize:
-        return byNumber([](const _PictureInfo& p) { return p.size; });
+        return byNumber([](const PictureRecord& p) { return p.size; });
     case kSortType:
-        return byNumber([](const _PictureInfo& p) { return static_cast<std::int32_t>(p.type); });
+        return byNumber([](const PictureRecord& p) { return static_cast<std::int32_t>(p.type); });
     case kSortCreated:
-        return byNumber([](const _PictureInfo& p) { return p.fileDate; });
+        return byNumber([](const PictureRecord& p) { return p.fileDate; });
     case kSortDownloaded:
-        return byNumber([](const _PictureInfo& p) { return p.downloadTime; });
+        return byNumber([](const PictureRecord& p) { return p.downloadTime; });
     case kSortWidth:
-        return byNumber([](const _PictureInfo& p) { return p.width; });
+        return byNumber([](const PictureRecord& p) { return p.width; });
     case kSortHeight:
-        return byNumber([](const _PictureInfo& p) { return p.height; });
+        return byNumber([](const PictureRecord& p) { return p.height; });
     case kSortArea:
-        return byNumber([](const _PictureInfo& p) { return AreaValue(p.width, p.height); });
+        return byNumber([](const PictureRecord& p) { return AreaValue(p.width, p.height); });
     case kSortDefinition:
-        return byNumber([](const _PictureInfo& p) { return p.dpi; });
+        return byNumber([](const PictureRecord& p) { return p.dpi; });
     default:
     {
         std::vector<std::uint32_t> unchanged(records.size());

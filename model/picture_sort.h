@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 
 // The stable sorting behind the picture lists. Each function takes the records in their current order
 // and returns that order's positions rearranged: result[i] is the current position of the record that
@@ -12,7 +12,7 @@
 // record goes first in descending order only when its value is strictly greater.
 
 // By one of the eleven keys (1 … 11).
-[[nodiscard]] std::vector<std::uint32_t> SortedPositions(std::span<const _PictureInfo* const> records, int key,
+[[nodiscard]] std::vector<std::uint32_t> SortedPositions(std::span<const PictureRecord* const> records, int key,
                                                          bool ascending);
 // By taskId, ascending: the grouping by task.
 [[nodiscard]] std::vector<std::uint32_t> PositionsGroupedByTask(std::span<const std::int32_t> taskIds);

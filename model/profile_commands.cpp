@@ -3,40 +3,40 @@
 #include <string>
 
 #include "model/profile_list.h"
-#include "model/project.h"
+#include "model/project_records.h"
 #include "platform/prompter.h"
 #include "platform/text_field.h"
 
-std::optional<_ProfileInfo> NewProfileTemplate(const CProfileList& profiles)
+std::optional<ProfileRecord> NewProfileTemplate(const ProfileList& profiles)
 {
     if (profiles.RecordCount() == 0)
         return std::nullopt;
-    _ProfileInfo profile = profiles.Records()[0];
+    ProfileRecord profile = profiles.Records()[0];
     const std::string name = "new profile " + std::to_string(std::int64_t{profiles.IdCounter()} + 1);
     CopyToField(profile.name, name);
     profile.id = 1;
     return profile;
 }
 
-int RenameProfile(CProfileList& profiles, std::int32_t id, std::string_view name)
+int RenameProfile(ProfileList& profiles, std::int32_t id, std::string_view name)
 {
-    const _ProfileInfo* found = profiles.FindProfile(id);
+    const ProfileRecord* found = profiles.FindProfile(id);
     if (found == nullptr)
         return 0;
-    _ProfileInfo renamed = *found;
+    ProfileRecord renamed = *found;
     CopyToField(renamed.name, name);
     return profiles.UpdateProfile(id, renamed);
 }
 
-ProfileRemoval RemoveProfileChecked(CProfileList& profiles, std::span<const CProject* const> projects, std::int32_t id,
-                                    std::optional<std::int32_t> editorSelection, Prompter& prompter)
+ProfileRemoval RemoveProfileChecked(ProfileList& profiles, std::span<const ProjectRecords* const> projects,
+                                    std::int32_t id, std::optional<std::int32_t> editorSelection, Prompter& prompter)
 {
-    const _ProfileInfo* found = profiles.FindProfile(id);
+    const ProfileRecord* found = profiles.FindProfile(id);
     if (id == 0 || (found != nullptr && found == profiles.Records().data()))
         return ProfileRemoval::IsRoot;
     if (found == nullptr)
         return ProfileRemoval::NotFound;
-    for (const CProject* project : projects)
+    for (const ProjectRecords* project : projects)
     {
         const auto records = project->Records();
         for (std::size_t i = 0; i < records.size(); ++i)

@@ -2,9 +2,9 @@
 
 #include "platform/text_field.h"
 
-_ProfileInfo DefaultProfile()
+ProfileRecord DefaultProfile()
 {
-    _ProfileInfo profile{};
+    ProfileRecord profile{};
     profile.getJpg = 1;
     profile.getGif = 1;
     profile.onlyAnimatedGif = 0;
@@ -20,9 +20,9 @@ _ProfileInfo DefaultProfile()
     return profile;
 }
 
-_ProfileInfo BuiltInRootProfile()
+ProfileRecord BuiltInRootProfile()
 {
-    _ProfileInfo profile = DefaultProfile();
+    ProfileRecord profile = DefaultProfile();
     CopyToField(profile.name, "Profile");
     profile.id = 0;
     return profile;

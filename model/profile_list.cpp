@@ -19,28 +19,28 @@ struct FileCloser
 };
 } // namespace
 
-std::int32_t CProfileList::AddProfile(const _ProfileInfo& record)
+std::int32_t ProfileList::AddProfile(const ProfileRecord& record)
 {
     return profiles_.Add(record, lastError_).value_or(-1);
 }
 
-std::int32_t CProfileList::RemoveProfile(std::int32_t id)
+std::int32_t ProfileList::RemoveProfile(std::int32_t id)
 {
     const std::optional<std::size_t> count = profiles_.Remove(id);
     return count ? static_cast<std::int32_t>(*count) : -1;
 }
 
-int CProfileList::UpdateProfile(std::int32_t id, const _ProfileInfo& record)
+int ProfileList::UpdateProfile(std::int32_t id, const ProfileRecord& record)
 {
     return profiles_.Update(id, record) ? 1 : 0;
 }
 
-const _ProfileInfo* CProfileList::FindProfile(std::int32_t id) const
+const ProfileRecord* ProfileList::FindProfile(std::int32_t id) const
 {
     return profiles_.Find(id);
 }
 
-int CProfileList::LoadProfiles(const std::filesystem::path& file)
+int ProfileList::LoadProfiles(const std::filesystem::path& file)
 {
     const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
     if (!in)
@@ -54,7 +54,7 @@ int CProfileList::LoadProfiles(const std::filesystem::path& file)
     profiles_.dirty = false;
     if (counterRead)
         profiles_.idCounter = counter;
-    _ProfileInfo record;
+    ProfileRecord record;
     while (counterRead && std::fread(&record, sizeof record, 1, in.get()) == 1)
     {
         if (!profiles_.Append(record, lastError_))
@@ -66,13 +66,13 @@ int CProfileList::LoadProfiles(const std::filesystem::path& file)
     return profiles_.records.empty() ? 0 : 1;
 }
 
-void CProfileList::LoadProfilesOrBuiltIn(const std::filesystem::path& file)
+void ProfileList::LoadProfilesOrBuiltIn(const std::filesystem::path& file)
 {
     if (LoadProfiles(file) == 0)
         static_cast<void>(AddProfile(BuiltInRootProfile()));
 }
 
-int CProfileList::SaveProfiles(const std::filesystem::path& file, WriteFaults* faults)
+int ProfileList::SaveProfiles(const std::filesystem::path& file, WriteFaults* faults)
 {
     if (!profiles_.dirty)
         return 1;

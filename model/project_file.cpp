@@ -1,4 +1,4 @@
-// The project file functions of CProject.
+// The project file functions of ProjectRecords.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "model/picture_folder.h"
-#include "model/project.h"
 #include "model/project_picture_database.h"
+#include "model/project_records.h"
 #include "platform/durable_file.h"
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
@@ -21,7 +21,7 @@
 
 // Task records are copied byte for byte into a little-endian file.
 static_assert(std::endian::native == std::endian::little);
-static_assert(sizeof(_TaskInfo) == ProjectFileHeader::kRecordSize);
+static_assert(sizeof(TaskRecord) == ProjectFileHeader::kRecordSize);
 
 namespace
 {
@@ -66,13 +66,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
 std::string RaggedTailWarning(const std::filesystem::path& path, const char* bytes, std::size_t count)
 {
     std::string left =
-        "a partial task record (" + std::to_string(count) + " of " + std::to_string(sizeof(_TaskInfo)) + " bytes)";
-    if (count >= offsetof(_TaskInfo, name))
+        "a partial task record (" + std::to_string(count) + " of " + std::to_string(sizeof(TaskRecord)) + " bytes)";
+    if (count >= offsetof(TaskRecord, name))
     {
         std::uint32_t id = 0;
-        std::memcpy(&id, bytes + offsetof(_TaskInfo, id), sizeof id);
-        const std::string_view rest(bytes + offsetof(_TaskInfo, name),
-                                    std::min(count - offsetof(_TaskInfo, name), sizeof _TaskInfo::name));
+        std::memcpy(&id, bytes + offsetof(TaskRecord, id), sizeof id);
+        const std::string_view rest(bytes + offsetof(TaskRecord, name),
+                                    std::min(count - offsetof(TaskRecord, name), sizeof TaskRecord::name));
         left += ", task " + std::to_string(id);
         if (const std::string_view name = rest.substr(0, rest.find('\0')); !name.empty())
             left += " \"" + std::string(name) + "\"";
@@ -82,7 +82,7 @@ std::string RaggedTailWarning(const std::filesystem::path& path, const char* byt
 }
 } // namespace
 
-int CProject::FailOpen(StoreError error)
+int ProjectRecords::FailOpen(StoreError error)
 {
     ResetProject();
     if (error != StoreError::None)
@@ -90,7 +90,7 @@ int CProject::FailOpen(StoreError error)
     return 0;
 }
 
-bool CProject::OpenPictureFolder(bool createDatabase)
+bool ProjectRecords::OpenPictureFolder(bool createDatabase)
 {
     const auto folder = PictureFolderFor(filePath_);
     std::error_code error;
@@ -103,7 +103,7 @@ bool CProject::OpenPictureFolder(bool createDatabase)
     return picturesOpen_;
 }
 
-int CProject::CreateProjectFile(const std::filesystem::path& path)
+int ProjectRecords::CreateProjectFile(const std::filesystem::path& path)
 {
     CloseProjectFiles();
     ProjectFileHeader header = header_;
@@ -129,7 +129,7 @@ int CProject::CreateProjectFile(const std::filesystem::path& path)
     return 1;
 }
 
-int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& prompter)
+int ProjectRecords::OpenProjectFile(const std::filesystem::path& path, Prompter& prompter)
 {
     CloseProjectFiles();
     lastError_ = StoreError::None;
@@ -145,7 +145,7 @@ int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& promp
         return FailOpen(error);
 
     tasks_.records.clear();
-    _TaskInfo record;
+    TaskRecord record;
     IoResult got;
     while ((got = ReadFully(file.Get(), &record, sizeof record)).Complete())
     {
@@ -186,7 +186,7 @@ int CProject::OpenProjectFile(const std::filesystem::path& path, Prompter& promp
     return 1;
 }
 
-bool CProject::KeepBackup()
+bool ProjectRecords::KeepBackup()
 {
     const std::optional<std::string> bytes = ReadWholeFile(filePath_);
     std::filesystem::path backup = filePath_;
@@ -194,7 +194,7 @@ bool CProject::KeepBackup()
     return bytes && WriteFileDurably(backup, *bytes, kProjectFileMode, faults_);
 }
 
-int CProject::SaveProject()
+int ProjectRecords::SaveProject()
 {
     if (!tasks_.dirty)
         return 1;
@@ -226,7 +226,7 @@ int CProject::SaveProject()
     return picturesOpen_ && !pictures_->Flush() ? 0 : 1;
 }
 
-int CProject::WritePassword(std::string_view text, const Md5Digest& digest)
+int ProjectRecords::WritePassword(std::string_view text, const Md5Digest& digest)
 {
     // The file's records may differ from those in memory, which are not saved here: only the flag and
     // the digest of the file as it stands change.
@@ -260,7 +260,7 @@ int CProject::WritePassword(std::string_view text, const Md5Digest& digest)
     return 1;
 }
 
-void CProject::CloseProjectFiles()
+void ProjectRecords::CloseProjectFiles()
 {
     if (picturesOpen_)
         pictures_->Close();

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 // What a project needs of its picture database, which lives in the project's picture folder. The
-// picture database implements it; CProject calls it when a project file is created, opened, saved and
+// picture database implements it; ProjectRecords calls it when a project file is created, opened, saved and
 // closed.
 class ProjectPictureDatabase
 {

@@ -32,7 +32,7 @@ void ProjectSession::LoadProfiles()
     // Changes that could not be saved yet are worth more than the file's older copy.
     if (profiles_.IsDirty())
         return;
-    CProfileList loaded;
+    ProfileList loaded;
     loaded.LoadProfilesOrBuiltIn(profileFile_);
     profiles_ = std::move(loaded);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/profile_list.h"
-#include "model/project.h"
+#include "model/project_records.h"
 #include "model/remembered_project.h"
 
 class Prompter;
@@ -59,8 +59,8 @@ public:
     // Saves (whatever the result), remembers the project when it has a file, and closes it.
     void Exit(const FileChooser& chooseFile);
 
-    [[nodiscard]] CProject& Project() { return project_; }
-    [[nodiscard]] CProfileList& Profiles() { return profiles_; }
+    [[nodiscard]] ProjectRecords& Project() { return project_; }
+    [[nodiscard]] ProfileList& Profiles() { return profiles_; }
     [[nodiscard]] const RememberedProject& Remembered() const { return remembered_; }
     [[nodiscard]] const std::filesystem::path& ProfileFile() const { return profileFile_; }
     // The open project file; empty for a project never saved.
@@ -78,7 +78,7 @@ private:
     SettingsStore& settings_;
     Prompter& prompter_;
     std::filesystem::path profileFile_;
-    CProject project_;
-    CProfileList profiles_;
+    ProjectRecords project_;
+    ProfileList profiles_;
     RememberedProject remembered_;
 };

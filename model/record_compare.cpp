@@ -17,7 +17,7 @@ template <typename T, std::size_t N> bool SameNumbers(const T (&a)[N], const T (
     return std::equal(std::begin(a), std::end(a), std::begin(b));
 }
 
-bool SameOptions(const _TaskOptions& a, const _TaskOptions& b)
+bool SameOptions(const TaskOptions& a, const TaskOptions& b)
 {
     return a.profile == b.profile && a.reservedFlag == b.reservedFlag && a.needsLogin == b.needsLogin &&
            SameText(a.account, b.account) && SameText(a.password, b.password) &&
@@ -28,13 +28,13 @@ bool SameOptions(const _TaskOptions& a, const _TaskOptions& b)
 }
 } // namespace
 
-bool SameTaskFields(const _TaskInfo& a, const _TaskInfo& b)
+bool SameTaskFields(const TaskRecord& a, const TaskRecord& b)
 {
     return a.id == b.id && SameText(a.name, b.name) && SameText(a.url, b.url) && SameNumbers(a.reserved, b.reserved) &&
            SameText(a.reservedText, b.reservedText) && SameOptions(a.options, b.options) && a.state == b.state;
 }
 
-bool SameProfileFields(const _ProfileInfo& a, const _ProfileInfo& b)
+bool SameProfileFields(const ProfileRecord& a, const ProfileRecord& b)
 {
     return SameText(a.name, b.name) && a.id == b.id && a.minSize == b.minSize && a.maxSize == b.maxSize &&
            a.minDepth == b.minDepth && a.maxDepth == b.maxDepth && a.minWidth == b.minWidth &&

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "model/project.h"
+#include "model/project_records.h"
 #include "platform/prompter.h"
 #include "platform/text_field.h"
 
-std::optional<_TaskInfo> NewTaskTemplate(const CProject& project)
+std::optional<TaskRecord> NewTaskTemplate(const ProjectRecords& project)
 {
     if (project.RecordCount() == 0)
         return std::nullopt;
-    _TaskInfo task = project.Records()[0];
+    TaskRecord task = project.Records()[0];
     const std::string name = "new task " + std::to_string(std::uint64_t{project.IdCounter()} + 1);
     CopyToField(task.name, name);
     task.state = 0;
@@ -36,27 +36,27 @@ bool ClipboardHoldsAddress(std::string_view text)
     return prefix == "http";
 }
 
-int RenameTask(CProject& project, std::uint32_t id, std::string_view name)
+int RenameTask(ProjectRecords& project, std::uint32_t id, std::string_view name)
 {
-    const _TaskInfo* found = project.FindTask(id);
+    const TaskRecord* found = project.FindTask(id);
     if (found == nullptr)
         return 0;
-    _TaskInfo renamed = *found;
+    TaskRecord renamed = *found;
     CopyToField(renamed.name, name);
     return project.UpdateTask(id, renamed);
 }
 
-int SetTaskState(CProject& project, std::uint32_t id, std::uint8_t state)
+int SetTaskState(ProjectRecords& project, std::uint32_t id, std::uint8_t state)
 {
-    const _TaskInfo* found = project.FindTask(id);
+    const TaskRecord* found = project.FindTask(id);
     if (id == 0 || found == nullptr)
         return 0;
-    _TaskInfo changed = *found;
+    TaskRecord changed = *found;
     changed.state = state;
     return project.UpdateTask(id, changed);
 }
 
-void SetAllTasksState(CProject& project, std::uint8_t state, std::span<const std::uint32_t> runningIds)
+void SetAllTasksState(ProjectRecords& project, std::uint8_t state, std::span<const std::uint32_t> runningIds)
 {
     std::vector<std::uint32_t> ids;
     for (const auto& record : project.Records())
@@ -68,7 +68,7 @@ void SetAllTasksState(CProject& project, std::uint8_t state, std::span<const std
         SetTaskState(project, id, state);
 }
 
-TaskRemoval RemoveTaskAsked(CProject& project, std::uint32_t id, Prompter& prompter,
+TaskRemoval RemoveTaskAsked(ProjectRecords& project, std::uint32_t id, Prompter& prompter,
                             const std::function<bool(std::uint32_t taskId)>& deletePictures)
 {
     // The root check comes before the question so that no picture is ever deleted for a record that

@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "model/task_info.h"
+#include "model/task_record.h"
 
-class CProject;
+class ProjectRecords;
 class Prompter;
 
 // The record sequences behind the task commands of the project window, without the window.
@@ -16,7 +16,7 @@ class Prompter;
 // A new task before the user fills it in: a byte copy of the root record named "new task N" with N the
 // id it will get, enabled, with id 1 so that AddTask hands out the next id. None when the project has
 // no root record.
-[[nodiscard]] std::optional<_TaskInfo> NewTaskTemplate(const CProject& project);
+[[nodiscard]] std::optional<TaskRecord> NewTaskTemplate(const ProjectRecords& project);
 
 // Whether clipboard text should pre-fill a new task's address: its first four characters, after
 // trimming white space and lower-casing, are "http".
@@ -24,12 +24,12 @@ class Prompter;
 
 // Renames a record (the root record too), cutting the name to its field. 1, or 0 when no record has
 // that id.
-int RenameTask(CProject& project, std::uint32_t id, std::string_view name);
+int RenameTask(ProjectRecords& project, std::uint32_t id, std::string_view name);
 
 // Stores a task's state (0 enabled, 1 disabled). 0 for the root record or an unknown id.
-int SetTaskState(CProject& project, std::uint32_t id, std::uint8_t state);
+int SetTaskState(ProjectRecords& project, std::uint32_t id, std::uint8_t state);
 // Stores the state into every task except those taking part in the running crawl.
-void SetAllTasksState(CProject& project, std::uint8_t state, std::span<const std::uint32_t> runningIds = {});
+void SetAllTasksState(ProjectRecords& project, std::uint8_t state, std::span<const std::uint32_t> runningIds = {});
 
 enum class TaskRemoval
 {
@@ -43,5 +43,5 @@ enum class TaskRemoval
 // Asks "Are you sure to remove this task and it's pictures?", deletes the task's pictures through
 // deletePictures (which returns false when it failed or was cancelled; empty when the project has no
 // picture database) and removes the record.
-[[nodiscard]] TaskRemoval RemoveTaskAsked(CProject& project, std::uint32_t id, Prompter& prompter,
+[[nodiscard]] TaskRemoval RemoveTaskAsked(ProjectRecords& project, std::uint32_t id, Prompter& prompter,
                                           const std::function<bool(std::uint32_t taskId)>& deletePictures);

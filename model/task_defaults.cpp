@@ -2,9 +2,9 @@
 
 #include "platform/text_field.h"
 
-_TaskOptions DefaultTaskOptions()
+TaskOptions DefaultTaskOptions()
 {
-    _TaskOptions options{};
+    TaskOptions options{};
     options.profile = 0;
     options.pageScope = kScopeAnywhere;
     options.pictureScope = kScopeAnywhere;
@@ -13,9 +13,9 @@ _TaskOptions DefaultTaskOptions()
     return options;
 }
 
-_TaskInfo NewProjectRootRecord()
+TaskRecord NewProjectRootRecord()
 {
-    _TaskInfo root{};
+    TaskRecord root{};
     root.id = 0;
     CopyToField(root.name, "New Project");
     root.options = DefaultTaskOptions();

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <limits>
 
-std::string_view CThumbnailStore::Header()
+std::string_view ThumbnailStore::Header()
 {
     static constexpr char kHeader[kHeaderSize] = {'T', 'N', 'D', '0', '1', '1', '0', 0, 0, 0, 0};
     return {kHeader, sizeof kHeader};
 }
 
-bool CThumbnailStore::WriteHeader()
+bool ThumbnailStore::WriteHeader()
 {
     const std::string_view header = Header();
     if (!file_.WriteAt(0, header.data(), header.size()) || !file_.Sync())
@@ -20,14 +20,14 @@ bool CThumbnailStore::WriteHeader()
     return true;
 }
 
-bool CThumbnailStore::Create(const std::filesystem::path& file)
+bool ThumbnailStore::Create(const std::filesystem::path& file)
 {
     if (!file_.Open(file, RandomAccessFile::Mode::CreateEmpty))
         return false;
     return WriteHeader();
 }
 
-bool CThumbnailStore::Open(const std::filesystem::path& file)
+bool ThumbnailStore::Open(const std::filesystem::path& file)
 {
     if (!file_.Open(file, RandomAccessFile::Mode::ReadWrite))
         return Create(file);
@@ -50,7 +50,7 @@ bool CThumbnailStore::Open(const std::filesystem::path& file)
     return true;
 }
 
-std::int32_t CThumbnailStore::Append(std::span<const std::uint8_t> stream)
+std::int32_t ThumbnailStore::Append(std::span<const std::uint8_t> stream)
 {
     if (!file_.IsOpen() || stream.empty() || stream.size() > kMaxBlockBytes)
         return 0;
@@ -67,7 +67,7 @@ std::int32_t CThumbnailStore::Append(std::span<const std::uint8_t> stream)
     return static_cast<std::int32_t>(*end);
 }
 
-bool CThumbnailStore::ReadBlock(std::int32_t offset, std::vector<std::uint8_t>& stream) const
+bool ThumbnailStore::ReadBlock(std::int32_t offset, std::vector<std::uint8_t>& stream) const
 {
     stream.clear();
     if (!file_.IsOpen() || offset < kHeaderSize)

@@ -10,7 +10,7 @@
 
 // "Thumbnail.dat": the magic "TND0110", a reserved count and then thumbnail blocks, each a 32-bit length
 // and that many bytes of JPEG. Blocks are only appended; a picture points at its block by offset.
-class CThumbnailStore
+class ThumbnailStore
 {
 public:
     static constexpr std::string_view kMagic = "TND0110";

@@ -115,7 +115,7 @@ int KindFromExtension(std::string_view extension)
     return IMG_UNKNOWN;
 }
 // The header's picture facts become the record's.
-void TakeFacts(const HeaderFacts& facts, CImageInfo& info)
+void TakeFacts(const HeaderFacts& facts, ImageInfo& info)
 {
     info.bitsPerPixel = facts.bitsPerPixel;
     info.width = facts.width;
@@ -126,7 +126,7 @@ void TakeFacts(const HeaderFacts& facts, CImageInfo& info)
 }
 } // namespace
 
-std::string_view CImageInfo::StoredExtension(int kind)
+std::string_view ImageInfo::StoredExtension(int kind)
 {
     switch (kind)
     {
@@ -167,7 +167,7 @@ std::string_view CImageInfo::StoredExtension(int kind)
     }
 }
 
-int CImageInfo::TypeFromName(const char* url)
+int ImageInfo::TypeFromName(const char* url)
 {
     urlName[0] = '\0';
     std::string_view path = url != nullptr ? url : "";
@@ -183,7 +183,7 @@ int CImageInfo::TypeFromName(const char* url)
     return KindFromExtension(fileName.substr(dot));
 }
 
-int CImageInfo::AnalyseHeader(const char* url, const unsigned char* data, std::size_t count)
+int ImageInfo::AnalyseHeader(const char* url, const unsigned char* data, std::size_t count)
 {
     type = IMG_ERROR;
     bitsPerPixel = 0;
@@ -224,7 +224,7 @@ bool HasSizeReader(int type)
 }
 } // namespace
 
-bool CImageInfo::ReadSizeFromFile(const std::filesystem::path& file)
+bool ImageInfo::ReadSizeFromFile(const std::filesystem::path& file)
 {
     if (!HasSizeReader(type))
         return false;
@@ -235,7 +235,7 @@ bool CImageInfo::ReadSizeFromFile(const std::filesystem::path& file)
                                                            static_cast<std::size_t>(in.gcount())));
 }
 
-bool CImageInfo::ReadSizeFromBytes(std::span<const std::uint8_t> data)
+bool ImageInfo::ReadSizeFromBytes(std::span<const std::uint8_t> data)
 {
     if (!HasSizeReader(type))
         return false;
@@ -250,7 +250,7 @@ bool CImageInfo::ReadSizeFromBytes(std::span<const std::uint8_t> data)
     return true;
 }
 
-void CImageInfo::MakeStoreName(int kind, const unsigned char* data, std::size_t count)
+void ImageInfo::MakeStoreName(int kind, const unsigned char* data, std::size_t count)
 {
     // The size is digested as a 32-bit signed decimal, as names in existing projects were made.
     char sizeText[16];

@@ -12,14 +12,14 @@
 // The facts of a downloaded file that the profile filters compare, read from its first bytes without
 // decoding, and the name it is stored under. One object belongs to one transfer and is reused for every
 // file it fetches; an analysis resets every measurement first.
-class CImageInfo
+class ImageInfo
 {
 public:
     // Only this many leading bytes are analysed and digested.
     static constexpr std::size_t kAnalysedBytes = 8192;
 
-    CImageInfo() = default;
-    virtual ~CImageInfo() = default;
+    ImageInfo() = default;
+    virtual ~ImageInfo() = default;
 
     // Types the data; the caller sets fileSize first. Returns 0 when done (type tells the kind),
     // IMG_ERROR when the file is unusable, IMG_EXECUTABLE for a program; type stays IMG_ERROR on both.

@@ -45,7 +45,7 @@ TEST(DecodeCharacterReferences, DecodesTheReferencesOfATable)
 }
 
 // Every tag kind the scanner takes a link from, with the ampersand written in each way a page writes it.
-TEST(CHtmlParserCharacterReferences, LinksOfEveryTagKindAreDecodedBeforeTheyAreResolved)
+TEST(MarkupParserCharacterReferences, LinksOfEveryTagKindAreDecodedBeforeTheyAreResolved)
 {
     const char* const kTags[] = {
         "<a href=\"q.html?x=1%sy=2\">t</a>", "<a src=\"q.html?x=1%sy=2\">t</a>",      "<a img='q.html?x=1%sy=2'>t</a>",
@@ -60,24 +60,24 @@ TEST(CHtmlParserCharacterReferences, LinksOfEveryTagKindAreDecodedBeforeTheyAreR
         {
             std::string page(256, '\0');
             page.resize(static_cast<std::size_t>(std::snprintf(page.data(), page.size(), tag, ampersand)));
-            CHtmlParser parser;
+            MarkupParser parser;
             const auto links = ParseLinks(parser, page, "http://h/d/p.html");
             ASSERT_EQ(links.size(), 1u) << page;
             EXPECT_EQ(links[0].url, "http://h/d/q.html?x=1&y=2") << page;
         }
         std::string page(256, '\0');
         page.resize(static_cast<std::size_t>(std::snprintf(page.data(), page.size(), tag, "&quot;")));
-        CHtmlParser parser;
+        MarkupParser parser;
         const auto links = ParseLinks(parser, page, "http://h/d/p.html");
         ASSERT_EQ(links.size(), 1u) << page;
         EXPECT_EQ(links[0].url, "http://h/d/q.html?x=1%22y=2") << page;
     }
 }
 
-TEST(CHtmlParserCharacterReferences, ScriptFilesAndHandlersAreDecoded)
+TEST(MarkupParserCharacterReferences, ScriptFilesAndHandlersAreDecoded)
 {
     FakeScriptFetcher fetcher;
-    CHtmlParser parser;
+    MarkupParser parser;
     parser.SetScriptFetcher(&fetcher);
     parser.SetScriptSupport(0);
     (void)ParseLinks(parser,

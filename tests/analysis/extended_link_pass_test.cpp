@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/analyst_win.h"
 #include "analysis/css_references.h"
+#include "analysis/page_analysis.h"
 #include "analysis/srcset.h"
 #include "tests/analysis/fake_script_fetcher.h"
 
@@ -19,10 +19,10 @@ struct SrcsetCase
     std::string largest;
 };
 
-std::vector<std::string> Urls(const std::vector<_LinkInfo>& links)
+std::vector<std::string> Urls(const std::vector<LinkRecord>& links)
 {
     std::vector<std::string> urls;
-    for (const _LinkInfo& link : links)
+    for (const LinkRecord& link : links)
         urls.push_back(link.url);
     return urls;
 }
@@ -32,7 +32,7 @@ struct Analysed
 {
     LinkList markup;
     LinkList extended;
-    CAnalystWin analyst;
+    PageAnalysis analyst;
 
     Analysed()
     {
@@ -105,7 +105,7 @@ TEST(ExtendedLinkPass, LinksCarryLevelTaskReferrerAndTheMarkupIsUntouched)
                              "<!-- <img data-src=\"commented.jpg\"> --><iframe src=\"n.html\"></iframe>";
     Analysed on;
     on.Run(page);
-    CHtmlParser alone;
+    MarkupParser alone;
     LinkList markupAlone;
     alone.linkSink = &markupAlone;
     std::string copy = page;
@@ -113,7 +113,7 @@ TEST(ExtendedLinkPass, LinksCarryLevelTaskReferrerAndTheMarkupIsUntouched)
     EXPECT_EQ(Urls(on.markup.links), Urls(markupAlone.links));
 
     ASSERT_EQ(on.extended.links.size(), 1u);
-    const _LinkInfo& link = on.extended.links[0];
+    const LinkRecord& link = on.extended.links[0];
     EXPECT_EQ(link.url, "http://h/d/big.jpg");
     EXPECT_EQ(link.text, "Bird");
     EXPECT_EQ(link.level, 3);

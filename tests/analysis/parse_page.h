@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/html_parser.h"
+#include "analysis/markup_parser.h"
 
 // A link as a test states it: its URL and text.
 struct FoundLink
@@ -22,8 +22,8 @@ inline std::ostream& operator<<(std::ostream& out, const FoundLink& link)
 }
 
 // Runs the parser over a copy of `page` and returns every link it offered, in order.
-inline std::vector<_LinkInfo> ParseLinks(CHtmlParser& parser, std::string page, const std::string& pageUrl,
-                                         const std::string& inheritedText = {}, int taskId = 1, int level = 0)
+inline std::vector<LinkRecord> ParseLinks(MarkupParser& parser, std::string page, const std::string& pageUrl,
+                                          const std::string& inheritedText = {}, int taskId = 1, int level = 0)
 {
     LinkList list;
     parser.linkSink = &list;
@@ -32,10 +32,10 @@ inline std::vector<_LinkInfo> ParseLinks(CHtmlParser& parser, std::string page, 
     return list.links;
 }
 
-inline std::vector<FoundLink> UrlsAndTexts(const std::vector<_LinkInfo>& links)
+inline std::vector<FoundLink> UrlsAndTexts(const std::vector<LinkRecord>& links)
 {
     std::vector<FoundLink> found;
-    for (const _LinkInfo& link : links)
+    for (const LinkRecord& link : links)
         found.push_back({link.url, link.text});
     return found;
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/analyst_win.h"
+#include "analysis/page_analysis.h"
 #include "analysis/script_parser.h"
 #include "tests/analysis/child_processes.h"
 #include "tests/analysis/scriptbox_helpers.h"
@@ -13,12 +13,12 @@ namespace
 {
 const std::string kPage = "http://h/d/p.html";
 
-// Runs entries (in the fake helper's "tag|url|text|post" lines) through CScriptParser::Run.
-std::vector<_LinkInfo> RunEntries(const std::string& entries, const std::string& inherited = {},
-                                  const std::string& title = {})
+// Runs entries (in the fake helper's "tag|url|text|post" lines) through ScriptParser::Run.
+std::vector<LinkRecord> RunEntries(const std::string& entries, const std::string& inherited = {},
+                                   const std::string& title = {})
 {
     ScriptboxPool pool(FakeScriptbox());
-    CScriptParser parser(&pool);
+    ScriptParser parser(&pool);
     LinkList links;
     parser.linkSink = &links;
     parser.pageTitle = title;
@@ -87,7 +87,7 @@ TEST(ScriptParser, TextFallsBackToInheritedTextThenTitle)
 
 TEST(ScriptParser, AnswersZeroWithoutASandbox)
 {
-    CScriptParser parser;
+    ScriptParser parser;
     LinkList links;
     parser.linkSink = &links;
     EXPECT_EQ(parser.Run("<script>location='x'</script>", kPage, {}, 1, 0), 0);
@@ -104,7 +104,7 @@ TEST(ScriptParser, AnswersZeroWithoutASandbox)
 TEST(AnalystWin, OffersMarkupLinksThenScriptLinks)
 {
     ScriptboxPool pool(RealScriptbox());
-    CAnalystWin analyst(&pool);
+    PageAnalysis analyst(&pool);
     LinkList links;
     analyst.SetLinkSink(&links);
     std::string page = "<html><head><title>My pictures</title></head><body><a href=\"m.html\">Markup</a>"
@@ -126,7 +126,7 @@ TEST(AnalystWin, OffersMarkupLinksThenScriptLinks)
 TEST(AnalystWin, StartsNoHelperWithoutScriptSupportOrScript)
 {
     ScriptboxPool pool(RealScriptbox());
-    CAnalystWin analyst(&pool);
+    PageAnalysis analyst(&pool);
     LinkList links;
     analyst.SetLinkSink(&links);
     std::string scripted = "<a href=\"m.html\">M</a><script>location='x.html'</script>";

@@ -89,7 +89,7 @@ TEST(CliInspect, ReportsTodaysFormatsAndMakesTheirThumbnails)
         {"moving.png", MakeApng(120, 100, {{GradientBitmap(120, 100), 40}, {GradientBitmap(60, 50), 40}}, 2)},
         {"logo.svg", svg},
     };
-    ASSERT_GT(files.front().second.size(), CImageInfo::kAnalysedBytes);
+    ASSERT_GT(files.front().second.size(), ImageInfo::kAnalysedBytes);
     std::vector<std::string> arguments = {"--format", "json", "inspect", "--thumb", (dir / "thumbs").string()};
     for (const auto& [name, bytes] : files)
     {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/picture_base.h"
 #include "model/picture_folder.h"
+#include "model/picture_library.h"
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
 #include "tests/support/cli_folder.h"
@@ -32,7 +32,7 @@ protected:
     {
         const CliResult made = Cli({"new", project, "--name", "Walls"});
         ASSERT_EQ(made.exitCode, 0) << made.err;
-        CPictureBase base;
+        PictureLibrary base;
         ASSERT_EQ(base.CreatePictureBase(folder / kPictureDatabaseFile), 1);
         int n = 0;
         for (const Picture& picture : pictures)
@@ -40,7 +40,7 @@ protected:
             std::string saved = "A\\Bq3xR8kZtYw2mN0pLc5";
             saved += static_cast<char>('a' + n++);
             saved += ".jpg";
-            _PictureFileRecord record{};
+            PictureFileRecord record{};
             record.taskId = picture.taskId;
             CopyToField(record.savedName, saved);
             CopyToField(record.fileName, picture.fileName);
@@ -80,7 +80,7 @@ protected:
 
     [[nodiscard]] States PictureStates() const
     {
-        CPictureBase base;
+        PictureLibrary base;
         EXPECT_EQ(base.OpenPictureBase(folder / kPictureDatabaseFile), 1);
         States states;
         for (const auto& picture : base.Pictures())

@@ -11,9 +11,9 @@ namespace
 class CliProfile : public ::testing::Test, public CliFolder
 {
 protected:
-    [[nodiscard]] CProfileList LoadedProfiles() const
+    [[nodiscard]] ProfileList LoadedProfiles() const
     {
-        CProfileList profiles;
+        ProfileList profiles;
         EXPECT_EQ(profiles.LoadProfiles(dir / "Fotorake.prf"), 1);
         return profiles;
     }
@@ -40,8 +40,8 @@ TEST_F(CliProfile, AddPrintsTheNewIdAndStoresTheGivenFields)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "2\n");
 
-    const CProfileList profiles = LoadedProfiles();
-    const _ProfileInfo* big = profiles.FindProfile(1);
+    const ProfileList profiles = LoadedProfiles();
+    const ProfileRecord* big = profiles.FindProfile(1);
     ASSERT_NE(big, nullptr);
     EXPECT_STREQ(big->name, "big");
     EXPECT_EQ(big->minWidth, 800u);
@@ -59,8 +59,8 @@ TEST_F(CliProfile, SetChangesOnlyTheGivenFields)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(std::filesystem::file_size(dir / "Fotorake.prf"), 4u + 3 * 124);
 
-    const CProfileList profiles = LoadedProfiles();
-    const _ProfileInfo* large = profiles.FindProfile(1);
+    const ProfileList profiles = LoadedProfiles();
+    const ProfileRecord* large = profiles.FindProfile(1);
     ASSERT_NE(large, nullptr);
     EXPECT_STREQ(large->name, "Large");
     EXPECT_EQ(large->minWidth, 800u);
@@ -74,8 +74,8 @@ TEST_F(CliProfile, SetChangesOnlyTheGivenFields)
 TEST_F(CliProfile, TodaysFormatSwitchesAreStoredInTheReservedBytes)
 {
     ASSERT_EQ(Cli({"profile", "add", "modern", "getWebp=0", "getSvg=1", "onlyAnimations=1"}).exitCode, 0);
-    CProfileList profiles = LoadedProfiles();
-    const _ProfileInfo* modern = profiles.FindProfile(1);
+    ProfileList profiles = LoadedProfiles();
+    const ProfileRecord* modern = profiles.FindProfile(1);
     ASSERT_NE(modern, nullptr);
     EXPECT_EQ(modern->skipWebp, 1);
     EXPECT_EQ(modern->skipAvif, 0);

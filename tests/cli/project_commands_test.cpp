@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/project.h"
+#include "model/project_records.h"
 #include "tests/support/cli_folder.h"
 #include "tests/support/scripted_prompter.h"
 
@@ -23,9 +23,9 @@ protected:
         ASSERT_EQ(made.exitCode, 0) << made.err;
     }
 
-    [[nodiscard]] CProject Opened(std::optional<std::string> password = std::nullopt) const
+    [[nodiscard]] ProjectRecords Opened(std::optional<std::string> password = std::nullopt) const
     {
-        CProject opened;
+        ProjectRecords opened;
         ScriptedPrompter prompter;
         if (password)
             prompter.passwords = {*password};
@@ -40,7 +40,7 @@ TEST_F(CliProject, NewMakesTheFileAndFolderWithTheName)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(std::filesystem::file_size(project), 2254u + kRecordSize);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "p.files"));
-    const CProject made = Opened();
+    const ProjectRecords made = Opened();
     ASSERT_EQ(made.RecordCount(), 1u);
     EXPECT_STREQ(made.Records()[0].name, "Walls");
     EXPECT_EQ(made.Records()[0].options.profile, 2);
@@ -60,8 +60,8 @@ TEST_F(CliProject, TaskAddPrintsTheIdAndTakesItsDefaultsFromTheRoot)
     const CliResult result = Cli({"task", "add", project, "http://example.com/a/"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "1\n");
-    const CProject made = Opened();
-    const _TaskInfo* first = made.FindTask(1);
+    const ProjectRecords made = Opened();
+    const TaskRecord* first = made.FindTask(1);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->name, "new task 1");
     EXPECT_EQ(first->options.profile, 2) << "defaults come from the root record";
@@ -103,8 +103,8 @@ TEST_F(CliProject, TaskAddTakesEveryOption)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "2\n");
 
-    const CProject made = Opened();
-    const _TaskInfo* second = made.FindTask(2);
+    const ProjectRecords made = Opened();
+    const TaskRecord* second = made.FindTask(2);
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second->name, "second");
     EXPECT_STREQ(second->url, "http://example.com/b/");
@@ -165,8 +165,8 @@ TEST_F(CliTaskSet, ChangesOnlyWhatIsGiven)
 {
     const CliResult result = Cli({"task", "set", project, "1", "--url", "http://b/", "--picture-scope", "site"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const CProject made = Opened();
-    const _TaskInfo* task = made.FindTask(1);
+    const ProjectRecords made = Opened();
+    const TaskRecord* task = made.FindTask(1);
     ASSERT_NE(task, nullptr);
     EXPECT_STREQ(task->url, "http://b/");
     EXPECT_EQ(task->options.pictureScope, 1);
@@ -237,7 +237,7 @@ TEST_F(CliTaskStates, DisableAllAndEnableOne)
 {
     EXPECT_EQ(Cli({"task", "disable", project, "all"}).exitCode, 0);
     EXPECT_EQ(Cli({"task", "enable", project, "2"}).exitCode, 0);
-    const CProject made = Opened();
+    const ProjectRecords made = Opened();
     EXPECT_EQ(made.Records()[0].state, 0);
     EXPECT_EQ(made.FindTask(1)->state, 1);
     EXPECT_EQ(made.FindTask(2)->state, 0);

@@ -38,7 +38,7 @@ public:
         {
             nginx = std::make_unique<NginxProcess>(run.dir.Path(), site.Root(), site.NginxDirectives());
         }
-        _RunTaskInfo task = MakeRunTask(1);
+        RunTaskRecord task = MakeRunTask(1);
         task.options.pageScope = kScopeSite;
         task.options.pictureScope = kScopeSite;
         task.profile.getTif = task.profile.getPcx = 1;
@@ -50,7 +50,7 @@ public:
         return inProcess ? inProcess->Url(path) : nginx->Url(path);
     }
 
-    _RunTaskInfo& Task() { return run.tasks.front(); }
+    RunTaskRecord& Task() { return run.tasks.front(); }
 
     // The contents of the stored files, and whether each name was stored once.
     [[nodiscard]] std::multiset<std::string> StoredContents() const
@@ -70,7 +70,7 @@ public:
 
         // Every stored file has a record, and every record a file.
         std::multiset<std::string> recorded;
-        for (const _PictureFileRecord& record : run.observer.Pictures())
+        for (const PictureFileRecord& record : run.observer.Pictures())
             recorded.insert(std::string(FieldText(record.savedName)));
         const std::vector<std::string> files = run.StoredFiles();
         EXPECT_EQ(recorded, std::multiset<std::string>(files.begin(), files.end()));

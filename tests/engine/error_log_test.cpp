@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/error_log.h"
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -73,9 +73,9 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
     return rows;
 }
 
-_LinkInfo Failed(std::string url, std::int32_t level, std::string referrer)
+LinkRecord Failed(std::string url, std::int32_t level, std::string referrer)
 {
-    _LinkInfo link;
+    LinkRecord link;
     link.url = std::move(url);
     link.level = level;
     link.referrer = std::move(referrer);
@@ -88,7 +88,7 @@ TEST(ErrorLog, RunWithoutFailuresLeavesOnlyTheHeader)
 {
     TempDir dir;
     RunCounters counters;
-    CLinkBase store(counters);
+    LinkStore store(counters);
     ASSERT_TRUE(store.OpenLog(dir / "Project.log"));
     EXPECT_FALSE(store.LogError(Failed("http://h/a.html", 1, "http://h/"), 302));
     store.CloseLog();

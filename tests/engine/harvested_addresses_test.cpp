@@ -9,8 +9,8 @@
 
 #include "engine/harvested_address_file.h"
 #include "engine/harvested_addresses.h"
-#include "engine/link_base.h"
 #include "engine/link_digest.h"
+#include "engine/link_store.h"
 #include "tests/support/progress_doubles.h"
 #include "tests/support/run_task_maker.h"
 #include "tests/support/temp_dir.h"
@@ -18,9 +18,9 @@
 
 namespace
 {
-_LinkInfo Link(std::string url, std::string postData = "")
+LinkRecord Link(std::string url, std::string postData = "")
 {
-    _LinkInfo link;
+    LinkRecord link;
     link.url = std::move(url);
     link.postData = std::move(postData);
     link.referrer = "http://h/";
@@ -266,13 +266,13 @@ protected:
 
     std::int32_t Add(const std::string& url)
     {
-        _LinkInfo link = Link(url);
+        LinkRecord link = Link(url);
         return store.AddLink(link);
     }
 
     TempDir dir;
     RunCounters counters;
-    CLinkBase store{counters};
+    LinkStore store{counters};
 };
 } // namespace
 
@@ -309,7 +309,7 @@ TEST_F(SkipHarvestedTest, ResumedUpdateRunDropsStoredAddressesFromThePausedQueue
     RecordingPauseLoad progress;
     ASSERT_EQ(store.LoadPauseState(dir / "Pause", progress), PauseLoadResult::Loaded);
     EXPECT_EQ(counters.picturesSkipped, 1);
-    const _LinkInfo next = store.GetNextLink();
+    const LinkRecord next = store.GetNextLink();
     EXPECT_EQ(next.url, "http://h/new.jpg");
     EXPECT_EQ(store.GetNextLink().taskId, -2);
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/pause_entry.h"
 #include "platform/md5.h"
 #include "tests/support/progress_doubles.h"
@@ -13,9 +13,9 @@
 
 namespace
 {
-_LinkInfo Link(std::string url, std::int32_t taskId = 1, std::int32_t level = 1)
+LinkRecord Link(std::string url, std::int32_t taskId = 1, std::int32_t level = 1)
 {
-    _LinkInfo link;
+    LinkRecord link;
     link.url = std::move(url);
     link.referrer = "http://h/";
     link.taskId = taskId;
@@ -62,10 +62,10 @@ protected:
         store.SetStopped(false);
     }
 
-    std::vector<_LinkInfo> TakeAll()
+    std::vector<LinkRecord> TakeAll()
     {
-        std::vector<_LinkInfo> links;
-        for (_LinkInfo link = store.GetNextLink(); link.taskId > 0; link = store.GetNextLink())
+        std::vector<LinkRecord> links;
+        for (LinkRecord link = store.GetNextLink(); link.taskId > 0; link = store.GetNextLink())
             links.push_back(link);
         return links;
     }
@@ -73,7 +73,7 @@ protected:
     TempDir dir;
     std::filesystem::path base = dir / "Pause";
     RunCounters counters;
-    CLinkBase store{counters};
+    LinkStore store{counters};
 };
 } // namespace
 
@@ -81,7 +81,7 @@ TEST_F(PauseStateTest, SavedFilesFollowTheLayoutsByteForByte)
 {
     for (int i = 0; i < 10; ++i)
     {
-        _LinkInfo link = Link("http://h/" + std::to_string(i) + ".html", 1 + i % 2);
+        LinkRecord link = Link("http://h/" + std::to_string(i) + ".html", 1 + i % 2);
         link.text = "link " + std::to_string(i);
         if (i == 9)
             link.postData = std::string(300, 'p');
@@ -114,18 +114,18 @@ TEST_F(PauseStateTest, SavedFilesFollowTheLayoutsByteForByte)
 
 TEST_F(PauseStateTest, ResumingRestoresTheOrderAndTheVisitedLinks)
 {
-    _LinkInfo start = Link("http://h/", 1, 0);
+    LinkRecord start = Link("http://h/", 1, 0);
     ASSERT_EQ(store.AddLink(start), 1);
     ASSERT_EQ(store.GetNextLink().url, "http://h/");
     for (const char* url : {"http://h/p1.html", "http://h/p2.html", "http://h/g1.jpg"})
     {
-        _LinkInfo link = Link(url);
+        LinkRecord link = Link(url);
         ASSERT_EQ(store.AddLink(link), 1);
     }
     ASSERT_EQ(store.SavePauseState(base), 1);
 
     RunCounters resumedCounters;
-    CLinkBase resumed(resumedCounters);
+    LinkStore resumed(resumedCounters);
     resumed.SetRunTasks({MakeRunTask(1)});
     resumed.SetStopped(false);
     RecordingPauseLoad progress;
@@ -139,10 +139,10 @@ TEST_F(PauseStateTest, ResumingRestoresTheOrderAndTheVisitedLinks)
     EXPECT_EQ(resumedCounters.picturesQueued, 1);
 
     // The starting address is refused as visited; restored links keep the saved order, pictures included.
-    _LinkInfo startAgain = Link("http://h/", 1, 0);
+    LinkRecord startAgain = Link("http://h/", 1, 0);
     EXPECT_EQ(resumed.AddLink(startAgain), 0);
     std::vector<std::string> order;
-    for (_LinkInfo link = resumed.GetNextLink(); link.taskId > 0; link = resumed.GetNextLink())
+    for (LinkRecord link = resumed.GetNextLink(); link.taskId > 0; link = resumed.GetNextLink())
         order.push_back(link.url);
     EXPECT_EQ(order, (std::vector<std::string>{"http://h/g1.jpg", "http://h/p1.html", "http://h/p2.html"}));
     EXPECT_EQ(resumedCounters.pagesQueued, 0);
@@ -155,24 +155,24 @@ TEST_F(PauseStateTest, LongAddressesComeBackWhole)
     const std::string longUrl = "http://h/" + std::string(600, 'p') + ".html";
     const std::string longQuery = "http://h/a.jpg?" + std::string(300, 'q');
     // Starting addresses: the scope rules of today's URL splitter would refuse such long ones further down.
-    _LinkInfo page = Link(longUrl, 1, 0);
-    _LinkInfo picture = Link(longQuery, 1, 0);
+    LinkRecord page = Link(longUrl, 1, 0);
+    LinkRecord picture = Link(longQuery, 1, 0);
     picture.referrer = longUrl;
-    _LinkInfo plain = Link("http://h/short.html", 1, 0);
-    for (_LinkInfo* link : {&page, &picture, &plain})
+    LinkRecord plain = Link("http://h/short.html", 1, 0);
+    for (LinkRecord* link : {&page, &picture, &plain})
         ASSERT_EQ(store.AddLink(*link), 1);
     ASSERT_EQ(store.SavePauseState(base), 1);
     // The queue file keeps its layout: the cut addresses stay in their fields.
     EXPECT_EQ(ReadFileBytes(dir / "Pause.m02").size(), 4u + 3u * kPauseEntrySize);
 
     RunCounters resumedCounters;
-    CLinkBase resumed(resumedCounters);
+    LinkStore resumed(resumedCounters);
     resumed.SetRunTasks({MakeRunTask(1)});
     resumed.SetStopped(false);
     RecordingPauseLoad progress;
     ASSERT_EQ(resumed.LoadPauseState(base, progress), PauseLoadResult::Loaded);
     std::vector<std::pair<std::string, std::string>> restored;
-    for (_LinkInfo link = resumed.GetNextLink(); link.taskId > 0; link = resumed.GetNextLink())
+    for (LinkRecord link = resumed.GetNextLink(); link.taskId > 0; link = resumed.GetNextLink())
         restored.emplace_back(link.url, link.referrer);
     EXPECT_EQ(restored, (std::vector<std::pair<std::string, std::string>>{
                             {longUrl, "http://h/"}, {longQuery, longUrl}, {"http://h/short.html", "http://h/"}}));
@@ -184,7 +184,7 @@ TEST_F(PauseStateTest, LongAddressesComeBackWhole)
     ASSERT_EQ(store.AddLink(plain), 1);
     ASSERT_EQ(store.SavePauseState(base), 1);
     WriteFileBytes(dir / "Pause.m03", longFields);
-    CLinkBase again(resumedCounters);
+    LinkStore again(resumedCounters);
     again.SetRunTasks({MakeRunTask(1)});
     again.SetStopped(false);
     ASSERT_EQ(again.LoadPauseState(base, progress), PauseLoadResult::Loaded);
@@ -248,7 +248,7 @@ TEST_F(PauseStateTest, CancelStopsTheLoad)
 
 TEST_F(PauseStateTest, MissingFilesAreReportedAndTheStoreIsResetFirst)
 {
-    _LinkInfo earlier = Link("http://h/earlier.html");
+    LinkRecord earlier = Link("http://h/earlier.html");
     ASSERT_EQ(store.AddLink(earlier), 1);
     RecordingPauseLoad progress;
     EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::OpenFailed);
@@ -265,7 +265,7 @@ TEST_F(PauseStateTest, FailedSaveLeavesTheEarlierPairWhole)
     WriteFileBytes(dir / "Pause.m02", "old queue");
     for (int i = 0; i < 200; ++i)
     {
-        _LinkInfo link = Link("http://h/" + std::to_string(i) + ".html");
+        LinkRecord link = Link("http://h/" + std::to_string(i) + ".html");
         ASSERT_EQ(store.AddLink(link), 1);
     }
     CountWrites writes;

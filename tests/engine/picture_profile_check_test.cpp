@@ -7,9 +7,9 @@
 
 namespace
 {
-_ProfileInfo AllTypesNoLimits()
+ProfileRecord AllTypesNoLimits()
 {
-    _ProfileInfo profile{};
+    ProfileRecord profile{};
     profile.getJpg = profile.getGif = profile.getBmp = profile.getTif = profile.getPcx = profile.getPng = 1;
     profile.getMpg = profile.getRm = profile.getAvi = profile.getAsf = 1;
     return profile;
@@ -28,7 +28,7 @@ PictureFacts Jpeg(std::uint32_t width, std::uint32_t height)
 struct Case
 {
     std::string name;
-    void (*adjustProfile)(_ProfileInfo&);
+    void (*adjustProfile)(ProfileRecord&);
     PictureFacts facts;
     bool passes;
 };
@@ -57,49 +57,49 @@ TEST(PassesProfile, LimitsAndTypeSwitches)
         return facts;
     };
     const Case cases[] = {
-        {"every limit open", [](_ProfileInfo&) {}, Jpeg(1, 1), true},
-        {"narrower than minWidth", [](_ProfileInfo& p) { p.minWidth = 150; }, Jpeg(120, 200), false},
-        {"exactly minWidth", [](_ProfileInfo& p) { p.minWidth = 150; }, Jpeg(150, 200), true},
-        {"maxWidth 0 is no maximum", [](_ProfileInfo& p) { p.maxWidth = 0; }, Jpeg(5000, 10), true},
-        {"wider than maxWidth", [](_ProfileInfo& p) { p.maxWidth = 800; }, Jpeg(801, 10), false},
-        {"lower than minHeight", [](_ProfileInfo& p) { p.minHeight = 50; }, Jpeg(100, 49), false},
-        {"higher than maxHeight", [](_ProfileInfo& p) { p.maxHeight = 50; }, Jpeg(10, 51), false},
-        {"unknown width meets a minimum", [](_ProfileInfo& p) { p.minWidth = 1; }, Jpeg(0, 10), false},
-        {"shallower than minDepth", [](_ProfileInfo& p) { p.minDepth = 32; }, Jpeg(10, 10), false},
-        {"deeper than maxDepth", [](_ProfileInfo& p) { p.maxDepth = 8; }, Jpeg(10, 10), false},
-        {"unknown size passes minSize", [](_ProfileInfo& p) { p.minSize = 10240; }, sized(0, 0), true},
-        {"smaller than minSize", [](_ProfileInfo& p) { p.minSize = 10240; }, sized(10239, 0), false},
-        {"larger than maxSize", [](_ProfileInfo& p) { p.maxSize = 1000; }, sized(1001, 0), false},
-        {"unknown dpi passes minDpi", [](_ProfileInfo& p) { p.minDpi = 300; }, sized(0, 0), true},
-        {"below minDpi", [](_ProfileInfo& p) { p.minDpi = 300; }, sized(0, 72), false},
-        {"above maxDpi", [](_ProfileInfo& p) { p.maxDpi = 150; }, sized(0, 300), false},
-        {"PNG switched off", [](_ProfileInfo& p) { p.getPng = 0; }, withType(IMG_PNG), false},
-        {"JPEG switched off", [](_ProfileInfo& p) { p.getJpg = 0; }, withType(IMG_JPEG), false},
-        {"BMP switched off", [](_ProfileInfo& p) { p.getBmp = 0; }, withType(IMG_BMP), false},
-        {"TIFF switched off", [](_ProfileInfo& p) { p.getTif = 0; }, withType(IMG_TIFF), false},
-        {"PCX switched off", [](_ProfileInfo& p) { p.getPcx = 0; }, withType(IMG_PCX), false},
-        {"AVI switched off", [](_ProfileInfo& p) { p.getAvi = 0; }, withType(IMG_AVI), false},
-        {"MPEG switched off", [](_ProfileInfo& p) { p.getMpg = 0; }, withType(IMG_MPEG), false},
-        {"ASF switched off", [](_ProfileInfo& p) { p.getAsf = 0; }, withType(IMG_ASF), false},
-        {"RealMedia switched off", [](_ProfileInfo& p) { p.getRm = 0; }, withType(IMG_RM), false},
-        {"GIF switched off", [](_ProfileInfo& p) { p.getGif = 0; }, gif(5), false},
-        {"one-frame GIF, animated only", [](_ProfileInfo& p) { p.onlyAnimatedGif = 1; }, gif(1), false},
-        {"one-frame GIF, any GIF", [](_ProfileInfo& p) { p.onlyAnimatedGif = 0; }, gif(1), true},
-        {"two-frame GIF, animated only", [](_ProfileInfo& p) { p.onlyAnimatedGif = 1; }, gif(2), true},
-        {"QuickTime is never accepted", [](_ProfileInfo&) {}, withType(IMG_MOV), false},
-        {"getWmf switches nothing on", [](_ProfileInfo& p) { p.getWmf = 1; }, withType(IMG_ERROR), false},
-        {"executable", [](_ProfileInfo&) {}, withType(IMG_EXECUTABLE), false},
+        {"every limit open", [](ProfileRecord&) {}, Jpeg(1, 1), true},
+        {"narrower than minWidth", [](ProfileRecord& p) { p.minWidth = 150; }, Jpeg(120, 200), false},
+        {"exactly minWidth", [](ProfileRecord& p) { p.minWidth = 150; }, Jpeg(150, 200), true},
+        {"maxWidth 0 is no maximum", [](ProfileRecord& p) { p.maxWidth = 0; }, Jpeg(5000, 10), true},
+        {"wider than maxWidth", [](ProfileRecord& p) { p.maxWidth = 800; }, Jpeg(801, 10), false},
+        {"lower than minHeight", [](ProfileRecord& p) { p.minHeight = 50; }, Jpeg(100, 49), false},
+        {"higher than maxHeight", [](ProfileRecord& p) { p.maxHeight = 50; }, Jpeg(10, 51), false},
+        {"unknown width meets a minimum", [](ProfileRecord& p) { p.minWidth = 1; }, Jpeg(0, 10), false},
+        {"shallower than minDepth", [](ProfileRecord& p) { p.minDepth = 32; }, Jpeg(10, 10), false},
+        {"deeper than maxDepth", [](ProfileRecord& p) { p.maxDepth = 8; }, Jpeg(10, 10), false},
+        {"unknown size passes minSize", [](ProfileRecord& p) { p.minSize = 10240; }, sized(0, 0), true},
+        {"smaller than minSize", [](ProfileRecord& p) { p.minSize = 10240; }, sized(10239, 0), false},
+        {"larger than maxSize", [](ProfileRecord& p) { p.maxSize = 1000; }, sized(1001, 0), false},
+        {"unknown dpi passes minDpi", [](ProfileRecord& p) { p.minDpi = 300; }, sized(0, 0), true},
+        {"below minDpi", [](ProfileRecord& p) { p.minDpi = 300; }, sized(0, 72), false},
+        {"above maxDpi", [](ProfileRecord& p) { p.maxDpi = 150; }, sized(0, 300), false},
+        {"PNG switched off", [](ProfileRecord& p) { p.getPng = 0; }, withType(IMG_PNG), false},
+        {"JPEG switched off", [](ProfileRecord& p) { p.getJpg = 0; }, withType(IMG_JPEG), false},
+        {"BMP switched off", [](ProfileRecord& p) { p.getBmp = 0; }, withType(IMG_BMP), false},
+        {"TIFF switched off", [](ProfileRecord& p) { p.getTif = 0; }, withType(IMG_TIFF), false},
+        {"PCX switched off", [](ProfileRecord& p) { p.getPcx = 0; }, withType(IMG_PCX), false},
+        {"AVI switched off", [](ProfileRecord& p) { p.getAvi = 0; }, withType(IMG_AVI), false},
+        {"MPEG switched off", [](ProfileRecord& p) { p.getMpg = 0; }, withType(IMG_MPEG), false},
+        {"ASF switched off", [](ProfileRecord& p) { p.getAsf = 0; }, withType(IMG_ASF), false},
+        {"RealMedia switched off", [](ProfileRecord& p) { p.getRm = 0; }, withType(IMG_RM), false},
+        {"GIF switched off", [](ProfileRecord& p) { p.getGif = 0; }, gif(5), false},
+        {"one-frame GIF, animated only", [](ProfileRecord& p) { p.onlyAnimatedGif = 1; }, gif(1), false},
+        {"one-frame GIF, any GIF", [](ProfileRecord& p) { p.onlyAnimatedGif = 0; }, gif(1), true},
+        {"two-frame GIF, animated only", [](ProfileRecord& p) { p.onlyAnimatedGif = 1; }, gif(2), true},
+        {"QuickTime is never accepted", [](ProfileRecord&) {}, withType(IMG_MOV), false},
+        {"getWmf switches nothing on", [](ProfileRecord& p) { p.getWmf = 1; }, withType(IMG_ERROR), false},
+        {"executable", [](ProfileRecord&) {}, withType(IMG_EXECUTABLE), false},
         {"not a picture is not subject to the profile",
-         [](_ProfileInfo& p)
+         [](ProfileRecord& p)
          {
-             p = _ProfileInfo{};
+             p = ProfileRecord{};
              p.minWidth = 1000;
          },
          withType(IMG_UNKNOWN), true},
     };
     for (const Case& c : cases)
     {
-        _ProfileInfo profile = AllTypesNoLimits();
+        ProfileRecord profile = AllTypesNoLimits();
         c.adjustProfile(profile);
         EXPECT_EQ(PassesProfile(c.facts, profile), c.passes) << c.name;
     }
@@ -110,7 +110,7 @@ TEST(FailedProfileTest, NamesTheFirstTestThatFails)
 {
     struct Named
     {
-        void (*adjustProfile)(_ProfileInfo&);
+        void (*adjustProfile)(ProfileRecord&);
         PictureFacts facts;
         std::string_view failed;
     };
@@ -120,23 +120,23 @@ TEST(FailedProfileTest, NamesTheFirstTestThatFails)
     PictureFacts png = Jpeg(100, 100);
     png.type = IMG_PNG;
     const Named cases[] = {
-        {[](_ProfileInfo&) {}, Jpeg(100, 100), ""},
-        {[](_ProfileInfo& p) { p.minWidth = 200; }, Jpeg(100, 100), "width"},
-        {[](_ProfileInfo& p)
+        {[](ProfileRecord&) {}, Jpeg(100, 100), ""},
+        {[](ProfileRecord& p) { p.minWidth = 200; }, Jpeg(100, 100), "width"},
+        {[](ProfileRecord& p)
          {
              p.minWidth = 200;
              p.maxHeight = 50;
          },
          Jpeg(100, 100), "width"},
-        {[](_ProfileInfo& p) { p.maxHeight = 50; }, Jpeg(100, 100), "height"},
-        {[](_ProfileInfo& p) { p.minDepth = 32; }, Jpeg(100, 100), "depth"},
-        {[](_ProfileInfo& p) { p.minSize = 10000; }, sized, "size"},
-        {[](_ProfileInfo& p) { p.minDpi = 300; }, sized, "dpi"},
-        {[](_ProfileInfo& p) { p.getPng = 0; }, png, "type"},
+        {[](ProfileRecord& p) { p.maxHeight = 50; }, Jpeg(100, 100), "height"},
+        {[](ProfileRecord& p) { p.minDepth = 32; }, Jpeg(100, 100), "depth"},
+        {[](ProfileRecord& p) { p.minSize = 10000; }, sized, "size"},
+        {[](ProfileRecord& p) { p.minDpi = 300; }, sized, "dpi"},
+        {[](ProfileRecord& p) { p.getPng = 0; }, png, "type"},
     };
     for (const Named& c : cases)
     {
-        _ProfileInfo profile = AllTypesNoLimits();
+        ProfileRecord profile = AllTypesNoLimits();
         c.adjustProfile(profile);
         EXPECT_EQ(FailedProfileTest(c.facts, profile), c.failed);
         EXPECT_EQ(PassesProfile(c.facts, profile), c.failed.empty()) << c.failed;
@@ -154,16 +154,16 @@ TEST(PassesProfile, TodaysKindsAndOnlyAnimations)
         facts.frames = frames;
         return facts;
     };
-    const auto onlyAnimations = [](_ProfileInfo& p) { p.onlyAnimations = 1; };
+    const auto onlyAnimations = [](ProfileRecord& p) { p.onlyAnimations = 1; };
     const Case cases[] = {
-        {"WebP by default", [](_ProfileInfo&) {}, picture(IMG_WEBP, 1), true},
-        {"AVIF by default", [](_ProfileInfo&) {}, picture(IMG_AVIF, 1), true},
-        {"SVG left out by default", [](_ProfileInfo&) {}, picture(IMG_SVG, 0), false},
-        {"SVG switched on", [](_ProfileInfo& p) { p.getSvg = 1; }, picture(IMG_SVG, 0), true},
-        {"WebP switched off", [](_ProfileInfo& p) { p.skipWebp = 1; }, picture(IMG_WEBP, 3), false},
-        {"AVIF switched off", [](_ProfileInfo& p) { p.skipAvif = 1; }, picture(IMG_AVIF, 1), false},
-        {"APNG is a PNG", [](_ProfileInfo& p) { p.getPng = 0; }, picture(IMG_APNG, 4), false},
-        {"APNG taken with PNG", [](_ProfileInfo&) {}, picture(IMG_APNG, 4), true},
+        {"WebP by default", [](ProfileRecord&) {}, picture(IMG_WEBP, 1), true},
+        {"AVIF by default", [](ProfileRecord&) {}, picture(IMG_AVIF, 1), true},
+        {"SVG left out by default", [](ProfileRecord&) {}, picture(IMG_SVG, 0), false},
+        {"SVG switched on", [](ProfileRecord& p) { p.getSvg = 1; }, picture(IMG_SVG, 0), true},
+        {"WebP switched off", [](ProfileRecord& p) { p.skipWebp = 1; }, picture(IMG_WEBP, 3), false},
+        {"AVIF switched off", [](ProfileRecord& p) { p.skipAvif = 1; }, picture(IMG_AVIF, 1), false},
+        {"APNG is a PNG", [](ProfileRecord& p) { p.getPng = 0; }, picture(IMG_APNG, 4), false},
+        {"APNG taken with PNG", [](ProfileRecord&) {}, picture(IMG_APNG, 4), true},
         {"animated WebP, only animations", onlyAnimations, picture(IMG_WEBP, 3), true},
         {"still WebP, only animations", onlyAnimations, picture(IMG_WEBP, 1), false},
         {"APNG, only animations", onlyAnimations, picture(IMG_APNG, 2), true},
@@ -172,14 +172,14 @@ TEST(PassesProfile, TodaysKindsAndOnlyAnimations)
         {"JPEG, only animations", onlyAnimations, picture(IMG_JPEG, 0), false},
         {"one-frame GIF, only animations", onlyAnimations, picture(IMG_GIF, 1), false},
         {"animated GIF, only animations", onlyAnimations, picture(IMG_GIF, 2), true},
-        {"SVG, only animations", [](_ProfileInfo& p) { p.getSvg = p.onlyAnimations = 1; }, picture(IMG_SVG, 0), false},
+        {"SVG, only animations", [](ProfileRecord& p) { p.getSvg = p.onlyAnimations = 1; }, picture(IMG_SVG, 0), false},
         {"movie, only animations", onlyAnimations, picture(IMG_AVI, 0), true},
-        {"only animated GIF leaves WebP stills alone", [](_ProfileInfo& p) { p.onlyAnimatedGif = 1; },
+        {"only animated GIF leaves WebP stills alone", [](ProfileRecord& p) { p.onlyAnimatedGif = 1; },
          picture(IMG_WEBP, 1), true},
     };
     for (const Case& c : cases)
     {
-        _ProfileInfo profile = AllTypesNoLimits();
+        ProfileRecord profile = AllTypesNoLimits();
         c.adjustProfile(profile);
         EXPECT_EQ(PassesProfile(c.facts, profile), c.passes) << c.name;
     }

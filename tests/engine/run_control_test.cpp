@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 std::vector<std::string> PausedQueue(const RunHarness& run, std::size_t* visited = nullptr)
 {
     RunCounters counters;
-    CLinkBase links(counters);
+    LinkStore links(counters);
     links.SetRunTasks(run.tasks);
     RecordingPauseLoad progress;
     EXPECT_EQ(links.LoadPauseState(run.pictureFolder / "Pause", progress), PauseLoadResult::Loaded);
@@ -26,7 +26,7 @@ std::vector<std::string> PausedQueue(const RunHarness& run, std::size_t* visited
         *visited = links.VisitedCount();
     links.SetStopped(false);
     std::vector<std::string> urls;
-    for (_LinkInfo link = links.GetNextLink(); link.taskId > 0; link = links.GetNextLink())
+    for (LinkRecord link = links.GetNextLink(); link.taskId > 0; link = links.GetNextLink())
         urls.push_back(link.url);
     return urls;
 }

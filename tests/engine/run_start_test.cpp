@@ -64,12 +64,12 @@ protected:
     void WritePauseState(std::uint32_t task, const std::string& visited, const std::string& waiting)
     {
         RunCounters counters;
-        CLinkBase links(counters);
+        LinkStore links(counters);
         links.SetRunTasks({MakeRunTask(static_cast<std::int32_t>(task))});
         links.SetStopped(false);
         for (const std::string& url : {visited, waiting})
         {
-            _LinkInfo link;
+            LinkRecord link;
             link.url = url;
             link.taskId = static_cast<std::int32_t>(task);
             ASSERT_EQ(links.AddLink(link), 1);
@@ -157,7 +157,7 @@ TEST_F(RunStartTest, ProjectWithoutFileStartsNoRun)
 
 TEST(MakeRunTasks, CopiesTheNamedProfileOrFallsBackToTheDefault)
 {
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
     auto task = NewTaskTemplate(project);
     task->options.profile = 2;
@@ -167,9 +167,9 @@ TEST(MakeRunTasks, CopiesTheNamedProfileOrFallsBackToTheDefault)
     task->state = 1;
     (void)project.AddTask(*task);
 
-    CProfileList profiles;
+    ProfileList profiles;
     ASSERT_GE(profiles.AddProfile(BuiltInRootProfile()), 0);
-    _ProfileInfo small = DefaultProfile();
+    ProfileRecord small = DefaultProfile();
     small.maxWidth = 320;
     small.id = 1;
     ASSERT_EQ(profiles.AddProfile(small), 1);
@@ -183,7 +183,7 @@ TEST(MakeRunTasks, CopiesTheNamedProfileOrFallsBackToTheDefault)
     EXPECT_EQ(tasks[1].taskId, unknown);
     EXPECT_EQ(tasks[1].profile.maxWidth, DefaultProfile().maxWidth);
 
-    CProfileList rootOnly;
+    ProfileList rootOnly;
     ASSERT_GE(rootOnly.AddProfile(BuiltInRootProfile()), 0);
     EXPECT_EQ(MakeRunTasks(project, rootOnly, std::nullopt)[0].profile.maxWidth, DefaultProfile().maxWidth);
     EXPECT_EQ(MakeRunTasks(project, profiles, static_cast<std::uint32_t>(unknown)).size(), 1u);

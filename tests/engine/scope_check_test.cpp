@@ -13,7 +13,7 @@ constexpr std::int32_t kTask = 7;
 struct ScopeCase
 {
     std::string name;
-    void (*configure)(_RunTaskInfo&);
+    void (*configure)(RunTaskRecord&);
     std::string url;
     std::string referrer;
     std::int32_t level;
@@ -21,17 +21,17 @@ struct ScopeCase
     ScopeClass expected;
 };
 
-void Levels(_RunTaskInfo& task, std::int32_t levels)
+void Levels(RunTaskRecord& task, std::int32_t levels)
 {
     task.options.levels = levels;
 }
 
-void PageScope(_RunTaskInfo& task, LinkScope scope)
+void PageScope(RunTaskRecord& task, LinkScope scope)
 {
     task.options.pageScope = scope;
 }
 
-void PictureScope(_RunTaskInfo& task, LinkScope scope)
+void PictureScope(RunTaskRecord& task, LinkScope scope)
 {
     task.options.pictureScope = scope;
 }
@@ -41,76 +41,76 @@ TEST(ScopeCheck, LevelsLocationsAndKinds)
 {
     const ScopeCase cases[] = {
         // Starting addresses are pages whatever their form, and need no referrer.
-        {"start without scheme", [](_RunTaskInfo&) {}, "http://site.com/start", "", 0, 0, kScopePage},
-        {"start that looks like a picture", [](_RunTaskInfo&) {}, "http://h/a.jpg", "", 0, 0, kScopePage},
-        {"start of an unknown task", [](_RunTaskInfo&) {}, "http://h/", "", 0, 0, kScopePage},
-        {"short url", [](_RunTaskInfo&) {}, "http:", "http://h/", 1, 0, kScopeRefused},
-        {"short referrer", [](_RunTaskInfo&) {}, "http://h/a.html", "h/a", 1, 0, kScopeRefused},
-        {"ftp link", [](_RunTaskInfo&) {}, "ftp://h/a.html", "http://h/", 1, 0, kScopeRefused},
-        {"HTTPS link", [](_RunTaskInfo&) {}, "HTTPS://h/a.html", "http://h/", 1, 0, kScopePage},
-        {"zip link", [](_RunTaskInfo&) {}, "http://h/a.zip", "http://h/", 1, 0, kScopeRefused},
-        {"picture by extension", [](_RunTaskInfo&) {}, "http://h/a.gif", "http://h/", 1, 0, kScopePicture},
-        {"hint 1 is a page", [](_RunTaskInfo&) {}, "http://h/a.gif", "http://h/", 1, 1, kScopePage},
-        {"hint 2 is a picture", [](_RunTaskInfo&) {}, "http://h/show.php", "http://h/", 1, 2, kScopePicture},
-        {"hint 2 on a zip", [](_RunTaskInfo&) {}, "http://h/a.zip", "http://h/", 1, 2, kScopePicture},
-        {"levels 0 refuses pages", [](_RunTaskInfo& t) { Levels(t, 0); }, "http://h/a.html", "http://h/", 1, 0,
+        {"start without scheme", [](RunTaskRecord&) {}, "http://site.com/start", "", 0, 0, kScopePage},
+        {"start that looks like a picture", [](RunTaskRecord&) {}, "http://h/a.jpg", "", 0, 0, kScopePage},
+        {"start of an unknown task", [](RunTaskRecord&) {}, "http://h/", "", 0, 0, kScopePage},
+        {"short url", [](RunTaskRecord&) {}, "http:", "http://h/", 1, 0, kScopeRefused},
+        {"short referrer", [](RunTaskRecord&) {}, "http://h/a.html", "h/a", 1, 0, kScopeRefused},
+        {"ftp link", [](RunTaskRecord&) {}, "ftp://h/a.html", "http://h/", 1, 0, kScopeRefused},
+        {"HTTPS link", [](RunTaskRecord&) {}, "HTTPS://h/a.html", "http://h/", 1, 0, kScopePage},
+        {"zip link", [](RunTaskRecord&) {}, "http://h/a.zip", "http://h/", 1, 0, kScopeRefused},
+        {"picture by extension", [](RunTaskRecord&) {}, "http://h/a.gif", "http://h/", 1, 0, kScopePicture},
+        {"hint 1 is a page", [](RunTaskRecord&) {}, "http://h/a.gif", "http://h/", 1, 1, kScopePage},
+        {"hint 2 is a picture", [](RunTaskRecord&) {}, "http://h/show.php", "http://h/", 1, 2, kScopePicture},
+        {"hint 2 on a zip", [](RunTaskRecord&) {}, "http://h/a.zip", "http://h/", 1, 2, kScopePicture},
+        {"levels 0 refuses pages", [](RunTaskRecord& t) { Levels(t, 0); }, "http://h/a.html", "http://h/", 1, 0,
          kScopeRefused},
-        {"levels 0 takes pictures", [](_RunTaskInfo& t) { Levels(t, 0); }, "http://h/a.jpg", "http://h/", 1, 0,
+        {"levels 0 takes pictures", [](RunTaskRecord& t) { Levels(t, 0); }, "http://h/a.jpg", "http://h/", 1, 0,
          kScopePicture},
-        {"levels 2, level 2 page", [](_RunTaskInfo& t) { Levels(t, 2); }, "http://h/a.html", "http://h/", 2, 0,
+        {"levels 2, level 2 page", [](RunTaskRecord& t) { Levels(t, 2); }, "http://h/a.html", "http://h/", 2, 0,
          kScopePage},
-        {"levels 2, level 3 page", [](_RunTaskInfo& t) { Levels(t, 2); }, "http://h/a.html", "http://h/", 3, 0,
+        {"levels 2, level 3 page", [](RunTaskRecord& t) { Levels(t, 2); }, "http://h/a.html", "http://h/", 3, 0,
          kScopeRefused},
-        {"levels 2, level 9 picture", [](_RunTaskInfo& t) { Levels(t, 2); }, "http://h/a.png", "http://h/", 9, 0,
+        {"levels 2, level 9 picture", [](RunTaskRecord& t) { Levels(t, 2); }, "http://h/a.png", "http://h/", 9, 0,
          kScopePicture},
-        {"all levels", [](_RunTaskInfo& t) { Levels(t, -1); }, "http://h/a.html", "http://h/", 500, 0, kScopePage},
-        {"directory: subdirectory", [](_RunTaskInfo& t) { PageScope(t, kScopeDirectory); }, "http://h/a/b/p.html",
+        {"all levels", [](RunTaskRecord& t) { Levels(t, -1); }, "http://h/a.html", "http://h/", 500, 0, kScopePage},
+        {"directory: subdirectory", [](RunTaskRecord& t) { PageScope(t, kScopeDirectory); }, "http://h/a/b/p.html",
          "http://h/a/index.html", 1, 0, kScopeRefused},
-        {"directory: same directory", [](_RunTaskInfo& t) { PageScope(t, kScopeDirectory); }, "http://h/a/q.html",
+        {"directory: same directory", [](RunTaskRecord& t) { PageScope(t, kScopeDirectory); }, "http://h/a/q.html",
          "http://h/a/index.html", 1, 0, kScopePage},
-        {"directory: other host", [](_RunTaskInfo& t) { PageScope(t, kScopeDirectory); }, "http://g/a/q.html",
+        {"directory: other host", [](RunTaskRecord& t) { PageScope(t, kScopeDirectory); }, "http://g/a/q.html",
          "http://h/a/index.html", 1, 0, kScopeRefused},
-        {"site: host case is one host", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://H/y", "http://h/x",
+        {"site: host case is one host", [](RunTaskRecord& t) { PageScope(t, kScopeSite); }, "http://H/y", "http://h/x",
          1, 0, kScopePage},
-        {"site: same host", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://h/deep/er/y.html", "http://h/x",
+        {"site: same host", [](RunTaskRecord& t) { PageScope(t, kScopeSite); }, "http://h/deep/er/y.html", "http://h/x",
          1, 0, kScopePage},
-        {"site: referrer does not parse", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://h/y.html",
+        {"site: referrer does not parse", [](RunTaskRecord& t) { PageScope(t, kScopeSite); }, "http://h/y.html",
          "mailto:h@h", 1, 0, kScopeRefused},
-        {"domain: sibling host", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://top.site.com/",
+        {"domain: sibling host", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); }, "http://top.site.com/",
          "http://pics.site.com/", 1, 0, kScopePage},
-        {"domain: parent host", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://site.com/",
+        {"domain: parent host", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); }, "http://site.com/",
          "http://top.site.com/", 1, 0, kScopePage},
-        {"domain: referrer is the domain", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://top.site.com/",
+        {"domain: referrer is the domain", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); }, "http://top.site.com/",
          "http://site.com/", 1, 0, kScopeRefused},
-        {"domain: picture keeps the dot", [](_RunTaskInfo& t) { PictureScope(t, kScopeDomain); },
+        {"domain: picture keeps the dot", [](RunTaskRecord& t) { PictureScope(t, kScopeDomain); },
          "http://img.site.com/a.jpg", "http://top.mysite.com/", 1, 0, kScopeRefused},
-        {"domain: page drops the dot", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); },
+        {"domain: page drops the dot", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); },
          "http://img.site.com/a.html", "http://top.mysite.com/", 1, 0, kScopePage},
         // A page must not lead us to intranet hosts or other addresses it names.
-        {"domain: host without a dot", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://intranet/a.html",
+        {"domain: host without a dot", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); }, "http://intranet/a.html",
          "http://any.where/", 1, 0, kScopeRefused},
-        {"domain: same host without a dot", [](_RunTaskInfo& t) { PictureScope(t, kScopeDomain); },
+        {"domain: same host without a dot", [](RunTaskRecord& t) { PictureScope(t, kScopeDomain); },
          "http://intranet/a.jpg", "http://intranet/x.html", 1, 0, kScopePicture},
-        {"domain: dotless host from an address", [](_RunTaskInfo& t) { PictureScope(t, kScopeDomain); },
+        {"domain: dotless host from an address", [](RunTaskRecord& t) { PictureScope(t, kScopeDomain); },
          "http://localhost:8080/a.jpg", "http://127.0.0.1:8080/", 1, 0, kScopeRefused},
-        {"domain: address sharing the last numbers", [](_RunTaskInfo& t) { PictureScope(t, kScopeDomain); },
+        {"domain: address sharing the last numbers", [](RunTaskRecord& t) { PictureScope(t, kScopeDomain); },
          "http://10.0.0.1/a.jpg", "http://127.0.0.1/", 1, 0, kScopeRefused},
-        {"domain: name ending like the address", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); },
+        {"domain: name ending like the address", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); },
          "http://x.0.1/a.html", "http://127.0.0.1/", 1, 0, kScopeRefused},
-        {"domain: same address", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://127.0.0.1/a.html",
+        {"domain: same address", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); }, "http://127.0.0.1/a.html",
          "http://127.0.0.1/", 1, 0, kScopePage},
-        {"domain: IPv6 address", [](_RunTaskInfo& t) { PageScope(t, kScopeDomain); }, "http://[::2]/a.html",
+        {"domain: IPv6 address", [](RunTaskRecord& t) { PageScope(t, kScopeDomain); }, "http://[::2]/a.html",
          "http://[::1]/", 1, 0, kScopeRefused},
-        {"picture scope applies to pictures", [](_RunTaskInfo& t) { PictureScope(t, kScopeSite); },
+        {"picture scope applies to pictures", [](RunTaskRecord& t) { PictureScope(t, kScopeSite); },
          "http://other/a.jpg", "http://h/", 1, 0, kScopeRefused},
-        {"page scope does not apply to pictures", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); },
+        {"page scope does not apply to pictures", [](RunTaskRecord& t) { PageScope(t, kScopeSite); },
          "http://other/a.jpg", "http://h/", 1, 0, kScopePicture},
-        {"unknown scope acts as anywhere", [](_RunTaskInfo& t) { t.options.pageScope = 9; }, "http://other/a.html",
+        {"unknown scope acts as anywhere", [](RunTaskRecord& t) { t.options.pageScope = 9; }, "http://other/a.html",
          "http://h/", 1, 0, kScopePage},
     };
     for (const ScopeCase& c : cases)
     {
-        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        std::vector<RunTaskRecord> tasks{MakeRunTask(kTask)};
         c.configure(tasks.front());
         ScopeCheck scope(tasks);
         EXPECT_EQ(scope.CheckScope(c.url, c.referrer, kTask, c.level, c.classHint), c.expected) << c.name;
@@ -119,7 +119,7 @@ TEST(ScopeCheck, LevelsLocationsAndKinds)
 
 TEST(ScopeCheck, RefusesLinksOfUnknownTasks)
 {
-    std::vector<_RunTaskInfo> tasks{MakeRunTask(1)};
+    std::vector<RunTaskRecord> tasks{MakeRunTask(1)};
     ScopeCheck scope(tasks);
     EXPECT_EQ(scope.CheckScope("http://h/a.html", "http://h/", 2, 1, 0), kScopeRefused);
     EXPECT_EQ(scope.CheckScope("http://h/a.html", "http://h/", 1, 1, 0), kScopePage);
@@ -145,7 +145,7 @@ TEST(ScopeCheck, FiltersSeeTheSubjectOfTheScope)
     };
     for (const auto& c : cases)
     {
-        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        std::vector<RunTaskRecord> tasks{MakeRunTask(kTask)};
         tasks.front().options.pageScope = c.scope;
         SetFilters(tasks.front(), c.include, "", "", "");
         ScopeCheck scope(tasks);
@@ -177,7 +177,7 @@ TEST(ScopeCheck, IncludeAndExcludeFiltersPerKind)
     };
     for (const auto& c : cases)
     {
-        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        std::vector<RunTaskRecord> tasks{MakeRunTask(kTask)};
         SetFilters(tasks.front(), c.pageInclude, c.pageExclude, c.pictureInclude, c.pictureExclude);
         ScopeCheck scope(tasks);
         EXPECT_EQ(scope.CheckScope(c.url, "http://h/", kTask, 1, 0), c.expected) << c.url;
@@ -186,7 +186,7 @@ TEST(ScopeCheck, IncludeAndExcludeFiltersPerKind)
 
 TEST(ScopeCheck, MatchFilterSplitsAtSemicolonsAndKeepsTheFirst128Items)
 {
-    std::vector<_RunTaskInfo> tasks;
+    std::vector<RunTaskRecord> tasks;
     ScopeCheck scope(tasks);
     EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 1, "", ""));
     EXPECT_FALSE(scope.MatchFilter(kPageIncludeFilter, 2, "a", ""));
@@ -203,7 +203,7 @@ TEST(ScopeCheck, MatchFilterSplitsAtSemicolonsAndKeepsTheFirst128Items)
 
 TEST(ScopeCheck, SplitListsAreCachedPerTaskUntilForgotten)
 {
-    std::vector<_RunTaskInfo> tasks;
+    std::vector<RunTaskRecord> tasks;
     ScopeCheck scope(tasks);
     EXPECT_TRUE(scope.MatchFilter(kPageIncludeFilter, 1, "old", "/old.html"));
     // Same task: the list split for it is reused; the run-time table cannot change during a run.
@@ -222,41 +222,42 @@ TEST(ScopeCheck, EveryRefusalHasItsReason)
     struct ReasonCase
     {
         std::string name;
-        void (*configure)(_RunTaskInfo&);
+        void (*configure)(RunTaskRecord&);
         std::string url;
         std::int32_t level;
         ScopeClass kind;
         NotTakenReason reason;
     };
     const ReasonCase cases[] = {
-        {"not a web address", [](_RunTaskInfo&) {}, "mailto:a@h.com", 1, kScopeRefused, NotTakenReason::Scope},
-        {"neither page nor picture", [](_RunTaskInfo&) {}, "http://h/a.zip", 1, kScopeRefused, NotTakenReason::Kind},
-        {"WebP taken by default", [](_RunTaskInfo&) {}, "http://h/a.webp", 1, kScopePicture, NotTakenReason::Scope},
-        {"AVIF taken by default", [](_RunTaskInfo&) {}, "http://h/a.avif", 1, kScopePicture, NotTakenReason::Scope},
-        {"SVG left out by default", [](_RunTaskInfo&) {}, "http://h/logo.svg", 1, kScopeRefused, NotTakenReason::Kind},
-        {"compressed SVG taken with SVG", [](_RunTaskInfo& t) { t.profile.getSvg = 1; }, "http://h/logo.svgz", 1,
+        {"not a web address", [](RunTaskRecord&) {}, "mailto:a@h.com", 1, kScopeRefused, NotTakenReason::Scope},
+        {"neither page nor picture", [](RunTaskRecord&) {}, "http://h/a.zip", 1, kScopeRefused, NotTakenReason::Kind},
+        {"WebP taken by default", [](RunTaskRecord&) {}, "http://h/a.webp", 1, kScopePicture, NotTakenReason::Scope},
+        {"AVIF taken by default", [](RunTaskRecord&) {}, "http://h/a.avif", 1, kScopePicture, NotTakenReason::Scope},
+        {"SVG left out by default", [](RunTaskRecord&) {}, "http://h/logo.svg", 1, kScopeRefused, NotTakenReason::Kind},
+        {"compressed SVG taken with SVG", [](RunTaskRecord& t) { t.profile.getSvg = 1; }, "http://h/logo.svgz", 1,
          kScopePicture, NotTakenReason::Scope},
-        {"WebP switched off", [](_RunTaskInfo& t) { t.profile.skipWebp = 1; }, "http://h/a.webp?w=2", 1, kScopeRefused,
+        {"WebP switched off", [](RunTaskRecord& t) { t.profile.skipWebp = 1; }, "http://h/a.webp?w=2", 1, kScopeRefused,
          NotTakenReason::Kind},
-        {"AVIF switched off", [](_RunTaskInfo& t) { t.profile.skipAvif = 1; }, "http://h/a.AVIF", 1, kScopeRefused,
+        {"AVIF switched off", [](RunTaskRecord& t) { t.profile.skipAvif = 1; }, "http://h/a.AVIF", 1, kScopeRefused,
          NotTakenReason::Kind},
-        {"APNG is a PNG", [](_RunTaskInfo& t) { t.profile.getPng = 0; }, "http://h/a.apng", 1, kScopeRefused,
+        {"APNG is a PNG", [](RunTaskRecord& t) { t.profile.getPng = 0; }, "http://h/a.apng", 1, kScopeRefused,
          NotTakenReason::Kind},
-        {"a classic kind waits for its bytes", [](_RunTaskInfo& t) { t.profile.getPng = 0; }, "http://h/a.png", 1,
+        {"a classic kind waits for its bytes", [](RunTaskRecord& t) { t.profile.getPng = 0; }, "http://h/a.png", 1,
          kScopePicture, NotTakenReason::Scope},
-        {"too deep", [](_RunTaskInfo& t) { Levels(t, 1); }, "http://h/a.html", 2, kScopeRefused, NotTakenReason::Level},
-        {"outside the page scope", [](_RunTaskInfo& t) { PageScope(t, kScopeSite); }, "http://g/a.html", 1,
+        {"too deep", [](RunTaskRecord& t) { Levels(t, 1); }, "http://h/a.html", 2, kScopeRefused,
+         NotTakenReason::Level},
+        {"outside the page scope", [](RunTaskRecord& t) { PageScope(t, kScopeSite); }, "http://g/a.html", 1,
          kScopeRefused, NotTakenReason::Scope},
-        {"outside the picture scope", [](_RunTaskInfo& t) { PictureScope(t, kScopeSite); }, "http://g/a.webp", 1,
+        {"outside the picture scope", [](RunTaskRecord& t) { PictureScope(t, kScopeSite); }, "http://g/a.webp", 1,
          kScopeRefused, NotTakenReason::Scope},
-        {"page exclude filter", [](_RunTaskInfo& t) { SetFilters(t, "", "ads", "", ""); }, "http://h/ads.html", 1,
+        {"page exclude filter", [](RunTaskRecord& t) { SetFilters(t, "", "ads", "", ""); }, "http://h/ads.html", 1,
          kScopeRefused, NotTakenReason::Filter},
-        {"picture include filter", [](_RunTaskInfo& t) { SetFilters(t, "", "", "big", ""); }, "http://h/s.avif", 1,
+        {"picture include filter", [](RunTaskRecord& t) { SetFilters(t, "", "", "big", ""); }, "http://h/s.avif", 1,
          kScopeRefused, NotTakenReason::Filter},
     };
     for (const ReasonCase& c : cases)
     {
-        std::vector<_RunTaskInfo> tasks{MakeRunTask(kTask)};
+        std::vector<RunTaskRecord> tasks{MakeRunTask(kTask)};
         c.configure(tasks.front());
         ScopeCheck scope(tasks);
         const ScopeVerdict verdict = scope.Judge(c.url, "http://h/index.html", kTask, c.level, 0);

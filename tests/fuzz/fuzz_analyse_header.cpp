@@ -9,7 +9,7 @@
 // accepts as a stored kind must carry a name of the stored shape.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CImageInfo info;
+    ImageInfo info;
     info.fileSize = static_cast<std::uint32_t>(size);
     const int result = info.AnalyseHeader("http://host/file.bin", data, size);
     if (result == 0 && info.type != IMG_UNKNOWN && !IsStoredNameShape(info.storeName))

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analyst_win.h"
+#include "analysis/page_analysis.h"
 
 namespace
 {
@@ -28,7 +28,7 @@ public:
 class CheckedLinks : public LinkSink
 {
 public:
-    void AddLink(_LinkInfo& link) override
+    void AddLink(LinkRecord& link) override
     {
         // One level down, from this page, a URL that fits its buffer, and never an address twice.
         if (link.url.size() >= 1024 || link.level != 1 || link.taskId != 3 || link.referrer != pageUrl ||
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckedLinks extended;
     extended.pageUrl = pageUrl;
     LinkList markup;
-    CAnalystWin analyst;
+    PageAnalysis analyst;
     analyst.SetLinkSinks(&markup, &extended, nullptr);
     analyst.SetExtendedLinks(true);
     analyst.extendedPass.SetStylesheetFetcher(&fetcher);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (analyst.Analyse(page, pageUrl, {}, 3, 0, 0) != 1)
         __builtin_trap();
 
-    CHtmlParser alone;
+    MarkupParser alone;
     LinkList markupAlone;
     alone.linkSink = &markupAlone;
     std::vector<char> copy(text.begin(), text.end());
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (markup.links[i].url != markupAlone.links[i].url || markup.links[i].text != markupAlone.links[i].text)
             __builtin_trap();
     }
-    for (const _LinkInfo& link : markup.links)
+    for (const LinkRecord& link : markup.links)
     {
         if (extended.urls.count(link.url) != 0)
             __builtin_trap();

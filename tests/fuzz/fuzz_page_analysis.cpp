@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/html_parser.h"
+#include "analysis/markup_parser.h"
 
 namespace
 {
@@ -26,7 +26,7 @@ public:
 class CheckedLinks : public LinkSink
 {
 public:
-    void AddLink(_LinkInfo& link) override
+    void AddLink(LinkRecord& link) override
     {
         // Every link comes from this page, one level down, with a URL that fits its buffer.
         if (link.url.size() >= 1024 || link.level != 1 || link.taskId != 3 || link.referrer != pageUrl)
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CannedScripts fetcher;
     CheckedLinks links;
     links.pageUrl = "http://fuzz/d/page.html";
-    CHtmlParser parser;
+    MarkupParser parser;
     parser.SetScriptFetcher(&fetcher);
     parser.linkSink = &links;
     const int scriptSupport = size % 2 == 0 ? 1 : 0;

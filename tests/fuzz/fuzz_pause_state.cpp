@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "tests/fuzz/pause_run_tasks.h"
 #include "tests/support/progress_doubles.h"
 
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Write(Folder() / "Pause.m02", data + 1 + visitedSize, size - 1 - visitedSize);
 
     RunCounters counters;
-    CLinkBase store(counters);
+    LinkStore store(counters);
     store.SetRunTasks(PauseRunTasks());
     RecordingPauseLoad progress;
     if (store.LoadPauseState(base, progress) != PauseLoadResult::Loaded)

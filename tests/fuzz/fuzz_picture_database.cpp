@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "tests/fuzz/fuzz_folder.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(folder / "Thumbnail.dat");
     std::ofstream(folder / "FotoInfo.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    CPictureBase base;
+    PictureLibrary base;
     if (base.OpenPictureBase(folder / "FotoInfo.dat") != 1)
         return 0;
     auto pictures = base.Pictures();
@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         static_cast<void>(base.NameInUse(picture.savedName));
         static_cast<void>(base.LoadThumbnail(picture));
-        const _PictureFileRecord record = ToFileRecord(picture);
+        const PictureFileRecord record = ToFileRecord(picture);
         if (record.id != picture.id || record.thumbOffset != picture.thumbOffset || record.state != picture.state)
             __builtin_trap();
     }
     if (!pictures.empty() && base.UpdatePicture(pictures.front(), nullptr) != 1)
         __builtin_trap();
     RecordingMaintenance progress;
-    if (base.OptimizeProjectData(progress) == CPictureBase::kMaintenanceDone)
+    if (base.OptimizeProjectData(progress) == PictureLibrary::kMaintenanceDone)
     {
         // The folder holds no picture files: a record that names a stored file names a missing one and
         // goes as well.

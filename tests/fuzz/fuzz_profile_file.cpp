@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    CProfileList profiles;
+    ProfileList profiles;
     profiles.LoadProfilesOrBuiltIn(file);
-    const std::size_t whole = size < 4 ? 0 : (size - 4) / sizeof(_ProfileInfo);
+    const std::size_t whole = size < 4 ? 0 : (size - 4) / sizeof(ProfileRecord);
     if (profiles.RecordCount() != (whole == 0 ? 1 : whole))
         __builtin_trap();
     if (const auto profile = NewProfileTemplate(profiles))

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "model/project.h"
+#include "model/project_records.h"
 #include "model/task_commands.h"
 #include "platform/prompter.h"
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    CProject project;
+    ProjectRecords project;
     WrongPasswords prompter;
     if (project.OpenProjectFile(file, prompter) == 1)
     {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "platform/text_field.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/support/progress_doubles.h"
@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&offset, data, 4);
     const auto folder = FuzzFolder();
     {
-        CPictureBase maker;
+        PictureLibrary maker;
         if (maker.CreatePictureBase(folder / "FotoInfo.dat") != 1)
             __builtin_trap();
-        _PictureFileRecord record{};
+        PictureFileRecord record{};
         CopyToField(record.savedName, "A\\abcdefghijklmnopqrst.jpg");
         if (!maker.AddPicture(record, nullptr))
             __builtin_trap();
@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(folder / "Thumbnail.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(size - 4));
 
-    CPictureBase base;
+    PictureLibrary base;
     if (base.OpenPictureBase(folder / "FotoInfo.dat") != 1)
         return 0;
     const auto picture = base.Pictures().at(0);
     const bool loaded = base.LoadThumbnail(picture).has_value();
     RecordingMaintenance progress;
-    if (base.OptimizeThumbnails(progress) != CPictureBase::kMaintenanceDone)
+    if (base.OptimizeThumbnails(progress) != PictureLibrary::kMaintenanceDone)
         __builtin_trap();
     // A block that loaded is copied; the copy sits first, at 11.
     const auto copied = base.Pictures().at(0);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/entry_url.h"
-#include "engine/url_parser.h"
+#include "engine/parsed_url.h"
 #include "platform/path_part.h"
 #include "platform/url_class.h"
 #include "platform/web_url.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckSerialization(*link);
     }
 
-    CURLParser parser;
+    ParsedUrl parser;
     const std::int32_t result = parser.ParseUrl(text);
     if (result != kEngineOk && result != kEngineUrlTooLong && result != kEngineBadScheme)
         __builtin_trap();

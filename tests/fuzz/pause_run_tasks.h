@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/run_task_info.h"
-#include "model/task_info.h"
+#include "engine/run_task_record.h"
+#include "model/task_record.h"
 
 // The run's tasks while pause files are read in fuzzing, one per scope, so that restored links meet
 // every scope rule; the seed writer queues its links under the same tasks.
-inline std::vector<_RunTaskInfo> PauseRunTasks()
+inline std::vector<RunTaskRecord> PauseRunTasks()
 {
     const auto task = [](std::int32_t id, std::uint8_t scope, std::int32_t levels)
     {
-        _RunTaskInfo info;
+        RunTaskRecord info;
         info.taskId = id;
         info.options.levels = levels;
         info.options.pageScope = scope;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "library/library_context.h"
-#include "model/picture_base.h"
 #include "model/picture_folder.h"
+#include "model/picture_library.h"
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
 #include "tests/support/progress_doubles.h"
@@ -35,7 +35,7 @@ public:
                       bool writeFile = true)
     {
         const std::string saved = savedName.empty() ? StoredName(next_++) : savedName;
-        _PictureFileRecord record{};
+        PictureFileRecord record{};
         record.taskId = taskId;
         CopyToField(record.savedName, saved);
         CopyToField(record.fileName, fileName);
@@ -60,7 +60,7 @@ public:
 
     void SetState(std::uint32_t id, std::uint8_t state)
     {
-        _PictureInfo picture = *base.PictureList().FindById(id);
+        PictureRecord picture = *base.PictureList().FindById(id);
         picture.state = state;
         ASSERT_EQ(base.UpdatePicture(picture, nullptr), 1);
     }
@@ -70,7 +70,7 @@ public:
     // The states as stored: the database read again from its file.
     [[nodiscard]] std::uint8_t StoredStateOf(std::uint32_t id) const
     {
-        CPictureBase reread;
+        PictureLibrary reread;
         EXPECT_EQ(reread.OpenPictureBase(folder / kPictureDatabaseFile), 1);
         const auto picture = reread.PictureList().FindById(id);
         return picture ? picture->state : 255;
@@ -79,7 +79,7 @@ public:
     TempDir dir;
     const std::filesystem::path folder = dir / "p.files";
     const bool folderMade = std::filesystem::create_directories(folder);
-    CPictureBase base;
+    PictureLibrary base;
     ScriptedPrompter prompter;
     RecordingSearch progress;
     IniSettingsStore settings{dir / "Fotorake.conf"};

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "library/remembered_order.h"
-#include "model/picture_list.h"
+#include "model/picture_record_list.h"
 #include "model/picture_sort.h"
 #include "platform/settings_store.h"
 #include "tests/library/picture_fixture.h"
@@ -15,15 +15,15 @@ namespace
 {
 using Ids = std::vector<std::uint32_t>;
 
-void Fill(CPictureList& list, const std::vector<_PictureInfo>& pictures)
+void Fill(PictureRecordList& list, const std::vector<PictureRecord>& pictures)
 {
     list.Append(pictures);
 }
 
 // Four pictures, ids 1 to 4 in that order, whose field for the key takes the given values.
-std::vector<_PictureInfo> WithValues(const std::function<void(_PictureInfo&, int)>& set, std::vector<int> values)
+std::vector<PictureRecord> WithValues(const std::function<void(PictureRecord&, int)>& set, std::vector<int> values)
 {
-    std::vector<_PictureInfo> pictures;
+    std::vector<PictureRecord> pictures;
     for (std::size_t i = 0; i < values.size(); ++i)
     {
         pictures.push_back(MakePicture(static_cast<std::uint32_t>(i + 1)));
@@ -33,20 +33,20 @@ std::vector<_PictureInfo> WithValues(const std::function<void(_PictureInfo&, int
 }
 } // namespace
 
-TEST(CPictureList, SortsByEachKeyStablyInBothDirections)
+TEST(PictureRecordList, SortsByEachKeyStablyInBothDirections)
 {
     // Records 2 and 4 tie in every case, so both directions show that ties keep their order.
     struct Case
     {
         int key;
-        std::vector<_PictureInfo> pictures;
+        std::vector<PictureRecord> pictures;
         Ids ascending;
         Ids descending;
     };
     const std::vector<std::string> names = {"b.jpg", "B.jpg", "a.jpg", "B.jpg"};
     auto named = [&](auto setText)
     {
-        std::vector<_PictureInfo> pictures;
+        std::vector<PictureRecord> pictures;
         for (std::size_t i = 0; i < names.size(); ++i)
         {
             pictures.push_back(MakePicture(static_cast<std::uint32_t>(i + 1)));
@@ -56,42 +56,48 @@ TEST(CPictureList, SortsByEachKeyStablyInBothDirections)
     };
     const Case cases[] = {
         {kSortName,
-         named([](_PictureInfo& p, const std::string& t) { CopyToField(p.fileName, t); }),
+         named([](PictureRecord& p, const std::string& t) { CopyToField(p.fileName, t); }),
          {2, 4, 3, 1},
          {1, 3, 2, 4}},
         {kSortNotes,
-         named([](_PictureInfo& p, const std::string& t) { CopyToField(p.notes, t); }),
+         named([](PictureRecord& p, const std::string& t) { CopyToField(p.notes, t); }),
          {2, 4, 3, 1},
          {1, 3, 2, 4}},
         {kSortReferrer,
-         named([](_PictureInfo& p, const std::string& t) { p.referrer = t; }),
+         named([](PictureRecord& p, const std::string& t) { p.referrer = t; }),
          {2, 4, 3, 1},
          {1, 3, 2, 4}},
-        {kSortSize, WithValues([](_PictureInfo& p, int v) { p.size = v; }, {5, -1, 7, -1}), {2, 4, 1, 3}, {3, 1, 2, 4}},
+        {kSortSize,
+         WithValues([](PictureRecord& p, int v) { p.size = v; }, {5, -1, 7, -1}),
+         {2, 4, 1, 3},
+         {3, 1, 2, 4}},
         {kSortType,
-         WithValues([](_PictureInfo& p, int v) { p.type = static_cast<std::uint8_t>(v); }, {9, 4, 10, 4}),
+         WithValues([](PictureRecord& p, int v) { p.type = static_cast<std::uint8_t>(v); }, {9, 4, 10, 4}),
          {2, 4, 1, 3},
          {3, 1, 2, 4}},
         {kSortCreated,
-         WithValues([](_PictureInfo& p, int v) { p.fileDate = v; }, {3, 1, 2, 1}),
+         WithValues([](PictureRecord& p, int v) { p.fileDate = v; }, {3, 1, 2, 1}),
          {2, 4, 3, 1},
          {1, 3, 2, 4}},
         {kSortDownloaded,
-         WithValues([](_PictureInfo& p, int v) { p.downloadTime = v; }, {3, 1, 2, 1}),
+         WithValues([](PictureRecord& p, int v) { p.downloadTime = v; }, {3, 1, 2, 1}),
          {2, 4, 3, 1},
          {1, 3, 2, 4}},
-        {kSortWidth, WithValues([](_PictureInfo& p, int v) { p.width = v; }, {3, 1, 2, 1}), {2, 4, 3, 1}, {1, 3, 2, 4}},
+        {kSortWidth,
+         WithValues([](PictureRecord& p, int v) { p.width = v; }, {3, 1, 2, 1}),
+         {2, 4, 3, 1},
+         {1, 3, 2, 4}},
         {kSortHeight,
-         WithValues([](_PictureInfo& p, int v) { p.height = v; }, {3, 1, 2, 1}),
+         WithValues([](PictureRecord& p, int v) { p.height = v; }, {3, 1, 2, 1}),
          {2, 4, 3, 1},
          {1, 3, 2, 4}},
         {kSortDefinition,
-         WithValues([](_PictureInfo& p, int v) { p.dpi = v; }, {3, 1, 2, 1}),
+         WithValues([](PictureRecord& p, int v) { p.dpi = v; }, {3, 1, 2, 1}),
          {2, 4, 3, 1},
          {1, 3, 2, 4}},
         {kSortArea,
          WithValues(
-             [](_PictureInfo& p, int v)
+             [](PictureRecord& p, int v)
              {
                  p.width = v;
                  p.height = v;
@@ -102,39 +108,39 @@ TEST(CPictureList, SortsByEachKeyStablyInBothDirections)
     };
     for (const Case& c : cases)
     {
-        CPictureList list;
+        PictureRecordList list;
         Fill(list, c.pictures);
         list.SortBy(c.key, true);
         EXPECT_EQ(OrderOf(list), c.ascending) << "key " << c.key;
         list.SortBy(c.key, true);
         EXPECT_EQ(OrderOf(list), c.ascending) << "key " << c.key << " twice";
-        CPictureList reversed;
+        PictureRecordList reversed;
         Fill(reversed, c.pictures);
         reversed.SortBy(c.key, false);
         EXPECT_EQ(OrderOf(reversed), c.descending) << "key " << c.key << " descending";
     }
 }
 
-TEST(CPictureList, ComparesNamesByByteValue)
+TEST(PictureRecordList, ComparesNamesByByteValue)
 {
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {Named(MakePicture(1), "a.jpg"), Named(MakePicture(2), "B.jpg"), Named(MakePicture(3), "a.gif"),
                 Named(MakePicture(4), "Z.gif"), Named(MakePicture(5), "a"), Named(MakePicture(6), "\xC3\xA9.jpg")});
     list.SortBy(kSortName, true);
     EXPECT_EQ(OrderOf(list), (Ids{2, 4, 5, 3, 1, 6}));
 }
 
-TEST(CPictureList, OrdersLongTextsThatShareLongPrefixes)
+TEST(PictureRecordList, OrdersLongTextsThatShareLongPrefixes)
 {
     const std::string base = "http://www.example.com/gallery/2024/summer/";
-    std::vector<_PictureInfo> pictures;
+    std::vector<PictureRecord> pictures;
     const char* tails[] = {"b", "a/x", "", "a", "a/x", "\xE2\x82\xAC", "z"};
     for (std::size_t i = 0; i < std::size(tails); ++i)
     {
         pictures.push_back(MakePicture(static_cast<std::uint32_t>(i + 1)));
         pictures.back().referrer = base + tails[i];
     }
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, pictures);
     list.SortBy(kSortReferrer, true);
     EXPECT_EQ(OrderOf(list), (Ids{3, 4, 2, 5, 1, 7, 6}));
@@ -142,42 +148,42 @@ TEST(CPictureList, OrdersLongTextsThatShareLongPrefixes)
     EXPECT_EQ(OrderOf(list), (Ids{6, 7, 1, 2, 5, 4, 3}));
 }
 
-TEST(CPictureList, LaterSortsKeepEarlierOrderAmongTies)
+TEST(PictureRecordList, LaterSortsKeepEarlierOrderAmongTies)
 {
     auto picture = [](std::uint32_t id, std::int32_t size, std::uint8_t type)
     {
-        _PictureInfo p = MakePicture(id);
+        PictureRecord p = MakePicture(id);
         p.size = size;
         p.type = type;
         return p;
     };
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {picture(1, 300, 5), picture(2, 100, 4), picture(3, 200, 5), picture(4, 50, 4)});
     list.SortBy(kSortSize, true);
     list.SortBy(kSortType, true);
     EXPECT_EQ(OrderOf(list), (Ids{4, 2, 3, 1}));
 }
 
-TEST(CPictureList, AreaIsTheWrappedSigned32BitProduct)
+TEST(PictureRecordList, AreaIsTheWrappedSigned32BitProduct)
 {
     EXPECT_EQ(AreaValue(70000, 70000), 605032704);
     EXPECT_EQ(AreaValue(50000, 50000), -1794967296);
     auto sized = [](std::uint32_t id, std::int32_t side)
     {
-        _PictureInfo p = MakePicture(id);
+        PictureRecord p = MakePicture(id);
         p.width = p.height = side;
         return p;
     };
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {sized(1, 70000), sized(2, 1), sized(3, 30000), sized(4, 50000)});
     list.SortBy(kSortArea, true);
     EXPECT_EQ(OrderOf(list), (Ids{4, 2, 1, 3}));
 }
 
-TEST(CPictureList, SortsEmptyAndSingleRecordListsByEveryKey)
+TEST(PictureRecordList, SortsEmptyAndSingleRecordListsByEveryKey)
 {
-    CPictureList empty;
-    CPictureList single;
+    PictureRecordList empty;
+    PictureRecordList single;
     single.Append(Named(MakePicture(1), "a"));
     for (int key = kFirstSortKey; key <= kLastSortKey; ++key)
     {
@@ -193,9 +199,9 @@ TEST(CPictureList, SortsEmptyAndSingleRecordListsByEveryKey)
     EXPECT_EQ(empty.PageOf(0, 24, 1), -1);
 }
 
-TEST(CPictureList, KeysOutsideTheElevenDoNothing)
+TEST(PictureRecordList, KeysOutsideTheElevenDoNothing)
 {
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {Named(MakePicture(1), "b"), Named(MakePicture(2), "a")});
     for (const int key : {0, -1, 12})
     {
@@ -206,13 +212,13 @@ TEST(CPictureList, KeysOutsideTheElevenDoNothing)
     }
 }
 
-TEST(CPictureList, RemovedRecordsKeepTheirPlaceButAreNeverShownOrCounted)
+TEST(PictureRecordList, RemovedRecordsKeepTheirPlaceButAreNeverShownOrCounted)
 {
-    std::vector<_PictureInfo> pictures;
+    std::vector<PictureRecord> pictures;
     for (std::uint32_t id = 1; id <= 7; ++id)
         pictures.push_back(Named(WithState(MakePicture(id), id % 3 == 0 ? kPictureRemoved : kPictureNormal),
                                  std::string(1, static_cast<char>('h' - id))));
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, pictures);
     list.SortBy(kSortName, true);
     EXPECT_EQ(OrderOf(list), (Ids{7, 6, 5, 4, 3, 2, 1}));
@@ -237,7 +243,7 @@ TEST(CPictureList, RemovedRecordsKeepTheirPlaceButAreNeverShownOrCounted)
     EXPECT_FALSE(list.LastOfPage(0, 2, 3));
 
     // Checking a picture leaves the count; removing one takes it out.
-    _PictureInfo changed = *list.FindById(4);
+    PictureRecord changed = *list.FindById(4);
     changed.state = kPictureRemoved;
     ASSERT_TRUE(list.Update(changed));
     EXPECT_EQ(list.VisibleCount(), 4u);
@@ -245,15 +251,15 @@ TEST(CPictureList, RemovedRecordsKeepTheirPlaceButAreNeverShownOrCounted)
     EXPECT_EQ(IdsOf(list.Page()), (Ids{2, 1}));
 }
 
-TEST(CPictureList, SelectingATaskGroupsItsPicturesInKeyOrder)
+TEST(PictureRecordList, SelectingATaskGroupsItsPicturesInKeyOrder)
 {
     auto picture = [](std::uint32_t id, std::int32_t task, std::int32_t size)
     {
-        _PictureInfo p = MakePicture(id, task);
+        PictureRecord p = MakePicture(id, task);
         p.size = size;
         return p;
     };
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {picture(1, 3, 30), picture(2, 1, 10), picture(3, 3, 5), picture(4, 2, 20), picture(5, 1, 1)});
     list.SortBy(kSortSize, false);
     EXPECT_EQ(OrderOf(list), (Ids{1, 4, 2, 3, 5}));
@@ -276,18 +282,18 @@ TEST(CPictureList, SelectingATaskGroupsItsPicturesInKeyOrder)
     list.SelectTask(2);
     list.SortBy(kSortSize, true);
     EXPECT_EQ(OrderOf(list), (Ids{5, 2, 4, 3, 1}));
-    EXPECT_EQ(list.CurrentOrder(), (CPictureList::Order{kSortSize, true}));
+    EXPECT_EQ(list.CurrentOrder(), (PictureRecordList::Order{kSortSize, true}));
 }
 
-TEST(CPictureList, SelectingAgainAfterAnAppendResortsAndRegroups)
+TEST(PictureRecordList, SelectingAgainAfterAnAppendResortsAndRegroups)
 {
     auto picture = [](std::uint32_t id, std::int32_t task, std::int32_t size)
     {
-        _PictureInfo p = MakePicture(id, task);
+        PictureRecord p = MakePicture(id, task);
         p.size = size;
         return p;
     };
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {picture(1, 3, 30), picture(2, 1, 10), picture(3, 3, 5)});
     list.SortBy(kSortSize, true);
     list.SelectTask(3);
@@ -305,18 +311,18 @@ TEST(CPictureList, SelectingAgainAfterAnAppendResortsAndRegroups)
     EXPECT_EQ(IdsOf(list.Page()), (Ids{3, 5, 1}));
 }
 
-TEST(CPictureList, WithoutAKeyTheOrderIsTheTaskOrder)
+TEST(PictureRecordList, WithoutAKeyTheOrderIsTheTaskOrder)
 {
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {MakePicture(1, 2), MakePicture(2, 1), MakePicture(3, 2)});
     EXPECT_EQ(OrderOf(list), (Ids{1, 2, 3}));
     list.SelectTask(0);
     EXPECT_EQ(OrderOf(list), (Ids{2, 1, 3}));
 }
 
-TEST(CPictureList, NameInUseComparesTheFirst22Characters)
+TEST(PictureRecordList, NameInUseComparesTheFirst22Characters)
 {
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {Saved(MakePicture(1), "A\\Bq3xR8kZtYw2mN0pLc5d.jpg"),
                 Saved(WithState(MakePicture(2), kPictureRemoved), "c\\short.gif")});
     struct Case
@@ -337,7 +343,7 @@ TEST(CPictureList, NameInUseComparesTheFirst22Characters)
     for (const Case& c : cases)
         EXPECT_EQ(list.NameInUse(c.name), c.inUse) << c.name;
 
-    _PictureInfo renamed = *list.FindById(1);
+    PictureRecord renamed = *list.FindById(1);
     CopyToField(renamed.savedName, "Z\\Bq3xR8kZtYw2mN0pLc5d.jpg");
     ASSERT_TRUE(list.Update(renamed));
     EXPECT_FALSE(list.NameInUse("A\\Bq3xR8kZtYw2mN0pLc5d.jpg"));
@@ -346,15 +352,15 @@ TEST(CPictureList, NameInUseComparesTheFirst22Characters)
     EXPECT_FALSE(list.NameInUse("Z\\Bq3xR8kZtYw2mN0pLc5d.jpg"));
 }
 
-TEST(CPictureList, UpdateFindsTheRecordByTaskAndId)
+TEST(PictureRecordList, UpdateFindsTheRecordByTaskAndId)
 {
-    CPictureList list;
+    PictureRecordList list;
     Fill(list, {MakePicture(1, 1), MakePicture(2, 1)});
-    _PictureInfo other = MakePicture(2, 5);
+    PictureRecord other = MakePicture(2, 5);
     CopyToField(other.notes, "other task");
     EXPECT_FALSE(list.Update(other));
     EXPECT_FALSE(list.Update(MakePicture(9, 1)));
-    _PictureInfo same = MakePicture(2, 1);
+    PictureRecord same = MakePicture(2, 1);
     CopyToField(same.notes, "edited");
     ASSERT_TRUE(list.Update(same));
     EXPECT_STREQ(list.FindById(2)->notes, "edited");
@@ -364,7 +370,7 @@ TEST(RememberedOrder, EachViewKeepsItsOwnKeyAndDirection)
 {
     TempDir dir;
     IniSettingsStore settings(dir / "Fotorake.conf");
-    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Pictures), (CPictureList::Order{kSortDownloaded, true}));
+    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Pictures), (PictureRecordList::Order{kSortDownloaded, true}));
     StoreRememberedOrder(settings, PictureView::Pictures, {kSortName, false});
     StoreRememberedOrder(settings, PictureView::Search, {kSortWidth, false});
     EXPECT_EQ(settings.GetString("DEFAULT", "SORTCOLUMN", ""), "1");
@@ -372,6 +378,6 @@ TEST(RememberedOrder, EachViewKeepsItsOwnKeyAndDirection)
     // Keys 8 and above are remembered as ascending.
     EXPECT_EQ(settings.GetString("DEFAULT", "S_SORTCOLUMN", ""), "8");
     EXPECT_EQ(settings.GetString("DEFAULT", "S_SORTTYPE", ""), "1");
-    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Pictures), (CPictureList::Order{kSortName, false}));
-    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Search), (CPictureList::Order{kSortWidth, true}));
+    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Pictures), (PictureRecordList::Order{kSortName, false}));
+    EXPECT_EQ(LoadRememberedOrder(settings, PictureView::Search), (PictureRecordList::Order{kSortWidth, true}));
 }

@@ -8,7 +8,7 @@
 #include "library/match_profile.h"
 #include "library/picture_search.h"
 #include "library/search_criteria.h"
-#include "model/picture_list.h"
+#include "model/picture_record_list.h"
 #include "model/profile_defaults.h"
 #include "model/profile_list.h"
 #include "platform/settings_store.h"
@@ -22,11 +22,11 @@ using Ids = std::vector<std::uint32_t>;
 using Items = std::vector<std::string>;
 
 // A profile list with the root profile and, optionally, user profiles.
-CProfileList Profiles(std::vector<_ProfileInfo> userProfiles = {})
+ProfileList Profiles(std::vector<ProfileRecord> userProfiles = {})
 {
-    CProfileList profiles;
+    ProfileList profiles;
     EXPECT_EQ(profiles.AddProfile(BuiltInRootProfile()), 0);
-    for (_ProfileInfo& profile : userProfiles)
+    for (ProfileRecord& profile : userProfiles)
     {
         profile.id = 1;
         EXPECT_GT(profiles.AddProfile(profile), 0);
@@ -34,12 +34,12 @@ CProfileList Profiles(std::vector<_ProfileInfo> userProfiles = {})
     return profiles;
 }
 
-Ids Search(const std::vector<_PictureInfo>& pictures, const SearchCriteria& criteria,
-           const CProfileList& profiles = Profiles(), std::optional<std::int32_t> profileId = std::nullopt)
+Ids Search(const std::vector<PictureRecord>& pictures, const SearchCriteria& criteria,
+           const ProfileList& profiles = Profiles(), std::optional<std::int32_t> profileId = std::nullopt)
 {
-    CPictureList list;
+    PictureRecordList list;
     list.Append(pictures);
-    CPictureList results;
+    PictureRecordList results;
     RecordingSearch progress;
     EXPECT_TRUE(SearchPictures(list, results, criteria, profiles, profileId, progress));
     EXPECT_EQ(progress.matched, static_cast<std::int64_t>(results.Size()));
@@ -47,9 +47,9 @@ Ids Search(const std::vector<_PictureInfo>& pictures, const SearchCriteria& crit
     return OrderOf(results);
 }
 
-_PictureInfo WithReferrer(std::uint32_t id, std::string referrer)
+PictureRecord WithReferrer(std::uint32_t id, std::string referrer)
 {
-    _PictureInfo picture = MakePicture(id);
+    PictureRecord picture = MakePicture(id);
     picture.referrer = std::move(referrer);
     return picture;
 }
@@ -107,8 +107,8 @@ TEST(MatchText, TestsEachItemAsASubstringIgnoringLetterCase)
 
 TEST(SearchPictures, TestsReferrerAndNotesTexts)
 {
-    std::vector<_PictureInfo> pictures = {WithReferrer(1, "http://h/Photo/"), WithReferrer(2, ""),
-                                          WithReferrer(3, "http://h/gallery"), WithReferrer(4, "http://h/other")};
+    std::vector<PictureRecord> pictures = {WithReferrer(1, "http://h/Photo/"), WithReferrer(2, ""),
+                                           WithReferrer(3, "http://h/gallery"), WithReferrer(4, "http://h/other")};
     CopyToField(pictures[3].notes, "Sunset GALLERY");
     SearchCriteria url;
     url.url = "Photo;GALLERY";
@@ -122,9 +122,9 @@ TEST(SearchPictures, TestsReferrerAndNotesTexts)
 
 TEST(SearchPictures, SkipsRemovedPicturesAndFindsCheckedOnesWhenAsked)
 {
-    const std::vector<_PictureInfo> pictures = {WithState(MakePicture(1), kPictureChecked), MakePicture(2),
-                                                WithState(MakePicture(3), kPictureRemoved),
-                                                WithState(MakePicture(4), kPictureChecked)};
+    const std::vector<PictureRecord> pictures = {WithState(MakePicture(1), kPictureChecked), MakePicture(2),
+                                                 WithState(MakePicture(3), kPictureRemoved),
+                                                 WithState(MakePicture(4), kPictureChecked)};
     SearchCriteria criteria;
     EXPECT_EQ(Search(pictures, criteria), (Ids{1, 2, 4}));
     criteria.onlyChecked = true;
@@ -136,12 +136,12 @@ TEST(SearchPictures, ComparesDatesStrictly)
     const std::time_t midnight = *LocalMidnight("2024-03-05");
     auto dated = [midnight](std::uint32_t id, std::time_t offset)
     {
-        _PictureInfo picture = MakePicture(id);
+        PictureRecord picture = MakePicture(id);
         picture.fileDate = static_cast<std::int32_t>(midnight + offset);
         picture.downloadTime = static_cast<std::int32_t>(midnight - offset);
         return picture;
     };
-    const std::vector<_PictureInfo> pictures = {dated(1, 0), dated(2, 1), dated(3, -1)};
+    const std::vector<PictureRecord> pictures = {dated(1, 0), dated(2, 1), dated(3, -1)};
     struct Case
     {
         std::optional<std::time_t> SearchCriteria::*date;
@@ -163,17 +163,17 @@ TEST(SearchPictures, ComparesDatesStrictly)
 
 TEST(SearchPictures, AppliesTheChosenProfileOnlyWhileItExists)
 {
-    _ProfileInfo small = DefaultProfile();
+    ProfileRecord small = DefaultProfile();
     small.maxWidth = 100;
-    const CProfileList profiles = Profiles({small});
+    const ProfileList profiles = Profiles({small});
     auto picture = [](std::uint32_t id, std::uint8_t type, std::int32_t width)
     {
-        _PictureInfo p = MakePicture(id);
+        PictureRecord p = MakePicture(id);
         p.type = type;
         p.width = width;
         return p;
     };
-    const std::vector<_PictureInfo> pictures = {picture(1, 5, 50), picture(2, 5, 500), picture(3, 0, 500)};
+    const std::vector<PictureRecord> pictures = {picture(1, 5, 50), picture(2, 5, 500), picture(3, 0, 500)};
     const auto id = SearchProfileId(profiles, 0);
     ASSERT_TRUE(id);
     EXPECT_EQ(Search(pictures, {}, profiles, id), (Ids{1, 3}));
@@ -184,10 +184,10 @@ TEST(SearchPictures, AppliesTheChosenProfileOnlyWhileItExists)
 
 TEST(SearchPictures, CancellingLeavesAnEmptyResultList)
 {
-    CPictureList list;
+    PictureRecordList list;
     for (std::uint32_t id = 1; id <= 3000; ++id)
         list.Append(MakePicture(id));
-    CPictureList results;
+    PictureRecordList results;
     results.Append(MakePicture(77));
     RecordingSearch progress;
     progress.cancelAfter = 2500;
@@ -200,10 +200,10 @@ TEST(SearchPictures, CancellingLeavesAnEmptyResultList)
 
 TEST(SearchPictures, ResultsNeedSortingAndKeepTheProjectOrder)
 {
-    CPictureList list;
-    list.Append(std::vector<_PictureInfo>{Named(MakePicture(1), "b"), Named(MakePicture(2), "a")});
+    PictureRecordList list;
+    list.Append(std::vector<PictureRecord>{Named(MakePicture(1), "b"), Named(MakePicture(2), "a")});
     list.SortBy(kSortName, true);
-    CPictureList results;
+    PictureRecordList results;
     RecordingSearch progress;
     ASSERT_TRUE(SearchPictures(list, results, {}, Profiles(), std::nullopt, progress));
     EXPECT_EQ(OrderOf(results), (Ids{2, 1}));
@@ -212,7 +212,7 @@ TEST(SearchPictures, ResultsNeedSortingAndKeepTheProjectOrder)
 
 TEST(MatchProfile, TestsLimitsAndTheKindSwitch)
 {
-    _ProfileInfo profile = DefaultProfile();
+    ProfileRecord profile = DefaultProfile();
     profile.minWidth = 10;
     profile.maxWidth = 1000;
     profile.minHeight = 10;
@@ -229,7 +229,7 @@ TEST(MatchProfile, TestsLimitsAndTheKindSwitch)
     profile.getAvi = 1;
     auto picture = [](std::uint8_t type)
     {
-        _PictureInfo p = MakePicture(1);
+        PictureRecord p = MakePicture(1);
         p.type = type;
         p.width = 100;
         p.height = 100;
@@ -242,47 +242,47 @@ TEST(MatchProfile, TestsLimitsAndTheKindSwitch)
     struct Case
     {
         const char* name;
-        void (*change)(_PictureInfo&);
+        void (*change)(PictureRecord&);
         int match;
     };
     const Case cases[] = {
-        {"within every limit", [](_PictureInfo&) {}, 1},
-        {"too narrow", [](_PictureInfo& p) { p.width = 9; }, 0},
-        {"too wide", [](_PictureInfo& p) { p.width = 1001; }, 0},
-        {"negative width is a huge one", [](_PictureInfo& p) { p.width = -5; }, 0},
-        {"too low", [](_PictureInfo& p) { p.height = 9; }, 0},
-        {"any height without a maximum", [](_PictureInfo& p) { p.height = 90000; }, 1},
-        {"too few bits", [](_PictureInfo& p) { p.depth = 4; }, 0},
-        {"too many bits", [](_PictureInfo& p) { p.depth = 32; }, 0},
-        {"too small", [](_PictureInfo& p) { p.size = 99; }, 0},
-        {"size unknown", [](_PictureInfo& p) { p.size = 0; }, 1},
-        {"too large", [](_PictureInfo& p) { p.size = 100001; }, 0},
-        {"too coarse", [](_PictureInfo& p) { p.dpi = 71; }, 0},
-        {"resolution unknown", [](_PictureInfo& p) { p.dpi = 0; }, 1},
-        {"too fine", [](_PictureInfo& p) { p.dpi = 301; }, 0},
-        {"still GIF when only animated ones", [](_PictureInfo& p) { p.type = 4; }, 0},
+        {"within every limit", [](PictureRecord&) {}, 1},
+        {"too narrow", [](PictureRecord& p) { p.width = 9; }, 0},
+        {"too wide", [](PictureRecord& p) { p.width = 1001; }, 0},
+        {"negative width is a huge one", [](PictureRecord& p) { p.width = -5; }, 0},
+        {"too low", [](PictureRecord& p) { p.height = 9; }, 0},
+        {"any height without a maximum", [](PictureRecord& p) { p.height = 90000; }, 1},
+        {"too few bits", [](PictureRecord& p) { p.depth = 4; }, 0},
+        {"too many bits", [](PictureRecord& p) { p.depth = 32; }, 0},
+        {"too small", [](PictureRecord& p) { p.size = 99; }, 0},
+        {"size unknown", [](PictureRecord& p) { p.size = 0; }, 1},
+        {"too large", [](PictureRecord& p) { p.size = 100001; }, 0},
+        {"too coarse", [](PictureRecord& p) { p.dpi = 71; }, 0},
+        {"resolution unknown", [](PictureRecord& p) { p.dpi = 0; }, 1},
+        {"too fine", [](PictureRecord& p) { p.dpi = 301; }, 0},
+        {"still GIF when only animated ones", [](PictureRecord& p) { p.type = 4; }, 0},
         {"animated GIF",
-         [](_PictureInfo& p)
+         [](PictureRecord& p)
          {
              p.type = 4;
              p.frames = 2;
          },
          1},
-        {"PNG switched off", [](_PictureInfo& p) { p.type = 9; }, 0},
-        {"AVI switched on", [](_PictureInfo& p) { p.type = 2; }, 1},
-        {"MOV never", [](_PictureInfo& p) { p.type = 6; }, 0},
+        {"PNG switched off", [](PictureRecord& p) { p.type = 9; }, 0},
+        {"AVI switched on", [](PictureRecord& p) { p.type = 2; }, 1},
+        {"MOV never", [](PictureRecord& p) { p.type = 6; }, 0},
         {"type 0 passes anything",
-         [](_PictureInfo& p)
+         [](PictureRecord& p)
          {
              p.type = 0;
              p.width = 1;
          },
          1},
-        {"WebP taken by a profile from before it", [](_PictureInfo& p) { p.type = 11; }, 1},
-        {"AVIF taken by a profile from before it", [](_PictureInfo& p) { p.type = 12; }, 1},
-        {"SVG left out by a profile from before it", [](_PictureInfo& p) { p.type = 13; }, 0},
+        {"WebP taken by a profile from before it", [](PictureRecord& p) { p.type = 11; }, 1},
+        {"AVIF taken by a profile from before it", [](PictureRecord& p) { p.type = 12; }, 1},
+        {"SVG left out by a profile from before it", [](PictureRecord& p) { p.type = 13; }, 0},
         {"type 14 passes anything",
-         [](_PictureInfo& p)
+         [](PictureRecord& p)
          {
              p.type = 14;
              p.depth = 1;
@@ -291,7 +291,7 @@ TEST(MatchProfile, TestsLimitsAndTheKindSwitch)
     };
     for (const Case& c : cases)
     {
-        _PictureInfo p = picture(5);
+        PictureRecord p = picture(5);
         c.change(p);
         EXPECT_EQ(MatchProfile(p, profile), c.match) << c.name;
     }

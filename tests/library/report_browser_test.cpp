@@ -7,7 +7,7 @@
 
 #include "engine/error_log.h"
 #include "library/project_report.h"
-#include "model/project.h"
+#include "model/project_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -27,7 +27,7 @@ void WriteLog(const std::filesystem::path& file)
     ASSERT_TRUE(log.OpenLog(file));
     auto add = [&log](std::string url, std::string referrer, std::int32_t level)
     {
-        _LinkInfo link;
+        LinkRecord link;
         link.url = std::move(url);
         link.referrer = std::move(referrer);
         link.level = level;
@@ -148,7 +148,7 @@ TEST(ReportInBrowser, ShowsPagesSortsAndRunsNothingFromTheLog)
     ASSERT_TRUE(std::filesystem::exists(kChromium)) << "chromium is missing: run scripts/install-deps --tests";
     TempDir dir;
     WriteLog(dir / "Project.log");
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
     ASSERT_EQ(WriteReport(project, dir.Path()), 1);
     const std::filesystem::path driven = dir / "driven.htm";
@@ -184,7 +184,7 @@ TEST(ReportInTextBrowser, ShowsEveryRowWithoutScripts)
     ASSERT_TRUE(std::filesystem::exists(kW3m)) << "w3m is missing: run scripts/install-deps --tests";
     TempDir dir;
     WriteLog(dir / "Project.log");
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
     ASSERT_EQ(WriteReport(project, dir.Path()), 1);
 

@@ -8,8 +8,8 @@
 #include "library/html_text.h"
 #include "library/project_report.h"
 #include "library/report_page.h"
-#include "model/picture_list.h"
-#include "model/project.h"
+#include "model/picture_record_list.h"
+#include "model/project_records.h"
 #include "tests/library/picture_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
@@ -24,16 +24,16 @@ std::size_t CountOf(const std::string& text, std::string_view part)
     return count;
 }
 
-CProject ProjectWithTasks(const std::string& name, int tasks)
+ProjectRecords ProjectWithTasks(const std::string& name, int tasks)
 {
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
-    _TaskInfo root = project.Records()[0];
+    TaskRecord root = project.Records()[0];
     std::snprintf(root.name, sizeof root.name, "%s", name.c_str());
     project.UpdateTask(0, root);
     for (int i = 0; i < tasks; ++i)
     {
-        _TaskInfo task = root;
+        TaskRecord task = root;
         task.id = 1;
         EXPECT_GT(project.AddTask(task), 0);
     }
@@ -188,9 +188,9 @@ TEST(WriteReport, FailsWhenThePictureFolderIsMissing)
 
 TEST(RefreshReport, CountsAndSumsOnlyPicturesNotRemoved)
 {
-    CProject project = ProjectWithTasks("Walls", 1);
-    CPictureList pictures;
-    _PictureInfo picture = MakePicture(1);
+    ProjectRecords project = ProjectWithTasks("Walls", 1);
+    PictureRecordList pictures;
+    PictureRecord picture = MakePicture(1);
     picture.size = 1048576;
     pictures.Append(picture);
     picture = MakePicture(2);
@@ -210,13 +210,13 @@ TEST(RefreshReport, CountsAndSumsOnlyPicturesNotRemoved)
 TEST(RefreshReport, SumsBeyondThe32BitRangeAndFormatsTheCreationTime)
 {
     TempDir dir;
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
     ASSERT_EQ(project.CreateProjectFile(dir / "p.FRP"), 1);
-    CPictureList pictures;
+    PictureRecordList pictures;
     for (std::uint32_t id = 1; id <= 3000; ++id)
     {
-        _PictureInfo picture = MakePicture(id);
+        PictureRecord picture = MakePicture(id);
         picture.size = 2'000'000'000;
         pictures.Append(picture);
     }

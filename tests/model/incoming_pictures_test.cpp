@@ -2,13 +2,13 @@
 
 #include "model/incoming_pictures.h"
 #include "platform/stored_name.h"
-#include "tests/model/picture_base_fixture.h"
+#include "tests/model/picture_library_fixture.h"
 
 namespace
 {
 // Moves a picture that the fixture stored back to its temporary name, as a run leaves it before the
 // move that follows its record.
-std::filesystem::path MakeIncoming(const std::filesystem::path& folder, const _PictureFileRecord& record)
+std::filesystem::path MakeIncoming(const std::filesystem::path& folder, const PictureFileRecord& record)
 {
     const auto stored = *StoredNameToPath(folder, record.savedName);
     const auto incoming = *IncomingPicturePath(folder, record.savedName);
@@ -23,14 +23,14 @@ TEST(IncomingPictures, RecordedPicturesTakeTheirNamesAndPartsOfPicturesGo)
     PictureFolderFixture folder;
     const std::filesystem::path& dir = folder.dir.Path();
     // Recorded, then killed before the move.
-    const _PictureFileRecord recorded = folder.StorePicture("a.jpg");
+    const PictureFileRecord recorded = folder.StorePicture("a.jpg");
     ASSERT_TRUE(folder.base.AddPicture(recorded, nullptr));
     const auto recordedIncoming = MakeIncoming(dir, recorded);
     // Killed while it arrived: no record.
-    const _PictureFileRecord part = folder.StorePicture("b.jpg");
+    const PictureFileRecord part = folder.StorePicture("b.jpg");
     const auto partIncoming = MakeIncoming(dir, part);
     // Recorded and in place, with a second copy of it arriving.
-    const _PictureFileRecord inPlace = folder.StorePicture("c.jpg");
+    const PictureFileRecord inPlace = folder.StorePicture("c.jpg");
     ASSERT_TRUE(folder.base.AddPicture(inPlace, nullptr));
     const auto copyIncoming = *IncomingPicturePath(dir, inPlace.savedName);
     WriteFileBytes(copyIncoming, "second copy");

@@ -3,16 +3,16 @@
 #include "model/profile_commands.h"
 #include "model/profile_defaults.h"
 #include "model/profile_list.h"
-#include "model/project.h"
+#include "model/project_records.h"
 #include "model/task_commands.h"
 #include "platform/text_field.h"
 #include "tests/support/scripted_prompter.h"
 
 namespace
 {
-CProfileList ListWithThreeProfiles()
+ProfileList ListWithThreeProfiles()
 {
-    CProfileList profiles;
+    ProfileList profiles;
     static_cast<void>(profiles.AddProfile(BuiltInRootProfile()));
     for (int i = 0; i < 3; ++i)
         static_cast<void>(profiles.AddProfile(*NewProfileTemplate(profiles)));
@@ -20,14 +20,14 @@ CProfileList ListWithThreeProfiles()
 }
 
 // A project whose root record names rootProfile and whose task "walls" names taskProfile.
-CProject ProjectUsing(std::int32_t rootProfile, std::int32_t taskProfile)
+ProjectRecords ProjectUsing(std::int32_t rootProfile, std::int32_t taskProfile)
 {
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
-    _TaskInfo root = project.Records()[0];
+    TaskRecord root = project.Records()[0];
     root.options.profile = rootProfile;
     project.UpdateTask(0, root);
-    _TaskInfo task = *NewTaskTemplate(project);
+    TaskRecord task = *NewTaskTemplate(project);
     CopyToField(task.name, "walls");
     task.options.profile = taskProfile;
     static_cast<void>(project.AddTask(task));
@@ -37,8 +37,8 @@ CProject ProjectUsing(std::int32_t rootProfile, std::int32_t taskProfile)
 
 TEST(ProfileCommands, NewProfileCopiesTheRootAndIsNamedAfterItsId)
 {
-    CProfileList profiles = ListWithThreeProfiles();
-    _ProfileInfo root = profiles.Records()[0];
+    ProfileList profiles = ListWithThreeProfiles();
+    ProfileRecord root = profiles.Records()[0];
     root.maxWidth = 800;
     profiles.UpdateProfile(0, root);
     profiles.RemoveProfile(3);
@@ -52,7 +52,7 @@ TEST(ProfileCommands, NewProfileCopiesTheRootAndIsNamedAfterItsId)
 
 TEST(ProfileCommands, RenameCutsTo63Bytes)
 {
-    CProfileList profiles = ListWithThreeProfiles();
+    ProfileList profiles = ListWithThreeProfiles();
     EXPECT_EQ(RenameProfile(profiles, 2, std::string(70, 'n')), 1);
     EXPECT_EQ(std::string(profiles.FindProfile(2)->name), std::string(63, 'n'));
     EXPECT_EQ(RenameProfile(profiles, 8, "x"), 0);
@@ -79,9 +79,9 @@ TEST(ProfileCommands, RemovalRefusalsComeInTheirOrderWithTheirMessages)
     };
     for (const auto& c : cases)
     {
-        CProfileList profiles = ListWithThreeProfiles();
-        const CProject project = ProjectUsing(c.rootProfile, c.taskProfile);
-        const CProject* projects[] = {&project};
+        ProfileList profiles = ListWithThreeProfiles();
+        const ProjectRecords project = ProjectUsing(c.rootProfile, c.taskProfile);
+        const ProjectRecords* projects[] = {&project};
         ScriptedPrompter prompter;
         EXPECT_EQ(RemoveProfileChecked(profiles, projects, c.id, c.editorSelection, prompter), c.expected)
             << "profile " << c.id;
@@ -95,8 +95,8 @@ TEST(ProfileCommands, RemovalRefusalsComeInTheirOrderWithTheirMessages)
 
 TEST(ProfileCommands, FirstRecordIsTheRootWhateverItsId)
 {
-    CProfileList profiles;
-    _ProfileInfo odd = BuiltInRootProfile();
+    ProfileList profiles;
+    ProfileRecord odd = BuiltInRootProfile();
     odd.id = 5;
     static_cast<void>(profiles.AddProfile(odd)); // gets id 1 from the counter
     ScriptedPrompter prompter;

@@ -12,14 +12,14 @@
 
 namespace
 {
-std::string BytesOf(const _ProfileInfo& record)
+std::string BytesOf(const ProfileRecord& record)
 {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-_ProfileInfo ProfileNamed(const char* name)
+ProfileRecord ProfileNamed(const char* name)
 {
-    _ProfileInfo profile = DefaultProfile();
+    ProfileRecord profile = DefaultProfile();
     CopyToField(profile.name, name);
     profile.id = 1;
     return profile;
@@ -35,9 +35,9 @@ std::string ProfileFile(std::int32_t counter, std::initializer_list<std::pair<st
 }
 } // namespace
 
-TEST(CProfileList, IdsComeFromTheCounterAndAreNeverReused)
+TEST(ProfileList, IdsComeFromTheCounterAndAreNeverReused)
 {
-    CProfileList list;
+    ProfileList list;
     EXPECT_EQ(list.AddProfile(BuiltInRootProfile()), 0);
     EXPECT_EQ(list.AddProfile(ProfileNamed("a")), 1);
     EXPECT_EQ(list.AddProfile(ProfileNamed("b")), 2);
@@ -47,30 +47,30 @@ TEST(CProfileList, IdsComeFromTheCounterAndAreNeverReused)
     EXPECT_STREQ(list.FindProfile(3)->name, "c");
 }
 
-TEST(CProfileList, UpdateComparesNamesAsStrings)
+TEST(ProfileList, UpdateComparesNamesAsStrings)
 {
     TempDir dir;
     WriteFileBytes(dir / "Fotorake.prf", ProfileFile(1, {{0, "Profile"}, {1, "big"}}));
-    CProfileList list;
+    ProfileList list;
     ASSERT_EQ(list.LoadProfiles(dir / "Fotorake.prf"), 1);
-    _ProfileInfo same = *list.FindProfile(1);
+    ProfileRecord same = *list.FindProfile(1);
     same.name[10] = 'x'; // past the terminator of "big"
     same.padding3 = 5;
     EXPECT_EQ(list.UpdateProfile(1, same), 1);
     EXPECT_FALSE(list.IsDirty());
-    _ProfileInfo changed = same;
+    ProfileRecord changed = same;
     changed.onlyAnimations = 1;
     EXPECT_EQ(list.UpdateProfile(1, changed), 1);
     EXPECT_TRUE(list.IsDirty());
     EXPECT_EQ(list.UpdateProfile(9, changed), 0);
 }
 
-TEST(CProfileListFile, FourByteFileYieldsTheBuiltInRootAndSavesTo128Bytes)
+TEST(ProfileListFile, FourByteFileYieldsTheBuiltInRootAndSavesTo128Bytes)
 {
     TempDir dir;
     const auto file = dir / "Fotorake.prf";
     WriteFileBytes(file, ByteImage(4).I32(0, 6).Bytes());
-    CProfileList list;
+    ProfileList list;
     list.LoadProfilesOrBuiltIn(file);
     ASSERT_EQ(list.RecordCount(), 1u);
     EXPECT_STREQ(list.Records()[0].name, "Profile");
@@ -80,14 +80,14 @@ TEST(CProfileListFile, FourByteFileYieldsTheBuiltInRootAndSavesTo128Bytes)
     EXPECT_FALSE(list.IsDirty());
 }
 
-TEST(CProfileListFile, MissingOrShortFileYieldsTheBuiltInRoot)
+TEST(ProfileListFile, MissingOrShortFileYieldsTheBuiltInRoot)
 {
     for (const char* content : {static_cast<const char*>(nullptr), "", "ab"})
     {
         TempDir dir;
         if (content != nullptr)
             WriteFileBytes(dir / "Fotorake.prf", content);
-        CProfileList list;
+        ProfileList list;
         list.LoadProfilesOrBuiltIn(dir / "Fotorake.prf");
         ASSERT_EQ(list.RecordCount(), 1u);
         EXPECT_EQ(ByteDifference(BytesOf(BuiltInRootProfile()), BytesOf(list.Records()[0])), "");
@@ -96,12 +96,12 @@ TEST(CProfileListFile, MissingOrShortFileYieldsTheBuiltInRoot)
     }
 }
 
-TEST(CProfileListFile, RaggedTailKeepsWholeRecordsAsTheyAre)
+TEST(ProfileListFile, RaggedTailKeepsWholeRecordsAsTheyAre)
 {
     TempDir dir;
     const std::string whole = ProfileFile(9, {{0, "Profile"}, {7, "wide"}});
     WriteFileBytes(dir / "Fotorake.prf", whole + std::string(123, 'z'));
-    CProfileList list;
+    ProfileList list;
     ASSERT_EQ(list.LoadProfiles(dir / "Fotorake.prf"), 1);
     ASSERT_EQ(list.RecordCount(), 2u);
     EXPECT_EQ(list.IdCounter(), 9);
@@ -111,38 +111,38 @@ TEST(CProfileListFile, RaggedTailKeepsWholeRecordsAsTheyAre)
     EXPECT_EQ(ByteDifference(whole.substr(4 + 124), BytesOf(list.Records()[1])), "");
 }
 
-TEST(CProfileListFile, RemovingAProfileShortensTheFileAndKeepsTheCounter)
+TEST(ProfileListFile, RemovingAProfileShortensTheFileAndKeepsTheCounter)
 {
     TempDir dir;
     const auto file = dir / "Fotorake.prf";
     WriteFileBytes(file, ProfileFile(3, {{0, "Profile"}, {2, "a"}, {3, "b"}}));
     {
-        CProfileList list;
+        ProfileList list;
         ASSERT_EQ(list.LoadProfiles(file), 1);
         ASSERT_EQ(list.RemoveProfile(3), 2);
         ASSERT_EQ(list.SaveProfiles(file), 1);
     }
     EXPECT_EQ(ReadFileBytes(file).size(), 4u + 3 * 124 - 124);
-    CProfileList list;
+    ProfileList list;
     ASSERT_EQ(list.LoadProfiles(file), 1);
     EXPECT_EQ(list.AddProfile(ProfileNamed("next")), 4);
 }
 
-TEST(CProfileListFile, CleanListWritesNothing)
+TEST(ProfileListFile, CleanListWritesNothing)
 {
     TempDir dir;
-    CProfileList list;
+    ProfileList list;
     EXPECT_EQ(list.SaveProfiles(dir / "Fotorake.prf"), 1);
     EXPECT_TRUE(ListFolder(dir.Path()).empty());
 }
 
-TEST(CProfileListFile, FailedSaveAtAnyWriteLeavesTheOldFile)
+TEST(ProfileListFile, FailedSaveAtAnyWriteLeavesTheOldFile)
 {
     TempDir dir;
     const auto file = dir / "Fotorake.prf";
     const std::string old = ProfileFile(2, {{0, "Profile"}, {2, "keep"}});
     WriteFileBytes(file, old);
-    CProfileList list;
+    ProfileList list;
     ASSERT_EQ(list.LoadProfiles(file), 1);
     static_cast<void>(list.AddProfile(ProfileNamed("new")));
     const std::size_t writes = 1 + list.RecordCount();
@@ -161,7 +161,7 @@ TEST(CProfileListFile, FailedSaveAtAnyWriteLeavesTheOldFile)
 // A file written before today's formats had switches: zeros where they now live, and bytes in the padding
 // that were only ever copied. Switching SVG on and WebP off changes bytes 114 and 116 of that record and
 // nothing else in the file.
-TEST(CProfileListFile, FileFromBeforeTodaysFormatsKeepsEveryOtherByteWhenTheirSwitchesChange)
+TEST(ProfileListFile, FileFromBeforeTodaysFormatsKeepsEveryOtherByteWhenTheirSwitchesChange)
 {
     TempDir dir;
     const auto file = dir / "Fotorake.prf";
@@ -183,9 +183,9 @@ TEST(CProfileListFile, FileFromBeforeTodaysFormatsKeepsEveryOtherByteWhenTheirSw
     const std::string old = ByteImage(4).I32(0, 4).Bytes() + BytesOf(BuiltInRootProfile()) + record;
     WriteFileBytes(file, old);
 
-    CProfileList list;
+    ProfileList list;
     ASSERT_EQ(list.LoadProfiles(file), 1);
-    _ProfileInfo classic = *list.FindProfile(4);
+    ProfileRecord classic = *list.FindProfile(4);
     EXPECT_EQ(classic.skipWebp, 0) << "WebP taken";
     EXPECT_EQ(classic.skipAvif, 0) << "AVIF taken";
     EXPECT_EQ(classic.getSvg, 0) << "SVG left out";
@@ -201,7 +201,7 @@ TEST(CProfileListFile, FileFromBeforeTodaysFormatsKeepsEveryOtherByteWhenTheirSw
     expected[recordStart + 116] = 1;
     EXPECT_EQ(ByteDifference(expected, ReadFileBytes(file)), "");
 
-    CProfileList reread;
+    ProfileList reread;
     ASSERT_EQ(reread.LoadProfiles(file), 1);
     EXPECT_EQ(reread.FindProfile(4)->getSvg, 1);
     EXPECT_EQ(reread.FindProfile(4)->skipWebp, 1);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "model/picture_folder.h"
-#include "model/project.h"
 #include "model/project_picture_database.h"
+#include "model/project_records.h"
 #include "model/task_commands.h"
 #include "platform/md5.h"
 #include "platform/text_field.h"
@@ -45,7 +45,7 @@ ino_t InodeOf(const std::filesystem::path& file)
     return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-std::string BytesOf(const _TaskInfo& record)
+std::string BytesOf(const TaskRecord& record)
 {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
@@ -97,7 +97,7 @@ TEST(ProjectFile, OpensAFileBuiltFromTheHeaderTable)
     header.U8(126 + 2125, 9); // reserved options block: kept, never interpreted
     WriteFileBytes(file, header.Bytes() + TaskImage(0, "Walls", "", 0).Bytes() +
                              TaskImage(7, "gallery", "http://example.com/g/", 1).Bytes());
-    CProject project;
+    ProjectRecords project;
     ScriptedPrompter prompter;
     ASSERT_EQ(project.OpenProjectFile(file, prompter), 1);
     EXPECT_TRUE(prompter.questions.empty()) << "no password asked";
@@ -105,7 +105,7 @@ TEST(ProjectFile, OpensAFileBuiltFromTheHeaderTable)
     EXPECT_EQ(project.IdCounter(), 7u);
     EXPECT_EQ(project.Header().created, 1'000'000'000u);
     EXPECT_FALSE(project.Header().HasPassword());
-    const _TaskInfo* task = project.FindTask(7);
+    const TaskRecord* task = project.FindTask(7);
     ASSERT_NE(task, nullptr);
     EXPECT_STREQ(task->url, "http://example.com/g/");
     EXPECT_EQ(task->state, 1);
@@ -147,7 +147,7 @@ TEST(ProjectFile, RefusesForeignDamagedOrEmptyFiles)
     {
         TempDir dir;
         WriteFileBytes(dir / "p.FRP", c.bytes);
-        CProject project;
+        ProjectRecords project;
         project.NewProject();
         ScriptedPrompter prompter;
         EXPECT_EQ(project.OpenProjectFile(dir / "p.FRP", prompter), 0) << c.what;
@@ -164,7 +164,7 @@ TEST(ProjectFile, MissingFileOrFolderCannotBeOpened)
     ScriptedPrompter prompter;
     for (const auto& path : {dir / "none.FRP", dir.Path()})
     {
-        CProject project;
+        ProjectRecords project;
         EXPECT_EQ(project.OpenProjectFile(path, prompter), 0);
         EXPECT_EQ(project.LastError(), StoreError::OpenFailed);
     }
@@ -179,7 +179,7 @@ TEST(ProjectFile, RaggedTailIsNamedInAWarningAndKeptInABackupAtTheFirstSave)
     // One byte short, as `truncate -s -1` leaves it.
     const std::string found = HeaderImage(7).Bytes() + root + task.substr(0, kRecordSize - 1);
     WriteFileBytes(file, found);
-    CProject project;
+    ProjectRecords project;
     ScriptedPrompter prompter;
     ASSERT_EQ(project.OpenProjectFile(file, prompter), 1);
     EXPECT_EQ(project.RecordCount(), 1u);
@@ -211,7 +211,7 @@ TEST(ProjectFile, ATailTooShortForATaskIdIsStillReported)
     const auto file = dir / "p.FRP";
     const std::string root = TaskImage(0, "p", "", 0).Bytes();
     WriteFileBytes(file, HeaderImage(0).Bytes() + root + "ab");
-    CProject project;
+    ProjectRecords project;
     ScriptedPrompter prompter;
     ASSERT_EQ(project.OpenProjectFile(file, prompter), 1);
     ASSERT_EQ(prompter.messages.size(), 1u);
@@ -223,9 +223,9 @@ TEST(ProjectFile, WrittenRecordsFollowTheLayoutTable)
 {
     TempDir dir;
     const auto file = dir / "p.FRP";
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
-    _TaskInfo task = *NewTaskTemplate(project);
+    TaskRecord task = *NewTaskTemplate(project);
     CopyToField(task.url, "http://example.com/");
     CopyToField(task.options.account, "me");
     CopyToField(task.options.password, "pw");
@@ -263,7 +263,7 @@ TEST(ProjectFile, RemovingATaskShortensTheFileByOneRecord)
 {
     TempDir dir;
     const auto file = dir / "p.FRP";
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
     for (int i = 0; i < 3; ++i)
         static_cast<void>(project.AddTask(*NewTaskTemplate(project)));
@@ -274,7 +274,7 @@ TEST(ProjectFile, RemovingATaskShortensTheFileByOneRecord)
     ASSERT_EQ(project.SaveProject(), 1);
     EXPECT_EQ(before - std::filesystem::file_size(file), kRecordSize);
 
-    CProject reopened;
+    ProjectRecords reopened;
     ScriptedPrompter prompter;
     ASSERT_EQ(reopened.OpenProjectFile(file, prompter), 1);
     EXPECT_EQ(reopened.IdCounter(), 3u) << "the counter survives, so ids are not reused";
@@ -288,7 +288,7 @@ TEST(ProjectFile, UnchangedProjectIsNotWritten)
     const std::string bytes = HeaderImage(0).Bytes() + TaskImage(0, "p", "", 0).Bytes();
     WriteFileBytes(file, bytes);
     const auto inode = InodeOf(file);
-    CProject project;
+    ProjectRecords project;
     ScriptedPrompter prompter;
     ASSERT_EQ(project.OpenProjectFile(file, prompter), 1);
     RenameTask(project, 0, "p"); // the same name: no change
@@ -304,7 +304,7 @@ TEST(ProjectFile, PictureDatabaseFollowsTheProjectFile)
     const std::string folder = (dir / "p.files/").string();
     RecordingPictureDatabase pictures;
     {
-        CProject project(&pictures);
+        ProjectRecords project(&pictures);
         project.NewProject();
         ASSERT_EQ(project.CreateProjectFile(file), 1);
         ASSERT_EQ(project.SaveProject(), 1);
@@ -313,7 +313,7 @@ TEST(ProjectFile, PictureDatabaseFollowsTheProjectFile)
     }
     pictures.calls.clear();
     ScriptedPrompter prompter;
-    CProject project(&pictures);
+    ProjectRecords project(&pictures);
     ASSERT_EQ(project.OpenProjectFile(file, prompter), 1);
     project.ResetProject();
     EXPECT_EQ(pictures.calls, (std::vector<std::string>{"open " + folder, "close"}));
@@ -331,7 +331,7 @@ TEST(ProjectFile, PictureDatabaseFollowsTheProjectFile)
 
 TEST(ProjectFile, SaveWithoutAFileFails)
 {
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
     RenameTask(project, 0, "changed");
     EXPECT_EQ(project.SaveProject(), 0);

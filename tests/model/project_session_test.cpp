@@ -250,9 +250,9 @@ TEST(ProjectSession, OpeningOrMakingAProjectLoadsTheProfileListWithoutStart)
 {
     SessionFixture f;
     {
-        CProfileList written;
+        ProfileList written;
         written.LoadProfilesOrBuiltIn(f.dir / "Fotorake.prf");
-        _ProfileInfo narrow = written.Records()[0];
+        ProfileRecord narrow = written.Records()[0];
         narrow.id = 1;
         narrow.minWidth = 100;
         ASSERT_EQ(written.AddProfile(narrow), 1);
@@ -267,7 +267,7 @@ TEST(ProjectSession, OpeningOrMakingAProjectLoadsTheProfileListWithoutStart)
     EXPECT_EQ(other.Profiles().FindProfile(1)->minWidth, 100u);
 
     // Changes not saved yet are not thrown away by the next project.
-    _ProfileInfo changed = *other.Profiles().FindProfile(1);
+    ProfileRecord changed = *other.Profiles().FindProfile(1);
     changed.minWidth = 200;
     ASSERT_EQ(other.Profiles().UpdateProfile(1, changed), 1);
     other.NewProject();

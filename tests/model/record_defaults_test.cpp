@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 #include "model/profile_defaults.h"
 #include "model/task_defaults.h"
 #include "tests/support/byte_image.h"
@@ -35,7 +35,7 @@ TEST(RecordDefaults, NewProjectRootRecordMatchesTheTaskLayout)
 
 TEST(RecordDefaults, DefaultTaskOptionsChooseNoProfile)
 {
-    const _TaskOptions options = DefaultTaskOptions();
+    const TaskOptions options = DefaultTaskOptions();
     EXPECT_EQ(options.profile, 0);
     EXPECT_EQ(ByteDifference(BytesOf(NewProjectRootRecord().options).substr(4), BytesOf(options).substr(4)), "");
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/project.h"
+#include "model/project_records.h"
 #include "model/task_commands.h"
 #include "platform/text_field.h"
 #include "tests/support/scripted_prompter.h"
@@ -11,11 +11,11 @@
 namespace
 {
 // A project whose root record carries non-default options, with tasks 1 and 2.
-CProject ProjectWithTwoTasks()
+ProjectRecords ProjectWithTwoTasks()
 {
-    CProject project;
+    ProjectRecords project;
     project.NewProject();
-    _TaskInfo root = project.Records()[0];
+    TaskRecord root = project.Records()[0];
     root.options.profile = 5;
     CopyToField(root.options.account, "me");
     CopyToField(root.options.password, "secret");
@@ -32,13 +32,13 @@ CProject ProjectWithTwoTasks()
 
 TEST(TaskCommands, NewTaskIsAByteCopyOfTheRootWithTheNextIdInItsName)
 {
-    CProject project = ProjectWithTwoTasks();
+    ProjectRecords project = ProjectWithTwoTasks();
     project.RemoveTask(2);
     const auto task = NewTaskTemplate(project);
     ASSERT_TRUE(task.has_value());
     EXPECT_STREQ(task->name, "new task 3");
     EXPECT_EQ(task->id, 1u);
-    _TaskInfo expected = project.Records()[0];
+    TaskRecord expected = project.Records()[0];
     std::memcpy(expected.name, task->name, sizeof expected.name);
     expected.id = 1;
     EXPECT_EQ(std::memcmp(&*task, &expected, sizeof expected), 0) << "options, account, filters, levels copied";
@@ -47,7 +47,7 @@ TEST(TaskCommands, NewTaskIsAByteCopyOfTheRootWithTheNextIdInItsName)
 
 TEST(TaskCommands, NewTaskNeedsARootRecord)
 {
-    EXPECT_FALSE(NewTaskTemplate(CProject()).has_value());
+    EXPECT_FALSE(NewTaskTemplate(ProjectRecords()).has_value());
 }
 
 TEST(TaskCommands, ClipboardPrefillsOnlyAnAddressStartingWithHttp)
@@ -68,7 +68,7 @@ TEST(TaskCommands, ClipboardPrefillsOnlyAnAddressStartingWithHttp)
 
 TEST(TaskCommands, RenameCutsAtACharacterBoundary)
 {
-    CProject project = ProjectWithTwoTasks();
+    ProjectRecords project = ProjectWithTwoTasks();
     // 62 ASCII letters and a two-byte character: the character would end past the field's 63 bytes.
     const std::string name = std::string(62, 'a') + "\xC3\xA9" + "tail";
     EXPECT_EQ(RenameTask(project, 1, name), 1);
@@ -80,7 +80,7 @@ TEST(TaskCommands, RenameCutsAtACharacterBoundary)
 
 TEST(TaskCommands, EnableAndDisableAllLeaveTheRootAndRunningTasksAlone)
 {
-    CProject project = ProjectWithTwoTasks();
+    ProjectRecords project = ProjectWithTwoTasks();
     const std::uint32_t running[] = {2};
     SetAllTasksState(project, 1, running);
     EXPECT_EQ(project.FindTask(1)->state, 1);
@@ -96,7 +96,7 @@ TEST(TaskCommands, EnableAndDisableAllLeaveTheRootAndRunningTasksAlone)
 
 TEST(TaskCommands, RemoveAsksThenDeletesPicturesThenRemoves)
 {
-    CProject project = ProjectWithTwoTasks();
+    ProjectRecords project = ProjectWithTwoTasks();
     ScriptedPrompter prompter;
     std::vector<std::uint32_t> deleted;
     bool picturesGone = false;

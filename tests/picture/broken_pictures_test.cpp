@@ -2,7 +2,7 @@
 
 #include "picture/image_info.h"
 #include "picture/picture_decoder.h"
-#include "picture/thumbnail.h"
+#include "picture/thumbnailer.h"
 #include "tests/picture/broken_pictures.h"
 #include "tests/support/temp_dir.h"
 
@@ -11,7 +11,7 @@ namespace
 TEST(BrokenPictures, NeverCrashNorHangNorTakeUnboundedMemory)
 {
     PictureDecoder decoder;
-    CImageInfo info;
+    ImageInfo info;
     for (const auto& broken : BrokenPictures())
     {
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(broken.bytes.data()),
@@ -39,13 +39,13 @@ TEST(BrokenPictures, NeverCrashNorHangNorTakeUnboundedMemory)
 TEST(BrokenPictures, ThumbnailsOfBrokenFilesAreEitherRightOrAbsent)
 {
     TempDir dir;
-    CThumbnail maker;
+    Thumbnailer maker;
     maker.maxWidth = 90;
     maker.maxHeight = 80;
     for (const auto& broken : BrokenPictures())
     {
         WriteFileBytes(dir / "picture", broken.bytes);
-        if (const CThumbBmp* thumb = maker.MakeThumbnail(dir / "picture", "picture"))
+        if (const ThumbnailBitmap* thumb = maker.MakeThumbnail(dir / "picture", "picture"))
         {
             EXPECT_LE(thumb->bitmap.Width(), 90) << broken.name;
             EXPECT_LE(thumb->bitmap.Height(), 80) << broken.name;

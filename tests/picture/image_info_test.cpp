@@ -33,19 +33,19 @@ const NameCase kNameCases[] = {
     {"", IMG_UNKNOWN, ""},
 };
 
-TEST(CImageInfo, TypeFromNameReadsTheExtensionOfTheUrlPath)
+TEST(ImageInfo, TypeFromNameReadsTheExtensionOfTheUrlPath)
 {
     for (const auto& c : kNameCases)
     {
-        CImageInfo info;
+        ImageInfo info;
         EXPECT_EQ(info.TypeFromName(c.url), c.type) << c.url;
         EXPECT_STREQ(info.urlName, c.urlName) << c.url;
     }
 }
 
-TEST(CImageInfo, UrlNameIsCutTo63Characters)
+TEST(ImageInfo, UrlNameIsCutTo63Characters)
 {
-    CImageInfo info;
+    ImageInfo info;
     const std::string url = "http://host/" + std::string(100, 'n') + ".gif";
     EXPECT_EQ(info.TypeFromName(url.c_str()), IMG_GIF);
     EXPECT_EQ(std::string(info.urlName), std::string(63, 'n'));
@@ -169,9 +169,9 @@ std::vector<HeaderCase> HeaderCases()
     };
 }
 
-TEST(CImageInfo, AnalyseHeaderReadsEveryKindOfHeader)
+TEST(ImageInfo, AnalyseHeaderReadsEveryKindOfHeader)
 {
-    CImageInfo info;
+    ImageInfo info;
     for (const auto& c : HeaderCases())
     {
         // The same object is reused, as a transfer reuses it: nothing may leak from the previous file.
@@ -188,13 +188,13 @@ TEST(CImageInfo, AnalyseHeaderReadsEveryKindOfHeader)
         const bool stored = c.result == 0 && c.type != IMG_UNKNOWN;
         EXPECT_EQ(IsStoredNameShape(info.storeName), stored) << c.name << ": " << info.storeName;
         if (stored)
-            EXPECT_TRUE(std::string_view(info.storeName).ends_with(CImageInfo::StoredExtension(c.type))) << c.name;
+            EXPECT_TRUE(std::string_view(info.storeName).ends_with(ImageInfo::StoredExtension(c.type))) << c.name;
         else
             EXPECT_STREQ(info.storeName, "") << c.name;
     }
 }
 
-TEST(CImageInfo, StoreNameIsTheDigestOfSizeTextAndBytes)
+TEST(ImageInfo, StoreNameIsTheDigestOfSizeTextAndBytes)
 {
     struct Case
     {
@@ -209,20 +209,20 @@ TEST(CImageInfo, StoreNameIsTheDigestOfSizeTextAndBytes)
     };
     for (const auto& c : cases)
     {
-        CImageInfo info;
+        ImageInfo info;
         info.fileSize = c.fileSize;
         ASSERT_EQ(info.AnalyseHeader("x.gif", reinterpret_cast<const unsigned char*>("GIF"), 3), 0);
         EXPECT_STREQ(info.storeName, c.storeName);
     }
 }
 
-TEST(CImageInfo, SameSizeAndFirstBytesGiveTheSameName)
+TEST(ImageInfo, SameSizeAndFirstBytesGiveTheSameName)
 {
     std::string first = fixture::JpegHeader(1, 72, 100, 100) + std::string(9000, 'x');
     std::string second = first;
     second[8500] = 'y'; // beyond the analysed bytes
-    CImageInfo a;
-    CImageInfo b;
+    ImageInfo a;
+    ImageInfo b;
     a.fileSize = b.fileSize = 500000;
     ASSERT_EQ(a.AnalyseHeader("a.jpg", reinterpret_cast<const unsigned char*>(first.data()), first.size()), 0);
     ASSERT_EQ(b.AnalyseHeader("b.jpeg", reinterpret_cast<const unsigned char*>(second.data()), 8192), 0);
@@ -236,10 +236,10 @@ TEST(CImageInfo, SameSizeAndFirstBytesGiveTheSameName)
     EXPECT_STRNE(a.storeName, b.storeName);
 }
 
-TEST(CImageInfo, StoreNameAlwaysHasTheStoredShape)
+TEST(ImageInfo, StoreNameAlwaysHasTheStoredShape)
 {
     std::string data = fixture::Gif(1);
-    CImageInfo info;
+    ImageInfo info;
     for (std::uint32_t size = 0; size < 2000; ++size)
     {
         info.fileSize = size * 7919;

@@ -107,7 +107,7 @@ std::vector<KitCase> KitCases()
 TEST(PictureKit, HeaderFactsAndDecodedPixelsMatchWhatWasWritten)
 {
     PictureDecoder decoder;
-    CImageInfo info;
+    ImageInfo info;
     for (const auto& c : KitCases())
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.picture.bytes.data());

@@ -97,7 +97,7 @@ std::vector<WebHeaderCase> WebHeaderCases()
 
 TEST(WebHeaders, AnalyseHeaderReadsTodaysFormats)
 {
-    CImageInfo info;
+    ImageInfo info;
     for (const auto& c : WebHeaderCases())
     {
         info.fileSize = static_cast<std::uint32_t>(c.data.size());
@@ -139,11 +139,11 @@ TEST(WebHeaders, WholeFileGivesWhatTheFirstBytesLack)
     TempDir dir;
     for (const auto& c : cases)
     {
-        CImageInfo info;
+        ImageInfo info;
         info.fileSize = static_cast<std::uint32_t>(c.data.size());
-        ASSERT_GT(c.data.size(), CImageInfo::kAnalysedBytes) << c.name;
+        ASSERT_GT(c.data.size(), ImageInfo::kAnalysedBytes) << c.name;
         ASSERT_EQ(info.AnalyseHeader("http://host/p", reinterpret_cast<const unsigned char*>(c.data.data()),
-                                     CImageInfo::kAnalysedBytes),
+                                     ImageInfo::kAnalysedBytes),
                   0)
             << c.name;
         ASSERT_EQ(info.type, c.type) << c.name;

@@ -5,13 +5,13 @@
 #include <sstream>
 
 #include "model/picture_folder.h"
-#include "picture/thumb_bmp.h"
+#include "picture/thumbnail_bitmap.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
 void RecordingRunObserver::ConnectionStatus(int, std::string_view, std::optional<int>) {}
 
-std::optional<_PictureInfo> RecordingRunObserver::AddPicture(_PictureFileRecord record, const BgraBitmap* thumbnail)
+std::optional<PictureRecord> RecordingRunObserver::AddPicture(PictureFileRecord record, const BgraBitmap* thumbnail)
 {
     std::lock_guard lock(lock_);
     if (!acceptPictures)
@@ -25,13 +25,13 @@ std::optional<_PictureInfo> RecordingRunObserver::AddPicture(_PictureFileRecord 
     return FromFileRecord(record, 0);
 }
 
-void RecordingRunObserver::PictureAdded(const _PictureInfo& picture, const CThumbBmp* /*thumbnail*/)
+void RecordingRunObserver::PictureAdded(const PictureRecord& picture, const ThumbnailBitmap* /*thumbnail*/)
 {
     std::lock_guard lock(lock_);
     ++announced_;
     // The run tells the front end only of pictures it recorded, and only after recording them.
     if (std::none_of(pictures_.begin(), pictures_.end(),
-                     [&picture](const _PictureFileRecord& record) { return record.id == picture.id; }))
+                     [&picture](const PictureFileRecord& record) { return record.id == picture.id; }))
         ++announcedUnrecorded_;
 }
 
@@ -47,7 +47,7 @@ std::vector<std::string> RecordingRunObserver::Messages() const
     return messages_;
 }
 
-std::vector<_PictureFileRecord> RecordingRunObserver::Pictures() const
+std::vector<PictureFileRecord> RecordingRunObserver::Pictures() const
 {
     std::lock_guard lock(lock_);
     return pictures_;
@@ -79,7 +79,7 @@ bool RunHarness::Launch(const std::vector<std::string>& startUrls)
     counters.ResetQueued();
     for (const std::string& url : startUrls)
     {
-        _LinkInfo start;
+        LinkRecord start;
         start.url = url;
         start.taskId = tasks.empty() ? 1 : tasks.front().taskId;
         (void)links.AddLink(start);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/run_counters.h"
 #include "engine/run_monitor.h"
 #include "engine/run_observer.h"
-#include "engine/run_task_info.h"
-#include "model/picture_info.h"
+#include "engine/run_task_record.h"
+#include "model/picture_record.h"
 #include "model/picture_recorder.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/event.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
@@ -26,8 +26,8 @@ class RecordingRunObserver final : public RunObserver, public PictureRecorder
 {
 public:
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
-    std::optional<_PictureInfo> AddPicture(_PictureFileRecord record, const BgraBitmap* thumbnail) override;
-    void PictureAdded(const _PictureInfo& picture, const CThumbBmp* thumbnail) override;
+    std::optional<PictureRecord> AddPicture(PictureFileRecord record, const BgraBitmap* thumbnail) override;
+    void PictureAdded(const PictureRecord& picture, const ThumbnailBitmap* thumbnail) override;
     void RunMessage(std::string_view text) override;
     void RetryPauseBegins(int /*connection*/) override { retryPause.Set(); }
     void RunEnded() override
@@ -36,7 +36,7 @@ public:
         ended.Set();
     }
 
-    [[nodiscard]] std::vector<_PictureFileRecord> Pictures() const;
+    [[nodiscard]] std::vector<PictureFileRecord> Pictures() const;
     [[nodiscard]] int ThumbnailCount() const;
     [[nodiscard]] int RunEndedCount() const { return runEnded_; }
     [[nodiscard]] std::vector<std::string> Messages() const;
@@ -54,7 +54,7 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::vector<_PictureFileRecord> pictures_;
+    std::vector<PictureFileRecord> pictures_;
     int thumbnails_ = 0;
     std::atomic<int> storedBeforeRecord_{0};
     std::atomic<int> announced_{0};
@@ -82,14 +82,14 @@ struct RunHarness
 
     TempDir dir;
     std::filesystem::path pictureFolder;
-    std::vector<_RunTaskInfo> tasks;
-    CSysOptions options;
+    std::vector<RunTaskRecord> tasks;
+    SystemOptions options;
     int connections = 4;
     std::int64_t pictureSizeCap = 0; // 0: a picture record's limit
     std::filesystem::path scriptbox; // none: markup only
     RunCounters counters;
-    CLinkBase links{counters};
+    LinkStore links{counters};
     RecordingRunObserver observer;
     ScriptedPrompter prompter;
-    CRunMonitor monitor{links, counters, observer, prompter};
+    RunMonitor monitor{links, counters, observer, prompter};
 };

@@ -3,24 +3,24 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/run_task_info.h"
+#include "engine/run_task_record.h"
 #include "platform/text_field.h"
 
 // A run-time task with every picture type on, no profile limits, all levels, "Anywhere" for pages and
 // pictures and no filters; tests change what they exercise.
-inline _RunTaskInfo MakeRunTask(std::int32_t taskId)
+inline RunTaskRecord MakeRunTask(std::int32_t taskId)
 {
-    _RunTaskInfo task;
+    RunTaskRecord task;
     task.taskId = taskId;
     task.options.levels = -1;
     task.options.pageScope = kScopeAnywhere;
     task.options.pictureScope = kScopeAnywhere;
-    _ProfileInfo& profile = task.profile;
+    ProfileRecord& profile = task.profile;
     profile.getJpg = profile.getGif = profile.getBmp = profile.getPng = 1;
     return task;
 }
 
-inline void SetFilters(_RunTaskInfo& task, std::string_view pageInclude, std::string_view pageExclude,
+inline void SetFilters(RunTaskRecord& task, std::string_view pageInclude, std::string_view pageExclude,
                        std::string_view pictureInclude, std::string_view pictureExclude)
 {
     CopyToField(task.options.pageInclude, pageInclude);

@@ -129,7 +129,7 @@ private slots:
     void Dialogs()
     {
         ScriptedPrompter prompter;
-        CSysOptions values;
+        SystemOptions values;
         SettingsDialog options(prompter, [](const QUrl&) {}, {});
         AddSystemOptionPages(options, values);
         options.show();

@@ -28,13 +28,13 @@
 namespace
 {
 // The root profile and two more ("Large" 1, "Small" 2).
-CProfileList Profiles()
+ProfileList Profiles()
 {
-    CProfileList profiles;
+    ProfileList profiles;
     static_cast<void>(profiles.AddProfile(BuiltInRootProfile()));
     for (const char* name : {"Large", "Small"})
     {
-        _ProfileInfo profile = DefaultProfile();
+        ProfileRecord profile = DefaultProfile();
         CopyToField(profile.name, name);
         profile.id = 1;
         static_cast<void>(profiles.AddProfile(profile));
@@ -42,9 +42,9 @@ CProfileList Profiles()
     return profiles;
 }
 
-_TaskInfo Task(std::int32_t levels, std::int32_t profile = 1)
+TaskRecord Task(std::int32_t levels, std::int32_t profile = 1)
 {
-    _TaskInfo task{};
+    TaskRecord task{};
     CopyToField(task.name, "task");
     task.options = DefaultTaskOptions();
     task.options.levels = levels;
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(Child<QLineEdit>(&editor, 1051)->text(), QStringLiteral("3"));
         QVERIFY(Child<QLineEdit>(&editor, 1051)->isEnabled());
         Child<QLineEdit>(&editor, 1051)->clear();
-        const _TaskInfo stored = editor.StoreTask();
+        const TaskRecord stored = editor.StoreTask();
         QCOMPARE(stored.options.levels, 0);
         editor.LoadTask(stored);
         QVERIFY(Child<QRadioButton>(&editor, 1047)->isChecked());
@@ -123,14 +123,14 @@ private slots:
 
     void TheShownTasksProfileCannotBeRemoved()
     {
-        CProfileList profiles = Profiles();
+        ProfileList profiles = Profiles();
         TaskEditor editor;
         editor.FillProfiles(profiles);
         editor.LoadTask(Task(0, 1));
-        CProject project;
+        ProjectRecords project;
         project.NewProject(); // no record names profile 1
         ScriptedPrompter prompter;
-        const CProject* projects[] = {&project};
+        const ProjectRecords* projects[] = {&project};
         QCOMPARE(RemoveProfileChecked(profiles, projects, 1, editor.SelectedProfile(), prompter),
                  ProfileRemoval::SelectedInEditor);
         QCOMPARE(editor.RemoveProfileEntry(1), 0);
@@ -181,7 +181,7 @@ private slots:
     void ProfileSizesInKilobytes()
     {
         ProfileEditor editor;
-        _ProfileInfo profile = DefaultProfile();
+        ProfileRecord profile = DefaultProfile();
         profile.minSize = 1536;
         profile.minDpi = static_cast<std::int16_t>(-1); // 65535 as unsigned
         editor.LoadProfile(profile);
@@ -209,8 +209,8 @@ private slots:
 
     void WizardPagesNeverOpenedKeepTheTemplate()
     {
-        CProfileList profiles = Profiles();
-        _TaskInfo templ = Task(-1, 0); // names the root profile
+        ProfileList profiles = Profiles();
+        TaskRecord templ = Task(-1, 0); // names the root profile
         templ.options.scripts = 1;
         templ.options.pageScope = kScopeDomain;
         CopyToField(templ.options.pictureExclude, "thumb;icon");
@@ -224,7 +224,7 @@ private slots:
         Child<QLineEdit>(&wizard, 1151)->setText(QStringLiteral("gallery"));
         Child<QPushButton>(&wizard, 1)->click();
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
-        const _TaskInfo task = wizard.Task();
+        const TaskRecord task = wizard.Task();
         QCOMPARE(std::string(FieldText(task.name)), std::string("gallery"));
         QCOMPARE(task.options.profile, 1);
         QCOMPARE(task.options.levels, -1);

@@ -53,7 +53,7 @@ MainWindow& FrameFixture::Start(const QString& commandLineProject)
 
 std::filesystem::path FrameFixture::MakeProject(const char* fileName, const QStringList& tasks)
 {
-    CPictureBase projectPictures;
+    PictureLibrary projectPictures;
     ScriptedPrompter quiet;
     ProjectSession maker(settings, quiet, dir / "maker.prf", &projectPictures);
     maker.NewProject();

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/settings_store.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
@@ -36,8 +36,8 @@ struct FrameFixture
     TempDir dir;
     IniSettingsStore settings;
     ScriptedPrompter prompter;
-    CSysOptions options;
-    CPictureBase pictures;
+    SystemOptions options;
+    PictureLibrary pictures;
     ProjectSession session;
     // File and folder dialog answers in turn; an empty text or an empty queue is Cancel.
     QStringList openFiles;

@@ -20,7 +20,7 @@ struct OptionsDialog
 {
     ScriptedPrompter prompter;
     std::vector<QUrl> opened;
-    CSysOptions values;
+    SystemOptions values;
     SettingsDialog dialog{prompter, [this](const QUrl& url) { opened.push_back(url); },
                           QUrl(QStringLiteral("file:///help/optionsdialogbox.htm"))};
 

@@ -35,13 +35,13 @@ struct Library : LibraryFixture
         QApplication::processEvents();
         frame->Action(command)->trigger();
     }
-    [[nodiscard]] std::filesystem::path FileOf(const _PictureInfo& picture) const
+    [[nodiscard]] std::filesystem::path FileOf(const PictureRecord& picture) const
     {
         return *StoredNameToPath(f.session.PictureFolder(), FieldText(picture.savedName));
     }
-    [[nodiscard]] std::optional<_PictureInfo> Stored(std::uint32_t id) const
+    [[nodiscard]] std::optional<PictureRecord> Stored(std::uint32_t id) const
     {
-        CPictureBase reader;
+        PictureLibrary reader;
         if (reader.OpenPictureBase(f.session.PictureFolder() / std::string(kPictureDatabaseFile)) != 1)
             return std::nullopt;
         return reader.PictureList().FindById(id);
@@ -80,7 +80,7 @@ private slots:
     {
         Library library(3);
         library.view->List()->SelectRow(1);
-        const _PictureInfo picture = library.view->Model()->Picture(1);
+        const PictureRecord picture = library.view->Model()->Picture(1);
         QCOMPARE(library.frame->statusBar()->currentMessage().toStdString(), PictureDescription(picture));
         QCOMPARE(library.view->CurrentPath().toStdString(), library.FileOf(picture).string());
         QVERIFY(library.frame->CurrentUiState().hasPicture);
@@ -98,7 +98,7 @@ private slots:
     {
         Library library(3);
         library.view->List()->SelectRow(1);
-        const _PictureInfo picture = library.view->Model()->Picture(1);
+        const PictureRecord picture = library.view->Model()->Picture(1);
         library.f.prompter.answers = {false};
         library.Trigger(Command::DeletePicture);
         QCOMPARE(library.f.prompter.questions.back(), std::string("Delete this picture?"));
@@ -134,8 +134,8 @@ private slots:
         Library library(3);
         library.f.options.autoSelect = 1;
         library.view->List()->SelectRow(0);
-        const _PictureInfo chosen = library.view->Model()->Picture(0);
-        _PictureInfo arriving = library.pictures[2];
+        const PictureRecord chosen = library.view->Model()->Picture(0);
+        PictureRecord arriving = library.pictures[2];
         CopyToField(arriving.fileName, "arriving.png");
         library.f.prompter.whileAsking = [&](std::string_view)
         {
@@ -155,7 +155,7 @@ private slots:
     {
         Library library(3);
         library.view->List()->SelectRow(0);
-        const _PictureInfo picture = library.view->Model()->Picture(0);
+        const PictureRecord picture = library.view->Model()->Picture(0);
         const auto target = library.f.dir / "copies";
         std::filesystem::create_directories(target);
 

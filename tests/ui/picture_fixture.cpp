@@ -14,12 +14,12 @@
 #include "ui/main/main_window.h"
 #include "ui/pictures/pictures_view.h"
 
-_PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path& pictureFolder,
-                            const TestPictureRecord& wanted, int number)
+PictureRecord AddTestPicture(PictureLibrary& pictures, const std::filesystem::path& pictureFolder,
+                             const TestPictureRecord& wanted, int number)
 {
     // The width varies with the number, so that every picture has its own bytes and stored name.
     const TestPicture png = MakePng(40 + number % 200, 30 + number / 200 % 200, 2, 8);
-    CImageInfo info;
+    ImageInfo info;
     info.fileSize = static_cast<std::uint32_t>(png.bytes.size());
     static_cast<void>(info.AnalyseHeader(wanted.fileName.c_str(),
                                          reinterpret_cast<const unsigned char*>(png.bytes.data()), png.bytes.size()));
@@ -31,7 +31,7 @@ _PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path&
             std::ofstream(*path, std::ios::binary) << png.bytes;
         }
     }
-    _PictureInfo picture;
+    PictureRecord picture;
     picture.taskId = wanted.taskId;
     CopyToField(picture.savedName, info.storeName);
     CopyToField(picture.fileName, wanted.fileName);
@@ -45,13 +45,13 @@ _PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path&
     picture.type = PictureTypeOfStoredName(info.storeName);
     picture.fileDate = 1'700'000'000 + number;
     const auto added = pictures.AddPicture(ToFileRecord(picture), nullptr);
-    return added.value_or(_PictureInfo{});
+    return added.value_or(PictureRecord{});
 }
 
-std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::filesystem::path& pictureFolder, int count,
-                                          std::int32_t taskId, bool withFiles)
+std::vector<PictureRecord> AddTestPictures(PictureLibrary& pictures, const std::filesystem::path& pictureFolder,
+                                           int count, std::int32_t taskId, bool withFiles)
 {
-    std::vector<_PictureInfo> added;
+    std::vector<PictureRecord> added;
     for (int number = 1; number <= count; ++number)
     {
         TestPictureRecord wanted;
@@ -81,15 +81,15 @@ LibraryFixture::LibraryFixture(const Shape& shape)
     QApplication::processEvents();
 }
 
-std::vector<_PictureInfo> LibraryFixture::Reopened() const
+std::vector<PictureRecord> LibraryFixture::Reopened() const
 {
-    CPictureBase reader;
+    PictureLibrary reader;
     if (reader.OpenPictureBase(f.session.PictureFolder() / std::string(kPictureDatabaseFile)) != 1)
         return {};
     return reader.Pictures();
 }
 
-bool LibraryFixture::Arrive(const _PictureInfo& picture)
+bool LibraryFixture::Arrive(const PictureRecord& picture)
 {
     const auto added = f.pictures.AddPicture(ToFileRecord(picture), nullptr);
     if (added)

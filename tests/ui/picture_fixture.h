@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "tests/ui/frame_fixture.h"
 
 class MainWindow;
@@ -24,11 +24,11 @@ struct TestPictureRecord
 
 // Enters a picture into the open picture database as a download would: a small PNG (its colour by the
 // picture's number) under its content-derived stored name in the picture folder, and its record.
-_PictureInfo AddTestPicture(CPictureBase& pictures, const std::filesystem::path& pictureFolder,
-                            const TestPictureRecord& wanted, int number);
+PictureRecord AddTestPicture(PictureLibrary& pictures, const std::filesystem::path& pictureFolder,
+                             const TestPictureRecord& wanted, int number);
 // count pictures numbered from 1, named "picture<n>.png".
-std::vector<_PictureInfo> AddTestPictures(CPictureBase& pictures, const std::filesystem::path& pictureFolder, int count,
-                                          std::int32_t taskId = 1, bool withFiles = true);
+std::vector<PictureRecord> AddTestPictures(PictureLibrary& pictures, const std::filesystem::path& pictureFolder,
+                                           int count, std::int32_t taskId = 1, bool withFiles = true);
 
 // A frame over a saved project of one task holding `count` pictures, the Pictures view showing them all.
 struct LibraryFixture
@@ -37,7 +37,7 @@ struct LibraryFixture
     MainWindow* frame = nullptr;
     PicturesView* view = nullptr;
     std::int32_t taskId = 0;
-    std::vector<_PictureInfo> pictures;
+    std::vector<PictureRecord> pictures;
 
     struct Shape
     {
@@ -50,8 +50,8 @@ struct LibraryFixture
     explicit LibraryFixture(const Shape& shape);
 
     // The records as the database file holds them, read by a second reader.
-    [[nodiscard]] std::vector<_PictureInfo> Reopened() const;
+    [[nodiscard]] std::vector<PictureRecord> Reopened() const;
     // A picture arriving as a run delivers it: recorded in the database, then shown by the window.
     // False when the database refused it.
-    [[nodiscard]] bool Arrive(const _PictureInfo& picture);
+    [[nodiscard]] bool Arrive(const PictureRecord& picture);
 };

@@ -39,7 +39,7 @@ struct Library : LibraryFixture
     }
     [[nodiscard]] std::uint8_t StoredState(std::uint32_t id) const
     {
-        for (const _PictureInfo& picture : Reopened())
+        for (const PictureRecord& picture : Reopened())
         {
             if (picture.id == id)
                 return picture.state;
@@ -76,7 +76,7 @@ private slots:
             QCOMPARE(PictureSizeText(size), std::string(text));
 
         PicturePageModel model;
-        std::vector<_PictureInfo> page(12);
+        std::vector<PictureRecord> page(12);
         for (std::uint8_t type = 0; type < 12; ++type)
         {
             page[type].id = type + 1u;
@@ -96,7 +96,7 @@ private slots:
 
     void TooltipsAndLinks()
     {
-        _PictureInfo picture;
+        PictureRecord picture;
         picture.id = 7;
         CopyToField(picture.fileName, "sunset.jpg");
         CopyToField(picture.savedName, "A\\Bq3xR8kZtYw2mN0pLc5d.jpg");
@@ -260,7 +260,7 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
         QApplication::processEvents();
-        for (const _PictureInfo& picture : library.Reopened())
+        for (const PictureRecord& picture : library.Reopened())
             QCOMPARE(picture.state, std::uint8_t{kPictureChecked});
     }
 
@@ -421,7 +421,7 @@ private slots:
         const QImage first = view.Model()->index(0, 0).data(PicturePageModel::ThumbnailRole).value<QImage>();
         QVERIFY(first.width() <= 90 && first.height() <= 80);
         // Made from the files and stored: the next page display reads them back from the store.
-        for (const _PictureInfo& picture : library.Reopened())
+        for (const PictureRecord& picture : library.Reopened())
             QVERIFY(picture.thumbOffset > 10);
         QVERIFY(!library.f.pictures.TakeLibraryChanged());
     }
@@ -435,7 +435,7 @@ private slots:
             PicturesView& view = *library.view;
             const auto add = [&](int number)
             {
-                _PictureInfo picture = library.pictures[0];
+                PictureRecord picture = library.pictures[0];
                 CopyToField(picture.fileName, "new" + std::to_string(number) + ".png");
                 picture.savedName[2] = static_cast<char>('A' + number);
                 return library.Arrive(picture);

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "picture/box_filter.h"
-#include "picture/thumb_bmp.h"
+#include "picture/thumbnail_bitmap.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/test_files.h"
@@ -58,7 +58,7 @@ private slots:
         const QString path = WriteTestFile(dir, "big.png", picture.bytes);
         PreviewPane pane;
         pane.resize(200, 300);
-        CThumbBmp thumbnail;
+        ThumbnailBitmap thumbnail;
         BoxResize(picture.expected, 80, 60, thumbnail.bitmap);
         thumbnail.fullWidth = 1600;
         thumbnail.fullHeight = 1200;
@@ -152,7 +152,7 @@ private slots:
         // While the next picture decodes, the viewer shows its thumbnail at the size the picture will have;
         // then the picture, scaled into 2000 x 2000 beside the decoding.
         const TestPicture next = MakePng(2400, 1200, 2, 8);
-        CThumbBmp thumbnail;
+        ThumbnailBitmap thumbnail;
         BoxResize(next.expected, 80, 40, thumbnail.bitmap);
         thumbnail.fullWidth = 2400;
         thumbnail.fullHeight = 1200;

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "ui/main/main_window.h"
@@ -264,7 +264,7 @@ private slots:
         {
             std::filesystem::create_directories(folder / saved.substr(0, 1));
             WriteFileBytes(folder / saved.substr(0, 1) / saved.substr(2), "picture");
-            _PictureFileRecord record{};
+            PictureFileRecord record{};
             record.taskId = taskId;
             CopyToField(record.savedName, saved);
             CopyToField(record.fileName, "a.jpg");

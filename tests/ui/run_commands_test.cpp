@@ -77,7 +77,7 @@ void StartRun(MainWindow& frame)
 std::set<std::string> StoredNames(const FrameFixture& f)
 {
     std::set<std::string> names;
-    for (const _PictureInfo& picture : f.pictures.Pictures())
+    for (const PictureRecord& picture : f.pictures.Pictures())
         names.insert(std::string(FieldText(picture.fileName)));
     return names;
 }

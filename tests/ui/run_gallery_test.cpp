@@ -194,9 +194,9 @@ private slots:
 
         // The project's pictures as its database file holds them.
         const std::filesystem::path folder = f.session.PictureFolder();
-        CPictureBase stored;
+        PictureLibrary stored;
         QCOMPARE(stored.OpenPictureBase(folder / kPictureDatabaseFile), 1);
-        const std::vector<_PictureInfo> records = stored.Pictures();
+        const std::vector<PictureRecord> records = stored.Pictures();
         QCOMPARE(records.size(), gallery.site.Expect(-1).storedContents.size());
 
         StateTree& tree = *frame.ProjectWindow()->TaskTree();
@@ -215,7 +215,7 @@ private slots:
             QVERIFY(view.ShowPage(PicturesView::kGoToPage, page) || page == view.CurrentPage());
             for (int row = 0; row < model.Count(); ++row)
             {
-                const _PictureInfo& picture = model.Picture(row);
+                const PictureRecord& picture = model.Picture(row);
                 largest = std::max(largest, picture.size);
                 const auto file = StoredNameToPath(folder, FieldText(picture.savedName));
                 QVERIFY(file.has_value());
@@ -276,7 +276,7 @@ private slots:
         std::set<std::string> foundContents;
         for (int row = 0; row < found.Count(); ++row)
         {
-            const _PictureInfo& picture = found.Picture(row);
+            const PictureRecord& picture = found.Picture(row);
             QCOMPARE(QString::fromStdString(picture.referrer), address);
             const std::string bytes = ReadFileBytes(*StoredNameToPath(folder, FieldText(picture.savedName)));
             QVERIFY2(onThePage.contains(bytes), std::string(FieldText(picture.fileName)).c_str());

@@ -9,10 +9,10 @@
 #include <QTextDocumentFragment>
 #include <QTreeView>
 
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/run_monitor.h"
-#include "model/picture_info.h"
-#include "picture/thumb_bmp.h"
+#include "model/picture_record.h"
+#include "picture/thumbnail_bitmap.h"
 #include "platform/prompter.h"
 #include "ui/run/gui_run_observer.h"
 #include "ui/run/monitor_view.h"
@@ -26,7 +26,7 @@ private slots:
     void StatusUpdatesAreCoalescedPerConnection()
     {
         QObject gui;
-        GuiRunObserver observer(gui, [](const _PictureInfo&, const QImage&) {});
+        GuiRunObserver observer(gui, [](const PictureRecord&, const QImage&) {});
         std::vector<QString> last(50);
         connect(&observer, &GuiRunObserver::connectionChanged, &gui,
                 [&](int connection, const QString& text, int) { last[static_cast<std::size_t>(connection)] = text; });
@@ -63,7 +63,7 @@ private slots:
         std::vector<std::pair<std::uint32_t, QRgb>> shown;
         bool onGuiThread = true;
         GuiRunObserver observer(gui,
-                                [&](const _PictureInfo& picture, const QImage& thumbnail)
+                                [&](const PictureRecord& picture, const QImage& thumbnail)
                                 {
                                     onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
                                     shown.emplace_back(picture.id, thumbnail.isNull() ? 0 : thumbnail.pixel(0, 0));
@@ -74,9 +74,9 @@ private slots:
             workers.emplace_back(
                 [&, worker]
                 {
-                    _PictureInfo picture;
+                    PictureRecord picture;
                     picture.id = static_cast<std::uint32_t>(worker + 1);
-                    CThumbBmp thumbnail;
+                    ThumbnailBitmap thumbnail;
                     thumbnail.bitmap.Reset(2, 2);
                     std::fill_n(thumbnail.bitmap.Row(0), thumbnail.bitmap.Stride(), std::uint8_t(worker * 4));
                     observer.PictureAdded(picture, worker % 2 == 0 ? &thumbnail : nullptr);
@@ -104,8 +104,8 @@ private slots:
     {
         RunCounters counters;
         QObject gui;
-        GuiRunObserver observer(gui, [](const _PictureInfo&, const QImage&) {});
-        CLinkBase links(counters);
+        GuiRunObserver observer(gui, [](const PictureRecord&, const QImage&) {});
+        LinkStore links(counters);
         class NoPrompter final : public Prompter
         {
         public:
@@ -113,7 +113,7 @@ private slots:
             bool AskYesNo(std::string_view) override { return false; }
             std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
         } prompter;
-        CRunMonitor monitor(links, counters, observer, prompter);
+        RunMonitor monitor(links, counters, observer, prompter);
         MonitorView view(monitor);
         view.resize(800, 500);
         view.show();

@@ -74,7 +74,7 @@ struct PictureProject
         saved += ".jpg";
         std::filesystem::create_directories(folder / "A");
         WriteFileBytes(folder / "A" / saved.substr(2), picture.bytes);
-        _PictureFileRecord record{};
+        PictureFileRecord record{};
         record.taskId = picture.taskId;
         CopyToField(record.savedName, saved);
         CopyToField(record.fileName, picture.fileName);
@@ -97,7 +97,7 @@ struct PictureProject
 
     void SetState(std::uint32_t id, std::uint8_t state)
     {
-        _PictureInfo picture = *f.pictures.PictureList().FindById(id);
+        PictureRecord picture = *f.pictures.PictureList().FindById(id);
         picture.state = state;
         QCOMPARE(f.pictures.UpdatePicture(picture, nullptr), 1);
     }
@@ -106,7 +106,7 @@ struct PictureProject
     // The state as stored: the database read again from its file.
     [[nodiscard]] std::uint8_t StoredStateOf(std::uint32_t id) const
     {
-        CPictureBase reread;
+        PictureLibrary reread;
         if (reread.OpenPictureBase(folder / kPictureDatabaseFile) != 1)
             return 255;
         const auto picture = reread.PictureList().FindById(id);
@@ -141,10 +141,10 @@ template <typename Widget> Widget* Find(QWidget* parent, const char* name)
     return widget;
 }
 
-std::vector<std::uint32_t> SearchResultIds(CPictureBase& pictures)
+std::vector<std::uint32_t> SearchResultIds(PictureLibrary& pictures)
 {
     std::vector<std::uint32_t> ids;
-    for (const _PictureInfo& picture : pictures.SearchResults().Records())
+    for (const PictureRecord& picture : pictures.SearchResults().Records())
         ids.push_back(picture.id);
     return ids;
 }
@@ -186,11 +186,11 @@ private:
 };
 
 // A profile the search can offer, after the root one that is never offered.
-void AddUserProfile(CProfileList& profiles, const char* name)
+void AddUserProfile(ProfileList& profiles, const char* name)
 {
     if (profiles.RecordCount() == 0)
         static_cast<void>(profiles.AddProfile(BuiltInRootProfile()));
-    _ProfileInfo profile = DefaultProfile();
+    ProfileRecord profile = DefaultProfile();
     CopyToField(profile.name, name);
     profile.id = 1;
     QVERIFY(profiles.AddProfile(profile) > 0);
@@ -416,7 +416,7 @@ private slots:
         p.Trigger(Command::CheckNone);
         QCOMPARE(p.f.prompter.messages.back(), std::string("Unchecked 2 items."));
         QCOMPARE(p.frame->MainTabs()->currentIndex(), 1);
-        for (const _PictureInfo& picture : p.f.pictures.SearchResults().Records())
+        for (const PictureRecord& picture : p.f.pictures.SearchResults().Records())
             QCOMPARE(picture.state, kPictureNormal);
         QCOMPARE(p.StoredStateOf(a), kPictureNormal);
     }
@@ -498,7 +498,7 @@ private slots:
         const std::uint32_t id = p.Add(PictureProject::Picture(1, "", "old"));
         auto storedNotes = [&]
         {
-            CPictureBase reread;
+            PictureLibrary reread;
             return reread.OpenPictureBase(p.folder / kPictureDatabaseFile) == 1
                        ? std::string(FieldText(reread.PictureList().FindById(id)->notes))
                        : std::string("unreadable");

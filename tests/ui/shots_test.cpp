@@ -136,7 +136,7 @@ private slots:
     void Dialogs()
     {
         ScriptedPrompter prompter;
-        CSysOptions values;
+        SystemOptions values;
         SettingsDialog options(prompter, [](const QUrl&) {}, {});
         AddSystemOptionPages(options, values);
         options.SetTitle(QStringLiteral("System options"));
@@ -167,7 +167,7 @@ private slots:
         static_cast<void>(f.session.Profiles().AddProfile(BuiltInRootProfile()));
         for (const char* name : {"Big pictures", "Animated GIFs"})
         {
-            _ProfileInfo profile = DefaultProfile();
+            ProfileRecord profile = DefaultProfile();
             CopyToField(profile.name, name);
             profile.id = 1;
             QVERIFY(f.session.Profiles().AddProfile(profile) > 0);
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(f.pictures.CreatePictureBase(folder / kPictureDatabaseFile), 1);
         const std::string saved = "H\\Kq3xR8kZtYw2mN0pLc5d.jpg";
         WriteFileBytes(folder / "H" / saved.substr(2), MakeJpeg(640, 480).bytes);
-        _PictureFileRecord record{};
+        PictureFileRecord record{};
         record.taskId = 1;
         CopyToField(record.savedName, saved);
         CopyToField(record.fileName, "harbour-at-dusk.jpg");

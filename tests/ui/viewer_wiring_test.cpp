@@ -68,10 +68,10 @@ struct Library
         Settle();
     }
     [[nodiscard]] FullScreenViewer& Viewer() const { return *frame->Viewer(); }
-    [[nodiscard]] _PictureInfo Current() const { return *view->CurrentPicture(); }
-    [[nodiscard]] std::optional<_PictureInfo> Stored(std::uint32_t id) const
+    [[nodiscard]] PictureRecord Current() const { return *view->CurrentPicture(); }
+    [[nodiscard]] std::optional<PictureRecord> Stored(std::uint32_t id) const
     {
-        CPictureBase reader;
+        PictureLibrary reader;
         if (reader.OpenPictureBase(f.session.PictureFolder() / std::string(kPictureDatabaseFile)) != 1)
             return std::nullopt;
         return reader.PictureList().FindById(id);
@@ -79,7 +79,7 @@ struct Library
     // The preview, the frame's shown picture and the open viewer all show the view's current picture.
     void VerifyShowsCurrent(bool viewerOn) const
     {
-        const _PictureInfo picture = Current();
+        const PictureRecord picture = Current();
         QCOMPARE(frame->Preview()->PicturePath(), view->CurrentPath());
         QCOMPARE(frame->ShownPicture(), view->CurrentPath());
         const auto full = frame->Preview()->FullPicture();
@@ -160,7 +160,7 @@ private slots:
         library.Select(1);
         library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
-        const _PictureInfo checked = library.Current();
+        const PictureRecord checked = library.Current();
         library.Key(&library.Viewer(), Qt::Key_Space);
         QCOMPARE(library.Stored(checked.id)->state, std::uint8_t{kPictureChecked});
         QCOMPARE(library.view->Model()->Picture(1).state, std::uint8_t{kPictureChecked});
@@ -207,7 +207,7 @@ private slots:
         library.Select(1);
         library.frame->Action(Command::ViewPicture)->trigger();
         library.Settle();
-        const _PictureInfo moved = library.Current();
+        const PictureRecord moved = library.Current();
         const auto copy = library.f.dir / "copy.png";
         const auto move = library.f.dir / "moved.png";
         library.f.saveFiles = {QString::fromStdString(copy.string()), QString::fromStdString(move.string())};

@@ -5,9 +5,9 @@
 
 #include <QStringList>
 
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/settings_store.h"
 #include "ui/app/gui_prompter.h"
 #include "ui/main/frame_services.h"
@@ -33,8 +33,8 @@ private:
 
     IniSettingsStore settings_;
     GuiPrompter prompter_;
-    CSysOptions options_;
-    CPictureBase pictures_;
+    SystemOptions options_;
+    PictureLibrary pictures_;
     ProjectSession session_;
     FrameServices services_;
     std::unique_ptr<SingleInstance> instance_;

@@ -48,7 +48,7 @@ std::optional<SettingsPage::Failure> CheckNumber(NumberField* field, std::int64_
 }
 } // namespace
 
-ConnectionOptionsPage::ConnectionOptionsPage(CSysOptions& values, QWidget* parent)
+ConnectionOptionsPage::ConnectionOptionsPage(SystemOptions& values, QWidget* parent)
     : SettingsPage(parent), values_(values)
 {
     setObjectName(QStringLiteral("d260"));
@@ -122,7 +122,7 @@ std::optional<SettingsPage::Failure> ConnectionOptionsPage::Exchange()
     return std::nullopt;
 }
 
-DownloadOptionsPage::DownloadOptionsPage(CSysOptions& values, QWidget* parent) : SettingsPage(parent), values_(values)
+DownloadOptionsPage::DownloadOptionsPage(SystemOptions& values, QWidget* parent) : SettingsPage(parent), values_(values)
 {
     setObjectName(QStringLiteral("d268"));
     auto* connectionBox = new QGroupBox(tr("Connection"), this);
@@ -153,7 +153,7 @@ DownloadOptionsPage::DownloadOptionsPage(CSysOptions& values, QWidget* parent) :
 
 std::optional<SettingsPage::Failure> DownloadOptionsPage::Exchange()
 {
-    CSysOptions checked = values_;
+    SystemOptions checked = values_;
     for (const auto& [field, target] : {std::pair{threads_, &checked.threads}, std::pair{timeout_, &checked.timeout},
                                         std::pair{delay_, &checked.delay}, std::pair{retry_, &checked.retry},
                                         std::pair{freeSpace_, &checked.freeSpace}})
@@ -166,7 +166,7 @@ std::optional<SettingsPage::Failure> DownloadOptionsPage::Exchange()
     return std::nullopt;
 }
 
-BrowserOptionsPage::BrowserOptionsPage(CSysOptions& values, QWidget* parent) : SettingsPage(parent), values_(values)
+BrowserOptionsPage::BrowserOptionsPage(SystemOptions& values, QWidget* parent) : SettingsPage(parent), values_(values)
 {
     setObjectName(QStringLiteral("d321"));
     auto* browserBox = new QGroupBox(tr("Browser"), this);
@@ -210,7 +210,7 @@ std::optional<SettingsPage::Failure> BrowserOptionsPage::Exchange()
     return std::nullopt;
 }
 
-void AddSystemOptionPages(SettingsDialog& dialog, CSysOptions& working)
+void AddSystemOptionPages(SettingsDialog& dialog, SystemOptions& working)
 {
     dialog.AddPage(new ConnectionOptionsPage(working), QCoreApplication::translate("SystemOptions", "General"));
     dialog.AddPage(new DownloadOptionsPage(working), QCoreApplication::translate("SystemOptions", "Download"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "ui/dialogs/settings_page.h"
 
 class SettingsDialog;
@@ -17,13 +17,13 @@ class ConnectionOptionsPage final : public SettingsPage
 {
     Q_OBJECT
 public:
-    ConnectionOptionsPage(CSysOptions& values, QWidget* parent = nullptr);
+    ConnectionOptionsPage(SystemOptions& values, QWidget* parent = nullptr);
     std::optional<Failure> Exchange() override;
 
 private:
     void UpdateProxyEnabled();
 
-    CSysOptions& values_;
+    SystemOptions& values_;
     QCheckBox* useProxy_;
     QLineEdit* address_;
     QLineEdit* port_;
@@ -36,11 +36,11 @@ class DownloadOptionsPage final : public SettingsPage
 {
     Q_OBJECT
 public:
-    DownloadOptionsPage(CSysOptions& values, QWidget* parent = nullptr);
+    DownloadOptionsPage(SystemOptions& values, QWidget* parent = nullptr);
     std::optional<Failure> Exchange() override;
 
 private:
-    CSysOptions& values_;
+    SystemOptions& values_;
     NumberField* threads_;
     NumberField* timeout_;
     NumberField* delay_;
@@ -53,11 +53,11 @@ class BrowserOptionsPage final : public SettingsPage
 {
     Q_OBJECT
 public:
-    BrowserOptionsPage(CSysOptions& values, QWidget* parent = nullptr);
+    BrowserOptionsPage(SystemOptions& values, QWidget* parent = nullptr);
     std::optional<Failure> Exchange() override;
 
 private:
-    CSysOptions& values_;
+    SystemOptions& values_;
     NumberField* perPage_;
     QCheckBox* autoSelect_;
     QCheckBox* saveThumb_;
@@ -66,4 +66,4 @@ private:
 };
 
 // The Options dialog's three pages, in their order, over the working copy of the system options.
-void AddSystemOptionPages(SettingsDialog& dialog, CSysOptions& working);
+void AddSystemOptionPages(SettingsDialog& dialog, SystemOptions& working);

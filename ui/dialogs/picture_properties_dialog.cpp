@@ -11,8 +11,8 @@
 #include "library/picture_kind.h"
 #include "library/picture_texts.h"
 #include "library/single_operations.h"
-#include "model/picture_base.h"
-#include "picture/thumbnail.h"
+#include "model/picture_library.h"
+#include "picture/thumbnailer.h"
 #include "platform/prompter.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
@@ -41,9 +41,9 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     : QDialog(parent), context_(context), pictureId_(pictureId)
 {
     setObjectName(QStringLiteral("d357"));
-    const std::optional<_PictureInfo> picture = context_.pictures.PictureList().FindById(pictureId_);
+    const std::optional<PictureRecord> picture = context_.pictures.PictureList().FindById(pictureId_);
     found_ = picture.has_value();
-    const _PictureInfo shown = picture.value_or(_PictureInfo{});
+    const PictureRecord shown = picture.value_or(PictureRecord{});
     const std::string savedName(FieldText(shown.savedName));
     const std::string fileName(FieldText(shown.fileName));
     setWindowTitle(tr("Properties for "));
@@ -105,10 +105,10 @@ void PicturePropertiesDialog::ShowPreview(const std::string& savedName, const st
     const auto file = StoredNameToPath(context_.pictureFolder, savedName);
     if (!file)
         return;
-    CThumbnail maker;
+    Thumbnailer maker;
     maker.maxWidth = kPreviewWidth;
     maker.maxHeight = kPreviewHeight;
-    if (const CThumbBmp* thumbnail = maker.MakeThumbnail(*file, fileName); thumbnail != nullptr)
+    if (const ThumbnailBitmap* thumbnail = maker.MakeThumbnail(*file, fileName); thumbnail != nullptr)
         preview_->setPixmap(QPixmap::fromImage(BgraImage(thumbnail->bitmap)));
 }
 

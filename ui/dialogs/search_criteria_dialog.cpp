@@ -35,7 +35,7 @@ QLineEdit* SearchText(QWidget* parent, const QString& objectName, const QString&
 }
 } // namespace
 
-SearchCriteriaDialog::SearchCriteriaDialog(const CProfileList& profiles, SettingsStore& settings, Prompter& prompter,
+SearchCriteriaDialog::SearchCriteriaDialog(const ProfileList& profiles, SettingsStore& settings, Prompter& prompter,
                                            QWidget* parent)
     : QDialog(parent), settings_(settings), prompter_(prompter)
 {

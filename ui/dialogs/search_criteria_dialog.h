@@ -7,7 +7,7 @@
 
 #include "library/search_criteria.h"
 
-class CProfileList;
+class ProfileList;
 class Prompter;
 class QCheckBox;
 class QComboBox;
@@ -22,7 +22,7 @@ class SearchCriteriaDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    SearchCriteriaDialog(const CProfileList& profiles, SettingsStore& settings, Prompter& prompter,
+    SearchCriteriaDialog(const ProfileList& profiles, SettingsStore& settings, Prompter& prompter,
                          QWidget* parent = nullptr);
 
     // The criteria as the controls hold them.

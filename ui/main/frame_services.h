@@ -3,8 +3,8 @@
 #include "ui/app/process_runner.h"
 #include "ui/dialogs/dialog_seams.h"
 
-class CPictureBase;
-class CSysOptions;
+class PictureLibrary;
+class SystemOptions;
 class ProjectSession;
 class Prompter;
 class SettingsStore;
@@ -16,8 +16,8 @@ struct FrameServices
     ProjectSession& session;
     SettingsStore& settings;
     Prompter& prompter;
-    CSysOptions& options;
-    CPictureBase* pictures; // none when the program runs without a picture database
+    SystemOptions& options;
+    PictureLibrary* pictures; // none when the program runs without a picture database
     DialogSeams seams;
     UrlOpener openUrl;
     ProcessRunner processes = ProcessRunner::Real();

@@ -18,9 +18,9 @@
 #include "analysis/scriptbox_program.h"
 #include "engine/run_start.h"
 #include "engine/run_texts.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "ui/app/help_pages.h"
@@ -93,7 +93,7 @@ MainWindow::MainWindow(FrameServices& services, QWidget* parent) : QMainWindow(p
     connect(&enableTimer_, &QTimer::timeout, this, &MainWindow::UpdateEnables);
     run_ = std::make_unique<GuiRun>(
         *this,
-        [this](const _PictureInfo& picture, const QImage& thumbnail) { ShowRecordedPicture(picture, thumbnail); },
+        [this](const PictureRecord& picture, const QImage& thumbnail) { ShowRecordedPicture(picture, thumbnail); },
         services_.prompter);
     connect(&run_->observer, &GuiRunObserver::runEnded, this, &MainWindow::OnRunEnded);
     connect(&run_->observer, &GuiRunObserver::runMessage, this,
@@ -446,7 +446,7 @@ void MainWindow::ShowContextMenu(CommandPlace place, const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
-CRunMonitor& MainWindow::Monitor() const
+RunMonitor& MainWindow::Monitor() const
 {
     return run_->objects.monitor;
 }
@@ -456,7 +456,7 @@ void MainWindow::RefreshReport()
     reportView_->RefreshReport();
 }
 
-void MainWindow::ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail)
+void MainWindow::ShowRecordedPicture(const PictureRecord& picture, const QImage& thumbnail)
 {
     picturesView_->ShowRecordedPicture(picture, thumbnail);
 }
@@ -519,31 +519,31 @@ void MainWindow::MaintainDatabase(Command command)
 {
     if (services_.pictures == nullptr)
         return;
-    CPictureBase& pictures = *services_.pictures;
+    PictureLibrary& pictures = *services_.pictures;
     ProgressDialog dialog(ProgressDialog::Maintenance(), this);
     MaintenanceDialogProgress progress(dialog);
     dialog.show();
-    CPictureBase::MaintenanceResult result = CPictureBase::kMaintenanceFailed;
+    PictureLibrary::MaintenanceResult result = PictureLibrary::kMaintenanceFailed;
     std::string_view failure;
     switch (command)
     {
     case Command::RebuildThumbnails:
         result = pictures.RebuildThumbnails(progress);
-        failure = CPictureBase::kRebuildThumbnailsFailed;
+        failure = PictureLibrary::kRebuildThumbnailsFailed;
         break;
     case Command::OptimizeThumbnails:
         result = pictures.OptimizeThumbnails(progress);
-        failure = CPictureBase::kOptimizeThumbnailsFailed;
+        failure = PictureLibrary::kOptimizeThumbnailsFailed;
         break;
     default:
         result = pictures.OptimizeProjectData(progress);
-        failure = CPictureBase::kOptimizeProjectFailed;
+        failure = PictureLibrary::kOptimizeProjectFailed;
         break;
     }
     dialog.hide();
-    if (result == CPictureBase::kMaintenanceFailed)
+    if (result == PictureLibrary::kMaintenanceFailed)
         services_.prompter.ShowMessage(failure);
-    else if (result == CPictureBase::kMaintenanceDone)
+    else if (result == PictureLibrary::kMaintenanceDone)
         OpenProjectByPath(QString::fromStdString(services_.session.ProjectPath().string()));
 }
 
@@ -568,7 +568,7 @@ void MainWindow::SetPassword()
 
 void MainWindow::ShowOptions()
 {
-    CSysOptions working = services_.options;
+    SystemOptions working = services_.options;
     SettingsDialog dialog(services_.prompter, services_.openUrl, HelpPage(QStringLiteral("optionsdialogbox.htm")),
                           this);
     AddSystemOptionPages(dialog, working);

@@ -15,7 +15,7 @@
 class ProjectPanel;
 class MonitorView;
 class ReportView;
-class CRunMonitor;
+class RunMonitor;
 class QImage;
 class FullScreenViewer;
 class PreviewPane;
@@ -32,7 +32,7 @@ class QTabWidget;
 class QToolBar;
 struct FrameServices;
 struct GuiRun;
-struct _PictureInfo;
+struct PictureRecord;
 enum class WallpaperMode;
 
 // The main window: the five tabbed views (or the profile editor in their place), the project and
@@ -78,11 +78,11 @@ public:
     [[nodiscard]] PreviewPane* Preview() const { return previewBar_; }
     [[nodiscard]] FullScreenViewer* Viewer() const { return viewer_; }
     // The one run monitor of the program, and the run objects around it.
-    [[nodiscard]] CRunMonitor& Monitor() const;
+    [[nodiscard]] RunMonitor& Monitor() const;
     [[nodiscard]] GuiRun& Run() const { return *run_; }
 
     // A picture the run has recorded in the picture database, on the GUI thread: the Pictures view shows it.
-    void ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail);
+    void ShowRecordedPicture(const PictureRecord& picture, const QImage& thumbnail);
 
     // The title "Fotorake 1.0-" and the project path.
     void ApplyTitle();

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QScreen>
 
-#include "model/sys_options.h"
-#include "picture/thumb_bmp.h"
+#include "model/system_options.h"
+#include "picture/thumbnail_bitmap.h"
 #include "platform/prompter.h"
 #include "ui/main/frame_services.h"
 #include "ui/main/main_window.h"
@@ -20,9 +20,9 @@
 namespace
 {
 // The view's thumbnail with the size of the picture it stands for, which the preview enlarges to at once.
-CThumbBmp PreviewThumbnail(const QImage& thumbnail, const PicturesView& view)
+ThumbnailBitmap PreviewThumbnail(const QImage& thumbnail, const PicturesView& view)
 {
-    CThumbBmp preview;
+    ThumbnailBitmap preview;
     const auto picture = view.CurrentPicture();
     if (thumbnail.isNull() || !picture)
         return preview;
@@ -63,7 +63,7 @@ void MainWindow::BuildViewer()
         connect(view, &PicturesView::currentPictureChanged, this,
                 [this, source](PicturesView* sender, const QImage& thumbnail)
                 {
-                    const CThumbBmp preview = PreviewThumbnail(thumbnail, *sender);
+                    const ThumbnailBitmap preview = PreviewThumbnail(thumbnail, *sender);
                     previewBar_->ShowPicture(sender->CurrentPath(), &preview);
                     viewer_->SetSource(source);
                 });

@@ -13,7 +13,7 @@
 #include <QTabWidget>
 
 #include "library/single_operations.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
 #include "model/sort_key.h"
 #include "platform/progress.h"

@@ -6,7 +6,7 @@
 #include "library/picture_kind.h"
 #include "picture/bgra_bitmap.h"
 #include "picture/thumb_resources.h"
-#include "picture/thumbnail.h"
+#include "picture/thumbnailer.h"
 #include "platform/text_field.h"
 #include "ui/app/bgra_image.h"
 #include "ui/pictures/picture_texts.h"
@@ -33,11 +33,11 @@ constexpr const char* kTitles[PicturePageModel::kColumnCount] = {"",        "Nam
 
 PicturePageModel::PicturePageModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PicturePageModel::SetPage(std::vector<_PictureInfo> page)
+void PicturePageModel::SetPage(std::vector<PictureRecord> page)
 {
     std::vector<Row> rows;
     rows.reserve(page.size());
-    for (_PictureInfo& picture : page)
+    for (PictureRecord& picture : page)
     {
         Row row{std::move(picture), {}, false};
         const auto kept = RowOf(row.picture.id);
@@ -59,7 +59,7 @@ void PicturePageModel::Clear()
     endResetModel();
 }
 
-int PicturePageModel::Append(const _PictureInfo& picture, QImage thumbnail)
+int PicturePageModel::Append(const PictureRecord& picture, QImage thumbnail)
 {
     const int row = Count();
     beginInsertRows({}, row, row);
@@ -85,7 +85,7 @@ void PicturePageModel::SetThumbnail(int row, QImage thumbnail)
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {ThumbnailRole});
 }
 
-void PicturePageModel::UpdatePicture(const _PictureInfo& picture)
+void PicturePageModel::UpdatePicture(const PictureRecord& picture)
 {
     const auto row = RowOf(picture.id);
     if (!row)
@@ -127,7 +127,7 @@ int PicturePageModel::columnCount(const QModelIndex& parent) const
 
 QVariant PicturePageModel::DisplayText(const Row& row, int column) const
 {
-    const _PictureInfo& picture = row.picture;
+    const PictureRecord& picture = row.picture;
     switch (column)
     {
     case kNameColumn:
@@ -205,8 +205,8 @@ QImage PicturePageModel::Badge(int pictureType)
     auto found = badges.find(resource);
     if (found == badges.end())
     {
-        CThumbnail maker;
-        const CThumbBmp* thumb = maker.MakeThumbnailFromResource(resource);
+        Thumbnailer maker;
+        const ThumbnailBitmap* thumb = maker.MakeThumbnailFromResource(resource);
         found = badges.emplace(resource, thumb != nullptr ? BgraImage(thumb->bitmap) : QImage()).first;
     }
     return found->second;

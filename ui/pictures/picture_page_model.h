@@ -7,7 +7,7 @@
 #include <QAbstractTableModel>
 #include <QImage>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 
 // One page of a picture view: a copy of the page's records in display order, with the thumbnail of each
 // once the loader has brought it. Nothing else is kept per picture: the texts are made when asked for.
@@ -38,16 +38,16 @@ public:
     explicit PicturePageModel(QObject* parent = nullptr);
 
     // A new page; thumbnails of pictures still on it are kept.
-    void SetPage(std::vector<_PictureInfo> page);
+    void SetPage(std::vector<PictureRecord> page);
     void Clear();
     // A picture added during a run, at the end; the thumbnail may be null. The row.
-    int Append(const _PictureInfo& picture, QImage thumbnail);
+    int Append(const PictureRecord& picture, QImage thumbnail);
     void RemovePictureRow(int row);
     void SetThumbnail(int row, QImage thumbnail);
     // The record of a picture on the page changed (checked, notes): its row is redrawn.
-    void UpdatePicture(const _PictureInfo& picture);
+    void UpdatePicture(const PictureRecord& picture);
 
-    [[nodiscard]] const _PictureInfo& Picture(int row) const { return rows_[static_cast<std::size_t>(row)].picture; }
+    [[nodiscard]] const PictureRecord& Picture(int row) const { return rows_[static_cast<std::size_t>(row)].picture; }
     [[nodiscard]] bool HasThumbnail(int row) const;
     [[nodiscard]] std::optional<int> RowOf(std::uint32_t pictureId) const;
     [[nodiscard]] int Count() const { return static_cast<int>(rows_.size()); }
@@ -64,7 +64,7 @@ public:
 private:
     struct Row
     {
-        _PictureInfo picture;
+        PictureRecord picture;
         QImage thumbnail;
         bool liveAdded = false;
     };

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 #include "platform/text_field.h"
 
 namespace
@@ -18,14 +18,14 @@ std::string CutText(std::string text, std::size_t maxBytes)
 }
 } // namespace
 
-std::string PictureGeometryText(const _PictureInfo& picture)
+std::string PictureGeometryText(const PictureRecord& picture)
 {
     char text[80];
     std::snprintf(text, sizeof text, "%dx%dx%db %dDPI", picture.width, picture.height, picture.depth, picture.dpi);
     return text;
 }
 
-std::string PictureTooltip(const _PictureInfo& picture, TooltipLabels labels)
+std::string PictureTooltip(const PictureRecord& picture, TooltipLabels labels)
 {
     const char* space = labels == TooltipLabels::LiveAdd ? " " : "";
     std::string text = "Filename:";
@@ -43,7 +43,7 @@ std::string PictureTooltip(const _PictureInfo& picture, TooltipLabels labels)
     return CutText(std::move(text), kTooltipBytes);
 }
 
-std::string PictureDescription(const _PictureInfo& picture)
+std::string PictureDescription(const PictureRecord& picture)
 {
     std::string text(FieldText(picture.fileName));
     text += ' ' + PictureGeometryText(picture) + ' ';
@@ -53,7 +53,7 @@ std::string PictureDescription(const _PictureInfo& picture)
     return text;
 }
 
-std::string PictureLinkText(const _PictureInfo& picture)
+std::string PictureLinkText(const PictureRecord& picture)
 {
     return CutText(picture.referrer, kLinkBytes);
 }

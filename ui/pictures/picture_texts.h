@@ -5,13 +5,13 @@
 
 #include "library/picture_texts.h"
 
-struct _PictureInfo;
+struct PictureRecord;
 
 // The texts the picture views show for a picture: UTF-8, as the views' cells, tooltips and the status line
 // take them.
 
 // "%dx%dx%db %dDPI": width, height, colour depth in bits and resolution.
-[[nodiscard]] std::string PictureGeometryText(const _PictureInfo& picture);
+[[nodiscard]] std::string PictureGeometryText(const PictureRecord& picture);
 
 // Labels of the item tooltip: pictures shown with a page carry them without a trailing space, pictures
 // added one by one during a run with one.
@@ -21,8 +21,8 @@ enum class TooltipLabels
     LiveAdd,
 };
 // Every fact of the picture, one per line, cut to its first 511 bytes at a character boundary.
-[[nodiscard]] std::string PictureTooltip(const _PictureInfo& picture, TooltipLabels labels);
+[[nodiscard]] std::string PictureTooltip(const PictureRecord& picture, TooltipLabels labels);
 // The status line's description of the current picture: name, geometry, download time and notes.
-[[nodiscard]] std::string PictureDescription(const _PictureInfo& picture);
+[[nodiscard]] std::string PictureDescription(const PictureRecord& picture);
 // The referrer as the link under the name, cut to 255 bytes at a character boundary.
-[[nodiscard]] std::string PictureLinkText(const _PictureInfo& picture);
+[[nodiscard]] std::string PictureLinkText(const PictureRecord& picture);

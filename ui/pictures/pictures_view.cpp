@@ -9,9 +9,9 @@
 #include "library/library_context.h"
 #include "library/remembered_order.h"
 #include "library/single_operations.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
-#include "model/sys_options.h"
+#include "model/system_options.h"
 #include "platform/progress.h"
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
@@ -113,14 +113,14 @@ void PicturesView::SaveSettings()
 
 void PicturesView::ApplyOptions()
 {
-    const CSysOptions& options = services_.options;
+    const SystemOptions& options = services_.options;
     perPage_ = std::clamp<std::int64_t>(options.picturesPerPage, 1, kMaxPerPage);
     thumbWidth_ = static_cast<int>(std::clamp<std::int64_t>(options.thumbWidth, 20, 1000));
     thumbHeight_ = static_cast<int>(std::clamp<std::int64_t>(options.thumbHeight, 20, 1000));
     list_->SetCellImage(QSize(thumbWidth_, thumbHeight_));
 }
 
-CPictureList* PicturesView::PictureList() const
+PictureRecordList* PicturesView::PictureList() const
 {
     if (services_.pictures == nullptr)
         return nullptr;
@@ -134,7 +134,7 @@ std::filesystem::path PicturesView::PictureFolder() const
 
 void PicturesView::PrepareList()
 {
-    CPictureList* list = PictureList();
+    PictureRecordList* list = PictureList();
     if (list == nullptr)
     {
         pictureCount_ = 0;
@@ -186,8 +186,8 @@ bool PicturesView::ShowPageAt(ShowMode mode, std::int64_t page, std::optional<st
     }
     currentPage_ = next;
     lastSelected_ = -1;
-    std::vector<_PictureInfo> records;
-    if (CPictureList* list = PictureList(); list != nullptr && mode != kClearPage)
+    std::vector<PictureRecord> records;
+    if (PictureRecordList* list = PictureList(); list != nullptr && mode != kClearPage)
     {
         list->ExtractPage(taskFilter_, static_cast<std::size_t>(perPage_), currentPage_);
         records = list->Page();
@@ -284,13 +284,13 @@ std::optional<std::uint32_t> PicturesView::CurrentPictureId() const
     return currentId_;
 }
 
-std::optional<_PictureInfo> PicturesView::CurrentPicture() const
+std::optional<PictureRecord> PicturesView::CurrentPicture() const
 {
     if (!currentId_)
         return std::nullopt;
     if (const auto row = model_->RowOf(*currentId_))
         return model_->Picture(*row);
-    if (const CPictureList* list = PictureList())
+    if (const PictureRecordList* list = PictureList())
         return list->FindById(*currentId_);
     return std::nullopt;
 }
@@ -306,7 +306,7 @@ QString PicturesView::CurrentPath() const
 
 void PicturesView::SelectPicture(std::uint32_t pictureId)
 {
-    CPictureList* list = PictureList();
+    PictureRecordList* list = PictureList();
     if (list == nullptr)
         return;
     PrepareList();
@@ -366,7 +366,7 @@ bool PicturesView::PreviousPicture()
     return true;
 }
 
-int PicturesView::AppendPicture(const _PictureInfo& picture, const QImage& image)
+int PicturesView::AppendPicture(const PictureRecord& picture, const QImage& image)
 {
     const int row = model_->Append(picture, image);
     if (image.isNull() && loader_ != nullptr)
@@ -374,9 +374,9 @@ int PicturesView::AppendPicture(const _PictureInfo& picture, const QImage& image
     return row;
 }
 
-void PicturesView::ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail)
+void PicturesView::ShowRecordedPicture(const PictureRecord& picture, const QImage& thumbnail)
 {
-    CPictureList* list = PictureList();
+    PictureRecordList* list = PictureList();
     if (list == nullptr || (taskFilter_ != 0 && picture.taskId != taskFilter_) || model_->RowOf(picture.id))
         return;
     const bool autoSelect = services_.options.autoSelect != 0;
@@ -417,7 +417,7 @@ void PicturesView::OnSelectedRowChanged(int row)
     if (row == lastSelected_)
         return;
     lastSelected_ = row;
-    const _PictureInfo& picture = model_->Picture(row);
+    const PictureRecord& picture = model_->Picture(row);
     currentId_ = picture.id;
     description_ = QString::fromStdString(PictureDescription(picture));
     emit currentPictureChanged(this, RowThumbnail(row));

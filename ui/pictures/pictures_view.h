@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "model/picture_list.h"
+#include "model/picture_record_list.h"
 #include "ui/pictures/picture_view_port.h"
 
 class PictureListView;
@@ -16,7 +16,7 @@ class PagingBar;
 class PicturePageModel;
 class ThumbnailLoader;
 struct FrameServices;
-struct _PictureFileRecord;
+struct PictureFileRecord;
 
 // The Pictures view: the pictures of the task chosen in the project window, one page at a time as
 // thumbnails or as a detail list, with the paging bar below. It keeps the current picture, follows the
@@ -59,7 +59,7 @@ public:
     bool PreviousPicture();
     // A picture a run has recorded in the picture database: shown when the last page has room or "Auto
     // select new picture" is on; the thumbnail, when null, is loaded like any other.
-    void ShowRecordedPicture(const _PictureInfo& picture, const QImage& thumbnail);
+    void ShowRecordedPicture(const PictureRecord& picture, const QImage& thumbnail);
     // The picture was deleted or moved away: its item goes and the page closes up.
     void RemovePicture(std::uint32_t pictureId);
     // The picture's record changed in the library (checked, notes): its item shows it.
@@ -68,7 +68,7 @@ public:
     void SaveSettings();
 
     // The selected picture's record, its file and its status-line description.
-    [[nodiscard]] std::optional<_PictureInfo> CurrentPicture() const;
+    [[nodiscard]] std::optional<PictureRecord> CurrentPicture() const;
     [[nodiscard]] QString CurrentPath() const;
     [[nodiscard]] QString Description() const { return description_; }
     // The context menu of the view: 356, or 358 for the Search view.
@@ -95,12 +95,12 @@ protected:
 private:
     // Shows a page and selects the picture given when it is on it, else the row given (-1: the last).
     bool ShowPageAt(ShowMode mode, std::int64_t page, std::optional<std::uint32_t> selectId, int selectRow);
-    int AppendPicture(const _PictureInfo& picture, const QImage& image);
+    int AppendPicture(const PictureRecord& picture, const QImage& image);
     [[nodiscard]] QImage RowThumbnail(int row) const;
     [[nodiscard]] std::filesystem::path PictureFolder() const;
     void ReadSettings();
     void ApplyOptions();
-    [[nodiscard]] CPictureList* PictureList() const;
+    [[nodiscard]] PictureRecordList* PictureList() const;
     // Sorts the list when its order is not the view's, selects the view's task and recounts.
     void PrepareList();
     void ShowCounts();
@@ -128,7 +128,7 @@ private:
     std::int64_t pictureCount_ = 0;
     int thumbWidth_ = 100;
     int thumbHeight_ = 90;
-    CPictureList::Order order_;
+    PictureRecordList::Order order_;
     int lastSelected_ = -1;
     std::optional<std::uint32_t> currentId_;
     QString description_;

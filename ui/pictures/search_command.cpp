@@ -1,7 +1,7 @@
 #include "ui/pictures/search_command.h"
 
 #include "library/picture_search.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
 #include "ui/dialogs/dialog_progress.h"
 #include "ui/dialogs/search_criteria_dialog.h"
@@ -11,7 +11,7 @@ bool SearchPicturesCommand(FrameServices& services, QWidget* parent)
 {
     if (services.pictures == nullptr)
         return false;
-    const CProfileList& profiles = services.session.Profiles();
+    const ProfileList& profiles = services.session.Profiles();
     SearchCriteriaDialog options(profiles, services.settings, services.prompter, parent);
     if (options.exec() != QDialog::Accepted)
         return false;

@@ -1,13 +1,13 @@
 #include "ui/pictures/thumbnail_loader.h"
 
-#include "model/picture_base.h"
-#include "picture/thumbnail.h"
+#include "model/picture_library.h"
+#include "picture/thumbnailer.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "ui/app/bgra_image.h"
 #include "ui/pictures/picture_page_model.h"
 
-ThumbnailLoader::ThumbnailLoader(CPictureBase& pictures, QObject* parent) : QObject(parent), pictures_(pictures)
+ThumbnailLoader::ThumbnailLoader(PictureLibrary& pictures, QObject* parent) : QObject(parent), pictures_(pictures)
 {
     thread_ = std::thread([this] { Run(); });
 }
@@ -60,7 +60,7 @@ std::uint64_t ThumbnailLoader::Generation() const
 
 void ThumbnailLoader::Run()
 {
-    CThumbnail maker; // its decoder's buffers serve every picture of the thread
+    Thumbnailer maker; // its decoder's buffers serve every picture of the thread
     for (;;)
     {
         Job job;
@@ -90,7 +90,7 @@ void ThumbnailLoader::Run()
     }
 }
 
-QImage ThumbnailLoader::Load(const _PictureInfo& picture, const Settings& settings, CThumbnail& maker)
+QImage ThumbnailLoader::Load(const PictureRecord& picture, const Settings& settings, Thumbnailer& maker)
 {
     if (const auto stored = pictures_.LoadThumbnail(picture))
         return BgraImage(stored->bitmap);
@@ -99,7 +99,7 @@ QImage ThumbnailLoader::Load(const _PictureInfo& picture, const Settings& settin
         return {};
     maker.maxWidth = settings.thumbWidth;
     maker.maxHeight = settings.thumbHeight;
-    const CThumbBmp* made = maker.MakeThumbnail(*file, FieldText(picture.fileName));
+    const ThumbnailBitmap* made = maker.MakeThumbnail(*file, FieldText(picture.fileName));
     if (made == nullptr)
         return {};
     // Not stored ("Store thumbnails" off, store full, picture gone) leaves it shown for this page only.

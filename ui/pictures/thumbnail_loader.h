@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QObject>
 
-#include "model/picture_info.h"
+#include "model/picture_record.h"
 
-class CPictureBase;
-class CThumbnail;
+class PictureLibrary;
+class Thumbnailer;
 
 // The thumbnails of a picture view's page, loaded on one long-lived thread: the stored one from the
 // thumbnail store, else one made from the picture file (and stored when "Store thumbnails" is on). Every
@@ -26,7 +26,7 @@ public:
     struct Job
     {
         int row = 0;
-        _PictureInfo picture;
+        PictureRecord picture;
     };
     struct Settings
     {
@@ -35,7 +35,7 @@ public:
         int thumbHeight = 80;
     };
 
-    explicit ThumbnailLoader(CPictureBase& pictures, QObject* parent = nullptr);
+    explicit ThumbnailLoader(PictureLibrary& pictures, QObject* parent = nullptr);
     // Ends the thread; a job under way finishes first (it never waits for the GUI).
     ~ThumbnailLoader() override;
 
@@ -53,9 +53,9 @@ signals:
 
 private:
     void Run();
-    [[nodiscard]] QImage Load(const _PictureInfo& picture, const Settings& settings, CThumbnail& maker);
+    [[nodiscard]] QImage Load(const PictureRecord& picture, const Settings& settings, Thumbnailer& maker);
 
-    CPictureBase& pictures_;
+    PictureLibrary& pictures_;
     mutable std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

@@ -137,7 +137,7 @@ void LimitedTextEdit::insertFromMimeData(const QMimeData* source)
     QPlainTextEdit::insertFromMimeData(source);
 }
 
-void FillProfileChoice(QComboBox* combo, const CProfileList& profiles)
+void FillProfileChoice(QComboBox* combo, const ProfileList& profiles)
 {
     combo->clear();
     const auto records = profiles.Records();

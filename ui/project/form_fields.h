@@ -13,7 +13,7 @@ class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
-class CProfileList;
+class ProfileList;
 
 // Builders for the fields the editors and dialogs share. Every control gets the object name "c<id>" and
 // its label as accessible name.
@@ -51,7 +51,7 @@ private:
 };
 
 // The profile choice of a task: every profile from the second on, id as item data.
-void FillProfileChoice(QComboBox* combo, const CProfileList& profiles);
+void FillProfileChoice(QComboBox* combo, const ProfileList& profiles);
 // The selected entry's id; 0 when none is selected.
 [[nodiscard]] std::int32_t ChosenProfile(const QComboBox* combo);
 // Selects the entry of that id; false (selection unchanged) when there is none.

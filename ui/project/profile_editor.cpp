@@ -120,7 +120,7 @@ void ProfileEditor::UpdateAnimationEnabled()
     onlyAnimatedGif_->setEnabled(getGif_->isChecked());
 }
 
-void ProfileEditor::LoadProfile(const _ProfileInfo& record)
+void ProfileEditor::LoadProfile(const ProfileRecord& record)
 {
     const std::string_view name = FieldText(record.name);
     SetCaption(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
@@ -147,7 +147,7 @@ void ProfileEditor::LoadProfile(const _ProfileInfo& record)
     UpdateAnimationEnabled();
 }
 
-_ProfileInfo ProfileEditor::StoreProfile()
+ProfileRecord ProfileEditor::StoreProfile()
 {
     CopyToField(buffer_.name, caption_->Text().toStdString());
     buffer_.minSize = static_cast<std::uint32_t>(FieldNumber(minSize_) * 1024);

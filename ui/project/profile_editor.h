@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "model/profile_info.h"
+#include "model/profile_record.h"
 
 class CaptionBar;
 class QCheckBox;
@@ -16,9 +16,9 @@ class ProfileEditor final : public QWidget
 public:
     explicit ProfileEditor(QWidget* parent = nullptr);
 
-    void LoadProfile(const _ProfileInfo& record);
+    void LoadProfile(const ProfileRecord& record);
     // The shown values in record form; the caller sets the id.
-    [[nodiscard]] _ProfileInfo StoreProfile();
+    [[nodiscard]] ProfileRecord StoreProfile();
     void SetCaption(const QString& text);
 
 protected:
@@ -52,5 +52,5 @@ private:
     QCheckBox* getAvi_;
     QCheckBox* getRm_;
     QCheckBox* getAsf_;
-    _ProfileInfo buffer_;
+    ProfileRecord buffer_;
 };

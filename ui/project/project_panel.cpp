@@ -8,7 +8,7 @@
 
 #include "library/bulk_operations.h"
 #include "library/library_context.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/profile_commands.h"
 #include "model/task_commands.h"
 #include "platform/text_field.h"
@@ -96,7 +96,7 @@ void ProjectPanel::Start(const QString& commandLineProject)
 
 void ProjectPanel::LoadTree()
 {
-    const CProject& project = session_.Project();
+    const ProjectRecords& project = session_.Project();
     const QSignalBlocker blocker(taskTree_);
     taskTree_->ClearTree();
     const auto records = project.Records();
@@ -105,7 +105,7 @@ void ProjectPanel::LoadTree()
     QTreeWidgetItem* root = taskTree_->InsertRoot(Label(records[0].name), StateTree::kFolder);
     for (std::size_t index = 1; index < records.size(); ++index)
     {
-        const _TaskInfo& task = records[index];
+        const TaskRecord& task = records[index];
         const int image = task.state == kTaskDisabled ? StateTree::kDisabled : StateTree::kEnabled;
         QTreeWidgetItem* item = taskTree_->InsertStateItem(static_cast<quint32>(index), Label(task.name), root, image);
         LabelTree::SetItemId(item, task.id);
@@ -134,14 +134,14 @@ void ProjectPanel::StoreEditors()
     {
         if (QTreeWidgetItem* item = profileTree_->currentItem(); item != nullptr)
         {
-            _ProfileInfo profile = profileEditor_->StoreProfile();
+            ProfileRecord profile = profileEditor_->StoreProfile();
             profile.id = static_cast<std::int32_t>(LabelTree::ItemId(item));
             session_.Profiles().UpdateProfile(profile.id, profile);
         }
     }
     if (QTreeWidgetItem* item = taskTree_->currentItem(); item != nullptr)
     {
-        _TaskInfo task = siteOption_.StoreTask();
+        TaskRecord task = siteOption_.StoreTask();
         task.id = static_cast<std::uint32_t>(LabelTree::ItemId(item));
         session_.Project().UpdateTask(task.id, task);
     }
@@ -231,10 +231,10 @@ void ProjectPanel::OnTaskRenamed(qint64 id, const QString& text)
 
 void ProjectPanel::OnTaskSelectionMoved(qint64 oldId, qint64 newId)
 {
-    _TaskInfo stored = siteOption_.StoreTask();
+    TaskRecord stored = siteOption_.StoreTask();
     stored.id = static_cast<std::uint32_t>(oldId);
     session_.Project().UpdateTask(stored.id, stored);
-    if (const _TaskInfo* task = session_.Project().FindTask(static_cast<std::uint32_t>(newId)); task != nullptr)
+    if (const TaskRecord* task = session_.Project().FindTask(static_cast<std::uint32_t>(newId)); task != nullptr)
         siteOption_.LoadTask(*task);
     SelectTaskInViews(static_cast<std::uint32_t>(newId), false);
 }
@@ -251,10 +251,10 @@ void ProjectPanel::OnProfileSelectionMoved(qint64 oldId, qint64 newId)
 {
     if (profileEditor_ == nullptr)
         return;
-    _ProfileInfo stored = profileEditor_->StoreProfile();
+    ProfileRecord stored = profileEditor_->StoreProfile();
     stored.id = static_cast<std::int32_t>(oldId);
     session_.Profiles().UpdateProfile(stored.id, stored);
-    if (const _ProfileInfo* profile = session_.Profiles().FindProfile(static_cast<std::int32_t>(newId));
+    if (const ProfileRecord* profile = session_.Profiles().FindProfile(static_cast<std::int32_t>(newId));
         profile != nullptr)
         profileEditor_->LoadProfile(*profile);
 }
@@ -266,7 +266,7 @@ bool ProjectPanel::NewTask()
         return false;
     if (taskTree_->currentItem() == root)
     {
-        _TaskInfo defaults = siteOption_.StoreTask();
+        TaskRecord defaults = siteOption_.StoreTask();
         defaults.id = 0;
         session_.Project().UpdateTask(0, defaults);
     }
@@ -279,11 +279,11 @@ bool ProjectPanel::NewTask()
     TaskWizard wizard(*task, session_.Profiles(), services_.prompter, services_.openUrl, window());
     if (wizard.exec() != QDialog::Accepted)
         return true;
-    const _TaskInfo added = wizard.Task();
+    const TaskRecord added = wizard.Task();
     const std::int64_t id = session_.Project().AddTask(added);
     if (id < 0)
         return false;
-    const _TaskInfo* stored = session_.Project().FindTask(static_cast<std::uint32_t>(id));
+    const TaskRecord* stored = session_.Project().FindTask(static_cast<std::uint32_t>(id));
     QTreeWidgetItem* item = taskTree_->InsertStateItem(static_cast<quint32>(id), Label(stored->name), root, 0);
     if (item == nullptr)
         return false;
@@ -314,7 +314,7 @@ void ProjectPanel::RemoveTask()
         return;
     QTreeWidgetItem* next = DeleteAndSelectNext(taskTree_, item);
     const qint64 nextId = LabelTree::ItemId(next);
-    if (const _TaskInfo* task = session_.Project().FindTask(static_cast<std::uint32_t>(nextId)); task != nullptr)
+    if (const TaskRecord* task = session_.Project().FindTask(static_cast<std::uint32_t>(nextId)); task != nullptr)
         siteOption_.LoadTask(*task);
     OnTaskSelectionMoved(id, nextId);
     emit uiStateChanged();
@@ -408,13 +408,13 @@ void ProjectPanel::RemoveProfile()
     if (item == nullptr || item == profileTree_->topLevelItem(0))
         return;
     const auto id = static_cast<std::int32_t>(LabelTree::ItemId(item));
-    const CProject* projects[] = {&session_.Project()};
+    const ProjectRecords* projects[] = {&session_.Project()};
     if (RemoveProfileChecked(session_.Profiles(), projects, id, siteOption_.SelectedProfile(), services_.prompter) !=
         ProfileRemoval::Removed)
         return;
     siteOption_.RemoveProfileEntry(id);
     QTreeWidgetItem* next = DeleteAndSelectNext(profileTree_, item);
-    if (const _ProfileInfo* profile =
+    if (const ProfileRecord* profile =
             session_.Profiles().FindProfile(static_cast<std::int32_t>(LabelTree::ItemId(next)));
         profile != nullptr && profileEditor_ != nullptr)
         profileEditor_->LoadProfile(*profile);

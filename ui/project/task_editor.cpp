@@ -115,15 +115,15 @@ void TaskEditor::UpdateLoginEnabled()
     password_->setEnabled(needsLogin_->isChecked());
 }
 
-void TaskEditor::FillProfiles(const CProfileList& profiles)
+void TaskEditor::FillProfiles(const ProfileList& profiles)
 {
     FillProfileChoice(profile_, profiles);
     profile_->setCurrentIndex(profile_->count() > 0 ? 0 : -1);
 }
 
-void TaskEditor::LoadTask(const _TaskInfo& record)
+void TaskEditor::LoadTask(const TaskRecord& record)
 {
-    const _TaskOptions& options = record.options;
+    const TaskOptions& options = record.options;
     url_->setText(FieldString(FieldText(record.url)));
     SetCaption(FieldString(FieldText(record.name)));
     pageInclude_->setPlainText(FieldString(FieldText(options.pageInclude)));
@@ -143,9 +143,9 @@ void TaskEditor::LoadTask(const _TaskInfo& record)
     UpdateLoginEnabled();
 }
 
-_TaskInfo TaskEditor::StoreTask()
+TaskRecord TaskEditor::StoreTask()
 {
-    _TaskOptions& options = buffer_.options;
+    TaskOptions& options = buffer_.options;
     StoreField(buffer_.url, url_->text());
     StoreField(buffer_.name, caption_->Text());
     StoreField(options.pageInclude, pageInclude_->toPlainText());

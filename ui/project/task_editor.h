@@ -4,11 +4,11 @@
 
 #include <QWidget>
 
-#include "model/task_info.h"
+#include "model/task_record.h"
 #include "ui/project/task_link_fields.h"
 
 class CaptionBar;
-class CProfileList;
+class ProfileList;
 class LimitedTextEdit;
 class QCheckBox;
 class QComboBox;
@@ -22,10 +22,10 @@ class TaskEditor final : public QWidget
 public:
     explicit TaskEditor(QWidget* parent = nullptr);
 
-    void FillProfiles(const CProfileList& profiles);
-    void LoadTask(const _TaskInfo& record);
+    void FillProfiles(const ProfileList& profiles);
+    void LoadTask(const TaskRecord& record);
     // The shown values in record form; the caller sets the id.
-    [[nodiscard]] _TaskInfo StoreTask();
+    [[nodiscard]] TaskRecord StoreTask();
     void SetCaption(const QString& text);
     [[nodiscard]] QString Caption() const;
     void SetTaskState(std::uint8_t state);
@@ -51,7 +51,7 @@ private:
     LimitedTextEdit* pageExclude_;
     LimitedTextEdit* pictureInclude_;
     LimitedTextEdit* pictureExclude_;
-    _TaskInfo buffer_{};
+    TaskRecord buffer_{};
 };
 
 // Paints a form on the window colour of lists (white on a light desktop), as the editors want.

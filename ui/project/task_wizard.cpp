@@ -31,7 +31,7 @@ template <std::size_t N> void Store(char (&field)[N], const QString& text)
 class TaskNamePage final : public SettingsPage
 {
 public:
-    TaskNamePage(_TaskInfo& task, const CProfileList& profiles) : task_(task)
+    TaskNamePage(TaskRecord& task, const ProfileList& profiles) : task_(task)
     {
         setObjectName(QStringLiteral("d107"));
         name_ = TextField(this, 1151, QCoreApplication::translate("TaskWizard", "Task name:"), 63);
@@ -81,7 +81,7 @@ private:
         password_->setEnabled(needsLogin_->isChecked());
     }
 
-    _TaskInfo& task_;
+    TaskRecord& task_;
     QLineEdit* name_;
     LimitedTextEdit* url_;
     QComboBox* profile_;
@@ -94,7 +94,7 @@ private:
 class TaskLinksPage final : public SettingsPage
 {
 public:
-    explicit TaskLinksPage(_TaskInfo& task)
+    explicit TaskLinksPage(TaskRecord& task)
         : task_(task), links_(this, QCoreApplication::translate("TaskWizard", "Followed links - Levels"),
                               QCoreApplication::translate("TaskWizard", "Followed page links - location"),
                               QCoreApplication::translate("TaskWizard", "Followed picture links - location"))
@@ -124,7 +124,7 @@ public:
     }
 
 private:
-    _TaskInfo& task_;
+    TaskRecord& task_;
     TaskLinkFields links_;
 };
 
@@ -169,7 +169,7 @@ private:
 };
 } // namespace
 
-TaskWizard::TaskWizard(const _TaskInfo& task, const CProfileList& profiles, Prompter& prompter, UrlOpener openUrl,
+TaskWizard::TaskWizard(const TaskRecord& task, const ProfileList& profiles, Prompter& prompter, UrlOpener openUrl,
                        QWidget* parent)
     : SettingsDialog(prompter, std::move(openUrl), HelpPage(QStringLiteral("picturetab2.htm")), parent), task_(task)
 {
@@ -184,9 +184,9 @@ TaskWizard::TaskWizard(const _TaskInfo& task, const CProfileList& profiles, Prom
     resize(640, 400);
 }
 
-_TaskInfo TaskWizard::Task() const
+TaskRecord TaskWizard::Task() const
 {
-    _TaskInfo result = task_;
+    TaskRecord result = task_;
     result.state = 0;
     result.id = 1;
     return result;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/task_info.h"
+#include "model/task_record.h"
 #include "ui/dialogs/settings_dialog.h"
 
-class CProfileList;
+class ProfileList;
 
 // "New task dialog": four pages filled from the new task's template; OK reads back the pages that were
 // shown, so a page never opened leaves the template's values in the new task.
@@ -11,12 +11,12 @@ class TaskWizard final : public SettingsDialog
 {
     Q_OBJECT
 public:
-    TaskWizard(const _TaskInfo& task, const CProfileList& profiles, Prompter& prompter, UrlOpener openUrl,
+    TaskWizard(const TaskRecord& task, const ProfileList& profiles, Prompter& prompter, UrlOpener openUrl,
                QWidget* parent = nullptr);
 
     // The task as the pages left it: state 0 and id 1, ready for AddTask.
-    [[nodiscard]] _TaskInfo Task() const;
+    [[nodiscard]] TaskRecord Task() const;
 
 private:
-    _TaskInfo task_;
+    TaskRecord task_;
 };

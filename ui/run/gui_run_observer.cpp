@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "model/picture_info.h"
-#include "picture/thumb_bmp.h"
+#include "model/picture_record.h"
+#include "picture/thumbnail_bitmap.h"
 #include "ui/app/bgra_image.h"
 
 GuiRunObserver::GuiRunObserver(QObject& gui, PictureHandler handler) : gui_(gui), handler_(std::move(handler)) {}
@@ -49,7 +49,7 @@ int GuiRunObserver::PendingUpdates() const
     return pending_;
 }
 
-void GuiRunObserver::PictureAdded(const _PictureInfo& picture, const CThumbBmp* thumbnail)
+void GuiRunObserver::PictureAdded(const PictureRecord& picture, const ThumbnailBitmap* thumbnail)
 {
     // The thumbnail is the worker's and is overwritten by its next picture: the queued call keeps a copy.
     QImage image = thumbnail != nullptr ? BgraImage(thumbnail->bitmap) : QImage();

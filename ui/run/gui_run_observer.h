@@ -21,13 +21,13 @@ class GuiRunObserver final : public QObject, public RunObserver
     Q_OBJECT
 public:
     // Shows a picture the run recorded; the image is null when the picture has no thumbnail.
-    using PictureHandler = std::function<void(const _PictureInfo& picture, const QImage& thumbnail)>;
+    using PictureHandler = std::function<void(const PictureRecord& picture, const QImage& thumbnail)>;
 
     // The handler runs on the thread of `gui`, which must outlive every run.
     GuiRunObserver(QObject& gui, PictureHandler handler);
 
     void ConnectionStatus(int connection, std::string_view text, std::optional<int> percent) override;
-    void PictureAdded(const _PictureInfo& picture, const CThumbBmp* thumbnail) override;
+    void PictureAdded(const PictureRecord& picture, const ThumbnailBitmap* thumbnail) override;
     void RunMessage(std::string_view text) override;
     void RunEnded() override;
 

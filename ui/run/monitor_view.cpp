@@ -77,7 +77,7 @@ QString Decimal(double value)
 }
 } // namespace
 
-MonitorView::MonitorView(const CRunMonitor& monitor, QWidget* parent)
+MonitorView::MonitorView(const RunMonitor& monitor, QWidget* parent)
     : QWidget(parent), monitor_(monitor), tree_(new QTreeView(this)), model_(new QStandardItemModel(this)),
       root_(new QStandardItem(QStringLiteral("Connections")))
 {

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class CRunMonitor;
+class RunMonitor;
 class QFrame;
 class QLabel;
 class QStandardItem;
@@ -23,7 +23,7 @@ public:
     // The most rows a run gets, however many connections are asked for.
     static constexpr int kMaxRows = 50;
 
-    explicit MonitorView(const CRunMonitor& monitor, QWidget* parent = nullptr);
+    explicit MonitorView(const RunMonitor& monitor, QWidget* parent = nullptr);
 
     // A run was launched with this many connections: its rows and the once-a-second panel updates.
     void BeginRun(int connections);
@@ -41,7 +41,7 @@ public:
 private:
     QFrame* BuildPanel();
 
-    const CRunMonitor& monitor_;
+    const RunMonitor& monitor_;
     QTreeView* tree_;
     QStandardItemModel* model_;
     QStandardItem* root_;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "library/project_report.h"
-#include "model/picture_base.h"
+#include "model/picture_library.h"
 #include "model/project_session.h"
 #include "platform/prompter.h"
 
@@ -32,7 +32,7 @@ QLabel* ValueField(int control, const QString& name, QWidget* parent)
 }
 } // namespace
 
-ReportView::ReportView(ProjectSession& session, const CPictureBase* pictures, Prompter& prompter, UrlOpener openUrl,
+ReportView::ReportView(ProjectSession& session, const PictureLibrary* pictures, Prompter& prompter, UrlOpener openUrl,
                        QWidget* parent)
     : QWidget(parent), session_(session), pictures_(pictures), prompter_(prompter), openUrl_(std::move(openUrl)),
       caption_(ValueField(1036, tr("Project"), this)), totalPictures_(ValueField(1042, tr("Total Pictures:"), this)),
@@ -71,7 +71,7 @@ ReportView::ReportView(ProjectSession& session, const CPictureBase* pictures, Pr
 
 void ReportView::RefreshReport()
 {
-    static const CPictureList kNoPictures;
+    static const PictureRecordList kNoPictures;
     const ReportFields fields =
         ::RefreshReport(session_.Project(), pictures_ != nullptr ? pictures_->PictureList() : kNoPictures);
     caption_->setText(QString::fromStdString(fields.projectName));

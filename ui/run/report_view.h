@@ -4,7 +4,7 @@
 
 #include "ui/dialogs/dialog_seams.h"
 
-class CPictureBase;
+class PictureLibrary;
 class ProjectSession;
 class Prompter;
 class QLabel;
@@ -15,7 +15,7 @@ class ReportView final : public QWidget
 {
     Q_OBJECT
 public:
-    ReportView(ProjectSession& session, const CPictureBase* pictures, Prompter& prompter, UrlOpener openUrl,
+    ReportView(ProjectSession& session, const PictureLibrary* pictures, Prompter& prompter, UrlOpener openUrl,
                QWidget* parent = nullptr);
 
     // Reads the figures again from the open project.
@@ -25,7 +25,7 @@ public:
 
 private:
     ProjectSession& session_;
-    const CPictureBase* pictures_;
+    const PictureLibrary* pictures_;
     Prompter& prompter_;
     UrlOpener openUrl_;
     QLabel* caption_;

@@ -5,7 +5,7 @@
 
 #include "picture/box_filter.h"
 #include "picture/picture_decoder.h"
-#include "picture/thumb_bmp.h"
+#include "picture/thumbnail_bitmap.h"
 #include "picture/thumbnail_size.h"
 #include "ui/app/bgra_image.h"
 #include "ui/viewer/full_screen_viewer.h"
@@ -63,7 +63,7 @@ void PreviewPane::WaitForJobs()
     jobs_.waitForDone();
 }
 
-void PreviewPane::ShowPicture(const QString& path, const CThumbBmp* thumbnail)
+void PreviewPane::ShowPicture(const QString& path, const ThumbnailBitmap* thumbnail)
 {
     ++generation_;
     jobs_.clear();

@@ -14,7 +14,7 @@
 #include "ui/viewer/animation_player.h"
 
 class FullScreenViewer;
-class CThumbBmp;
+class ThumbnailBitmap;
 
 // A still picture for the pane: the full picture, shared with the jobs that scale it, and its copy
 // scaled to the pane.
@@ -41,7 +41,7 @@ public:
     void AttachViewer(FullScreenViewer* viewer);
 
     // An empty path shows nothing. Only a path ending in ".gif", lower case, goes to the player.
-    void ShowPicture(const QString& path, const CThumbBmp* thumbnail);
+    void ShowPicture(const QString& path, const ThumbnailBitmap* thumbnail);
 
     [[nodiscard]] const QString& PicturePath() const { return picturePath_; }
     [[nodiscard]] bool HasPicture() const { return !picturePath_.isEmpty(); }

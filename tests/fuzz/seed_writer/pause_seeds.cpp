@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/link_base.h"
+#include "engine/link_store.h"
 #include "engine/run_counters.h"
 #include "tests/fuzz/pause_run_tasks.h"
 #include "tests/fuzz/seed_writer/seed_files.h"
@@ -18,7 +18,7 @@ std::string ReadFile(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<_LinkInfo> OfferedLinks()
+std::vector<LinkRecord> OfferedLinks()
 {
     const std::string page = "http://www.example.org/gallery/index.html";
     return {
@@ -41,7 +41,7 @@ bool WritePausePair(const std::filesystem::path& seed, const std::filesystem::pa
                     std::size_t served)
 {
     RunCounters counters;
-    CLinkBase store(counters);
+    LinkStore store(counters);
     store.SetRunTasks(PauseRunTasks());
     store.SetStopped(false); // as at a run's start
     auto links = OfferedLinks();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "analysis/extended_link_pass.h"
+#include "analysis/link_sink.h"
+#include "analysis/markup_parser.h"
+#include "analysis/offered_urls.h"
+#include "analysis/script_parser.h"
+
+class ScriptboxPool;
+
+// The page analysis of one download worker: the markup parser, then, when switched on, the extended link
+// pass (which read the page as it came, before the markup parser edited it), and, when the task allows
+// scripts, the script parser on the page's scripted document. Each offers its links to the sink set on it.
+class PageAnalysis
+{
+public:
+    explicit PageAnalysis(ScriptboxPool* scriptbox = nullptr) : scriptParser(scriptbox) {}
+
+    // All three offer their links to `sink`.
+    void SetLinkSink(LinkSink* sink) { SetLinkSinks(sink, sink, sink); }
+    void SetLinkSinks(LinkSink* markup, LinkSink* extended, LinkSink* script);
+    // Off, the page's links are exactly the markup scanner's and its scripts'.
+    void SetExtendedLinks(bool on) { extendedLinks_ = on; }
+    // Analyses one page body (edited in place, at most 1 GiB read). 1 when done, 0 when the
+    // markup could not be analysed or the scripted document could not be run; the markup's links are
+    // offered either way.
+    [[nodiscard]] int Analyse(std::span<char> page, std::string_view url, std::string_view inherited, int task,
+                              int level, int scriptSupport);
+
+    MarkupParser htmlParser;
+    ExtendedLinkPass extendedPass;
+    ScriptParser scriptParser;
+
+private:
+    // Notes the markup's links for the extended pass on their way to the markup's sink.
+    class MarkupRecorder final : public LinkSink
+    {
+    public:
+        void AddLink(LinkRecord& link) override;
+
+        LinkSink* next = nullptr;
+        OfferedUrls* offered = nullptr; // none: nothing is noted
+    };
+
+    bool extendedLinks_ = false;
+    MarkupRecorder markupRecorder_;
+    OfferedUrls offered_;
+};

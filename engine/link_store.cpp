@@ -1,0 +1,435 @@
+#include "engine/link_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <new>
+
+#include "engine/entry_url.h"
+#include "engine/link_digest.h"
+#include "engine/pause_entry.h"
+#include "engine/pause_load_progress.h"
+#include "engine/pause_long_fields.h"
+#include "platform/durable_file.h"
+#include "platform/md5.h"
+#include "platform/url_class.h"
+#include "platform/web_url.h"
+
+namespace
+{
+// Queue entries are written in batches: a million links must not cost a million system calls.
+constexpr std::size_t kEntriesPerWrite = 64;
+constexpr std::size_t kDigestBytes = 16;
+constexpr std::size_t kQueueCountBytes = 4;
+// How far into the queue a worker looks for a link of a host that may be fetched now; beyond it, a
+// queue of one busy host would cost every look a pass over a million links.
+constexpr std::size_t kSearchedLinks = 4096;
+
+std::filesystem::path WithExtension(const std::filesystem::path& baseName, std::string_view extension)
+{
+    return std::filesystem::path(baseName.string() + std::string(extension));
+}
+} // namespace
+
+void LinkStore::CountQueued(bool picture, std::int32_t change)
+{
+    (picture ? counters_.picturesQueued : counters_.pagesQueued).fetch_add(change);
+}
+
+std::int32_t LinkStore::AddLink(LinkRecord& link)
+{
+    return OfferLink(link).queued ? 1 : 0;
+}
+
+LinkOffer LinkStore::OfferLink(LinkRecord& link)
+{
+    const auto notTaken = [](NotTakenReason reason, std::string_view detail)
+    { return LinkOffer{.queued = false, .reason = reason, .detail = detail}; };
+    if (stopped_)
+        return {};
+    try
+    {
+        // Only "#..." is refused here: a link to a place on the page it was found on.
+        if (!NormaliseEntryUrl(link.url))
+            return notTaken(NotTakenReason::Duplicate, "a place on the same page");
+        link.classHint = 0;
+        const Md5Digest digest = LinkDigest(link);
+
+        std::lock_guard lock(queueLock_);
+        const ScopeVerdict verdict = scope_.Judge(link.url, link.referrer, link.taskId, link.level, 0);
+        if (stopped_)
+            return {};
+        if (verdict.kind == kScopeRefused)
+            return notTaken(verdict.reason, verdict.detail);
+        if (visited_.Contains(digest))
+            return notTaken(NotTakenReason::Duplicate, "already found in this run");
+        const ScopeClass kind = verdict.kind;
+        if (skipHarvested_ && harvested_.StoredEarlier(digest))
+        {
+            // Visited from now on, so that finding it on another page is no second skip.
+            (void)visited_.Insert(digest);
+            counters_.picturesSkipped.fetch_add(1);
+            return notTaken(NotTakenReason::Harvested, "stored by an earlier run");
+        }
+        const bool picture = kind == kScopePicture;
+        if (picture)
+            queue_.push_front({link, true});
+        else
+            queue_.push_back({link, false});
+        try
+        {
+            (void)visited_.Insert(digest);
+        }
+        catch (const std::bad_alloc&)
+        {
+            if (picture)
+                queue_.pop_front();
+            else
+                queue_.pop_back();
+            throw;
+        }
+        ++queuedCount_;
+        CountQueued(picture, 1);
+        fruitlessSearch_ = false;
+        SignalLocked();
+        return {.queued = true};
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+LinkRecord LinkStore::GetNextLink()
+{
+    LinkRecord none;
+    none.taskId = -2;
+    std::lock_guard lock(queueLock_);
+    const auto now = HostGate::Clock::now();
+    if (queue_.empty() || stopped_ || (fruitlessSearch_ && now < fruitlessUntil_))
+        return none;
+    try
+    {
+        std::vector<std::string> busyHosts;
+        const std::size_t searched = std::min(queue_.size(), kSearchedLinks);
+        for (std::size_t i = 0; i < searched; ++i)
+        {
+            std::string host = HostKeyOf(queue_[i].link.url);
+            if (std::find(busyHosts.begin(), busyHosts.end(), host) != busyHosts.end())
+                continue;
+            if (!hosts_.TryTake(host, now))
+            {
+                busyHosts.push_back(std::move(host));
+                continue;
+            }
+            QueuedLink taken = std::move(queue_[i]);
+            queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
+            --queuedCount_;
+            CountQueued(taken.picture, -1);
+            ++linksInHand_;
+            SignalLocked();
+            return std::move(taken.link);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        none.taskId = -1;
+        return none;
+    }
+    fruitlessSearch_ = true;
+    fruitlessUntil_ = hosts_.NextReady(now).value_or(HostGate::Clock::time_point::max());
+    return none;
+}
+
+void LinkStore::ReleaseLink(const std::string& host)
+{
+    std::lock_guard lock(queueLock_);
+    if (linksInHand_ > 0)
+        --linksInHand_;
+    if (!host.empty())
+        hosts_.Release(host);
+    fruitlessSearch_ = false;
+    SignalLocked();
+}
+
+bool LinkStore::IsDry()
+{
+    std::lock_guard lock(queueLock_);
+    return queue_.empty() && linksInHand_ == 0;
+}
+
+void LinkStore::SignalLocked()
+{
+    // Only changes are passed on: a link queued on a busy run must not cost every waiter a wake-up.
+    const bool waiting = !queue_.empty();
+    if (waiting != waitingSignalled_)
+    {
+        waitingSignalled_ = waiting;
+        waiting ? linksWaiting_.Set() : linksWaiting_.Clear();
+    }
+    const bool dry = !waiting && linksInHand_ == 0;
+    if (dry != drySignalled_)
+    {
+        drySignalled_ = dry;
+        dry ? crawlDry_.Set() : crawlDry_.Clear();
+    }
+}
+
+std::int32_t LinkStore::RequeueLink(const LinkRecord& link)
+{
+    const std::int32_t linkClass = ClassifyByExtension(link.url);
+    if (linkClass == kNotFollowedClass)
+        return 1;
+    const bool picture = IsPictureClass(linkClass);
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        queue_.push_back({link, picture});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0;
+    }
+    ++queuedCount_;
+    CountQueued(picture, 1);
+    fruitlessSearch_ = false;
+    SignalLocked();
+    return 1;
+}
+
+void LinkStore::ResetLocked()
+{
+    queue_ = {};
+    visited_.Clear();
+    queuedCount_ = 0;
+    linksInHand_ = 0;
+    hosts_.Reset();
+    robots_.Reset();
+    fruitlessSearch_ = false;
+    scope_.Forget();
+    SignalLocked();
+}
+
+std::int32_t LinkStore::ResetLinks()
+{
+    std::lock_guard lock(queueLock_);
+    ResetLocked();
+    return 1;
+}
+
+std::size_t LinkStore::VisitedCount()
+{
+    std::lock_guard lock(queueLock_);
+    return visited_.Size();
+}
+
+void LinkStore::SetRunTasks(std::vector<RunTaskRecord> tasks)
+{
+    std::lock_guard lock(queueLock_);
+    runTasks_ = std::move(tasks);
+    // The cache points into the table that was just replaced.
+    scope_.Forget();
+}
+
+const RunTaskRecord* LinkStore::FindRunTask(std::int32_t taskId) const
+{
+    return ::FindRunTask(runTasks_, taskId);
+}
+
+ScopeClass LinkStore::CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,
+                                 std::int32_t level, std::int32_t classHint)
+{
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        return scope_.CheckScope(url, referrer, taskId, level, classHint);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kScopeRefused;
+    }
+}
+
+bool LinkStore::InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId)
+{
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        return scope_.InPageScope(url, referrer, taskId);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+bool LinkStore::MatchFilter(FilterList list, std::int32_t taskId, std::string_view filterText, std::string_view subject)
+{
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        return scope_.MatchFilter(list, taskId, filterText, subject);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+std::int64_t LinkStore::PauseStateBytes()
+{
+    std::lock_guard lock(queueLock_);
+    return static_cast<std::int64_t>(visited_.Size() * kDigestBytes + kQueueCountBytes +
+                                     queue_.size() * kPauseEntrySize);
+}
+
+std::int32_t LinkStore::SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults,
+                                       std::error_code* error)
+{
+    std::lock_guard lock(queueLock_);
+    std::error_code failure;
+    bool saved = false;
+    try
+    {
+        saved = SaveLocked(baseName, faults, failure);
+    }
+    catch (const std::bad_alloc&)
+    {
+        failure = std::make_error_code(std::errc::not_enough_memory);
+    }
+    if (error != nullptr)
+        *error = failure;
+    return saved ? 1 : 0;
+}
+
+bool LinkStore::SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults, std::error_code& error)
+{
+    // The reason is taken at the failure, before the abandoned temporary files are removed.
+    const auto failed = [&error]
+    {
+        error =
+            errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
+        return false;
+    };
+    errno = 0;
+    // Both files are written out before either replaces its predecessor, so a failure leaves the
+    // earlier pair whole instead of new digests beside an old queue.
+    DurableFile visitedFile(WithExtension(baseName, ".m01"), 0644, faults);
+    DurableFile queueFile(WithExtension(baseName, ".m02"), 0644, faults);
+    DurableFile longFile(WithExtension(baseName, kPauseLongFieldsExtension), 0644, faults);
+    if (!visitedFile.Open())
+        return failed();
+    const auto digests = visited_.Digests();
+    if (!digests.empty() && !visitedFile.Write(digests.data(), digests.size_bytes()))
+        return failed();
+    // Written even without a long field, so that an earlier queue's records are never taken for this one's.
+    std::string longFields = PauseLongFieldsHeader();
+    for (std::size_t i = 0; i < queue_.size(); ++i)
+        AppendPauseLongFields(longFields, static_cast<std::uint32_t>(i), queue_[i].link);
+    if (!longFile.Open() || !longFile.Write(longFields.data(), longFields.size()))
+        return failed();
+    if (!queueFile.Open())
+        return failed();
+
+    const auto count = static_cast<std::uint32_t>(queue_.size());
+    const char countBytes[4] = {static_cast<char>(count & 0xFF), static_cast<char>((count >> 8) & 0xFF),
+                                static_cast<char>((count >> 16) & 0xFF), static_cast<char>((count >> 24) & 0xFF)};
+    if (!queueFile.Write(countBytes, sizeof(countBytes)))
+        return failed();
+    std::vector<char> batch;
+    batch.reserve(kEntriesPerWrite * kPauseEntrySize);
+    for (std::size_t i = 0; i < queue_.size(); ++i)
+    {
+        const PauseEntryBytes entry = EncodePauseEntry(queue_[i].link);
+        batch.insert(batch.end(), entry.begin(), entry.end());
+        if (batch.size() == batch.capacity() || i + 1 == queue_.size())
+        {
+            if (!queueFile.Write(batch.data(), batch.size()))
+                return failed();
+            batch.clear();
+        }
+    }
+    return (visitedFile.Commit() && queueFile.Commit() && longFile.Commit()) || failed();
+}
+
+PauseLoadResult LinkStore::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress)
+{
+    std::lock_guard lock(queueLock_);
+    ResetLocked();
+    PauseLoadResult result = PauseLoadResult::OpenFailed;
+    try
+    {
+        result = LoadLocked(baseName, progress);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Files too large for memory: the run may still start with what was read.
+    }
+    SignalLocked();
+    return result;
+}
+
+PauseLoadResult LinkStore::LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress)
+{
+    std::ifstream visitedFile(WithExtension(baseName, ".m01"), std::ios::binary);
+    if (!visitedFile)
+        return PauseLoadResult::OpenFailed;
+    Md5Digest digest{};
+    // A trailing partial digest is not a digest of any link and is left out.
+    while (visitedFile.read(reinterpret_cast<char*>(digest.data()), static_cast<std::streamsize>(digest.size())))
+        visited_.Append(digest);
+
+    std::ifstream queueFile(WithExtension(baseName, ".m02"), std::ios::binary);
+    if (!queueFile)
+        return PauseLoadResult::OpenFailed;
+    unsigned char countBytes[4] = {};
+    queueFile.read(reinterpret_cast<char*>(countBytes), sizeof(countBytes));
+    const std::uint32_t total = countBytes[0] | (countBytes[1] << 8) | (countBytes[2] << 16) |
+                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    progress.Begin("Loading paused links...", total);
+    // Missing in pause states written before long addresses were kept: the queue file alone then.
+    std::string longBytes;
+    std::ifstream longFile(WithExtension(baseName, kPauseLongFieldsExtension), std::ios::binary | std::ios::ate);
+    if (const std::streamoff size = longFile ? static_cast<std::streamoff>(longFile.tellg()) : 0; size > 0)
+    {
+        longBytes.resize(static_cast<std::size_t>(size));
+        longFile.seekg(0);
+        longFile.read(longBytes.data(), size);
+        longBytes.resize(static_cast<std::size_t>(longFile.gcount()));
+    }
+    const auto longFields = ReadPauseLongFields(longBytes);
+
+    std::int64_t handled = 0;
+    PauseEntryBytes entry{};
+    while (true)
+    {
+        if (progress.IsCancelled())
+            return PauseLoadResult::Cancelled;
+        // A file that ends inside an entry ends the load at that entry.
+        if (!queueFile.read(entry.data(), static_cast<std::streamsize>(entry.size())))
+            break;
+        LinkRecord link = DecodePauseEntry(entry);
+        if (const auto whole = longFields.find(static_cast<std::uint32_t>(handled)); whole != longFields.end())
+            RestorePauseLongFields(link, whole->second);
+        // Links saved in an older spelling are carried on, and saved again, in today's.
+        if (const std::optional<WebUrl> url = WebUrl::Parse(link.url))
+            link.url = url->Href();
+        ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, link.classHint);
+        if (kind != kScopeRefused && skipHarvested_ && harvested_.StoredEarlier(LinkDigest(link)))
+        {
+            counters_.picturesSkipped.fetch_add(1);
+            kind = kScopeRefused;
+        }
+        if (kind != kScopeRefused)
+        {
+            link.classHint = kind;
+            const bool picture = kind == kScopePicture;
+            queue_.push_back({std::move(link), picture});
+            ++queuedCount_;
+            CountQueued(picture, 1);
+        }
+        progress.LinkRestored(kind != kScopeRefused);
+        progress.Advance(++handled);
+    }
+    return PauseLoadResult::Loaded;
+}

@@ -1,0 +1,362 @@
+#include "model/picture_library.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <new>
+
+#include "model/picture_folder.h"
+#include "model/system_options.h"
+#include "picture/jpeg_encoder.h"
+#include "picture/picture_decoder.h"
+#include "platform/read_only_mount.h"
+#include "platform/text_field.h"
+
+namespace
+{
+// Records are read in batches of this many, so that opening a large database needs little more memory
+// than the list itself.
+constexpr std::size_t kRecordsPerRead = 2048;
+
+} // namespace
+
+PictureLibrary::PictureLibrary(WriteFaults* faults) : faults_(faults) {}
+
+std::string PictureLibrary::Header(std::uint32_t lastId)
+{
+    std::string header(kMagic);
+    const std::uint32_t numbers[] = {lastId, kRecordSize, kHeaderSize};
+    header.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    return header;
+}
+
+PictureLibrary::~PictureLibrary()
+{
+    CloseLocked();
+}
+
+void PictureLibrary::UseOptions(const SystemOptions& options)
+{
+    saveThumbnails_ = options.saveThumb != 0;
+    thumbWidth_ = static_cast<int>(options.thumbWidth - 10);
+    thumbHeight_ = static_cast<int>(options.thumbHeight - 10);
+}
+
+std::filesystem::path PictureLibrary::Folder() const
+{
+    return path_.parent_path();
+}
+
+void PictureLibrary::CloseLocked()
+{
+    database_.Close();
+    thumbnails_.Close();
+    hasThumbnails_ = false;
+}
+
+void PictureLibrary::StartOverLocked(const std::filesystem::path& path)
+{
+    path_ = path;
+    lastId_ = 0;
+    loadedCount_ = 0;
+    lastError_ = StoreError::None;
+    CloseLocked();
+    pictures_.Clear();
+    searchResults_.Clear();
+}
+
+int PictureLibrary::CreatePictureBase(const std::filesystem::path& path)
+{
+    const std::lock_guard guard(lock_);
+    StartOverLocked(path);
+    const std::string header = Header(0);
+    if (!database_.Open(path, RandomAccessFile::Mode::CreateEmpty) ||
+        !database_.WriteAt(0, header.data(), header.size()) || !database_.Sync())
+    {
+        lastError_ = StoreError::OpenFailed;
+        database_.Close();
+        return 0;
+    }
+    // Without a thumbnail store the database still works; thumbnails are then made from the pictures.
+    hasThumbnails_ = thumbnails_.Create(Folder() / kThumbnailStoreFile);
+    return 1;
+}
+
+int PictureLibrary::OpenPictureBase(const std::filesystem::path& path)
+{
+    const std::lock_guard guard(lock_);
+    return OpenLocked(path);
+}
+
+int PictureLibrary::OpenLocked(const std::filesystem::path& path)
+{
+    StartOverLocked(path);
+    RecoverInterruptedMaintenance(Folder());
+    auto fail = [this](StoreError error)
+    {
+        lastError_ = error;
+        lastId_ = 0;
+        loadedCount_ = 0;
+        pictures_.Clear();
+        CloseLocked();
+        return 0;
+    };
+    // On a read-only file system the library can still be browsed.
+    if (!database_.Open(path, RandomAccessFile::Mode::ReadWrite) &&
+        !(OnReadOnlyFileSystem(path) && database_.Open(path, RandomAccessFile::Mode::ReadOnly)))
+        return fail(StoreError::OpenFailed);
+    char header[kHeaderSize];
+    const auto got = database_.ReadAt(0, header, sizeof header);
+    if (!got || *got < kMagic.size() || std::string_view(header, kMagic.size()) != kMagic)
+        return fail(StoreError::BadMagic);
+    std::uint32_t numbers[3] = {0, 0, 0};
+    std::memcpy(numbers, header + kMagic.size(), std::min<std::size_t>(sizeof numbers, *got - kMagic.size()));
+    if (*got < kHeaderSize || numbers[1] != kRecordSize || numbers[2] != kHeaderSize)
+        return fail(StoreError::BadHeaderSizes);
+    lastId_ = numbers[0];
+
+    const auto size = database_.Size();
+    if (!size)
+        return fail(StoreError::OpenFailed);
+    // Record offsets are signed 32-bit numbers: a larger file cannot have come from this program.
+    if (*size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return fail(StoreError::OpenFailed);
+    try
+    {
+        std::vector<PictureFileRecord> batch(kRecordsPerRead);
+        std::vector<PictureRecord> pictures;
+        std::uint64_t offset = kHeaderSize;
+        for (;;)
+        {
+            const auto read = database_.ReadAt(offset, batch.data(), batch.size() * kRecordSize);
+            if (!read)
+                return fail(StoreError::OpenFailed);
+            // A tail shorter than a record is ignored.
+            const std::size_t whole = *read / kRecordSize;
+            pictures.clear();
+            for (std::size_t i = 0; i < whole; ++i)
+                pictures.push_back(FromFileRecord(batch[i], static_cast<std::int32_t>(offset + i * kRecordSize)));
+            pictures_.Append(pictures);
+            offset += whole * kRecordSize;
+            if (whole < batch.size())
+                break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail(StoreError::OutOfMemory);
+    }
+    loadedCount_ = pictures_.Size();
+    hasThumbnails_ = thumbnails_.Open(Folder() / kThumbnailStoreFile);
+    return 1;
+}
+
+void PictureLibrary::ClosePictureBase()
+{
+    const std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+int PictureLibrary::FlushPictureBase()
+{
+    const std::lock_guard guard(lock_);
+    if (!database_.IsOpen() || !database_.Sync())
+        return 0;
+    if (hasThumbnails_)
+        static_cast<void>(thumbnails_.Sync()); // only the database's failure counts
+    return 1;
+}
+
+std::int32_t PictureLibrary::AppendThumbnailLocked(const BgraBitmap& thumbnail)
+{
+    std::vector<std::uint8_t> stream;
+    // A thumbnail whose JPEG needs more than 10,240 bytes is not stored.
+    if (!EncodeJpeg(thumbnail, stream))
+        return 0;
+    return thumbnails_.Append(stream);
+}
+
+std::optional<PictureRecord> PictureLibrary::AddPicture(PictureFileRecord record, const BgraBitmap* thumbnail)
+{
+    const std::lock_guard guard(lock_);
+    record.thumbOffset = 0;
+    if (thumbnail != nullptr && hasThumbnails_ && saveThumbnails_)
+        record.thumbOffset = AppendThumbnailLocked(*thumbnail);
+    record.id = lastId_ + 1;
+    record.downloadTime = static_cast<std::int32_t>(std::time(nullptr));
+    record.state = kPictureNormal;
+    if (!database_.IsOpen())
+    {
+        lastError_ = StoreError::OpenFailed;
+        return std::nullopt;
+    }
+    const auto end = database_.Size();
+    // A partial record left at the end by an earlier failed write is overwritten, so that every record
+    // stays at 19 + 436 * n.
+    const std::uint64_t position = end && *end >= kHeaderSize ? *end - (*end - kHeaderSize) % kRecordSize : 0;
+    const std::uint32_t newLastId = lastId_ + 1;
+    if (position < kHeaderSize ||
+        position + kRecordSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
+        !database_.WriteAt(7, &newLastId, sizeof newLastId))
+    {
+        lastError_ = StoreError::WriteFailed;
+        return std::nullopt;
+    }
+    if (!database_.WriteAt(position, &record, sizeof record))
+    {
+        lastError_ = StoreError::WriteFailed;
+        static_cast<void>(database_.WriteAt(7, &lastId_, sizeof lastId_)); // the id was not used
+        return std::nullopt;
+    }
+    lastId_ = newLastId;
+    try
+    {
+        const PictureRecord picture = FromFileRecord(record, static_cast<std::int32_t>(position));
+        pictures_.Append(picture);
+        return picture;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The record is stored and comes back at the next open.
+        lastError_ = StoreError::OutOfMemory;
+        return std::nullopt;
+    }
+}
+
+int PictureLibrary::UpdatePicture(PictureRecord& picture, const BgraBitmap* thumbnail)
+{
+    const std::lock_guard guard(lock_);
+    if (thumbnail != nullptr && hasThumbnails_ && saveThumbnails_)
+    {
+        // The old block stays in the file, unreferenced, until the thumbnails are optimised.
+        if (const std::int32_t offset = AppendThumbnailLocked(*thumbnail); offset != 0)
+            picture.thumbOffset = offset;
+    }
+    if (picture.recordOffset <= 10)
+        return 0;
+    if (!pictures_.Update(picture))
+        return 0;
+    searchResults_.Update(picture);
+    libraryChanged_ = true;
+
+    const PictureFileRecord record = ToFileRecord(picture);
+    if (!database_.IsOpen() ||
+        !database_.WriteAt(static_cast<std::uint64_t>(picture.recordOffset), &record, sizeof record))
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    return 1;
+}
+
+int PictureLibrary::StoreThumbnail(std::uint32_t pictureId, std::string_view savedName, const BgraBitmap& thumbnail)
+{
+    const std::lock_guard guard(lock_);
+    if (!hasThumbnails_ || !saveThumbnails_ || !database_.IsOpen())
+        return 0;
+    auto picture = pictures_.FindById(pictureId);
+    // The name guards against a loader that outlived its project: an id alone may name another picture.
+    if (!picture || FieldText(picture->savedName) != savedName || picture->recordOffset <= 10)
+        return 0;
+    const std::int32_t offset = AppendThumbnailLocked(thumbnail);
+    if (offset == 0)
+        return 0;
+    picture->thumbOffset = offset;
+    if (!pictures_.Update(*picture))
+        return 0;
+    searchResults_.Update(*picture);
+    const PictureFileRecord record = ToFileRecord(*picture);
+    if (!database_.WriteAt(static_cast<std::uint64_t>(picture->recordOffset), &record, sizeof record))
+    {
+        lastError_ = StoreError::WriteFailed;
+        return 0;
+    }
+    return 1;
+}
+
+std::optional<ThumbnailBitmap> PictureLibrary::LoadThumbnail(const PictureRecord& picture)
+{
+    const std::lock_guard guard(lock_);
+    std::vector<std::uint8_t> stream;
+    if (!hasThumbnails_ || !thumbnails_.ReadBlock(picture.thumbOffset, stream))
+        return std::nullopt;
+    PictureDecoder decoder;
+    DecodedPicture decoded;
+    if (decoder.DecodeMemory(stream, {}, decoded) != DecodeResult::Ok)
+        return std::nullopt;
+    ThumbnailBitmap thumb;
+    thumb.bitmap = std::move(decoded.bitmap);
+    thumb.fullWidth = picture.width;
+    thumb.fullHeight = picture.height;
+    thumb.pictureFile = picture.savedName;
+    thumb.displayName = picture.fileName;
+    return thumb;
+}
+
+std::vector<PictureRecord> PictureLibrary::Pictures() const
+{
+    return pictures_.Records();
+}
+
+std::size_t PictureLibrary::PictureCount() const
+{
+    return pictures_.Size();
+}
+
+std::uint32_t PictureLibrary::LastId() const
+{
+    return Guarded(lastId_);
+}
+
+StoreError PictureLibrary::LastError() const
+{
+    return Guarded(lastError_);
+}
+
+std::size_t PictureLibrary::LoadedCount() const
+{
+    return Guarded(loadedCount_);
+}
+
+bool PictureLibrary::HasThumbnailStore() const
+{
+    return Guarded(hasThumbnails_);
+}
+
+std::string PictureLibrary::MaintenanceMessage() const
+{
+    return Guarded(maintenanceMessage_);
+}
+
+bool PictureLibrary::NameInUse(std::string_view storedName) const
+{
+    return pictures_.NameInUse(storedName);
+}
+
+bool PictureLibrary::Create(const std::filesystem::path& pictureFolder)
+{
+    return CreatePictureBase(pictureFolder / kPictureDatabaseFile) == 1;
+}
+
+bool PictureLibrary::OpenOrCreate(const std::filesystem::path& pictureFolder)
+{
+    const std::lock_guard guard(lock_);
+    const auto path = pictureFolder / kPictureDatabaseFile;
+    RecoverInterruptedMaintenance(pictureFolder);
+    std::error_code error;
+    // Only a database that does not exist is made anew; one that cannot be read is left as it is.
+    if (!std::filesystem::exists(path, error) && !error)
+        return CreatePictureBase(path) == 1;
+    return OpenLocked(path) == 1;
+}
+
+bool PictureLibrary::Flush()
+{
+    return FlushPictureBase() == 1;
+}
+
+void PictureLibrary::Close()
+{
+    ClosePictureBase();
+}
