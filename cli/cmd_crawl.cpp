@@ -65,7 +65,7 @@ int RunCrawl(CliContext& context, Args& args)
     auto url = args.TakePositional();
     if (const auto leftover = args.Leftover(); !leftover.empty() || !url || !out)
         return context.Usage(leftover.empty() ? "crawl needs URL and --out PROJECT.FRP" : leftover);
-    if (const auto refusal = CheckUrlArgument(*url); !refusal.empty())
+    if (const auto refusal = CheckTaskUrlArgument(*url); !refusal.empty())
         return context.Usage(refusal);
     {
         ProfileList profiles;

@@ -56,7 +56,7 @@ int AddTask(CliContext& context, Args& args, const std::string& file)
         return status;
     if (const auto leftover = args.Leftover(); !leftover.empty() || !url)
         return context.Usage(leftover.empty() ? "task add needs PROJECT.FRP and URL" : leftover);
-    if (const auto refusal = CheckUrlArgument(*url); !refusal.empty())
+    if (const auto refusal = CheckTaskUrlArgument(*url); !refusal.empty())
         return context.Usage(refusal);
     CliProject project(context);
     if (!project.Open(file) || !ReadSitePassword(context, values))
@@ -98,7 +98,7 @@ int SetTask(CliContext& context, Args& args, const std::string& file)
         return context.Usage(leftover.empty() ? "task set needs PROJECT.FRP and a task id" : leftover);
     if (values.url)
     {
-        if (const auto refusal = CheckUrlArgument(*values.url); !refusal.empty())
+        if (const auto refusal = CheckTaskUrlArgument(*values.url); !refusal.empty())
             return context.Usage(refusal);
     }
     CliProject project(context);

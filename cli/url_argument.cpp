@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/parsed_url.h"
+#include "model/task_record.h"
 #include "platform/web_url.h"
 
 namespace
@@ -65,8 +66,21 @@ std::string CheckUrlArgument(std::string& url)
     if (!parsed)
         return Refusal(url, "it cannot be read as an address");
     ParsedUrl parser;
-    if (parser.ParseUrl(parsed->Href()) == kEngineUrlTooLong)
-        return Refusal(url, "a part of it is 256 characters or longer");
+    const std::int32_t parts = parser.ParseUrl(parsed->Href());
+    if (parts == kEngineUrlTooLong)
+        return Refusal(url, "its host name, user name or password is 256 characters or longer");
+    if (parts == kEngineAddressTooLong)
+        return Refusal(url, "it is longer than " + std::to_string(kLongestAddress) + " bytes");
     url = parsed->Href();
     return {};
+}
+
+std::string CheckTaskUrlArgument(std::string& url)
+{
+    std::string refusal = CheckUrlArgument(url);
+    constexpr std::size_t kLongestStartAddress = sizeof(TaskRecord::url) - 1;
+    if (refusal.empty() && url.size() > kLongestStartAddress)
+        refusal =
+            Refusal(url, "a task's starting address holds at most " + std::to_string(kLongestStartAddress) + " bytes");
+    return refusal;
 }

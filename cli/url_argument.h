@@ -7,6 +7,9 @@
 // Empty when the address is usable, and `url` is then written as the address is asked for; else a
 // message that names what is wrong with it.
 [[nodiscard]] std::string CheckUrlArgument(std::string& url);
+// The same for a task's starting address, which must also fit the task record's address field whole: a
+// cut address would be another address.
+[[nodiscard]] std::string CheckTaskUrlArgument(std::string& url);
 
 // True when the text is written as an address ("scheme://..."), so that a command taking a file or an
 // address knows which one it was given.

@@ -13,6 +13,7 @@
 #include "engine/entry_url.h"
 #include "engine/link_digest.h"
 #include "engine/link_store.h"
+#include "engine/parsed_url.h"
 #include "engine/run_context.h"
 #include "engine/run_counters.h"
 #include "engine/run_observer.h"
@@ -39,8 +40,6 @@ constexpr auto kBusyHostsPoll = 20ms;
 constexpr std::size_t kStoredNameMinimum = 21;
 // Redirections followed in a row, as browsers allow.
 constexpr std::int32_t kMostRedirects = 20;
-// Addresses longer than this are refused: no real page needs them, and they would swell the pause state.
-constexpr std::size_t kLongestAddress = 8192;
 // A Content-Type is sent by the server: a log line shows no more of it than this.
 constexpr std::size_t kShownContentType = 80;
 

@@ -7,7 +7,7 @@
 enum EngineResult : std::int32_t
 {
     kEngineOk = 0,
-    kEngineUrlTooLong = 10002,        // a part of the URL has 256 characters or more, or it cannot be split
+    kEngineUrlTooLong = 10002,        // its host or a credential has 256 characters or more, or it cannot be split
     kEngineBadScheme = 10003,         // no scheme, or one other than ftp, http, https and file
     kEngineCannotConnect = 10005,     // no connection, no request sent, an unlisted failure status, no data
     kEngineNotFound = 10007,          // status 404
@@ -22,6 +22,6 @@ enum EngineResult : std::int32_t
     kEngineBadFraming = 10022,        // the response's length or chunks could not be read
     kEngineTooManyRedirects = 10023,  // more redirections in a row than a browser follows
     kEngineRedirectLoop = 10024,      // a redirection to the address that answered, or to one already taken
-    kEngineAddressTooLong = 10025,    // a redirection or link to an address longer than any we keep
+    kEngineAddressTooLong = 10025,    // an address longer than any we keep (kLongestAddress)
     kEngineDuplicatePicture = 11007   // the picture is already stored
 };

@@ -4,14 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
 
 #include "platform/durable_file.h"
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 #include "platform/little_endian.h"
+#include "platform/own_file.h"
 
 namespace
 {
@@ -36,23 +35,13 @@ std::string Reason(int number)
 
 HarvestedAddressRead ReadHarvestedAddressFile(const std::filesystem::path& file)
 {
-    // Only a regular file of ours is read: a symbolic link or a FIFO put in its place would make the
-    // open block before any request, deaf to a stop.
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!fd.IsOpen())
-    {
-        if (errno == ENOENT)
-            return HarvestedAddressRead{};
-        return Damaged(errno == ELOOP ? "it is a symbolic link" : "it cannot be read: " + Reason(errno));
-    }
-    struct stat facts
-    {
-    };
-    if (::fstat(fd.Get(), &facts) != 0)
-        return Damaged("it cannot be read: " + Reason(errno));
-    if (!S_ISREG(facts.st_mode))
-        return Damaged("it is not a regular file");
-    const auto size = static_cast<std::uint64_t>(facts.st_size);
+    const OwnFileOpen opened = OpenOwnFile(file);
+    if (opened.status == OwnFileOpen::Status::Missing)
+        return HarvestedAddressRead{};
+    if (opened.status == OwnFileOpen::Status::Refused)
+        return Damaged(opened.problem);
+    const FileDescriptor& fd = opened.fd;
+    const std::uint64_t size = opened.size;
 
     std::array<char, kHeaderSize> header{};
     const IoResult headerRead = ReadFully(fd.Get(), header.data(), header.size());

@@ -1,17 +1,22 @@
 #include "engine/link_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <fstream>
 #include <new>
+#include <utility>
 
 #include "engine/entry_url.h"
 #include "engine/link_digest.h"
 #include "engine/pause_entry.h"
 #include "engine/pause_load_progress.h"
 #include "engine/pause_long_fields.h"
+#include "engine/run_observer.h"
 #include "platform/durable_file.h"
+#include "platform/fd_io.h"
+#include "platform/little_endian.h"
 #include "platform/md5.h"
+#include "platform/own_file.h"
 #include "platform/url_class.h"
 #include "platform/web_url.h"
 
@@ -19,6 +24,8 @@ namespace
 {
 // Queue entries are written in batches: a million links must not cost a million system calls.
 constexpr std::size_t kEntriesPerWrite = 64;
+// Read in batches too; digests and entries alike.
+constexpr std::size_t kEntriesPerRead = 64;
 constexpr std::size_t kDigestBytes = 16;
 constexpr std::size_t kQueueCountBytes = 4;
 // How far into the queue a worker looks for a link of a host that may be fetched now; beyond it, a
@@ -352,84 +359,142 @@ bool LinkStore::SaveLocked(const std::filesystem::path& baseName, WriteFaults* f
     return (visitedFile.Commit() && queueFile.Commit() && longFile.Commit()) || failed();
 }
 
-PauseLoadResult LinkStore::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress)
+PauseLoadResult LinkStore::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress,
+                                          RunObserver* observer, std::string* problem)
 {
     std::lock_guard lock(queueLock_);
     ResetLocked();
     PauseLoadResult result = PauseLoadResult::OpenFailed;
+    std::string damage;
     try
     {
-        result = LoadLocked(baseName, progress);
+        result = LoadLocked(baseName, progress, observer, damage);
     }
     catch (const std::bad_alloc&)
     {
         // Files too large for memory: the run may still start with what was read.
     }
+    // A damaged pause state is not half loaded: digests without their queue would refuse the very
+    // links that were waiting.
+    if (!damage.empty())
+        ResetLocked();
+    if (problem != nullptr)
+        *problem = std::move(damage);
     SignalLocked();
     return result;
 }
 
-PauseLoadResult LinkStore::LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress)
+PauseLoadResult LinkStore::LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress,
+                                      RunObserver* observer, std::string& problem)
 {
-    std::ifstream visitedFile(WithExtension(baseName, ".m01"), std::ios::binary);
-    if (!visitedFile)
-        return PauseLoadResult::OpenFailed;
-    Md5Digest digest{};
-    // A trailing partial digest is not a digest of any link and is left out.
-    while (visitedFile.read(reinterpret_cast<char*>(digest.data()), static_cast<std::streamsize>(digest.size())))
-        visited_.Append(digest);
-
-    std::ifstream queueFile(WithExtension(baseName, ".m02"), std::ios::binary);
-    if (!queueFile)
-        return PauseLoadResult::OpenFailed;
-    unsigned char countBytes[4] = {};
-    queueFile.read(reinterpret_cast<char*>(countBytes), sizeof(countBytes));
-    const std::uint32_t total = countBytes[0] | (countBytes[1] << 8) | (countBytes[2] << 16) |
-                                (static_cast<std::uint32_t>(countBytes[3]) << 24);
-    progress.Begin("Loading paused links...", total);
+    // Every file is opened before anything is read, so that a damaged one leaves the store empty.
+    OwnFileOpen visitedFile = OpenOwnFile(WithExtension(baseName, ".m01"));
+    OwnFileOpen queueFile = OpenOwnFile(WithExtension(baseName, ".m02"));
     // Missing in pause states written before long addresses were kept: the queue file alone then.
-    std::string longBytes;
-    std::ifstream longFile(WithExtension(baseName, kPauseLongFieldsExtension), std::ios::binary | std::ios::ate);
-    if (const std::streamoff size = longFile ? static_cast<std::streamoff>(longFile.tellg()) : 0; size > 0)
+    OwnFileOpen longFile = OpenOwnFile(WithExtension(baseName, kPauseLongFieldsExtension));
+    const std::pair<std::string_view, const OwnFileOpen*> files[] = {
+        {".m01", &visitedFile}, {".m02", &queueFile}, {kPauseLongFieldsExtension, &longFile}};
+    for (const auto& [extension, file] : files)
     {
-        longBytes.resize(static_cast<std::size_t>(size));
-        longFile.seekg(0);
-        longFile.read(longBytes.data(), size);
-        longBytes.resize(static_cast<std::size_t>(longFile.gcount()));
+        const bool required = extension != kPauseLongFieldsExtension;
+        if (file->status == OwnFileOpen::Status::Refused || (required && file->status == OwnFileOpen::Status::Missing))
+        {
+            problem = WithExtension(baseName, extension).filename().string() + " is damaged: " +
+                      (file->status == OwnFileOpen::Status::Missing ? std::string("it is missing") : file->problem);
+            return PauseLoadResult::OpenFailed;
+        }
+    }
+    const auto unreadable = [&problem, &baseName](std::string_view extension)
+    {
+        problem = WithExtension(baseName, extension).filename().string() +
+                  " cannot be read: " + std::error_code(errno, std::generic_category()).message();
+        return PauseLoadResult::OpenFailed;
+    };
+
+    std::vector<Md5Digest> digests(kEntriesPerRead);
+    for (;;)
+    {
+        const IoResult read = ReadFully(visitedFile.fd.Get(), digests.data(), digests.size() * kDigestBytes);
+        if (read.end == IoEnd::Failed)
+            return unreadable(".m01");
+        // A trailing partial digest is not a digest of any link and is left out.
+        for (std::size_t i = 0; i < read.bytes / kDigestBytes; ++i)
+            visited_.Append(digests[i]);
+        if (!read.Complete())
+            break;
+    }
+
+    std::array<char, kQueueCountBytes> countBytes{};
+    if (ReadFully(queueFile.fd.Get(), countBytes.data(), countBytes.size()).end == IoEnd::Failed)
+        return unreadable(".m02");
+    const std::uint32_t total = GetLe32(countBytes, 0);
+    progress.Begin("Loading paused links...", total);
+    std::string longBytes;
+    if (longFile.status == OwnFileOpen::Status::Open)
+    {
+        longBytes.resize(longFile.size);
+        const IoResult read = ReadFully(longFile.fd.Get(), longBytes.data(), longBytes.size());
+        if (read.end == IoEnd::Failed)
+            return unreadable(kPauseLongFieldsExtension);
+        longBytes.resize(read.bytes);
     }
     const auto longFields = ReadPauseLongFields(longBytes);
 
     std::int64_t handled = 0;
-    PauseEntryBytes entry{};
-    while (true)
+    std::vector<PauseEntryBytes> entries(kEntriesPerRead);
+    for (;;)
     {
-        if (progress.IsCancelled())
-            return PauseLoadResult::Cancelled;
+        const IoResult read = ReadFully(queueFile.fd.Get(), entries.data(), entries.size() * kPauseEntrySize);
+        if (read.end == IoEnd::Failed)
+            return unreadable(".m02");
         // A file that ends inside an entry ends the load at that entry.
-        if (!queueFile.read(entry.data(), static_cast<std::streamsize>(entry.size())))
+        for (std::size_t i = 0; i < read.bytes / kPauseEntrySize; ++i)
+        {
+            if (progress.IsCancelled())
+                return PauseLoadResult::Cancelled;
+            LinkRecord link = DecodePauseEntry(entries[i]);
+            if (const auto whole = longFields.find(static_cast<std::uint32_t>(handled)); whole != longFields.end())
+                RestorePauseLongFields(link, whole->second);
+            RestoreQueuedLink(std::move(link), progress, observer);
+            progress.Advance(++handled);
+        }
+        if (!read.Complete())
             break;
-        LinkRecord link = DecodePauseEntry(entry);
-        if (const auto whole = longFields.find(static_cast<std::uint32_t>(handled)); whole != longFields.end())
-            RestorePauseLongFields(link, whole->second);
-        // Links saved in an older spelling are carried on, and saved again, in today's.
-        if (const std::optional<WebUrl> url = WebUrl::Parse(link.url))
-            link.url = url->Href();
-        ScopeClass kind = scope_.CheckScope(link.url, link.referrer, link.taskId, link.level, link.classHint);
-        if (kind != kScopeRefused && skipHarvested_ && harvested_.StoredEarlier(LinkDigest(link)))
-        {
-            counters_.picturesSkipped.fetch_add(1);
-            kind = kScopeRefused;
-        }
-        if (kind != kScopeRefused)
-        {
-            link.classHint = kind;
-            const bool picture = kind == kScopePicture;
-            queue_.push_back({std::move(link), picture});
-            ++queuedCount_;
-            CountQueued(picture, 1);
-        }
-        progress.LinkRestored(kind != kScopeRefused);
-        progress.Advance(++handled);
     }
     return PauseLoadResult::Loaded;
+}
+
+void LinkStore::RestoreQueuedLink(LinkRecord link, PauseLoadProgress& progress, RunObserver* observer)
+{
+    // Links saved in an older spelling are carried on, and saved again, in today's.
+    if (const std::optional<WebUrl> url = WebUrl::Parse(link.url))
+        link.url = url->Href();
+    ScopeVerdict verdict = scope_.Judge(link.url, link.referrer, link.taskId, link.level, link.classHint);
+    if (verdict.kind != kScopeRefused && skipHarvested_ && harvested_.StoredEarlier(LinkDigest(link)))
+    {
+        counters_.picturesSkipped.fetch_add(1);
+        verdict = {.kind = kScopeRefused, .reason = NotTakenReason::Harvested, .detail = "stored by an earlier run"};
+    }
+    if (verdict.kind == kScopeRefused)
+    {
+        progress.LinkRestored(false);
+        // Refused as a link found during the run is: counted, and told to the front end with its reason.
+        counters_.CountNotTaken(verdict.reason);
+        if (observer != nullptr)
+        {
+            FinishedLink refused;
+            refused.outcome = LinkOutcome::NotTaken;
+            refused.url = link.url;
+            refused.detail = verdict.detail;
+            refused.reason = verdict.reason;
+            observer->LinkFinished(refused);
+        }
+        return;
+    }
+    link.classHint = verdict.kind;
+    const bool picture = verdict.kind == kScopePicture;
+    queue_.push_back({std::move(link), picture});
+    ++queuedCount_;
+    CountQueued(picture, 1);
+    progress.LinkRestored(true);
 }

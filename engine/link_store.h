@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/link_record.h"
 
 class PauseLoadProgress;
+class RunObserver;
 
 // What became of a link offered to the link store.
 struct LinkOffer
@@ -35,7 +37,7 @@ class WriteFaults;
 
 enum class PauseLoadResult : std::int32_t
 {
-    OpenFailed = 0, // a pause file could not be opened; what was read stays loaded
+    OpenFailed = 0, // a pause file is missing, damaged or unreadable
     Loaded = 1,
     Cancelled = 2,
 };
@@ -111,9 +113,13 @@ public:
     // replaced whole; 1 when both were written, 0 otherwise, with the reason in `error` when given.
     std::int32_t SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults = nullptr,
                                 std::error_code* error = nullptr);
-    // Resets the store and reads both files back; every link is checked against the current scope
-    // rules and joins the end of the queue.
-    [[nodiscard]] PauseLoadResult LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress);
+    // Resets the store and reads the files back; every link is checked against the current scope rules
+    // and joins the end of the queue. A link refused is counted as not taken and reported to `observer`,
+    // when given, as a link found during the run is. Only regular files are read: one that is missing,
+    // not a regular file (a symbolic link, a FIFO) or unreadable gives OpenFailed with the store empty,
+    // and what is wrong with it in `problem` when given.
+    [[nodiscard]] PauseLoadResult LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress,
+                                                 RunObserver* observer = nullptr, std::string* problem = nullptr);
 
     // When each host's links may be fetched, and the robots.txt rules of the run; both forget every host
     // with ResetLinks.
@@ -136,7 +142,10 @@ private:
     // Brings the two events in line with the queue and the links in hand; caller holds the lock.
     void SignalLocked();
     [[nodiscard]] bool SaveLocked(const std::filesystem::path& baseName, WriteFaults* faults, std::error_code& error);
-    [[nodiscard]] PauseLoadResult LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress);
+    [[nodiscard]] PauseLoadResult LoadLocked(const std::filesystem::path& baseName, PauseLoadProgress& progress,
+                                             RunObserver* observer, std::string& problem);
+    // Queues a link read back from the pause state, or reports why it is refused; caller holds the lock.
+    void RestoreQueuedLink(LinkRecord link, PauseLoadProgress& progress, RunObserver* observer);
     void CountQueued(bool picture, std::int32_t change);
 
     RunCounters& counters_;

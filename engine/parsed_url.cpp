@@ -8,8 +8,8 @@
 
 namespace
 {
-// Parts of 256 characters or more do not fit the fixed fields that the transfer and the scope rules
-// were built around.
+// A host name has at most 253 characters; credentials are typed by a user. Longer ones are no real
+// site's.
 constexpr std::size_t kMaxPartLength = 255;
 
 bool IsSchemeCharacter(char c)
@@ -76,19 +76,19 @@ std::int32_t ParsedUrl::ParseUrl(std::string_view text)
     // The credentials are what logs in, so their escapes are undone.
     std::string user = PercentDecoded(parsed->userName);
     std::string secret = PercentDecoded(parsed->password);
-    if (parsed->host->size() > kMaxPartLength || path.size() > kMaxPartLength || user.size() > kMaxPartLength ||
-        secret.size() > kMaxPartLength)
+    if (parsed->host->size() > kMaxPartLength || user.size() > kMaxPartLength || secret.size() > kMaxPartLength)
         return kEngineUrlTooLong;
+    std::string href = parsed->Href();
+    if (href.size() > kLongestAddress)
+        return kEngineAddressTooLong;
 
     std::string folder = path.empty() ? std::string("/") : path;
     const std::size_t lastSlash = folder.rfind('/');
     folder.erase(lastSlash == std::string::npos ? 0 : lastSlash + 1);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    if (folder.size() > kMaxPartLength)
-        return kEngineUrlTooLong;
 
-    url = parsed->Href();
+    url = std::move(href);
     hostName = *parsed->host;
     object = std::move(path);
     userName = std::move(user);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,14 +18,20 @@ enum UrlService : std::int32_t
     kServiceOther = -1, // any other scheme (mailto:, news:, ...); such a URL never parses, so never stored
 };
 
+// The longest address the crawl carries, in bytes as it is asked for: no real page needs more, and
+// each one queued swells the pause state.
+inline constexpr std::size_t kLongestAddress = 8192;
+
 // One absolute URL split into the parts that the scope rules compare and the transfer connects with.
-// Each part is at most 255 characters. Used by one thread only: its owner's.
+// The host and the credentials are at most 255 characters each; the whole address is at most
+// kLongestAddress. Used by one thread only: its owner's.
 class ParsedUrl
 {
 public:
-    // 0 when parsed, and `url` is then the address as browsers ask for it. kEngineUrlTooLong (a part too
-    // long, or an address a browser refuses) or kEngineBadScheme otherwise, after which the parts are not
-    // to be used and `url` keeps the text, with "http://" put in front of a scheme-less text without "//".
+    // 0 when parsed, and `url` is then the address as browsers ask for it. kEngineUrlTooLong (a host or a
+    // credential too long, or an address a browser refuses), kEngineAddressTooLong (longer than
+    // kLongestAddress once encoded) or kEngineBadScheme otherwise, after which the parts are not to be
+    // used and `url` keeps the text, with "http://" put in front of a scheme-less text without "//".
     [[nodiscard]] std::int32_t ParseUrl(std::string_view text);
 
     std::string hostName; // lower case; punycode, dotted IPv4 or bracketed IPv6

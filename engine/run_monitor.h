@@ -92,6 +92,8 @@ public:
     [[nodiscard]] RunSample Sample() const;
     // Bytes received in the run so far (all of them once the run is finished).
     [[nodiscard]] std::int64_t BytesTotal() const;
+    // The front end's observer, which also hears of the links a resumed run's pause state no longer takes.
+    [[nodiscard]] RunObserver& Observer() const { return observer_; }
 
     // Test seams: free megabytes of the folder's disk (none when unknown) and the sampling period.
     std::function<std::optional<std::int64_t>(const std::filesystem::path&)> freeMegabytes;

@@ -96,8 +96,15 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
         resume = request.resume ? *request.resume : request.prompter.AskYesNo(kResumeQuestion);
     if (resume)
     {
-        if (links.LoadPauseState(folder / "Pause", request.pauseProgress) == PauseLoadResult::Cancelled)
+        std::string problem;
+        const PauseLoadResult loaded =
+            links.LoadPauseState(folder / "Pause", request.pauseProgress, &monitor.Observer(), &problem);
+        if (loaded == PauseLoadResult::Cancelled)
             return NoRun(links);
+        // The store is left empty, so the run begins again at its starting addresses.
+        if (!problem.empty())
+            request.prompter.ShowMessage("The paused run cannot be resumed: " + problem +
+                                         ". The run begins again at its starting addresses.");
     }
     else if (paused)
     {

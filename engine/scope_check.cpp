@@ -194,6 +194,8 @@ ScopeVerdict ScopeCheck::Judge(std::string_view url, std::string_view referrer, 
         return {.kind = kScopePage};
     if (url.size() <= 5 || referrer.size() <= 5 || !StartsWithHttp(url))
         return refused(NotTakenReason::Scope, "not a web address");
+    if (url.size() > kLongestAddress)
+        return refused(NotTakenReason::Scope, "an address longer than 8192 bytes");
     const RunTaskRecord* task = TaskOf(taskId);
     if (task == nullptr)
         return refused(NotTakenReason::Scope, "no such task in this run");

@@ -12,7 +12,8 @@ namespace
 struct UrlCase
 {
     std::string url;
-    std::string reason; // empty: accepted
+    std::string reason;    // empty: accepted
+    bool taskOnly = false; // refused only where it becomes a task's starting address
 };
 
 // Each address with what the refusal must name; accepted ones give no message.
@@ -28,7 +29,11 @@ const UrlCase kCases[] = {
     {"http://example.org:99999/", "the port 99999 is not a number from 1 to 65535"},
     {"http://example.org:0/", "the port 0 is not a number from 1 to 65535"},
     {"http://example.org:8x/", "the port 8x is not a number from 1 to 65535"},
-    {"http://example.org/" + std::string(300, 'a'), "a part of it is 256 characters or longer"},
+    {"http://" + std::string(256, 'h') + "/", "its host name, user name or password is 256 characters or longer"},
+    {"http://example.org/" + std::string(300, 'a'), ""},
+    {"http://example.org/" + std::string(1004, 'a'), ""},
+    {"http://example.org/" + std::string(1005, 'a'), "a task's starting address holds at most 1023 bytes", true},
+    {"http://example.org/?" + std::string(8173, 'a'), "it is longer than 8192 bytes"},
     {"http://example.org/", ""},
     {"HTTPS://user:pw@example.org:8443/a?b=c", ""},
     {"ftp://files.example.org/pub/", ""},
@@ -60,7 +65,7 @@ TEST(CliUrlValidation, EveryCommandRefusesTheSameAddressesWithTheirReason)
             {"crawl", c.url, "--out", (cli.dir / "crawled.FRP").string()},
         };
         // Without a scheme, links reads its argument as a file name.
-        if (c.reason.find("no scheme") == std::string::npos && !c.url.empty())
+        if (c.reason.find("no scheme") == std::string::npos && !c.url.empty() && !c.taskOnly)
             commands.push_back({"links", c.url});
         for (const auto& command : commands)
         {

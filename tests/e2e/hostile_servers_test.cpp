@@ -3,6 +3,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -114,6 +116,59 @@ std::string JpegBehindComments(int width, int height, std::size_t commentBytes)
     return jpeg.substr(0, 2) + comments + jpeg.substr(2);
 }
 
+// A reply handler that answers only once the guard lets it or goes (before its server does): until
+// then the connection is open and not a byte of the reply is sent.
+class SilentReply
+{
+public:
+    SilentReply() : released_(release_.get_future().share()) {}
+    ~SilentReply() { Release(); }
+    SilentReply(const SilentReply&) = delete;
+    SilentReply& operator=(const SilentReply&) = delete;
+
+    [[nodiscard]] ReplyHandler Handler(CannedReply reply) const
+    {
+        return [released = released_, reply](const RecordedRequest&)
+        {
+            released.wait();
+            return reply;
+        };
+    }
+    void Release()
+    {
+        if (!done_)
+            release_.set_value();
+        done_ = true;
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_;
+    bool done_ = false;
+};
+
+// A reply that stalls before its body the first time it is asked for, and comes whole afterwards: with
+// one connection, a run paused while it stalls keeps everything found so far in its pause state.
+ReplyHandler StallingFirstTime(CannedReply reply, std::shared_ptr<std::atomic<int>> asked)
+{
+    return [reply, asked](const RecordedRequest&)
+    {
+        CannedReply answer = reply;
+        if (++*asked == 1)
+            answer.stallAfter = 0;
+        return answer;
+    };
+}
+
+// How often the server was asked for exactly this target (path and query).
+std::size_t TimesAsked(const HttpTestServer& server, const std::string& target)
+{
+    std::size_t times = 0;
+    for (const RecordedRequest& request : server.Requests())
+        times += request.target == target ? 1 : 0;
+    return times;
+}
+
 // ---- Hangs ----
 
 TEST_F(HostileServer, RobotsTxtTricklingInEndsAtItsDeadlineAndRefusesTheHost)
@@ -131,6 +186,21 @@ TEST_F(HostileServer, RobotsTxtTricklingInEndsAtItsDeadlineAndRefusesTheHost)
     EXPECT_THAT(Outcomes(crawl.err, server.Url("/index.html")), Contains("refused: robots.txt unreachable"))
         << crawl.err;
     EXPECT_NE(ErrorLog().find("\"robots.txt unreachable\""), std::string::npos) << ErrorLog();
+}
+
+TEST_F(HostileServer, RobotsTxtThatNeverSendsItsHeadersRefusesTheHostWithinTheDeadline)
+{
+    HttpTestServer server;
+    SilentReply silent;
+    server.Route("/robots.txt", silent.Handler(TextReply("User-agent: *\nDisallow:\n", "text/plain")));
+    server.Route("/index.html", TextReply(PageOf({"/a.png"})));
+
+    const CliResult crawl = Crawl(server.Url("/index.html"), {"--retry", "1"});
+    silent.Release();
+    EXPECT_LT(took, 45s) << "the robots.txt deadline is 30 s";
+    EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/robots.txt"}));
+    EXPECT_THAT(Outcomes(crawl.err, server.Url("/index.html")), Contains("refused: robots.txt unreachable"))
+        << crawl.err;
 }
 
 TEST_F(HostileServer, HugeCrawlDelayIsCappedAndSaidOnce)
@@ -237,6 +307,34 @@ TEST_F(HostileServer, HarvestedFileReplacedByAFifoIsDamagedNotABlock)
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / kHarvestedAddressFile)));
 }
 
+TEST_F(HostileServer, PauseFileReplacedByAFifoIsDamagedAndTheRunBeginsAgain)
+{
+    HttpTestServer server;
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    server.Route("/index.html", TextReply(PageOf({"/a.png", "/stall.png"})));
+    server.Route("/a.png", Png(31));
+    server.Route("/stall.png", StallingFirstTime(Png(32), asked));
+    const CliResult paused =
+        Crawl(server.Url("/index.html"), {"--ignore-robots", "--connections", "1", "--pause-after", "2"});
+    server.ReleaseStalls();
+    ASSERT_EQ(paused.exitCode, 3) << paused.err;
+    const std::filesystem::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::remove(folder / "Pause.m02");
+    std::filesystem::create_symlink(fifo, folder / "Pause.m02");
+
+    const auto began = Clock::now();
+    const CliResult resumed = Cli({"run", project, "--resume", "--ignore-robots", "--json"});
+    EXPECT_LT(Clock::now() - began, 20s);
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("The paused run cannot be resumed: Pause.m02 is damaged: it is a symbolic link. The "
+                               "run begins again at its starting addresses."),
+              std::string::npos)
+        << resumed.err;
+    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 2) << resumed.err;
+    EXPECT_FALSE(Paused());
+}
+
 // ---- Silent losses ----
 
 TEST_F(HostileServer, LargePagesAreReadAndCutOnlyPastTheirBound)
@@ -289,6 +387,90 @@ TEST_F(HostileServer, RedirectionsThatCannotBeFollowedAreLoggedWithTheirReason)
     for (const auto& c : cases)
         EXPECT_THAT(Outcomes(crawl.err, server.Url(c.path)), Contains(c.outcome)) << c.path;
     EXPECT_EQ(LogRows(), std::size(cases)) << ErrorLog();
+}
+
+// Addresses of 300 and 2,000 characters, in the path and in the query, of pictures and of pages: each is
+// asked for whole, before and after a pause, and the CLI's links lists them whole.
+TEST_F(HostileServer, LongAddressesAreCrawledWholeAndSurviveAPause)
+{
+    HttpTestServer server;
+    const std::string longPathPicture = "/" + std::string(295, 'p') + ".png";
+    const std::string longQueryPicture = "/q.png?" + std::string(1993, 'q');
+    const std::string longPathPage = "/" + std::string(1994, 'd') + ".html";
+    const std::string longQueryPage = "/page.html?" + std::string(289, 'k');
+    const std::string deepPicture = "/" + std::string(600, 'e') + ".png?" + std::string(1400, 'f');
+    ASSERT_EQ(longPathPicture.size(), 300u);
+    ASSERT_EQ(longQueryPicture.size(), 2000u);
+    ASSERT_EQ(longPathPage.size(), 2000u);
+    ASSERT_EQ(longQueryPage.size(), 300u);
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    server.Route("/index.html",
+                 TextReply(PageOf({longPathPicture, longQueryPicture, "/stall.png"}, {longPathPage, longQueryPage})));
+    server.Route("/stall.png", StallingFirstTime(Png(30), asked));
+    server.Route(longPathPicture, Png(31));
+    server.Route("/q.png", Png(32));
+    server.Route(longPathPage, TextReply(PageOf({"/from-long-page.png"})));
+    server.Route("/from-long-page.png", Png(33));
+    server.Route("/page.html", TextReply(PageOf({deepPicture})));
+    server.Route(deepPicture.substr(0, deepPicture.find('?')), Png(34));
+
+    // Paused while the picture found last, served first, stalls: everything else waits in the pause state.
+    const CliResult paused =
+        Crawl(server.Url("/index.html"), {"--ignore-robots", "--connections", "1", "--pause-after", "2"});
+    server.ReleaseStalls();
+    ASSERT_EQ(paused.exitCode, 3) << paused.err;
+    EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/index.html", "/stall.png"}));
+
+    const CliResult resumed = Cli({"run", project, "--resume", "--ignore-robots", "--json", "--log", "-"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 5) << resumed.err;
+    for (const std::string& target : {longPathPicture, longQueryPicture, longPathPage, longQueryPage, deepPicture})
+    {
+        EXPECT_EQ(TimesAsked(server, target), 1u) << target.substr(0, 20);
+        EXPECT_THAT(Outcomes(resumed.err, server.Url(target)),
+                    Contains(::testing::AnyOf(StartsWith("stored as "), StartsWith("page with "))))
+            << target.substr(0, 20);
+    }
+    for (const RecordedRequest& request : server.Requests())
+    {
+        if (request.target == "/from-long-page.png")
+            EXPECT_EQ(request.Header("Referer"), server.Url(longPathPage)) << "the whole page address";
+    }
+    // The record's fixed referrer field keeps the beginning of the page address.
+    const CliResult pictures = Cli({"pictures", project, "--format", "json"});
+    EXPECT_NE(pictures.out.find("\"referrer\":\"" + server.Url(longPathPage).substr(0, 233) + "\""), std::string::npos)
+        << pictures.out.substr(0, 2000);
+
+    const CliResult links = Cli({"links", server.Url("/index.html")});
+    ASSERT_EQ(links.exitCode, 0) << links.err;
+    for (const std::string& target : {longPathPicture, longQueryPicture, longPathPage, longQueryPage})
+        EXPECT_NE(links.out.find("\n" + server.Url(target) + "\t"), std::string::npos) << target.substr(0, 20);
+}
+
+TEST_F(HostileServer, LinksThePauseStateNoLongerTakesAreLoggedWithTheirReason)
+{
+    HttpTestServer server;
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    server.Route("/index.html", TextReply(PageOf({"/a.png", "/skip-b.png", "/stall.png"}, {"/skip-page.html"})));
+    server.Route("/a.png", Png(31));
+    server.Route("/skip-b.png", Png(32));
+    server.Route("/stall.png", StallingFirstTime(Png(33), asked));
+    const CliResult paused =
+        Crawl(server.Url("/index.html"), {"--ignore-robots", "--connections", "1", "--pause-after", "2"});
+    server.ReleaseStalls();
+    ASSERT_EQ(paused.exitCode, 3) << paused.err;
+    ASSERT_EQ(Cli({"task", "set", project, "1", "--picture-exclude", "skip", "--page-exclude", "skip"}).exitCode, 0);
+
+    const CliResult resumed = Cli({"run", project, "--resume", "--ignore-robots", "--json", "--log", "-"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 2) << resumed.err;
+    EXPECT_THAT(Outcomes(resumed.err, server.Url("/skip-b.png")),
+                Contains("not taken (filter): excluded by the picture exclude filters"))
+        << resumed.err;
+    EXPECT_THAT(Outcomes(resumed.err, server.Url("/skip-page.html")),
+                Contains("not taken (filter): excluded by the page exclude filters"))
+        << resumed.err;
+    EXPECT_EQ(server.RequestedPaths().count("/skip-b.png"), 0u);
 }
 
 TEST_F(HostileServer, JpegWithItsSizeBehindLongCommentsIsJudgedByItsRealSize)

@@ -145,7 +145,10 @@ TEST_F(LinkBaseTest, BadInputIsDecidedByTheScopeRules)
         std::int32_t sameSite;
     };
     const Case cases[] = {
-        {"http://h/" + std::string(300, 'a') + ".html", 1, 0},
+        // Addresses are carried up to 8192 bytes, whatever scope they are judged by.
+        {"http://h/" + std::string(300, 'a') + ".html", 1, 1},
+        {"http://h/x.jpg?" + std::string(8177, 'q'), 1, 1},
+        {"http://h/x.jpg?" + std::string(8178, 'q'), 0, 0},
         {"", 1, 0},
         {"no-scheme/page.html", 1, 0},
         {"mailto:a@b", 1, 0},

@@ -28,6 +28,13 @@ struct PartsCase
     std::string password;
     std::string url;
 };
+std::string Repeated(std::string_view text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
 } // namespace
 
 TEST(ParsedUrl, ResultCodesAndStoredUrl)
@@ -48,17 +55,19 @@ TEST(ParsedUrl, ResultCodesAndStoredUrl)
         // Hosts a browser refuses.
         {"http://256.0.0.1/", kEngineUrlTooLong, "http://256.0.0.1/"},
         {"http://a b/", kEngineUrlTooLong, "http://a b/"},
-        {"http://h/" + std::string(300, 'a'), kEngineUrlTooLong, "http://h/" + std::string(300, 'a')},
         {"http://" + std::string(256, 'h') + "/", kEngineUrlTooLong, "http://" + std::string(256, 'h') + "/"},
         {"http://" + std::string(255, 'h') + "/", kEngineOk, "http://" + std::string(255, 'h') + "/"},
-        {"http://h/" + std::string(254, 'a'), kEngineOk, "http://h/" + std::string(254, 'a')},
-        {"http://h/" + std::string(255, 'a'), kEngineUrlTooLong, "http://h/" + std::string(255, 'a')},
+        // Paths and queries are carried up to the whole address's bound, 8192 bytes as asked for.
+        {"http://h/" + std::string(2000, 'a'), kEngineOk, "http://h/" + std::string(2000, 'a')},
+        {"http://h/?" + std::string(8182, 'q'), kEngineOk, "http://h/?" + std::string(8182, 'q')},
+        {"http://h/?" + std::string(8183, 'q'), kEngineAddressTooLong, "http://h/?" + std::string(8183, 'q')},
         {"http://" + std::string(256, 'u') + "@h/", kEngineUrlTooLong, "http://" + std::string(256, 'u') + "@h/"},
         {"http://u:" + std::string(256, 'p') + "@h/", kEngineUrlTooLong, "http://u:" + std::string(256, 'p') + "@h/"},
         {"http://h/\xC3\xA9t\xC3\xA9.jpg", kEngineOk, "http://h/%C3%A9t%C3%A9.jpg"},
         {"http://h/\xFF\xFE", kEngineOk, "http://h/%FF%FE"},
-        // A path too long only once encoded.
-        {"http://h/" + std::string(100, ' ') + "x", kEngineUrlTooLong, "http://h/" + std::string(100, ' ') + "x"},
+        // An address too long only once encoded.
+        {"http://h/" + std::string(2727, ' ') + "xx", kEngineOk, "http://h/" + Repeated("%20", 2727) + "xx"},
+        {"http://h/" + std::string(2728, ' '), kEngineAddressTooLong, "http://h/" + std::string(2728, ' ')},
     };
     for (const auto& [input, result, url] : cases)
     {
@@ -85,6 +94,9 @@ TEST(ParsedUrl, SplitsIntoParts)
         {"http://h/a.html#frag", kServiceHttp, "h", 80, "/a.html", "/", "", "", "http://h/a.html"},
         {"http://h//folder/x", kServiceHttp, "h", 80, "//folder/x", "//folder/", "", "", "http://h//folder/x"},
         {"http://0x7f.1:8080/", kServiceHttp, "127.0.0.1", 8080, "/", "/", "", "", "http://127.0.0.1:8080/"},
+        {"http://h/" + std::string(300, 'd') + "/p.jpg?" + std::string(300, 'q'), kServiceHttp, "h", 80,
+         "/" + std::string(300, 'd') + "/p.jpg?" + std::string(300, 'q'), "/" + std::string(300, 'd') + "/", "", "",
+         "http://h/" + std::string(300, 'd') + "/p.jpg?" + std::string(300, 'q')},
         // Credentials log in with their escapes undone.
         {"http://a%20b:p%3Aq@h/", kServiceHttp, "h", 80, "/", "/", "a b", "p:q", "http://a%20b:p%3Aq@h/"},
     };

@@ -1,10 +1,13 @@
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/link_store.h"
 #include "engine/pause_entry.h"
+#include "engine/run_observer.h"
 #include "platform/md5.h"
 #include "tests/support/progress_doubles.h"
 #include "tests/support/run_task_maker.h"
@@ -52,6 +55,23 @@ std::string DigestBytes(std::string_view urlAndPost)
     const Md5Digest digest = Md5(urlAndPost);
     return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
 }
+
+// The links the store refuses, as "URL reason: detail".
+class NotTakenRecorder final : public RunObserver
+{
+public:
+    void ConnectionStatus(int, std::string_view, std::optional<int>) override {}
+    void RunMessage(std::string_view) override {}
+    void RunEnded() override {}
+    void LinkFinished(const FinishedLink& link) override
+    {
+        if (link.outcome == LinkOutcome::NotTaken && link.reason)
+            notTaken.push_back(std::string(link.url) + " " + std::string(NotTakenReasonName(*link.reason)) + ": " +
+                               std::string(link.detail));
+    }
+
+    std::vector<std::string> notTaken;
+};
 
 class PauseStateTest : public ::testing::Test
 {
@@ -154,11 +174,11 @@ TEST_F(PauseStateTest, LongAddressesComeBackWhole)
 {
     const std::string longUrl = "http://h/" + std::string(600, 'p') + ".html";
     const std::string longQuery = "http://h/a.jpg?" + std::string(300, 'q');
-    // Starting addresses: the scope rules of today's URL splitter would refuse such long ones further down.
-    LinkRecord page = Link(longUrl, 1, 0);
-    LinkRecord picture = Link(longQuery, 1, 0);
+    // Found on pages, so that the load judges them by the scope rules again.
+    LinkRecord page = Link(longUrl);
+    LinkRecord picture = Link(longQuery);
     picture.referrer = longUrl;
-    LinkRecord plain = Link("http://h/short.html", 1, 0);
+    LinkRecord plain = Link("http://h/short.html");
     for (LinkRecord* link : {&page, &picture, &plain})
         ASSERT_EQ(store.AddLink(*link), 1);
     ASSERT_EQ(store.SavePauseState(base), 1);
@@ -175,7 +195,7 @@ TEST_F(PauseStateTest, LongAddressesComeBackWhole)
     for (LinkRecord link = resumed.GetNextLink(); link.taskId > 0; link = resumed.GetNextLink())
         restored.emplace_back(link.url, link.referrer);
     EXPECT_EQ(restored, (std::vector<std::pair<std::string, std::string>>{
-                            {longUrl, "http://h/"}, {longQuery, longUrl}, {"http://h/short.html", "http://h/"}}));
+                            {longQuery, longUrl}, {longUrl, "http://h/"}, {"http://h/short.html", "http://h/"}}));
 
     // Records of another queue (here: a queue file without its long fields) are passed over.
     const std::string longFields = ReadFileBytes(dir / "Pause.m03");
@@ -200,10 +220,17 @@ TEST_F(PauseStateTest, LoadChecksEveryLinkAgainstTheCurrentTasks)
                                           Entry(1, 0, 1, "", "http://h/a.zip", "", "http://h/") +
                                           Entry(1, 1, 0, "", "http://h/start.jpg", "", ""));
     RecordingPauseLoad progress;
-    ASSERT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::Loaded);
+    NotTakenRecorder observer;
+    ASSERT_EQ(store.LoadPauseState(base, progress, &observer), PauseLoadResult::Loaded);
     EXPECT_EQ(progress.Total(), 5);
     EXPECT_EQ(progress.queued, 3);
     EXPECT_EQ(progress.refused, 2); // the link of the removed task 3 and the .zip
+    // Each refused link is told with its reason and counted, as a link refused during the run is.
+    EXPECT_EQ(observer.notTaken, (std::vector<std::string>{"http://h/removed.html scope: no such task in this run",
+                                                           "http://h/a.zip kind: neither a page nor a picture by its "
+                                                           "extension"}));
+    EXPECT_EQ(counters.notTaken[static_cast<std::size_t>(NotTakenReason::Scope)], 1);
+    EXPECT_EQ(counters.notTaken[static_cast<std::size_t>(NotTakenReason::Kind)], 1);
     EXPECT_EQ(store.VisitedCount(), 1u);
     EXPECT_EQ(counters.pagesQueued, 2);
     EXPECT_EQ(counters.picturesQueued, 1);
@@ -246,17 +273,58 @@ TEST_F(PauseStateTest, CancelStopsTheLoad)
     EXPECT_EQ(store.QueuedCount(), 2);
 }
 
-TEST_F(PauseStateTest, MissingFilesAreReportedAndTheStoreIsResetFirst)
+TEST_F(PauseStateTest, MissingFilesAreReportedAndLeaveTheStoreEmpty)
 {
     LinkRecord earlier = Link("http://h/earlier.html");
     ASSERT_EQ(store.AddLink(earlier), 1);
     RecordingPauseLoad progress;
-    EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::OpenFailed);
+    std::string problem;
+    EXPECT_EQ(store.LoadPauseState(base, progress, nullptr, &problem), PauseLoadResult::OpenFailed);
+    EXPECT_EQ(problem, "Pause.m01 is damaged: it is missing");
     EXPECT_EQ(store.QueuedCount(), 0);
 
     WriteFileBytes(dir / "Pause.m01", DigestBytes("a"));
-    EXPECT_EQ(store.LoadPauseState(base, progress), PauseLoadResult::OpenFailed);
-    EXPECT_EQ(store.VisitedCount(), 1u);
+    EXPECT_EQ(store.LoadPauseState(base, progress, nullptr, &problem), PauseLoadResult::OpenFailed);
+    EXPECT_EQ(problem, "Pause.m02 is damaged: it is missing");
+    EXPECT_EQ(store.VisitedCount(), 0u) << "digests without their queue would refuse the waiting links";
+}
+
+// Only regular files are read: a FIFO in a file's place would block the open, a symbolic link would be
+// followed to a file that is not ours.
+TEST_F(PauseStateTest, FilesThatAreNotRegularAreDamagedAndNothingIsLoaded)
+{
+    LinkRecord link = Link("http://h/" + std::string(300, 'x') + ".html");
+    ASSERT_EQ(store.AddLink(link), 1);
+    ASSERT_EQ(store.SavePauseState(base), 1);
+    for (const char* extension : {".m01", ".m02", ".m03"})
+    {
+        for (const bool fifo : {true, false})
+        {
+            SCOPED_TRACE(std::string(extension) + (fifo ? " FIFO" : " symbolic link"));
+            const std::filesystem::path file = dir / (std::string("Pause") + extension);
+            const std::filesystem::path kept = dir / "kept";
+            std::filesystem::rename(file, kept);
+            if (fifo)
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            else
+                std::filesystem::create_symlink(kept, file);
+
+            RunCounters loadCounters;
+            LinkStore loaded(loadCounters);
+            loaded.SetRunTasks({MakeRunTask(1)});
+            loaded.SetStopped(false);
+            RecordingPauseLoad progress;
+            std::string problem;
+            EXPECT_EQ(loaded.LoadPauseState(base, progress, nullptr, &problem), PauseLoadResult::OpenFailed);
+            EXPECT_EQ(problem, "Pause" + std::string(extension) +
+                                   " is damaged: " + (fifo ? "it is not a regular file" : "it is a symbolic link"));
+            EXPECT_EQ(loaded.VisitedCount(), 0u);
+            EXPECT_EQ(loaded.QueuedCount(), 0);
+
+            std::filesystem::remove(file);
+            std::filesystem::rename(kept, file);
+        }
+    }
 }
 
 TEST_F(PauseStateTest, FailedSaveLeavesTheEarlierPairWhole)

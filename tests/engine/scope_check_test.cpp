@@ -230,6 +230,8 @@ TEST(ScopeCheck, EveryRefusalHasItsReason)
     };
     const ReasonCase cases[] = {
         {"not a web address", [](RunTaskRecord&) {}, "mailto:a@h.com", 1, kScopeRefused, NotTakenReason::Scope},
+        {"an address longer than 8192 bytes", [](RunTaskRecord&) {}, "http://h/a.jpg?" + std::string(8178, 'q'), 1,
+         kScopeRefused, NotTakenReason::Scope},
         {"neither page nor picture", [](RunTaskRecord&) {}, "http://h/a.zip", 1, kScopeRefused, NotTakenReason::Kind},
         {"WebP taken by default", [](RunTaskRecord&) {}, "http://h/a.webp", 1, kScopePicture, NotTakenReason::Scope},
         {"AVIF taken by default", [](RunTaskRecord&) {}, "http://h/a.avif", 1, kScopePicture, NotTakenReason::Scope},

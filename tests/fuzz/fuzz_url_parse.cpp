@@ -49,12 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ParsedUrl parser;
     const std::int32_t result = parser.ParseUrl(text);
-    if (result != kEngineOk && result != kEngineUrlTooLong && result != kEngineBadScheme)
+    if (result != kEngineOk && result != kEngineUrlTooLong && result != kEngineAddressTooLong &&
+        result != kEngineBadScheme)
         __builtin_trap();
     if (result == kEngineOk &&
-        (parser.hostName.size() > 255 || parser.object.size() > 255 || parser.userName.size() > 255 ||
-         parser.password.size() > 255 || parser.directory.size() > 255 || parser.directory.empty() ||
-         parser.directory.back() != '/' ||
+        (parser.hostName.size() > 255 || parser.url.size() > kLongestAddress ||
+         parser.object.size() > kLongestAddress || parser.userName.size() > 255 || parser.password.size() > 255 ||
+         parser.directory.size() > kLongestAddress || parser.directory.empty() || parser.directory.back() != '/' ||
          parser.object.compare(0, parser.directory.size() - 1, parser.directory, 0, parser.directory.size() - 1) != 0))
         __builtin_trap();
 

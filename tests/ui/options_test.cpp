@@ -56,6 +56,10 @@ private slots:
                                       << QStringLiteral("Please enter an integer between 1 and 999.");
         QTest::newRow("100 retries") << 1 << 1104 << QStringLiteral("100")
                                      << QStringLiteral("Please enter an integer between 0 and 99.");
+        QTest::newRow("page bound 0 MB") << 1 << 2002 << QStringLiteral("0")
+                                         << QStringLiteral("Please enter an integer between 1 and 1024.");
+        QTest::newRow("page bound 1025 MB")
+            << 1 << 2002 << QStringLiteral("1025") << QStringLiteral("Please enter an integer between 1 and 1024.");
         QTest::newRow("1000 MB") << 1 << 1016 << QStringLiteral("1000")
                                  << QStringLiteral("Please enter an integer between 0 and 999.");
         QTest::newRow("501 per page") << 2 << 1116 << QStringLiteral("501")
@@ -155,6 +159,20 @@ private slots:
         QCOMPARE(connections->text(), QStringLiteral("49"));
     }
 
+    void PageBoundShowsTheCopyAndTakesItsLimits()
+    {
+        for (const auto& [typed, kept] : {std::pair{"1", 1}, std::pair{"1024", 1024}})
+        {
+            OptionsDialog o;
+            o.dialog.ShowPage(1);
+            QCOMPARE(o.Field(2002)->text(), QStringLiteral("8"));
+            o.Field(2002)->setText(QString::fromLatin1(typed));
+            o.Ok();
+            QCOMPARE(o.dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(o.values.pageMegabytes, kept);
+        }
+    }
+
     void HelpOpensItsPage()
     {
         OptionsDialog o;
@@ -173,12 +191,25 @@ private slots:
                 auto* d = qobject_cast<SettingsDialog*>(dialog);
                 d->ShowPage(1);
                 d->findChild<QLineEdit*>(QStringLiteral("c1102"))->setText(QStringLiteral("7"));
+                d->findChild<QLineEdit*>(QStringLiteral("c2002"))->setText(QStringLiteral("64"));
                 d->findChild<QPushButton*>(QStringLiteral("c1"))->click();
             });
         frame.Action(Command::Options)->trigger();
         QCOMPARE(f.options.threads, 7);
+        QCOMPARE(f.options.pageMegabytes, 64);
         IniSettingsStore reread(f.dir / "Fotorake.conf");
         QCOMPARE(reread.GetInt("DOWNLOAD", "THREAD", 0), 7);
+        QCOMPARE(reread.GetInt("DOWNLOAD", "PAGEMB", 0), 64);
+        // The next dialog shows what was saved.
+        WhenModal(
+            [](QWidget* dialog)
+            {
+                auto* d = qobject_cast<SettingsDialog*>(dialog);
+                d->ShowPage(1);
+                QCOMPARE(d->findChild<QLineEdit*>(QStringLiteral("c2002"))->text(), QStringLiteral("64"));
+                d->findChild<QPushButton*>(QStringLiteral("c2"))->click();
+            });
+        frame.Action(Command::Options)->trigger();
         QVERIFY(f.prompter.messages.empty());
 
         // A settings file that cannot be replaced (a folder in its place stops even root): the values stay in

@@ -134,12 +134,18 @@ DownloadOptionsPage::DownloadOptionsPage(SystemOptions& values, QWidget* parent)
     retry_ = NumberRow(connectionBox, form, 1104, 1096, tr("&Max retries(0~99):"), 0, 99);
     noCookie_ = CheckField(connectionBox, 1065, tr("Don't use IE cookie"));
     form->addRow(noCookie_);
+    // Our own option: how much of a page is read before the rest is cut and what was read analysed.
+    auto* pagesBox = new QGroupBox(tr("Pages"), this);
+    auto* pagesForm = new QFormLayout(pagesBox);
+    pageMegabytes_ =
+        NumberRow(pagesBox, pagesForm, 2002, 2003, tr("&Largest page read(1~1024):"), 1, 1024, QStringLiteral("MB"));
     auto* diskBox = new QGroupBox(tr("Disk space"), this);
     auto* diskForm = new QFormLayout(diskBox);
     freeSpace_ =
         NumberRow(diskBox, diskForm, 1016, 1097, tr("Disk free space limit(0~999):"), 0, 999, QStringLiteral("MB"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(connectionBox);
+    layout->addWidget(pagesBox);
     layout->addWidget(diskBox);
     layout->addStretch();
 
@@ -148,15 +154,17 @@ DownloadOptionsPage::DownloadOptionsPage(SystemOptions& values, QWidget* parent)
     delay_->SetValue(values_.delay);
     retry_->SetValue(values_.retry);
     noCookie_->setChecked(values_.noCookie != 0);
+    pageMegabytes_->SetValue(values_.pageMegabytes);
     freeSpace_->SetValue(values_.freeSpace);
 }
 
 std::optional<SettingsPage::Failure> DownloadOptionsPage::Exchange()
 {
     SystemOptions checked = values_;
-    for (const auto& [field, target] : {std::pair{threads_, &checked.threads}, std::pair{timeout_, &checked.timeout},
-                                        std::pair{delay_, &checked.delay}, std::pair{retry_, &checked.retry},
-                                        std::pair{freeSpace_, &checked.freeSpace}})
+    for (const auto& [field, target] :
+         {std::pair{threads_, &checked.threads}, std::pair{timeout_, &checked.timeout},
+          std::pair{delay_, &checked.delay}, std::pair{retry_, &checked.retry},
+          std::pair{pageMegabytes_, &checked.pageMegabytes}, std::pair{freeSpace_, &checked.freeSpace}})
     {
         if (auto failure = CheckNumber(field, *target))
             return failure;

@@ -46,6 +46,7 @@ private:
     NumberField* delay_;
     NumberField* retry_;
     QCheckBox* noCookie_;
+    NumberField* pageMegabytes_;
     NumberField* freeSpace_;
 };
 
