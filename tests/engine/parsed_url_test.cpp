@@ -67,7 +67,7 @@ TEST(ParsedUrl, ResultCodesAndStoredUrl)
         {"http://h/\xFF\xFE", kEngineOk, "http://h/%FF%FE"},
         // An address too long only once encoded.
         {"http://h/" + std::string(2727, ' ') + "xx", kEngineOk, "http://h/" + Repeated("%20", 2727) + "xx"},
-        {"http://h/" + std::string(2728, ' '), kEngineAddressTooLong, "http://h/" + std::string(2728, ' ')},
+        {"http://h/" + std::string(2728, ' ') + "x", kEngineAddressTooLong, "http://h/" + std::string(2728, ' ') + "x"},
     };
     for (const auto& [input, result, url] : cases)
     {
