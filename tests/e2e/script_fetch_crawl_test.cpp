@@ -3,7 +3,6 @@
 // within the page's budgets, and the pictures it leads to are stored once each.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -35,23 +34,24 @@ std::vector<std::string> Paths(const std::string& folder, int first, int count)
 }
 
 // Each form of today's loading, five pictures each; the endless scroll brings its five over three pages.
+// The page is rendered by its script, as single-page galleries are: the script document holds the page's
+// scripts and forms, not its other markup.
 const std::string kGallery = R"(<html><head><title>Script gallery</title>
 <script type="application/json" id="__NEXT_DATA__">{"props": {"pageProps": {"photos": [
   {"url": "/g/d/1.png"}, {"url": "/g/d/2.png"}, {"url": "/g/d/3.png"}, {"url": "/g/d/4.png"}, {"url": "/g/d/5.png"}]}}}
 </script></head><body>
-<div id="fetched"></div><div id="linked"></div><div id="scrolled"></div>
-<img class="lazy" data-id="1"><img class="lazy" data-id="2"><img class="lazy" data-id="3">
-<img class="lazy" data-id="4"><img class="lazy" data-id="5">
 <script>
-function add(where, tag, attribute, value) {
+function add(tag, attribute, value) {
   const element = document.createElement(tag); element[attribute] = value;
-  document.getElementById(where).appendChild(element);
+  (document.body || document.documentElement).appendChild(element);
+  return element;
 }
-fetch('api/pictures.json').then(r => r.json()).then(list => list.forEach(src => add('fetched', 'img', 'src', src)));
+fetch('pictures.json').then(r => r.json()).then(list => list.forEach(src => add('img', 'src', src)));
 const xhr = new XMLHttpRequest();
-xhr.onload = function () { JSON.parse(xhr.responseText).forEach(href => add('linked', 'a', 'href', href)); };
-xhr.open('GET', 'api/links.json');
+xhr.onload = function () { JSON.parse(xhr.responseText).forEach(href => add('a', 'href', href)); };
+xhr.open('GET', 'links.json');
 xhr.send();
+for (let i = 1; i <= 5; i++) add('img', 'className', 'lazy').dataset.id = i;
 const io = new IntersectionObserver(entries => entries.forEach(entry => {
   if (entry.isIntersecting) { entry.target.src = 'l/' + entry.target.dataset.id + '.png'; io.unobserve(entry.target); }
 }));
@@ -60,12 +60,12 @@ let next = 1, busy = false;
 window.addEventListener('scroll', () => {
   if (busy || !next || window.innerHeight + window.scrollY < document.body.offsetHeight - 50) return;
   busy = true;
-  fetch('api/scroll' + next + '.json').then(r => r.json()).then(page => {
-    page.pictures.forEach(src => add('scrolled', 'img', 'src', src)); next = page.next; busy = false; });
+  fetch('scroll' + next + '.json').then(r => r.json()).then(page => {
+    page.pictures.forEach(src => add('img', 'src', src)); next = page.next; busy = false; });
 });
 fetch('/other/api.json').catch(() => {});
-fetch('private/api.json').catch(() => {});
-fetch('api/submit', {method: 'POST', body: 'name=x'}).catch(() => {});
+fetch('private.json').catch(() => {});
+fetch('submit', {method: 'POST', body: 'name=x'}).catch(() => {});
 </script></body></html>
 )";
 
@@ -74,11 +74,11 @@ class ScriptFetchCrawl : public CliFixture
 protected:
     ScriptFetchCrawl()
     {
-        server.Route("/robots.txt", TextReply("User-agent: *\nDisallow: /g/private/\n", "text/plain"));
+        server.Route("/robots.txt", TextReply("User-agent: *\nDisallow: /g/private\n", "text/plain"));
         int width = 20;
-        for (const char* folder : {"d", "f", "x", "l", "s"})
+        for (const char* kind : {"d", "f", "x", "l", "s"})
         {
-            for (const std::string& path : Paths(folder, 1, 5))
+            for (const std::string& path : Paths(kind, 1, 5))
             {
                 server.Route(path, TextReply(MakePng(width++, 17, 2, 8).bytes, "image/png"));
                 pictures.push_back(path);
@@ -89,16 +89,15 @@ protected:
     // Crawls from `start` with the page scope kept to the gallery's folder; the stored files' contents.
     std::multiset<std::string> Crawl(const std::string& start)
     {
-        const CliResult crawl = Cli({"crawl", server.Url(start), "--out", project, "--levels", "1", "--page-scope",
+        const CliResult crawl = Cli({"crawl", server.Url(start), "--out", project, "--levels", "2", "--page-scope",
                                      "directory", "--json", "--log", (dir / "crawl.log").string()});
         EXPECT_EQ(crawl.exitCode, 0) << crawl.err;
         EXPECT_EQ(JsonNumber(crawl.out, "duplicatePictures"), 0) << crawl.out;
         std::multiset<std::string> stored;
-        const std::filesystem::path files = std::filesystem::path(project).replace_extension(".files");
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(files))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         {
-            if (entry.is_regular_file() && entry.path().parent_path() != files &&
-                entry.path().parent_path().filename().string().size() == 1)
+            // Stored pictures live in the one-letter folders.
+            if (entry.is_regular_file() && entry.path().parent_path().filename().string().size() == 1)
                 stored.insert(ReadFileBytes(entry.path()));
         }
         return stored;
@@ -113,18 +112,18 @@ protected:
 TEST_F(ScriptFetchCrawl, EveryPictureOfAScriptedGalleryIsStoredOnceAndEachApiAskedOnce)
 {
     server.Route("/g/index.html", TextReply(kGallery));
-    server.Route("/g/api/pictures.json", TextReply(JsonList(Paths("f", 1, 5)), "application/json"));
-    server.Route("/g/api/links.json", TextReply(JsonList(Paths("x", 1, 5)), "application/json; charset=utf-8"));
+    server.Route("/g/pictures.json", TextReply(JsonList(Paths("f", 1, 5)), "application/json"));
+    server.Route("/g/links.json", TextReply(JsonList(Paths("x", 1, 5)), "application/json; charset=utf-8"));
     for (int page = 1; page <= 3; ++page)
     {
         const std::string list = JsonList(Paths("s", page == 1 ? 1 : page * 2 - 1, page == 3 ? 1 : 2));
         server.Route(
-            "/g/api/scroll" + std::to_string(page) + ".json",
+            "/g/scroll" + std::to_string(page) + ".json",
             TextReply(R"({"pictures": )" + list + R"(, "next": )" + std::to_string(page == 3 ? 0 : page + 1) + "}",
                       "application/json"));
     }
     server.Route("/other/api.json", TextReply("[]", "application/json"));
-    server.Route("/g/private/api.json", TextReply("[]", "application/json"));
+    server.Route("/g/private.json", TextReply("[]", "application/json"));
 
     const std::multiset<std::string> stored = Crawl("/g/index.html");
     std::multiset<std::string> expected;
@@ -136,20 +135,19 @@ TEST_F(ScriptFetchCrawl, EveryPictureOfAScriptedGalleryIsStoredOnceAndEachApiAsk
 
     for (const std::string& path : pictures)
         EXPECT_EQ(Asked(path), 1u) << path;
-    for (const char* api : {"/g/api/pictures.json", "/g/api/links.json", "/g/api/scroll1.json", "/g/api/scroll2.json",
-                            "/g/api/scroll3.json"})
+    for (const char* api :
+         {"/g/pictures.json", "/g/links.json", "/g/scroll1.json", "/g/scroll2.json", "/g/scroll3.json"})
         EXPECT_EQ(Asked(api), 1u) << api;
     // Outside the page scope, refused by robots.txt, and a submission: none of them asked.
     EXPECT_EQ(Asked("/other/api.json"), 0u);
-    EXPECT_EQ(Asked("/g/private/api.json"), 0u);
-    EXPECT_EQ(Asked("/g/api/submit"), 0u);
+    EXPECT_EQ(Asked("/g/private.json"), 0u);
+    EXPECT_EQ(Asked("/g/submit"), 0u);
     for (const RecordedRequest& request : server.Requests())
         EXPECT_TRUE(request.method == "GET") << request.method << ' ' << request.target;
 
     // The log names every API address the scripts asked.
-    std::ifstream log(dir / "crawl.log");
-    const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    for (const char* api : {"/g/api/pictures.json", "/g/api/links.json", "/g/api/scroll3.json"})
+    const std::string logText = ReadFileBytes(dir / "crawl.log");
+    for (const char* api : {"/g/pictures.json", "/g/links.json", "/g/scroll3.json"})
         EXPECT_NE(logText.find(server.Url(api) + "\tfetched for the page's scripts (application/json"),
                   std::string::npos)
             << api << '\n'
@@ -165,17 +163,17 @@ TEST_F(ScriptFetchCrawl, BudgetsHoldAgainstGreedyScriptsAndEndlessAnswers)
     server.Route("/g/many.html", TextReply(R"(<html><body><img src="d/2.png"><script>
         let answered = 0, failed = 0;
         for (let i = 0; i < 10000; i++)
-          fetch('api/many/' + i + '.json').then(r => r.json()).then(() => answered++, () => failed++)
+          fetch('many-' + i + '.json').then(r => r.json()).then(() => answered++, () => failed++)
             .then(() => { if (answered + failed === 10000) location = 'counted-' + answered + '.html'; });
         </script></body></html>)"));
     server.Route("/g/endless.html", TextReply(R"(<html><body><img src="d/3.png"><script>
-        fetch('api/endless.json').then(r => r.text()).then(t => location = 'length-' + t.length + '.html');
+        fetch('endless.json').then(r => r.text()).then(t => location = 'length-' + t.length + '.html');
         </script></body></html>)"));
     for (int i = 0; i < 10000; ++i)
-        server.Route("/g/api/many/" + std::to_string(i) + ".json", TextReply("{}", "application/json"));
+        server.Route("/g/many-" + std::to_string(i) + ".json", TextReply("{}", "application/json"));
     CannedReply endless = TextReply(std::string(4096, ' '), "application/json");
     endless.endless = true;
-    server.Route("/g/api/endless.json", endless);
+    server.Route("/g/endless.json", endless);
     server.Route("/g/counted-32.html", TextReply("<html><body><img src=\"d/4.png\"></body></html>"));
     server.Route("/g/length-1048576.html", TextReply("<html><body><img src=\"d/5.png\"></body></html>"));
 
@@ -183,12 +181,12 @@ TEST_F(ScriptFetchCrawl, BudgetsHoldAgainstGreedyScriptsAndEndlessAnswers)
     EXPECT_EQ(stored.size(), 5u);
     std::size_t many = 0;
     for (const std::string& path : server.RequestedPaths())
-        many += path.starts_with("/g/api/many/") ? 1 : 0;
+        many += path.starts_with("/g/many-") ? 1 : 0;
     EXPECT_EQ(many, 32u);
-    EXPECT_EQ(Asked("/g/api/many/0.json"), 1u);
-    EXPECT_EQ(Asked("/g/api/many/31.json"), 1u);
+    EXPECT_EQ(Asked("/g/many-0.json"), 1u);
+    EXPECT_EQ(Asked("/g/many-31.json"), 1u);
     EXPECT_EQ(Asked("/g/counted-32.html"), 1u);
-    EXPECT_EQ(Asked("/g/api/endless.json"), 1u);
+    EXPECT_EQ(Asked("/g/endless.json"), 1u);
     EXPECT_EQ(Asked("/g/length-1048576.html"), 1u);
 }
 } // namespace
