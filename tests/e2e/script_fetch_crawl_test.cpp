@@ -155,24 +155,30 @@ TEST_F(ScriptFetchCrawl, EveryPictureOfAScriptedGalleryIsStoredOnceAndEachApiAsk
 }
 
 // A page that asks ten thousand addresses gets the first 32 answered; an API that never ends is cut at
-// 1 MB; the crawl's other pages and their pictures are not touched.
+// 1 MB; the crawl's other pages and their pictures are not touched. (The pages build their links rather
+// than assign the location: the script rewriter turns a statement that assigns it into a written anchor.)
 TEST_F(ScriptFetchCrawl, BudgetsHoldAgainstGreedyScriptsAndEndlessAnswers)
 {
     server.Route("/g/index.html", TextReply(R"(<html><body><a href="many.html">m</a><a href="endless.html">e</a>
         <img src="d/1.png"></body></html>)"));
     server.Route("/g/many.html", TextReply(R"(<html><body><img src="d/2.png"><script>
+        function link(href) { const a = document.createElement('a'); a.setAttribute('href', href);
+          document.documentElement.appendChild(a); }
         let answered = 0, failed = 0;
         for (let i = 0; i < 10000; i++)
           fetch('many-' + i + '.json').then(r => r.json()).then(() => answered++, () => failed++)
-            .then(() => { if (answered + failed === 10000) location = 'counted-' + answered + '.html'; });
+            .then(() => { if (answered + failed === 10000) link('counted-' + answered + '.html'); });
         </script></body></html>)"));
     server.Route("/g/endless.html", TextReply(R"(<html><body><img src="d/3.png"><script>
-        fetch('endless.json').then(r => r.text()).then(t => location = 'length-' + t.length + '.html');
+        function link(href) { const a = document.createElement('a'); a.setAttribute('href', href);
+          document.documentElement.appendChild(a); }
+        fetch('endless.json').then(r => r.text()).then(t => link('length-' + t.length + '.html'));
         </script></body></html>)"));
     for (int i = 0; i < 10000; ++i)
         server.Route("/g/many-" + std::to_string(i) + ".json", TextReply("{}", "application/json"));
     CannedReply endless = TextReply(std::string(4096, ' '), "application/json");
     endless.endless = true;
+    endless.framing = BodyFraming::Chunked;
     server.Route("/g/endless.json", endless);
     server.Route("/g/counted-32.html", TextReply("<html><body><img src=\"d/4.png\"></body></html>"));
     server.Route("/g/length-1048576.html", TextReply("<html><body><img src=\"d/5.png\"></body></html>"));
