@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/page_analysis.h"
+#include "analysis/script_fetcher.h"
 #include "tests/analysis/scriptbox_helpers.h"
 
 namespace
@@ -224,5 +226,77 @@ TEST_F(ScriptboxFetch, EndlessScrollStopsAfterItsRounds)
     table.asked.clear();
     (void)Run(kEndlessGallery, options);
     EXPECT_TRUE(table.asked.empty());
+}
+} // namespace
+
+namespace
+{
+// Answers the scripts' fetches as the worker's transfer would, noting what it was asked.
+class TableFetcher final : public ScriptFetcher
+{
+public:
+    int Connect(const std::string&, const std::string&) override { return -1; }
+    int FetchToMemory(std::span<char>) override { return -1; }
+    std::vector<ScriptboxFetchAnswer> FetchForScripts(const std::vector<ScriptboxFetchRequest>& requests,
+                                                      const std::string& referrer, std::size_t maxBytes,
+                                                      std::chrono::steady_clock::time_point) override
+    {
+        std::vector<ScriptboxFetchAnswer> answers;
+        for (const ScriptboxFetchRequest& request : requests)
+        {
+            asked.push_back(request.method + " " + request.url + " from " + referrer);
+            EXPECT_EQ(maxBytes, kScriptboxMaxFetchBody);
+            const auto found = answers_.find(request.url);
+            answers.push_back(found != answers_.end() ? found->second : ScriptboxFetchAnswer{404, "text/html", "no"});
+        }
+        return answers;
+    }
+
+    std::map<std::string, ScriptboxFetchAnswer> answers_;
+    std::vector<std::string> asked;
+};
+
+// The page's analysis resolves what its scripts ask against the page, never sends other methods, keeps
+// other bodies than text from the scripts, and offers an address that answered with a picture.
+TEST(ScriptFetchLinks, FetchedAddressesAreResolvedFilteredAndPicturesOffered)
+{
+    ScriptboxPool pool(RealScriptbox());
+    PageAnalysis analyst(&pool);
+    LinkList markup;
+    LinkList scripted;
+    LinkList fetched;
+    analyst.SetLinkSinks(&markup, &markup, &scripted);
+    analyst.SetScriptFetchLinkSink(&fetched);
+    TableFetcher fetcher;
+    fetcher.answers_["http://h/d/api/list.json"] = {200, "application/json", R"(["p/1.jpg"])"};
+    fetcher.answers_["http://h/photo"] = {200, "image/jpeg", "\xFF\xD8\xFF"};
+    fetcher.answers_["http://h/d/blob"] = {200, "application/octet-stream", "bytes"};
+    analyst.SetScriptRequestFetcher(&fetcher);
+    std::string page = R"(<html><head><title>Fetching</title></head><body><script>
+        const add = src => { const img = document.createElement('img'); img.src = src; document.body.appendChild(img); };
+        fetch('api/list.json').then(r => r.json()).then(list => list.forEach(add));
+        fetch('/photo').then(r => r.text()).then(t => add('photo-' + t.length + '-x'));
+        fetch('blob').then(r => r.text()).then(t => add('blob-' + t.length + '.png'));
+        fetch('api/post', {method: 'POST'}).catch(() => add('post-refused.png'));
+        fetch('mailto:a@h').catch(() => add('mailto-refused.png'));
+        </script></body></html>)";
+    ASSERT_EQ(analyst.Analyse(page, "http://h/d/p.html", {}, 1, 0, 1), 1);
+    EXPECT_EQ(fetcher.asked, (std::vector<std::string>{"GET http://h/d/api/list.json from http://h/d/p.html",
+                                                       "GET http://h/photo from http://h/d/p.html",
+                                                       "GET http://h/d/blob from http://h/d/p.html"}));
+    std::vector<std::string> urls;
+    for (const LinkRecord& link : fetched.links)
+        urls.push_back(link.url);
+    std::sort(urls.begin(), urls.end());
+    urls.erase(std::unique(urls.begin(), urls.end()), urls.end());
+    // An address the page cannot name fails unsent, but only once the fetched data came back.
+    EXPECT_EQ(urls, (std::vector<std::string>{"http://h/d/blob-0.png", "http://h/d/mailto-refused.png",
+                                              "http://h/d/p/1.jpg", "http://h/d/photo-0-x", "http://h/photo"}));
+    std::vector<std::string> before;
+    for (const LinkRecord& link : scripted.links)
+        before.push_back(link.url);
+    std::sort(before.begin(), before.end());
+    before.erase(std::unique(before.begin(), before.end()), before.end());
+    EXPECT_EQ(before, std::vector<std::string>{"http://h/d/post-refused.png"});
 }
 } // namespace
