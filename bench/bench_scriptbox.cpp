@@ -165,7 +165,9 @@ void BM_ScriptFetchedGallery(benchmark::State& state)
     // Each picture is met by both walks of the document.
     if (!first || first->entries.size() != 120)
     {
-        state.SkipWithError("the helper gave no answer or the wrong one");
+        const std::string error =
+            "the helper gave " + std::to_string(first ? first->entries.size() : 0) + " entries, not 120";
+        state.SkipWithError(error.c_str());
         return;
     }
     std::size_t pictures = 0;

@@ -282,8 +282,9 @@ export function install(host, global) {
         return type.indexOf("on") === 0 ? type.substring(2) : type;
     }
 
+    // A bare call ("addEventListener(...)") reaches these functions without a receiver: it is the window's.
     function listenerStore(target) {
-        if (target === global) {
+        if (target === global || target === undefined || target === null) {
             return windowListeners;
         }
         if (target === document) {

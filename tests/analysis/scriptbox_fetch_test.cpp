@@ -183,6 +183,7 @@ TEST_F(ScriptboxFetch, IntersectionObserverSeesEveryElementAtOnce)
 }
 
 // An endless gallery: each scroll near the end loads the next page of pictures, until the API has none.
+// It listens with a bare addEventListener, as many pages do: the window's.
 constexpr const char* kEndlessGallery = R"(<body><div id="g"></div><script>
     var next = 1, loading = false;
     function more() {
@@ -194,7 +195,7 @@ constexpr const char* kEndlessGallery = R"(<body><div id="g"></div><script>
             next = page.next; loading = false;
         });
     }
-    window.addEventListener('scroll', function () {
+    addEventListener('scroll', function () {
         if (window.innerHeight + window.scrollY >= document.body.offsetHeight - 50) more();
     });
     if (window.innerHeight + window.scrollY < document.body.offsetHeight - 50) location = 'not-at-end-before-scroll';
