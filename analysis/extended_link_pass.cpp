@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "analysis/character_references.h"
+#include "analysis/data_block_links.h"
 #include "analysis/html_space.h"
 #include "analysis/offered_urls.h"
 #include "platform/text_field.h"
@@ -136,6 +137,11 @@ void ExtendedLinkPass::ExpectLinks(OfferedUrls& offered) const
     offered.ExpectLength(0);
     for (std::size_t i = 0; i < foundCount_; ++i)
         offered.ExpectLength(found_[i].url.size());
+    if (dataBlocks_ != nullptr)
+    {
+        for (const std::string& url : dataBlocks_->Found())
+            offered.ExpectLength(url.size());
+    }
 }
 
 void ExtendedLinkPass::OfferLinks(std::string_view linkText, OfferedUrls& offered)
@@ -213,7 +219,10 @@ void ExtendedLinkPass::HandleElement(const MarkupTag& tag)
     else if (SameNameIgnoringCase(name, "link"))
         HandleLink(tag);
     else if (SameNameIgnoringCase(name, "style"))
-        OfferCss(tag.styleText, true);
+        OfferCss(tag.rawText, true);
+    else if (dataBlocks_ != nullptr && SameNameIgnoringCase(name, "script") &&
+             DataBlockLinks::IsDataBlock(AttributeValue(tag, "type"), AttributeValue(tag, "id")))
+        dataBlocks_->ReadBlock(tag.rawText);
 }
 
 void ExtendedLinkPass::HandleMeta(const MarkupTag& tag)

@@ -12,11 +12,13 @@
 #include "analysis/script_fetcher.h"
 #include "analysis/srcset.h"
 
+class DataBlockLinks;
 class OfferedUrls;
 
 // The links today's pages hide from the markup scanner: srcset candidates, lazy-loading data-*
 // attributes, backgrounds, og:image and twitter:image, image_src, url(...) in style attributes, style
-// blocks and linked style sheets (with their @import), inline frames, frames and meta refreshes. It reads
+// blocks and linked style sheets (with their @import), inline frames, frames and meta refreshes; inline
+// data blocks go to the DataBlockLinks set on it. It reads
 // the page as it came, before the scanner edits it, and offers its links after the scanner's, only
 // addresses the page has not offered yet: the scanner's own links stay exactly as they were. Used only
 // on the thread of its worker.
@@ -30,6 +32,8 @@ public:
 
     // Where linked style sheets are fetched from; none: only the page's own styles are read.
     void SetStylesheetFetcher(ScriptFetcher* fetcher) { fetcher_ = fetcher; }
+    // Where the page's inline data blocks are handed as they are read; none: they are passed over.
+    void SetDataBlocks(DataBlockLinks* blocks) { dataBlocks_ = blocks; }
     // Of a srcset, only the largest candidate is offered rather than every one.
     void SetLargestSrcsetOnly(bool largest) { largestOnly_ = largest; }
 
@@ -71,6 +75,7 @@ private:
     [[nodiscard]] std::string SheetReferences(const std::string& url, std::string_view text);
 
     ScriptFetcher* fetcher_ = nullptr;
+    DataBlockLinks* dataBlocks_ = nullptr;
     bool largestOnly_ = false;
     // The linked style sheets fetched lately, kept from page to page: per sheet one line per reference,
     // 'u' (a picture) or 'i' (an import) followed by its absolute address.

@@ -82,7 +82,7 @@ bool MarkupTagReader::Next(MarkupTag& tag)
             ++pos_;
         tag.name = page_.substr(nameStart, pos_ - nameStart);
         tag.attributes.clear();
-        tag.styleText = {};
+        tag.rawText = {};
         ReadAttributes(tag);
         // Every raw-text name begins with s or t.
         const char nameStartLower = static_cast<char>(tag.name.front() | 0x20);
@@ -93,8 +93,8 @@ bool MarkupTagReader::Next(MarkupTag& tag)
             if (SameNameIgnoringCase(tag.name, raw))
             {
                 const std::string_view body = SkipRawText(raw);
-                if (raw == "style")
-                    tag.styleText = body;
+                if (raw == "style" || raw == "script")
+                    tag.rawText = body;
                 break;
             }
         }

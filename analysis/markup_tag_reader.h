@@ -17,7 +17,7 @@ struct MarkupTag
 {
     std::string_view name; // as written
     std::vector<MarkupAttribute> attributes;
-    std::string_view styleText; // the body of a style element
+    std::string_view rawText; // the body of a style or script element
 };
 
 // Reads a page's start tags the way a browser tokenises them, unlike the markup scanner: quoted values

@@ -23,7 +23,9 @@ void PageAnalysis::SetLinkSinks(LinkSink* markup, LinkSink* extended, LinkSink* 
     markupRecorder_.next = markup;
     htmlParser.linkSink = &markupRecorder_;
     extendedPass.linkSink = extended;
+    dataBlocks.linkSink = extended;
     scriptParser.linkSink = script;
+    scriptParser.fetchLinkSink = script;
 }
 
 int PageAnalysis::Analyse(std::span<char> page, std::string_view url, std::string_view inherited, int task, int level,
@@ -36,6 +38,7 @@ int PageAnalysis::Analyse(std::span<char> page, std::string_view url, std::strin
         {
             // Read before the markup scanner cuts script, form and select bodies out of the page.
             const std::size_t length = std::min(page.size(), MarkupParser::kLargestPageBytes);
+            dataBlocks.StartPage(url, task, level);
             extendedPass.ReadPage({page.data(), length}, url, task, level);
             offered_.Clear();
             extendedPass.ExpectLinks(offered_);
@@ -49,6 +52,7 @@ int PageAnalysis::Analyse(std::span<char> page, std::string_view url, std::strin
             const std::string_view linkText =
                 inherited.size() >= kMinInheritedText ? inherited : std::string_view(htmlParser.PageTitle());
             extendedPass.OfferLinks(linkText, offered_);
+            dataBlocks.OfferLinks(linkText, offered_);
         }
         if (htmlParser.ScriptDocument().empty() || scriptSupport == 0)
             return 1;

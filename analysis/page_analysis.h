@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "analysis/data_block_links.h"
 #include "analysis/extended_link_pass.h"
 #include "analysis/link_sink.h"
 #include "analysis/markup_parser.h"
@@ -12,16 +13,26 @@
 class ScriptboxPool;
 
 // The page analysis of one download worker: the markup parser, then, when switched on, the extended link
-// pass (which read the page as it came, before the markup parser edited it), and, when the task allows
+// pass and the inline data blocks (both read the page as it came, before the markup parser edited it),
+// and, when the task allows
 // scripts, the script parser on the page's scripted document. Each offers its links to the sink set on it.
 class PageAnalysis
 {
 public:
-    explicit PageAnalysis(ScriptboxPool* scriptbox = nullptr) : scriptParser(scriptbox) {}
+    explicit PageAnalysis(ScriptboxPool* scriptbox = nullptr) : scriptParser(scriptbox)
+    {
+        extendedPass.SetDataBlocks(&dataBlocks);
+    }
 
     // All three offer their links to `sink`.
     void SetLinkSink(LinkSink* sink) { SetLinkSinks(sink, sink, sink); }
+    // The links of inline data blocks go to the extended pass's sink unless SetDataLinkSink says otherwise.
     void SetLinkSinks(LinkSink* markup, LinkSink* extended, LinkSink* script);
+    void SetDataLinkSink(LinkSink* data) { dataBlocks.linkSink = data; }
+    // The links that came of what the scripts fetched go to the scripts' sink unless this says otherwise.
+    void SetScriptFetchLinkSink(LinkSink* fetched) { scriptParser.fetchLinkSink = fetched; }
+    // Where the page's scripts fetch what they ask for; none: their fetches fail as network errors.
+    void SetScriptRequestFetcher(ScriptFetcher* fetcher) { scriptParser.fetcher = fetcher; }
     // Off, the page's links are exactly the markup scanner's and its scripts'.
     void SetExtendedLinks(bool on) { extendedLinks_ = on; }
     // Analyses one page body (edited in place, at most 1 GiB read). 1 when done, 0 when the
@@ -32,6 +43,7 @@ public:
 
     MarkupParser htmlParser;
     ExtendedLinkPass extendedPass;
+    DataBlockLinks dataBlocks;
     ScriptParser scriptParser;
 
 private:

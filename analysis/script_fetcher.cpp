@@ -17,3 +17,10 @@ std::vector<FetchedText> ScriptFetcher::FetchAll(const std::vector<std::string>&
     }
     return results;
 }
+
+std::vector<ScriptboxFetchAnswer> ScriptFetcher::FetchForScripts(const std::vector<ScriptboxFetchRequest>& requests,
+                                                                 const std::string&, std::size_t,
+                                                                 std::chrono::steady_clock::time_point)
+{
+    return std::vector<ScriptboxFetchAnswer>(requests.size());
+}

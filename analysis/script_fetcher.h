@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "analysis/scriptbox_protocol.h"
 
 // One address that FetchAll was asked for.
 struct FetchedText
@@ -27,4 +30,10 @@ public:
     // order of `urls`. This one fetches them one after another; a fetcher may fetch them all at once.
     [[nodiscard]] virtual std::vector<FetchedText> FetchAll(const std::vector<std::string>& urls,
                                                             const std::string& referrer, std::size_t maxBytes);
+    // Fetches what a page's scripts asked for (GET or HEAD of absolute URLs) with the given Referer, each
+    // body up to maxBytes, all by `deadline`; a picture's body is not read. The answers are in the order
+    // of `requests`, status 0 for an address not requested or not answered. This one requests nothing.
+    [[nodiscard]] virtual std::vector<ScriptboxFetchAnswer>
+    FetchForScripts(const std::vector<ScriptboxFetchRequest>& requests, const std::string& referrer,
+                    std::size_t maxBytes, std::chrono::steady_clock::time_point deadline);
 };

@@ -117,6 +117,25 @@ bool MayFollowKeyword(char c)
     return c == ' ' || c == '\t' || c == '(' || c == '=';
 }
 
+// Whether lowered call arguments begin with a quoted HTTP method and a comma.
+bool OpensWithMethodName(std::string_view arguments)
+{
+    while (!arguments.empty() && arguments.front() == ' ')
+        arguments.remove_prefix(1);
+    if (arguments.empty() || (arguments.front() != '\'' && arguments.front() != '"'))
+        return false;
+    const std::size_t close = arguments.find(arguments.front(), 1);
+    if (close == std::string_view::npos)
+        return false;
+    const std::string_view method = arguments.substr(1, close - 1);
+    std::string_view rest = arguments.substr(close + 1);
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    constexpr std::array<std::string_view, 7> kMethods = {"get", "head", "post", "put", "delete", "patch", "options"};
+    return !rest.empty() && rest.front() == ',' &&
+           std::find(kMethods.begin(), kMethods.end(), method) != kMethods.end();
+}
+
 // ExtractNavTarget on a statement whose lower-cased, right-trimmed copy `lower` the caller keeps in step
 // with it: quotes turned in the statement are turned in `lower` too.
 std::string ExtractNavTargetLowered(std::string& statement, std::string& lower, std::string_view keyword)
@@ -144,8 +163,14 @@ std::string ExtractNavTargetLowered(std::string& statement, std::string& lower, 
     while (p < length && lower[p] == ' ')
         ++p;
     const bool opened = p < length && (lower[p] == '(' || lower[p] == '=');
+    // "href => ..." names an arrow function's parameter and "href == x" compares: neither navigates.
+    if (p + 1 < length && lower[p] == '=' && (lower[p + 1] == '>' || lower[p + 1] == '='))
+        return {};
     if (opened)
         ++p;
+    // An XMLHttpRequest's open takes a method first ("xhr.open('GET', url)"); a window's takes an address.
+    if (lower[p - 1] == '(' && OpensWithMethodName(std::string_view(lower).substr(p)))
+        return {};
     // A statement that opens with the keyword and a '.' uses a member of it ("location.assign(...)"): what
     // follows is no target, and an anchor to ".assign(...)" would not even compile. The statement stays
     // as it is and the sandbox sees the navigation happen.

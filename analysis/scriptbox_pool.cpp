@@ -9,12 +9,13 @@ ScriptboxPool::ScriptboxPool(ScriptboxPoolOptions options, Reporter report)
 
 ScriptboxPool::~ScriptboxPool() = default;
 
-std::optional<ScriptboxAnswer> ScriptboxPool::Analyse(std::string_view document)
+std::optional<ScriptboxAnswer> ScriptboxPool::Analyse(std::string_view document, const ScriptboxFetchHandler& fetch)
 {
     auto helper = Acquire();
     if (helper == nullptr)
         return std::nullopt;
-    auto answer = helper->Analyse(document, options_.budget, options_.budget + options_.grace);
+    const ScriptboxDocumentOptions documentOptions{options_.maxFetches, options_.scrollRounds, fetch};
+    auto answer = helper->Analyse(document, options_.budget, options_.budget + options_.grace, documentOptions);
     Release(std::move(helper));
     return answer;
 }

@@ -12,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/scriptbox_process.h"
 #include "analysis/scriptbox_protocol.h"
-
-class ScriptboxProcess;
 
 struct ScriptboxPoolOptions
 {
@@ -26,6 +25,11 @@ struct ScriptboxPoolOptions
     std::chrono::milliseconds grace{2000};
     // From starting a helper to its greeting.
     std::chrono::milliseconds startTimeout{10000};
+    // What a page's scripts may fetch through the harvester: requests, and the time for all of them.
+    std::uint32_t maxFetches = 32;
+    std::chrono::milliseconds fetchTime{10000};
+    // Times the window is scrolled to the end while new elements keep arriving.
+    std::uint32_t scrollRounds = 10;
 };
 
 // The script sandbox helpers shared by the workers of a run. A helper is started when a document first
@@ -47,7 +51,10 @@ public:
     ScriptboxPool& operator=(const ScriptboxPool&) = delete;
 
     // Runs one scripted document in a helper and returns its entries; nullopt when no helper answered.
-    [[nodiscard]] std::optional<ScriptboxAnswer> Analyse(std::string_view document);
+    // `fetch` answers the fetches its scripts ask for, within the options' allowance.
+    [[nodiscard]] std::optional<ScriptboxAnswer> Analyse(std::string_view document,
+                                                         const ScriptboxFetchHandler& fetch = {});
+    [[nodiscard]] const ScriptboxPoolOptions& Options() const { return options_; }
     [[nodiscard]] bool Available() const;
     // Helpers running now (serving, idle or starting).
     [[nodiscard]] std::size_t HelperCount() const;

@@ -102,23 +102,62 @@ ScriptboxProcess::~ScriptboxProcess()
 }
 
 std::optional<ScriptboxAnswer> ScriptboxProcess::Analyse(std::string_view document, std::chrono::milliseconds budget,
-                                                         std::chrono::milliseconds wait)
+                                                         std::chrono::milliseconds wait,
+                                                         const ScriptboxDocumentOptions& options)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     if (pid_ <= 0 || document.size() > kScriptboxMaxDocument)
         return std::nullopt;
-    std::string header(kScriptboxAnswerHeaderSize, '\0');
-    std::optional<std::uint32_t> length;
-    if (Send(EncodeScriptboxRequest(document, static_cast<std::uint32_t>(budget.count())), deadline) &&
-        Receive(header, deadline))
-        length = DecodeScriptboxAnswerHeader(header);
-    std::string payload(length.value_or(0), '\0');
     std::optional<ScriptboxAnswer> answer;
-    if (length && Receive(payload, deadline))
-        answer = DecodeScriptboxAnswerPayload(payload);
+    if (Send(EncodeScriptboxRequest(document, static_cast<std::uint32_t>(budget.count()), options.maxFetches,
+                                    options.scrollRounds),
+             deadline))
+        answer = ReceiveAnswer(deadline, options);
     if (!answer)
         Kill();
     return answer;
+}
+
+std::optional<ScriptboxAnswer> ScriptboxProcess::ReceiveAnswer(Deadline deadline,
+                                                               const ScriptboxDocumentOptions& options)
+{
+    std::uint32_t fetchesLeft = options.maxFetches;
+    for (;;)
+    {
+        std::string header(kScriptboxAnswerHeaderSize, '\0');
+        if (!Receive(header, deadline))
+            return std::nullopt;
+        if (const auto length = DecodeScriptboxAnswerHeader(header))
+        {
+            std::string payload(*length, '\0');
+            if (!Receive(payload, deadline))
+                return std::nullopt;
+            return DecodeScriptboxAnswerPayload(payload);
+        }
+        const auto length = DecodeScriptboxFetchHeader(header, kScriptboxMaxFetchRequestPayload);
+        std::string payload(length.value_or(0), '\0');
+        if (!length || !Receive(payload, deadline))
+            return std::nullopt;
+        const auto requests = DecodeScriptboxFetchRequestPayload(payload);
+        // The helper counts its fetches too: one that asks past its allowance is out of step.
+        if (!requests || requests->empty() || requests->size() > fetchesLeft)
+            return std::nullopt;
+        fetchesLeft -= static_cast<std::uint32_t>(requests->size());
+        const auto asked = std::chrono::steady_clock::now();
+        std::vector<ScriptboxFetchAnswer> answers =
+            options.fetch ? options.fetch(*requests) : std::vector<ScriptboxFetchAnswer>();
+        answers.resize(requests->size());
+        for (ScriptboxFetchAnswer& answer : answers)
+        {
+            if (answer.body.size() > kScriptboxMaxFetchBody)
+                answer.body.resize(kScriptboxMaxFetchBody);
+        }
+        // The helper's clock stands still while the fetches are made; so does this wait's.
+        const auto fetched = std::chrono::steady_clock::now();
+        if (!Send(EncodeScriptboxFetchAnswers(answers), deadline + (fetched - asked)))
+            return std::nullopt;
+        deadline += fetched - asked;
+    }
 }
 
 bool ScriptboxProcess::Ready()

@@ -3,15 +3,30 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
 #include "analysis/scriptbox_protocol.h"
 #include "platform/file_descriptor.h"
+
+// Answers one round of a document's fetches, an answer per request in order. Called on the thread that
+// analyses the document.
+using ScriptboxFetchHandler =
+    std::function<std::vector<ScriptboxFetchAnswer>(const std::vector<ScriptboxFetchRequest>&)>;
+
+// What a document may ask beyond its scripts.
+struct ScriptboxDocumentOptions
+{
+    std::uint32_t maxFetches = 0;
+    std::uint32_t scrollRounds = 0;
+    ScriptboxFetchHandler fetch; // none: every fetch fails as a network error
+};
 
 // One running fotorake-scriptbox, spoken to over a socket pair that is its standard input and output.
 // The helper is ended and reaped when the object goes; a helper that overruns or breaks the protocol is
@@ -27,10 +42,12 @@ public:
     ScriptboxProcess(const ScriptboxProcess&) = delete;
     ScriptboxProcess& operator=(const ScriptboxProcess&) = delete;
 
-    // Runs one document with the given budget and waits for the answer at most `wait`. Nullopt when the
-    // helper died, overran or answered something other than an answer; it is killed then.
+    // Runs one document with the given budget and waits for the answer at most `wait`, plus the time its
+    // fetches took to answer. Nullopt when the helper died, overran, asked more fetches than allowed or
+    // answered something other than an answer; it is killed then.
     [[nodiscard]] std::optional<ScriptboxAnswer> Analyse(std::string_view document, std::chrono::milliseconds budget,
-                                                         std::chrono::milliseconds wait);
+                                                         std::chrono::milliseconds wait,
+                                                         const ScriptboxDocumentOptions& options = {});
     // Whether the helper can take a document: running, and with nothing unasked waiting on its output.
     [[nodiscard]] bool Ready();
     [[nodiscard]] pid_t Pid() const { return pid_; }
@@ -46,6 +63,9 @@ private:
     ScriptboxProcess(pid_t pid, FileDescriptor socket) : pid_(pid), socket_(std::move(socket)) {}
     [[nodiscard]] bool Send(std::string_view bytes, Deadline deadline);
     [[nodiscard]] bool Receive(std::string& buffer, Deadline deadline);
+    // Serves the helper's fetches until its answer comes.
+    [[nodiscard]] std::optional<ScriptboxAnswer> ReceiveAnswer(Deadline deadline,
+                                                               const ScriptboxDocumentOptions& options);
     void Kill();
 
     pid_t pid_ = -1;

@@ -3,6 +3,7 @@
 namespace
 {
 constexpr std::string_view kMagic = "FRS1";
+constexpr std::string_view kFetchMagic = "FRF1";
 
 void PutNumber(std::string& out, std::uint32_t value)
 {
@@ -43,11 +44,11 @@ public:
         return true;
     }
 
-    [[nodiscard]] bool Magic()
+    [[nodiscard]] bool Magic(std::string_view magic = kMagic)
     {
-        if (bytes_.substr(0, kMagic.size()) != kMagic)
+        if (bytes_.substr(0, magic.size()) != magic)
             return false;
-        bytes_.remove_prefix(kMagic.size());
+        bytes_.remove_prefix(magic.size());
         return true;
     }
 
@@ -77,10 +78,13 @@ std::optional<std::uint32_t> DecodeScriptboxHello(std::string_view frame)
     return flags;
 }
 
-std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs)
+std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs, std::uint32_t maxFetches,
+                                   std::uint32_t scrollRounds)
 {
     std::string frame(kMagic);
     PutNumber(frame, budgetMs);
+    PutNumber(frame, maxFetches);
+    PutNumber(frame, scrollRounds);
     PutString(frame, document);
     return frame;
 }
@@ -90,6 +94,7 @@ std::optional<ScriptboxRequestHeader> DecodeScriptboxRequestHeader(std::string_v
     Reader reader(header);
     ScriptboxRequestHeader decoded;
     if (header.size() != kScriptboxRequestHeaderSize || !reader.Magic() || !reader.Number(decoded.budgetMs) ||
+        !reader.Number(decoded.maxFetches) || !reader.Number(decoded.scrollRounds) ||
         !reader.Number(decoded.documentLength) || decoded.documentLength > kScriptboxMaxDocument)
         return std::nullopt;
     return decoded;
@@ -97,7 +102,7 @@ std::optional<ScriptboxRequestHeader> DecodeScriptboxRequestHeader(std::string_v
 
 std::size_t ScriptboxEntrySize(const ScriptboxEntry& entry)
 {
-    return 16 + entry.tag.size() + entry.url.size() + entry.text.size() + entry.postData.size();
+    return 20 + entry.tag.size() + entry.url.size() + entry.text.size() + entry.postData.size();
 }
 
 std::string EncodeScriptboxAnswer(const ScriptboxAnswer& answer)
@@ -111,6 +116,7 @@ std::string EncodeScriptboxAnswer(const ScriptboxAnswer& answer)
         PutString(payload, entry.url);
         PutString(payload, entry.text);
         PutString(payload, entry.postData);
+        PutNumber(payload, entry.afterFetch ? 1 : 0);
     }
     std::string frame(kMagic);
     PutString(frame, payload);
@@ -134,19 +140,103 @@ std::optional<ScriptboxAnswer> DecodeScriptboxAnswerPayload(std::string_view pay
     std::uint32_t count = 0;
     if (!reader.Number(answer.flags) || !reader.Number(count))
         return std::nullopt;
-    // Each entry takes at least 16 bytes, so a count the payload cannot hold is refused before reserving.
-    if (count > reader.Left() / 16)
+    // Each entry takes at least 20 bytes, so a count the payload cannot hold is refused before reserving.
+    if (count > reader.Left() / 20)
         return std::nullopt;
     answer.entries.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         ScriptboxEntry entry;
+        std::uint32_t afterFetch = 0;
         if (!reader.String(entry.tag) || !reader.String(entry.url) || !reader.String(entry.text) ||
-            !reader.String(entry.postData))
+            !reader.String(entry.postData) || !reader.Number(afterFetch) || afterFetch > 1)
             return std::nullopt;
+        entry.afterFetch = afterFetch == 1;
         answer.entries.push_back(std::move(entry));
     }
     if (reader.Left() != 0)
         return std::nullopt;
     return answer;
+}
+
+namespace
+{
+std::string FetchFrame(const std::string& payload)
+{
+    std::string frame(kFetchMagic);
+    PutString(frame, payload);
+    return frame;
+}
+} // namespace
+
+std::string EncodeScriptboxFetchRequests(const std::vector<ScriptboxFetchRequest>& requests)
+{
+    std::string payload;
+    PutNumber(payload, static_cast<std::uint32_t>(requests.size()));
+    for (const ScriptboxFetchRequest& request : requests)
+    {
+        PutString(payload, request.method);
+        PutString(payload, request.url);
+    }
+    return FetchFrame(payload);
+}
+
+std::string EncodeScriptboxFetchAnswers(const std::vector<ScriptboxFetchAnswer>& answers)
+{
+    std::string payload;
+    PutNumber(payload, static_cast<std::uint32_t>(answers.size()));
+    for (const ScriptboxFetchAnswer& answer : answers)
+    {
+        PutNumber(payload, answer.status);
+        PutString(payload, answer.contentType);
+        PutString(payload, answer.body);
+    }
+    return FetchFrame(payload);
+}
+
+std::optional<std::uint32_t> DecodeScriptboxFetchHeader(std::string_view header, std::size_t maxPayload)
+{
+    Reader reader(header);
+    std::uint32_t length = 0;
+    if (header.size() != kScriptboxFetchHeaderSize || !reader.Magic(kFetchMagic) || !reader.Number(length) ||
+        length > maxPayload)
+        return std::nullopt;
+    return length;
+}
+
+std::optional<std::vector<ScriptboxFetchRequest>> DecodeScriptboxFetchRequestPayload(std::string_view payload)
+{
+    Reader reader(payload);
+    std::uint32_t count = 0;
+    // Each request takes at least 8 bytes.
+    if (!reader.Number(count) || count > kScriptboxMaxFetches || count > reader.Left() / 8)
+        return std::nullopt;
+    std::vector<ScriptboxFetchRequest> requests(count);
+    for (ScriptboxFetchRequest& request : requests)
+    {
+        if (!reader.String(request.method) || !reader.String(request.url))
+            return std::nullopt;
+    }
+    if (reader.Left() != 0)
+        return std::nullopt;
+    return requests;
+}
+
+std::optional<std::vector<ScriptboxFetchAnswer>> DecodeScriptboxFetchAnswerPayload(std::string_view payload)
+{
+    Reader reader(payload);
+    std::uint32_t count = 0;
+    // Each answer takes at least 12 bytes.
+    if (!reader.Number(count) || count > kScriptboxMaxFetches || count > reader.Left() / 12)
+        return std::nullopt;
+    std::vector<ScriptboxFetchAnswer> answers(count);
+    for (ScriptboxFetchAnswer& answer : answers)
+    {
+        if (!reader.Number(answer.status) || !reader.String(answer.contentType) || !reader.String(answer.body) ||
+            answer.body.size() > kScriptboxMaxFetchBody)
+            return std::nullopt;
+    }
+    if (reader.Left() != 0)
+        return std::nullopt;
+    return answers;
 }

@@ -10,15 +10,32 @@
 // The frames that fotorake-scriptbox and its clients exchange over the helper's standard input and
 // output. Numbers are 32-bit little-endian; every frame opens with the magic "FRS1".
 //   hello   helper -> client, once when ready:  magic, protocol version, confinement flags
-//   request client -> helper, one per document: magic, budget in milliseconds, document length, document
+//   request client -> helper, one per document: magic, budget in milliseconds, most fetches, scroll
+//           rounds, document length, document
+//   fetch   helper -> client, any number between a request and its answer: magic "FRF1", payload length,
+//           payload: request count, then per request its method and URL
+//   fetched client -> helper, one per fetch: magic "FRF1", payload length, payload: answer count, then per
+//           answer its status (0: a network error), content type and body
 //   answer  helper -> client, one per request:  magic, payload length, payload
 //           payload: flags, entry count, then per entry tag, URL, text and post data, each a length and
-//           its bytes
+//           its bytes, and whether it came after fetched data (a number)
 
-inline constexpr std::uint32_t kScriptboxProtocolVersion = 2;
+inline constexpr std::uint32_t kScriptboxProtocolVersion = 3;
 inline constexpr std::size_t kScriptboxHelloSize = 12;
-inline constexpr std::size_t kScriptboxRequestHeaderSize = 12;
+inline constexpr std::size_t kScriptboxRequestHeaderSize = 20;
 inline constexpr std::size_t kScriptboxAnswerHeaderSize = 8;
+inline constexpr std::size_t kScriptboxFetchHeaderSize = 8;
+// A fetched body handed to a script: text or JSON of a page's API, not a download.
+inline constexpr std::size_t kScriptboxMaxFetchBody = std::size_t{1} << 20;
+// Fetches one document may ask for, whatever its request allows: the client's budget is smaller.
+inline constexpr std::uint32_t kScriptboxMaxFetches = 1024;
+// A fetch frame holds at most the fetches a document may ask, each with an address below 8 KiB.
+inline constexpr std::size_t kScriptboxMaxFetchRequestPayload = std::size_t{kScriptboxMaxFetches} * (8u << 10);
+// The largest fetched frame that answers `requests` fetches: a body, a content type and a status each.
+[[nodiscard]] constexpr std::size_t ScriptboxFetchAnswerPayloadCap(std::size_t requests)
+{
+    return 4 + requests * (kScriptboxMaxFetchBody + 1024);
+}
 // A scripted document is at most the page (262,143 bytes) plus its rewritten scripts; 4 MiB leaves room
 // for both and refuses anything that cannot be one.
 inline constexpr std::size_t kScriptboxMaxDocument = 4u << 20;
@@ -33,6 +50,7 @@ struct ScriptboxEntry
     std::string url;
     std::string text;
     std::string postData;
+    bool afterFetch = false; // the document held it only once its scripts had fetched data
 
     bool operator==(const ScriptboxEntry&) const = default;
 };
@@ -57,14 +75,35 @@ struct ScriptboxAnswer
 struct ScriptboxRequestHeader
 {
     std::uint32_t budgetMs = 0;
+    std::uint32_t maxFetches = 0;   // fetches the document may ask for; more fail as network errors
+    std::uint32_t scrollRounds = 0; // times the window is scrolled to the end while new elements arrive
     std::uint32_t documentLength = 0;
+};
+
+// What a document's script asked to fetch: GET or HEAD, and the URL as the script wrote it.
+struct ScriptboxFetchRequest
+{
+    std::string method;
+    std::string url;
+
+    bool operator==(const ScriptboxFetchRequest&) const = default;
+};
+
+struct ScriptboxFetchAnswer
+{
+    std::uint32_t status = 0; // the HTTP status; 0: a network error
+    std::string contentType;
+    std::string body; // at most kScriptboxMaxFetchBody bytes
+
+    bool operator==(const ScriptboxFetchAnswer&) const = default;
 };
 
 [[nodiscard]] std::string EncodeScriptboxHello(std::uint32_t flags);
 // The hello's flags, or nullopt when the frame is not a hello of this protocol version.
 [[nodiscard]] std::optional<std::uint32_t> DecodeScriptboxHello(std::string_view frame);
 
-[[nodiscard]] std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs);
+[[nodiscard]] std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs,
+                                                 std::uint32_t maxFetches = 0, std::uint32_t scrollRounds = 0);
 // Nullopt when the header is not a request or announces a document above the cap.
 [[nodiscard]] std::optional<ScriptboxRequestHeader> DecodeScriptboxRequestHeader(std::string_view header);
 
@@ -75,3 +114,14 @@ struct ScriptboxRequestHeader
 [[nodiscard]] std::optional<std::uint32_t> DecodeScriptboxAnswerHeader(std::string_view header);
 // Nullopt when the payload is malformed: short, with trailing bytes, or with lengths past its end.
 [[nodiscard]] std::optional<ScriptboxAnswer> DecodeScriptboxAnswerPayload(std::string_view payload);
+
+[[nodiscard]] std::string EncodeScriptboxFetchRequests(const std::vector<ScriptboxFetchRequest>& requests);
+[[nodiscard]] std::string EncodeScriptboxFetchAnswers(const std::vector<ScriptboxFetchAnswer>& answers);
+// The payload length of a fetch or fetched frame, or nullopt when the header is neither or announces more
+// than `maxPayload`.
+[[nodiscard]] std::optional<std::uint32_t> DecodeScriptboxFetchHeader(std::string_view header, std::size_t maxPayload);
+// Nullopt when the payload is malformed, as answers are.
+[[nodiscard]] std::optional<std::vector<ScriptboxFetchRequest>>
+DecodeScriptboxFetchRequestPayload(std::string_view payload);
+[[nodiscard]] std::optional<std::vector<ScriptboxFetchAnswer>>
+DecodeScriptboxFetchAnswerPayload(std::string_view payload);

@@ -13,8 +13,10 @@
 #include "analysis/scriptbox_program.h"
 
 // The script sandbox as a worker meets it: time per small scripted document through a warm helper (median
-// and 95th percentile), the start-up of a helper up to its greeting, and the resident memory of a helper
-// that has served documents.
+// and 95th percentile), with and without the fetch allowance and scroll rounds a crawl gives it, the
+// start-up of a helper up to its greeting, the resident memory of a helper that has served documents, and
+// the pictures found per second on a gallery whose pictures arrive by fetch, endless scroll and lazy
+// loading.
 
 namespace
 {
@@ -81,10 +83,17 @@ double ProcessorMilliseconds(pid_t pid)
     return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// state.range(0): 1 with the fetch allowance and scroll rounds of a crawl, 0 without (the document uses
+// neither: the difference is what the new document features cost a page that does not use them).
 void BM_SmallDocumentWarmHelper(benchmark::State& state)
 {
     ScriptboxPoolOptions options;
     options.program = ScriptboxProgram();
+    if (state.range(0) == 0)
+    {
+        options.maxFetches = 0;
+        options.scrollRounds = 0;
+    }
     ScriptboxPool pool(options);
     const std::string document = SmallDocument();
     if (!pool.Analyse(document) || pool.Analyse(document)->entries.size() != 40)
@@ -102,7 +111,74 @@ void BM_SmallDocumentWarmHelper(benchmark::State& state)
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p95_ms"] = Percentile(times, 0.95);
 }
-BENCHMARK(BM_SmallDocumentWarmHelper)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallDocumentWarmHelper)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// A gallery of 60 pictures: 20 from a fetched JSON list, 20 over four pages of endless scroll, 20 lazy
+// ones that an IntersectionObserver fills in. The fetches are answered in-process, as a warm cache would.
+std::string ScriptFetchedGallery()
+{
+    std::string document = "<body><div id=g></div>";
+    for (int i = 0; i < 20; ++i)
+        document += "<img class=lazy data-id=" + std::to_string(i) + ">";
+    return document + R"(<script>
+        function add(src) { const img = document.createElement('img'); img.src = src;
+            document.getElementById('g').appendChild(img); }
+        fetch('api/list.json').then(r => r.json()).then(list => list.forEach(add));
+        const io = new IntersectionObserver(entries => entries.forEach(e => {
+            e.target.src = 'lazy/' + e.target.dataset.id + '.jpg'; io.unobserve(e.target); }));
+        document.querySelectorAll('img.lazy').forEach(img => io.observe(img));
+        let next = 1, busy = false;
+        addEventListener('scroll', () => {
+            if (busy || !next || innerHeight + scrollY < document.body.offsetHeight - 50) return;
+            busy = true;
+            fetch('api/page' + next + '.json').then(r => r.json()).then(p => {
+                p.pictures.forEach(add); next = p.next; busy = false; });
+        });
+        </script></body>)";
+}
+
+std::vector<ScriptboxFetchAnswer> AnswerGalleryApi(const std::vector<ScriptboxFetchRequest>& requests)
+{
+    std::vector<ScriptboxFetchAnswer> answers;
+    for (const ScriptboxFetchRequest& request : requests)
+    {
+        const bool list = request.url == "api/list.json";
+        const int page = list ? 0 : request.url[8] - '0';
+        std::string pictures;
+        for (int i = 0; i < (list ? 20 : 5); ++i)
+            pictures += std::string(pictures.empty() ? "" : ",") + "\"p/" + std::to_string(page * 100 + i) + ".jpg\"";
+        const std::string body =
+            list ? "[" + pictures + "]"
+                 : R"({"pictures": [)" + pictures + R"(], "next": )" + std::to_string(page < 4 ? page + 1 : 0) + "}";
+        answers.push_back({200, "application/json", body});
+    }
+    return answers;
+}
+
+void BM_ScriptFetchedGallery(benchmark::State& state)
+{
+    ScriptboxPoolOptions options;
+    options.program = ScriptboxProgram();
+    ScriptboxPool pool(options);
+    const std::string document = ScriptFetchedGallery();
+    const auto first = pool.Analyse(document, AnswerGalleryApi);
+    // Each picture is met by both walks of the document.
+    if (!first || first->entries.size() != 120)
+    {
+        const std::string error =
+            "the helper gave " + std::to_string(first ? first->entries.size() : 0) + " entries, not 120";
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::size_t pictures = 0;
+    for (auto _ : state)
+    {
+        const auto answer = pool.Analyse(document, AnswerGalleryApi);
+        pictures += answer ? answer->entries.size() / 2 : 0;
+    }
+    state.counters["pictures_per_s"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScriptFetchedGallery)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HelperStartUp(benchmark::State& state)
 {

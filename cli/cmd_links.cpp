@@ -76,16 +76,20 @@ std::optional<std::vector<char>> FetchPage(Transfer& transfer, const CliContext&
 }
 
 // The links of one page as the worker offers them: the markup's first, then those its scripts built, and
-// those of the extended pass listed last so that the other rows read as they always did.
+// those of the extended pass, the inline data blocks and what the scripts fetched listed last so that the
+// other rows read as they always did.
 struct PageLinks
 {
     std::vector<LinkRecord> markup;
     std::vector<LinkRecord> script;
     std::vector<LinkRecord> extended;
+    std::vector<LinkRecord> data;
+    std::vector<LinkRecord> scriptFetch;
 
     [[nodiscard]] auto Sources() const
     {
-        return std::array{std::pair{"markup", &markup}, std::pair{"script", &script}, std::pair{"extended", &extended}};
+        return std::array{std::pair{"markup", &markup}, std::pair{"script", &script}, std::pair{"extended", &extended},
+                          std::pair{"data", &data}, std::pair{"script-fetch", &scriptFetch}};
     }
 };
 
@@ -188,10 +192,17 @@ int RunLinks(CliContext& context, Args& args)
     LinkList markup;
     LinkList scripted;
     LinkList extended;
+    LinkList data;
+    LinkList scriptFetched;
     analyst.SetLinkSinks(&markup, &extended, &scripted);
+    analyst.SetDataLinkSink(&data);
+    analyst.SetScriptFetchLinkSink(&scriptFetched);
     // External scripts are fetched only for a page that came over HTTP and only when a sandbox can run them.
     if (IsUrl(*source) && scriptbox.Available())
+    {
         analyst.htmlParser.SetScriptFetcher(&scriptFetcher);
+        analyst.SetScriptRequestFetcher(&scriptFetcher);
+    }
     SystemOptions options;
     options.ReadSysOptions(*context.settings);
     analyst.SetExtendedLinks(options.extendedLinks != 0 && !noExtendedLinks);
@@ -205,7 +216,8 @@ int RunLinks(CliContext& context, Args& args)
         return context.Fail("Sorry,memory low.");
     if (!analysed && scriptbox.Available())
         *context.err << "The page's scripts gave no answer; only the links of its markup are listed.\n";
-    const PageLinks found{std::move(markup.links), std::move(scripted.links), std::move(extended.links)};
+    const PageLinks found{std::move(markup.links), std::move(scripted.links), std::move(extended.links),
+                          std::move(data.links), std::move(scriptFetched.links)};
 
     if (context.format == OutputFormat::Json)
     {

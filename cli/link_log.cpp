@@ -31,6 +31,9 @@ std::string LinkLogLine(const FinishedLink& link, std::time_t when)
     case LinkOutcome::Refused:
         outcome = link.detail.empty() ? "refused by robots.txt" : "refused: " + std::string(link.detail);
         break;
+    case LinkOutcome::ScriptFetch:
+        outcome = "fetched for the page's scripts" + (link.detail.empty() ? "" : " (" + std::string(link.detail) + ")");
+        break;
     case LinkOutcome::NotTaken:
         outcome = "not taken (" + std::string(NotTakenReasonName(link.reason.value_or(NotTakenReason::Kind))) +
                   "): " + std::string(link.detail);

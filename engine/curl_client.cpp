@@ -327,7 +327,8 @@ struct BatchTransfer
     curl_slist* headers = nullptr;
     CurlClient::Fetched* result = nullptr;
     std::size_t maxBytes = 0;
-    bool full = false; // the body reached maxBytes: the rest was left unread on purpose
+    bool skipPictureBody = false;
+    bool full = false; // the body reached maxBytes, or is a picture's: the rest was left unread on purpose
     bool done = false;
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -343,6 +344,16 @@ struct BatchTransfer
     static std::size_t OnBody(char* data, std::size_t, std::size_t length, void* user)
     {
         auto& self = *static_cast<BatchTransfer*>(user);
+        if (self.skipPictureBody && self.result->body.empty())
+        {
+            const char* type = nullptr;
+            curl_easy_getinfo(self.easy, CURLINFO_CONTENT_TYPE, &type);
+            if (type != nullptr && std::string_view(type).size() >= 6 && curl_strnequal(type, "image/", 6) != 0)
+            {
+                self.full = true;
+                return 0;
+            }
+        }
         const std::size_t room = self.maxBytes - self.result->body.size();
         self.result->body.append(data, std::min(length, room));
         if (length <= room)
@@ -543,6 +554,7 @@ std::vector<CurlClient::Fetched> CurlClient::FetchAll(const std::vector<Request>
         transfer->easy = curl_easy_duphandle(impl.easy);
         transfer->result = &results[i];
         transfer->maxBytes = maxBytes;
+        transfer->skipPictureBody = requests[i].skipPictureBody;
         if (transfer->easy == nullptr)
             continue;
         CURL* easy = transfer->easy;
@@ -551,6 +563,8 @@ std::vector<CurlClient::Fetched> CurlClient::FetchAll(const std::vector<Request>
         const std::string url = RequestLineUrl(requests[i].url);
         // What the copy took over of the client's own transfer is set anew.
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (requests[i].method == "HEAD")
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_REFERER, requests[i].referrer.empty() ? nullptr : requests[i].referrer.c_str());
@@ -585,6 +599,9 @@ std::vector<CurlClient::Fetched> CurlClient::FetchAll(const std::vector<Request>
             long status = 0;
             curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
             transfer->result->status = static_cast<int>(status);
+            const char* type = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_CONTENT_TYPE, &type);
+            transfer->result->contentType = type != nullptr ? type : "";
             const CURLcode code = message->data.result;
             transfer->result->outcome =
                 transfer->full && code == CURLE_WRITE_ERROR ? Outcome::Ok : OutcomeOf(code, transfer->errorText);

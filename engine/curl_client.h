@@ -62,6 +62,7 @@ public:
         std::string user;                 // answered to a 401 when not empty
         std::string password;
         std::chrono::milliseconds deadline{0}; // the longest the whole transfer may take; 0: no limit
+        bool skipPictureBody = false;          // FetchAll: an answer of a picture type ends with its headers
     };
 
     enum class Outcome
@@ -79,6 +80,7 @@ public:
     {
         Outcome outcome = Outcome::Failed;
         int status = 0;
+        std::string contentType;
         std::string body; // at most the bytes asked for
     };
 
@@ -113,8 +115,8 @@ public:
     [[nodiscard]] ReadResult Read(char* into, std::size_t space);
     // Ends the current transfer; a connection whose answer was not read to its end is closed.
     void Finish();
-    // Ends the current transfer and fetches every request (GET) at once, each body up to `maxBytes`
-    // (the rest is not read), all within `deadline`; answers in the order of `requests`.
+    // Ends the current transfer and fetches every request (GET, or HEAD) at once, each body up to
+    // `maxBytes` (the rest is not read), all within `deadline`; answers in the order of `requests`.
     [[nodiscard]] std::vector<Fetched> FetchAll(const std::vector<Request>& requests, std::size_t maxBytes,
                                                 std::chrono::steady_clock::time_point deadline);
 

@@ -159,6 +159,11 @@ void DownloadWorker::Configure()
     analyser_.SetExtendedLinks(options.extendedLinks != 0);
     analyser_.extendedPass.SetLargestSrcsetOnly(options.srcsetLargest != 0);
     analyser_.extendedPass.SetStylesheetFetcher(&sheetFetcher_);
+    // What the page's scripts fetch goes out no more at once than one host may be asked.
+    scriptRequestFetcher_.SetPerRound(static_cast<std::size_t>(std::max<std::int64_t>(options.perHost, 0)));
+    scriptRequestFetcher_.SetAskedReport([this](const std::string& url, const ScriptboxFetchAnswer& answer)
+                                         { ReportScriptFetch(url, answer); });
+    analyser_.SetScriptRequestFetcher(&scriptRequestFetcher_);
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
 }

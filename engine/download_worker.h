@@ -121,6 +121,8 @@ private:
     // Whether a style sheet of the page being analysed may be fetched: within the page scope and
     // allowed by its host's robots.txt (fetched when the run has none yet). A refusal is reported.
     [[nodiscard]] bool SheetAllowed(const std::string& url);
+    // Tells the observer of an address the page's scripts fetched, for the log.
+    void ReportScriptFetch(const std::string& url, const ScriptboxFetchAnswer& answer);
     void ReportCappedCrawlDelay(const std::string& host, const RobotsRules& rules);
     // Waits for the host's turn after its pause became known; false when asked to stop meanwhile.
     [[nodiscard]] bool WaitForHostTurn(const std::string& host);
@@ -167,6 +169,9 @@ private:
     TransferScriptFetcher scriptFetcher_{transfer_};
     // Style sheets are fetched within the page scope and robots.txt, like pages.
     TransferScriptFetcher sheetFetcher_{transfer_, [this](const std::string& url) { return SheetAllowed(url); }};
+    // And so is what the page's scripts fetch.
+    TransferScriptFetcher scriptRequestFetcher_{transfer_,
+                                                [this](const std::string& url) { return SheetAllowed(url); }};
     Thumbnailer thumbnailMaker_;
     std::vector<char> page_;
 

@@ -681,8 +681,19 @@ std::vector<CurlClient::Fetched> Transfer::FetchAllToMemory(const std::vector<st
     for (std::size_t i = 0; i < urls.size(); ++i)
     {
         requests[i].url = urls[i];
-        requests[i].headers = HeaderLines(kGetHeaders);
         requests[i].referrer = referrer;
+    }
+    return FetchRequestsToMemory(std::move(requests), maxBytes, deadline);
+}
+
+std::vector<CurlClient::Fetched> Transfer::FetchRequestsToMemory(std::vector<CurlClient::Request> requests,
+                                                                 std::size_t maxBytes,
+                                                                 std::chrono::steady_clock::time_point deadline)
+{
+    for (CurlClient::Request& request : requests)
+    {
+        if (request.headers.empty())
+            request.headers = HeaderLines(kGetHeaders);
     }
     connected_ = false;
     std::vector<CurlClient::Fetched> fetched = client_.FetchAll(requests, maxBytes, deadline);

@@ -98,6 +98,11 @@ public:
     [[nodiscard]] std::vector<CurlClient::Fetched> FetchAllToMemory(const std::vector<std::string>& urls,
                                                                     const std::string& referrer, std::size_t maxBytes,
                                                                     std::chrono::steady_clock::time_point deadline);
+    // As FetchAllToMemory, for requests each with its own method (GET or HEAD) and Referer; a request
+    // without header lines gets those of a GET.
+    [[nodiscard]] std::vector<CurlClient::Fetched>
+    FetchRequestsToMemory(std::vector<CurlClient::Request> requests, std::size_t maxBytes,
+                          std::chrono::steady_clock::time_point deadline);
     void SetStatus(int kind);
 
     // The next Connect makes a new connection, with the Referer it is given.

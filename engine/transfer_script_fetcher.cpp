@@ -1,5 +1,7 @@
 #include "engine/transfer_script_fetcher.h"
 
+#include <algorithm>
+
 #include "engine/engine_result.h"
 #include "engine/transfer.h"
 
@@ -40,4 +42,45 @@ std::vector<FetchedText> TransferScriptFetcher::FetchAll(const std::vector<std::
         result.body = std::move(fetched[i].body);
     }
     return results;
+}
+
+std::vector<ScriptboxFetchAnswer>
+TransferScriptFetcher::FetchForScripts(const std::vector<ScriptboxFetchRequest>& requests, const std::string& referrer,
+                                       std::size_t maxBytes, std::chrono::steady_clock::time_point deadline)
+{
+    std::vector<ScriptboxFetchAnswer> answers(requests.size());
+    std::vector<CurlClient::Request> asked;
+    std::vector<std::size_t> askedIndex;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+    {
+        if (allowed_ && !allowed_(requests[i].url))
+            continue;
+        CurlClient::Request request;
+        request.url = requests[i].url;
+        request.method = requests[i].method;
+        request.referrer = referrer;
+        request.skipPictureBody = true;
+        asked.push_back(std::move(request));
+        askedIndex.push_back(i);
+    }
+    const std::size_t perRound = perRound_ == 0 ? asked.size() : perRound_;
+    for (std::size_t first = 0; first < asked.size() && std::chrono::steady_clock::now() < deadline; first += perRound)
+    {
+        const std::size_t end = std::min(asked.size(), first + perRound);
+        std::vector<CurlClient::Fetched> fetched = transfer_.FetchRequestsToMemory(
+            {asked.begin() + static_cast<std::ptrdiff_t>(first), asked.begin() + static_cast<std::ptrdiff_t>(end)},
+            maxBytes, deadline);
+        for (std::size_t i = 0; i < fetched.size(); ++i)
+        {
+            if (fetched[i].outcome != CurlClient::Outcome::Ok)
+                continue;
+            ScriptboxFetchAnswer& answer = answers[askedIndex[first + i]];
+            answer.status = static_cast<std::uint32_t>(std::max(fetched[i].status, 0));
+            answer.contentType = std::move(fetched[i].contentType);
+            answer.body = std::move(fetched[i].body);
+            if (asked_)
+                asked_(asked[first + i].url, answer);
+        }
+    }
+    return answers;
 }

@@ -28,11 +28,26 @@ public:
     [[nodiscard]] std::vector<FetchedText> FetchAll(const std::vector<std::string>& urls, const std::string& referrer,
                                                     std::size_t maxBytes) override;
 
+    // What the page's scripts asked for, within the gate, `perRound` at a time (0: all at once), each
+    // reported to `asked` once answered.
+    [[nodiscard]] std::vector<ScriptboxFetchAnswer>
+    FetchForScripts(const std::vector<ScriptboxFetchRequest>& requests, const std::string& referrer,
+                    std::size_t maxBytes, std::chrono::steady_clock::time_point deadline) override;
+
     // The fetches of the page about to be analysed end by this time.
     void StartPage(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    // Fetches for scripts go out at most this many at a time (the per-host cap; 0: all at once).
+    void SetPerRound(std::size_t perRound) { perRound_ = perRound; }
+    // Told of every script fetch that was answered: its URL and answer.
+    void SetAskedReport(std::function<void(const std::string& url, const ScriptboxFetchAnswer& answer)> report)
+    {
+        asked_ = std::move(report);
+    }
 
 private:
     Transfer& transfer_;
     Gate allowed_;
+    std::size_t perRound_ = 0;
+    std::function<void(const std::string& url, const ScriptboxFetchAnswer& answer)> asked_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };

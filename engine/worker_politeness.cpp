@@ -124,6 +124,17 @@ bool DownloadWorker::SheetAllowed(const std::string& url)
     return false;
 }
 
+void DownloadWorker::ReportScriptFetch(const std::string& url, const ScriptboxFetchAnswer& answer)
+{
+    FinishedLink fetched;
+    fetched.outcome = LinkOutcome::ScriptFetch;
+    fetched.url = url;
+    fetched.httpStatus = static_cast<int>(answer.status);
+    fetched.bytes = static_cast<std::int64_t>(answer.body.size());
+    fetched.detail = answer.contentType;
+    run_.observer.LinkFinished(fetched);
+}
+
 DownloadWorker::RobotsFetch DownloadWorker::FetchRobots(const std::string& host)
 {
     RobotsFetch fetch;

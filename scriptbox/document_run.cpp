@@ -1,5 +1,6 @@
 #include "scriptbox/document_run.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "scriptbox/dom_text.h"
@@ -9,9 +10,18 @@
 #include "scriptbox/script_source.h"
 #include "scriptbox/watchdog.h"
 
-DocumentRun::DocumentRun(Watchdog& watchdog, std::chrono::steady_clock::time_point deadline)
-    : watchdog_(watchdog), deadline_(deadline)
+namespace
 {
+// Promise reactions queue further reactions; a chain longer than this within one settling is a page
+// that never settles, and the watchdog ends it.
+constexpr int kMaxReactionPasses = 1000;
+} // namespace
+
+DocumentRun::DocumentRun(Watchdog& watchdog, std::chrono::steady_clock::time_point deadline, DocumentLimits limits,
+                         FetchChannel fetchChannel)
+    : watchdog_(watchdog), deadline_(deadline), limits_(limits), fetchChannel_(std::move(fetchChannel))
+{
+    fetches_.Reset(limits_.maxFetches);
 }
 
 ScriptboxAnswer DocumentRun::Run(std::string_view document)
@@ -21,8 +31,10 @@ ScriptboxAnswer DocumentRun::Run(std::string_view document)
     InstallPrelude();
     host_.AnnounceNames(DomTree::kDocument);
     RunPendingScripts();
+    Settle();
     FireLoad();
-    RunTimers();
+    RunUntilQuiet();
+    ScrollToEnd();
     CollectLinks(tree_, entries_);
     FireSelects();
     CollectLinks(tree_, entries_);
@@ -121,6 +133,60 @@ void DocumentRun::RunTimers()
     }
 }
 
+void DocumentRun::RunUntilQuiet()
+{
+    do
+        RunTimers();
+    while (!OutOfTime() && ServeFetches());
+}
+
+bool DocumentRun::ServeFetches()
+{
+    std::vector<int> numbers;
+    const std::vector<ScriptboxFetchRequest> requests = fetches_.Take(numbers);
+    if (requests.empty())
+        return false;
+    if (!fetched_)
+    {
+        fetched_ = true;
+        EntryList walked(codec_);
+        CollectLinks(tree_, walked);
+        entries_.StartFetchedPart(walked);
+    }
+    watchdog_.Disarm();
+    const auto asked = std::chrono::steady_clock::now();
+    const auto answers = fetchChannel_ ? fetchChannel_(requests) : std::nullopt;
+    deadline_ += std::chrono::steady_clock::now() - asked;
+    watchdog_.Arm(&engine_, deadline_);
+    const QJSValue deliver = api_.property(QStringLiteral("deliverFetch"));
+    for (std::size_t i = 0; i < numbers.size() && deliver.isCallable(); ++i)
+    {
+        const ScriptboxFetchAnswer failed;
+        const ScriptboxFetchAnswer& answer = answers && i < answers->size() ? (*answers)[i] : failed;
+        deliver.call({numbers[i], static_cast<double>(answer.status), QString::fromStdString(answer.contentType),
+                      QString::fromUtf8(answer.body.data(), static_cast<qsizetype>(answer.body.size()))});
+        Settle();
+    }
+    return true;
+}
+
+void DocumentRun::ScrollToEnd()
+{
+    const QJSValue scroll = api_.property(QStringLiteral("scrollToEnd"));
+    std::size_t elements = tree_.Elements(DomTree::kDocument).size();
+    for (std::uint32_t round = 0; round < limits_.scrollRounds && scroll.isCallable() && !OutOfTime(); ++round)
+    {
+        scroll.call();
+        Settle();
+        RunUntilQuiet();
+        // An endless gallery adds elements on every round; one that added none has reached its end.
+        const std::size_t now = tree_.Elements(DomTree::kDocument).size();
+        if (now == elements)
+            return;
+        elements = now;
+    }
+}
+
 void DocumentRun::FireSelects()
 {
     for (const int select : tree_.Elements(DomTree::kDocument, u"select"))
@@ -143,6 +209,14 @@ void DocumentRun::FireSelects()
 
 void DocumentRun::Settle()
 {
+    // The engine queues promise reactions as events of this thread; delivering one may queue more.
+    for (int pass = 0; pass < kMaxReactionPasses && !OutOfTime(); ++pass)
+    {
+        const std::uint64_t before = delivered_.count;
+        QCoreApplication::sendPostedEvents();
+        if (delivered_.count == before)
+            break;
+    }
     host_.Flush();
     RunPendingScripts();
 }

@@ -7,6 +7,7 @@
 #include "scriptbox/dom_text.h"
 #include "scriptbox/dom_tree.h"
 #include "scriptbox/entry_list.h"
+#include "scriptbox/fetch_queue.h"
 #include "scriptbox/form_fields.h"
 #include "scriptbox/form_submission.h"
 #include "scriptbox/markup_parser.h"
@@ -33,8 +34,9 @@ bool NamedOnDocument(const QString& tag)
 }
 } // namespace
 
-DomHost::DomHost(QJSEngine& engine, DomTree& tree, EntryList& entries, TimerQueue& timers, const TextCodec& codec)
-    : engine_(engine), tree_(tree), entries_(entries), timers_(timers), codec_(codec)
+DomHost::DomHost(QJSEngine& engine, DomTree& tree, EntryList& entries, TimerQueue& timers, FetchQueue& fetches,
+                 const TextCodec& codec)
+    : engine_(engine), tree_(tree), entries_(entries), timers_(timers), fetches_(fetches), codec_(codec)
 {
 }
 
@@ -406,6 +408,11 @@ int DomHost::addTimer(const QJSValue& callback, double delay, bool repeat, const
 void DomHost::clearTimer(int id)
 {
     timers_.Clear(id);
+}
+
+int DomHost::requestFetch(const QString& method, const QString& url)
+{
+    return fetches_.Ask(method, url);
 }
 
 void DomHost::setNameSink(const QJSValue& sink)

@@ -9,6 +9,7 @@
 
 class DomTree;
 class EntryList;
+class FetchQueue;
 class QJSEngine;
 class TextCodec;
 class TimerQueue;
@@ -22,7 +23,8 @@ class DomHost : public QObject
     Q_OBJECT
 
 public:
-    DomHost(QJSEngine& engine, DomTree& tree, EntryList& entries, TimerQueue& timers, const TextCodec& codec);
+    DomHost(QJSEngine& engine, DomTree& tree, EntryList& entries, TimerQueue& timers, FetchQueue& fetches,
+            const TextCodec& codec);
 
     // Written markup goes after this script element until EndScript; outside scripts it goes to the
     // end of the body, where an open document's writes land.
@@ -69,6 +71,9 @@ public:
     Q_INVOKABLE void setCookie(const QString& assignment);
     Q_INVOKABLE int addTimer(const QJSValue& callback, double delay, bool repeat, const QJSValue& arguments);
     Q_INVOKABLE void clearTimer(int id);
+    // A fetch or XMLHttpRequest of the page: its number, which its answer comes back with, or -1 when
+    // it fails at once as a network error.
+    Q_INVOKABLE int requestFetch(const QString& method, const QString& url);
     Q_INVOKABLE void setNameSink(const QJSValue& sink);
 
 private:
@@ -81,6 +86,7 @@ private:
     DomTree& tree_;
     EntryList& entries_;
     TimerQueue& timers_;
+    FetchQueue& fetches_;
     const TextCodec& codec_;
     CookieJar cookies_;
     QJSValue nameSink_;

@@ -1,8 +1,9 @@
 // The browser that page scripts see: window, document, elements, collections, timers and dialogs, built
 // over the host's numbered nodes. Imported into every document's fresh engine (compiled ahead of time into
 // the program); install() is called with the host and the global object and returns what the helper
-// itself calls (fireLoad). Nothing here reaches the network or the files: navigations are handed to the
-// host and recorded, never performed.
+// itself calls (fireLoad, deliverFetch, scrollToEnd). Nothing here reaches the network or the files:
+// navigations are handed to the host and recorded, never performed; fetches are handed to the host, which
+// asks the harvester for them.
 export function install(host, global) {
 
     var NODE = Symbol("node");
@@ -281,8 +282,9 @@ export function install(host, global) {
         return type.indexOf("on") === 0 ? type.substring(2) : type;
     }
 
+    // A bare call ("addEventListener(...)") reaches these functions without a receiver: it is the window's.
     function listenerStore(target) {
-        if (target === global) {
+        if (target === global || target === undefined || target === null) {
             return windowListeners;
         }
         if (target === document) {
@@ -821,7 +823,7 @@ export function install(host, global) {
         debug: function () {} });
     [["name", ""], ["status", ""], ["defaultStatus", ""], ["opener", null], ["closed", false], ["event", null],
         ["onload", null], ["innerWidth", 1024], ["innerHeight", 768], ["outerWidth", 1024], ["outerHeight", 768],
-        ["screenLeft", 0], ["screenTop", 0], ["scrollX", 0], ["scrollY", 0]
+        ["screenLeft", 0], ["screenTop", 0]
     ].forEach(function (pair) {
         constant(pair[0], pair[1]);
     });
@@ -839,9 +841,7 @@ export function install(host, global) {
         return null;
     });
     constant("navigate", navigate);
-    ["close", "focus", "blur", "print", "stop", "moveTo", "moveBy", "resizeTo", "resizeBy", "scroll", "scrollTo",
-        "scrollBy"
-    ].forEach(function (name) {
+    ["close", "focus", "blur", "print", "stop", "moveTo", "moveBy", "resizeTo", "resizeBy"].forEach(function (name) {
         constant(name, function () {});
     });
 
@@ -900,6 +900,559 @@ export function install(host, global) {
         }
     });
 
+
+    // Today's loading: fetch and XMLHttpRequest, observers, and a window that scrolls. A fetch is handed
+    // to the host, which asks the harvester between scripts; its answer comes back through deliverFetch.
+    // Only GET and HEAD leave the page, and the harvester may refuse any address: that is a network
+    // error, as a browser reports a refused request.
+    var fetchWaiters = new Map();
+
+    function askFetch(method, url, waiter) {
+        var number = host.requestFetch(String(method), String(url));
+        if (number < 0) {
+            Promise.resolve().then(function () {
+                waiter(null);
+            });
+            return;
+        }
+        fetchWaiters.set(number, waiter);
+    }
+
+    function Headers(init) {
+        this[QUERY] = {};
+        if (init !== null && typeof init === "object") {
+            for (var name in init) {
+                this[QUERY][String(name).toLowerCase()] = String(init[name]);
+            }
+        }
+    }
+    method(Headers.prototype, "get", function (name) {
+        var value = this[QUERY][String(name).toLowerCase()];
+        return value === undefined ? null : value;
+    });
+    method(Headers.prototype, "has", function (name) {
+        return this[QUERY][String(name).toLowerCase()] !== undefined;
+    });
+    method(Headers.prototype, "forEach", function (callback, thisValue) {
+        for (var name in this[QUERY]) {
+            callback.call(thisValue, this[QUERY][name], name, this);
+        }
+    });
+    constant("Headers", Headers);
+
+    function Response(answer, url) {
+        this.status = answer.status;
+        this.ok = answer.status >= 200 && answer.status <= 299;
+        this.statusText = "";
+        this.url = url;
+        this.type = "basic";
+        this.redirected = false;
+        this.bodyUsed = false;
+        this.headers = new Headers({ "content-type": answer.contentType });
+        this[QUERY] = answer.body;
+    }
+    method(Response.prototype, "text", function () {
+        this.bodyUsed = true;
+        return Promise.resolve(this[QUERY]);
+    });
+    method(Response.prototype, "json", function () {
+        this.bodyUsed = true;
+        var body = this[QUERY];
+        return new Promise(function (resolve) {
+            resolve(JSON.parse(body));
+        });
+    });
+    method(Response.prototype, "clone", function () {
+        return new Response({ status: this.status, contentType: this.headers.get("content-type"),
+            body: this[QUERY] }, this.url);
+    });
+    constant("Response", Response);
+
+    constant("fetch", function (input, init) {
+        var request = input !== null && typeof input === "object" && input.url !== undefined ? input : null;
+        var url = String(request !== null ? request.url : input);
+        var verb = init && init.method !== undefined ? init.method : request !== null && request.method ? request.method
+            : "GET";
+        return new Promise(function (resolve, reject) {
+            askFetch(verb, url, function (answer) {
+                if (answer === null || answer.status === 0) {
+                    reject(new TypeError("Failed to fetch"));
+                } else {
+                    resolve(new Response(answer, url));
+                }
+            });
+        });
+    });
+
+    function fireRequestEvent(request, type) {
+        var handler = request["on" + type];
+        if (typeof handler === "function") {
+            try {
+                handler.call(request, { type: type, target: request });
+            } catch (error) {
+                // the page's own error
+            }
+        }
+        dispatch(listenerStore(request), type, request);
+    }
+
+    function finishRequest(request, answer) {
+        if (request[HANDLERS] !== "sent") {
+            return;
+        }
+        request[HANDLERS] = "done";
+        if (answer === null || answer.status === 0) {
+            request.readyState = 4;
+            request.status = 0;
+            fireRequestEvent(request, "readystatechange");
+            fireRequestEvent(request, "error");
+            fireRequestEvent(request, "loadend");
+            return;
+        }
+        request.status = answer.status;
+        request[QUERY] = answer.contentType;
+        request.readyState = 2;
+        fireRequestEvent(request, "readystatechange");
+        request.readyState = 3;
+        request.responseText = answer.body;
+        fireRequestEvent(request, "readystatechange");
+        request.readyState = 4;
+        if (request.responseType === "json") {
+            try {
+                request.response = JSON.parse(answer.body);
+            } catch (error) {
+                request.response = null;
+            }
+        } else {
+            request.response = answer.body;
+        }
+        fireRequestEvent(request, "readystatechange");
+        fireRequestEvent(request, "load");
+        fireRequestEvent(request, "loadend");
+    }
+
+    // Requests always complete later, between scripts, even when opened as synchronous.
+    function XMLHttpRequest() {
+        this.readyState = 0;
+        this.status = 0;
+        this.statusText = "";
+        this.responseText = "";
+        this.response = "";
+        this.responseType = "";
+        this.withCredentials = false;
+        this.timeout = 0;
+        ["onreadystatechange", "onload", "onerror", "onloadend", "onabort", "ontimeout", "onprogress"].forEach(
+            function (name) {
+                this[name] = null;
+            }, this);
+    }
+    XMLHttpRequest.UNSENT = 0;
+    XMLHttpRequest.OPENED = 1;
+    XMLHttpRequest.HEADERS_RECEIVED = 2;
+    XMLHttpRequest.LOADING = 3;
+    XMLHttpRequest.DONE = 4;
+    method(XMLHttpRequest.prototype, "open", function (verb, url) {
+        this[NODE] = [String(verb), String(url)];
+        this[HANDLERS] = "opened";
+        this.readyState = 1;
+        fireRequestEvent(this, "readystatechange");
+    });
+    method(XMLHttpRequest.prototype, "send", function () {
+        var request = this;
+        if (request[HANDLERS] !== "opened") {
+            throw new Error("InvalidStateError");
+        }
+        request[HANDLERS] = "sent";
+        askFetch(request[NODE][0], request[NODE][1], function (answer) {
+            finishRequest(request, answer);
+        });
+    });
+    method(XMLHttpRequest.prototype, "abort", function () {
+        this[HANDLERS] = "aborted";
+    });
+    method(XMLHttpRequest.prototype, "getResponseHeader", function (name) {
+        return String(name).toLowerCase() === "content-type" && this[QUERY] ? this[QUERY] : null;
+    });
+    method(XMLHttpRequest.prototype, "getAllResponseHeaders", function () {
+        return this[QUERY] ? "content-type: " + this[QUERY] + "\r\n" : "";
+    });
+    ["setRequestHeader", "overrideMimeType"].forEach(function (name) {
+        method(XMLHttpRequest.prototype, name, function () {});
+    });
+    addListenerMethods(XMLHttpRequest.prototype);
+    constant("XMLHttpRequest", XMLHttpRequest);
+
+    // The window is tall enough to show the whole document: every observed element intersects at once,
+    // and every element's box lies within the view.
+    var observers = [];
+
+    function intersectionEntry(target) {
+        var box = target.getBoundingClientRect();
+        return { target: target, isIntersecting: true, intersectionRatio: 1, boundingClientRect: box,
+            intersectionRect: box, rootBounds: { top: 0, left: 0, bottom: global.innerHeight,
+                right: global.innerWidth, width: global.innerWidth, height: global.innerHeight },
+            time: 0 };
+    }
+
+    function reportIntersections(observer, targets) {
+        var queued = observer[QUERY];
+        for (var i = 0; i < targets.length; i++) {
+            if (queued.indexOf(targets[i]) < 0) {
+                queued.push(targets[i]);
+            }
+        }
+        if (observer[HANDLERS]) {
+            return;
+        }
+        observer[HANDLERS] = true;
+        host.addTimer(function () {
+            observer[HANDLERS] = false;
+            var entries = observer[QUERY].filter(function (target) {
+                return observer[NODE].indexOf(target) >= 0;
+            }).map(intersectionEntry);
+            observer[QUERY] = [];
+            if (entries.length > 0) {
+                observer[STYLE].call(observer, entries, observer);
+            }
+        }, 0, false, []);
+    }
+
+    function IntersectionObserver(callback, options) {
+        if (typeof callback !== "function") {
+            throw new TypeError("IntersectionObserver needs a callback");
+        }
+        this[STYLE] = callback;
+        this[NODE] = [];
+        this[QUERY] = [];
+        this[HANDLERS] = false;
+        this.root = options && options.root ? options.root : null;
+        this.rootMargin = options && options.rootMargin ? String(options.rootMargin) : "0px";
+        this.thresholds = [0];
+        observers.push(this);
+    }
+    method(IntersectionObserver.prototype, "observe", function (target) {
+        if (idOf(target) < 0) {
+            return;
+        }
+        if (this[NODE].indexOf(target) < 0) {
+            this[NODE].push(target);
+        }
+        reportIntersections(this, [target]);
+    });
+    method(IntersectionObserver.prototype, "unobserve", function (target) {
+        var at = this[NODE].indexOf(target);
+        if (at >= 0) {
+            this[NODE].splice(at, 1);
+        }
+    });
+    method(IntersectionObserver.prototype, "disconnect", function () {
+        this[NODE] = [];
+    });
+    method(IntersectionObserver.prototype, "takeRecords", function () {
+        return [];
+    });
+    constant("IntersectionObserver", IntersectionObserver);
+    constant("requestAnimationFrame", function (callback) {
+        return host.addTimer(callback, 16, false, [0]);
+    });
+    constant("cancelAnimationFrame", function (id) {
+        host.clearTimer(Number(id) || 0);
+    });
+    constant("queueMicrotask", function (callback) {
+        Promise.resolve().then(callback);
+    });
+
+    // One line of 20 pixels per element below a first screen: the document grows as elements arrive, so
+    // a page's "near the end" test is false before a scroll to the end and true after it.
+    var lineHeight = 20;
+    var scrollPosition = 0;
+
+    function documentHeight() {
+        return global.innerHeight + lineHeight * host.find("tag", 0, "*").length;
+    }
+
+    function scrollToY(y) {
+        var top = Number(y);
+        scrollPosition = Math.max(0, Math.min(isFinite(top) ? top : 0, documentHeight() - global.innerHeight));
+    }
+
+    ["scrollY", "pageYOffset"].forEach(function (name) {
+        Object.defineProperty(global, name, { get: function () {
+            return scrollPosition;
+        }, set: function () {}, configurable: true });
+    });
+    ["scrollX", "pageXOffset"].forEach(function (name) {
+        constant(name, 0);
+    });
+    ["scroll", "scrollTo"].forEach(function (name) {
+        constant(name, function (x, y) {
+            scrollToY(x !== null && typeof x === "object" ? x.top : y);
+        });
+    });
+    constant("scrollBy", function (x, y) {
+        scrollToY(scrollPosition + Number(x !== null && typeof x === "object" ? x.top : y));
+    });
+
+    function isPageBox(element) {
+        var tag = host.tag(idOf(element));
+        return tag === "html" || tag === "body";
+    }
+
+    ["offsetHeight", "scrollHeight"].forEach(function (name) {
+        define(ElementProto, name, function () {
+            return isPageBox(this) ? documentHeight() : lineHeight;
+        });
+    });
+    define(ElementProto, "clientHeight", function () {
+        return isPageBox(this) ? global.innerHeight : lineHeight;
+    });
+    ["offsetWidth", "clientWidth", "scrollWidth"].forEach(function (name) {
+        define(ElementProto, name, function () {
+            return global.innerWidth;
+        });
+    });
+    ["offsetTop", "offsetLeft"].forEach(function (name) {
+        define(ElementProto, name, function () {
+            return 0;
+        });
+    });
+    define(ElementProto, "scrollTop", function () {
+        return isPageBox(this) ? scrollPosition : 0;
+    }, function (value) {
+        if (isPageBox(this)) {
+            scrollToY(value);
+        }
+    });
+    method(ElementProto, "getBoundingClientRect", function () {
+        var height = isPageBox(this) ? documentHeight() : lineHeight;
+        var top = isPageBox(this) ? -scrollPosition : 0;
+        return { top: top, bottom: top + height, left: 0, right: global.innerWidth, width: global.innerWidth,
+            height: height, x: 0, y: top };
+    });
+
+    // dataset and classList over the element's attributes.
+    var datasetTraps = {
+        get: function (target, key) {
+            return typeof key === "string" ? (function (value) {
+                return value === null ? undefined : value;
+            })(host.attr(target[NODE], dataAttribute(key))) : undefined;
+        },
+        set: function (target, key, value) {
+            host.setAttr(target[NODE], dataAttribute(String(key)), String(value));
+            return true;
+        },
+        has: function (target, key) {
+            return typeof key === "string" && host.attr(target[NODE], dataAttribute(key)) !== null;
+        },
+        deleteProperty: function (target, key) {
+            host.removeAttr(target[NODE], dataAttribute(String(key)));
+            return true;
+        },
+    };
+
+    function dataAttribute(key) {
+        return "data-" + key.replace(/[A-Z]/g, function (letter) {
+            return "-" + letter.toLowerCase();
+        });
+    }
+
+    define(ElementProto, "dataset", function () {
+        var target = {};
+        target[NODE] = idOf(this);
+        return new Proxy(target, datasetTraps);
+    });
+
+    function classesOf(id) {
+        return String(host.attr(id, "class") || "").split(/\s+/).filter(function (name) {
+            return name.length > 0;
+        });
+    }
+
+    define(ElementProto, "classList", function () {
+        var id = idOf(this);
+        function change(names, present) {
+            var classes = classesOf(id);
+            for (var i = 0; i < names.length; i++) {
+                var at = classes.indexOf(String(names[i]));
+                if (present && at < 0) {
+                    classes.push(String(names[i]));
+                } else if (!present && at >= 0) {
+                    classes.splice(at, 1);
+                }
+            }
+            host.setAttr(id, "class", classes.join(" "));
+        }
+        return {
+            contains: function (name) {
+                return classesOf(id).indexOf(String(name)) >= 0;
+            },
+            add: function () {
+                change(arguments, true);
+            },
+            remove: function () {
+                change(arguments, false);
+            },
+            toggle: function (name, force) {
+                var present = force === undefined ? classesOf(id).indexOf(String(name)) < 0 : Boolean(force);
+                change([name], present);
+                return present;
+            },
+            get length() {
+                return classesOf(id).length;
+            },
+        };
+    });
+
+    // Selectors: type, #id, .class and [attribute] tests joined into compounds, compounds joined by
+    // descendant and child combinators, lists by commas. Anything else (pseudo-classes, sibling
+    // combinators) matches nothing rather than too much.
+    var selectorCache = new Map();
+
+    function parseCompound(text) {
+        var compound = { tag: null, tests: [] };
+        var rest = text;
+        var head = /^([a-zA-Z][\w-]*|\*)/.exec(rest);
+        if (head !== null) {
+            compound.tag = head[1] === "*" ? null : head[1].toLowerCase();
+            rest = rest.substring(head[0].length);
+        }
+        while (rest.length > 0) {
+            var part = /^#([\w-]+)/.exec(rest) || /^\.([\w-]+)/.exec(rest) ||
+                /^\[\s*([\w:-]+)\s*(?:([~^$*|]?=)\s*("[^"]*"|'[^']*'|[^\]\s]*)\s*)?\]/.exec(rest);
+            if (part === null) {
+                return null;
+            }
+            var kind = rest.charAt(0);
+            if (kind === "#") {
+                compound.tests.push({ name: "id", op: "=", value: part[1] });
+            } else if (kind === ".") {
+                compound.tests.push({ name: "class", op: "~=", value: part[1] });
+            } else {
+                var value = part[3] === undefined ? null : part[3].replace(/^(["'])(.*)\1$/, "$2");
+                compound.tests.push({ name: part[1].toLowerCase(), op: part[2] || null, value: value });
+            }
+            rest = rest.substring(part[0].length);
+        }
+        return compound;
+    }
+
+    function parseSelector(text) {
+        var cached = selectorCache.get(text);
+        if (cached !== undefined) {
+            return cached;
+        }
+        var alternatives = [];
+        var pieces = String(text).split(",");
+        for (var i = 0; i < pieces.length && alternatives !== null; i++) {
+            var words = pieces[i].replace(/\s*>\s*/g, " ").trim().split(/\s+/);
+            var chain = [];
+            for (var j = 0; j < words.length && chain !== null; j++) {
+                var compound = words[j].length > 0 ? parseCompound(words[j]) : null;
+                chain = compound === null ? null : chain.concat([compound]);
+            }
+            alternatives = chain === null ? null : alternatives.concat([chain]);
+        }
+        selectorCache.set(text, alternatives);
+        return alternatives;
+    }
+
+    function passes(id, test) {
+        var actual = host.attr(id, test.name);
+        if (actual === null) {
+            return false;
+        }
+        var value = test.value;
+        switch (test.op) {
+        case null:
+            return true;
+        case "=":
+            return actual === value;
+        case "~=":
+            return actual.split(/\s+/).indexOf(value) >= 0;
+        case "^=":
+            return value !== "" && actual.indexOf(value) === 0;
+        case "$=":
+            return value !== "" && actual.slice(-value.length) === value;
+        case "*=":
+            return value !== "" && actual.indexOf(value) >= 0;
+        default:
+            return actual === value || actual.indexOf(value + "-") === 0;
+        }
+    }
+
+    function matchesCompound(id, compound) {
+        if (host.kind(id) !== 1 || (compound.tag !== null && host.tag(id) !== compound.tag)) {
+            return false;
+        }
+        for (var i = 0; i < compound.tests.length; i++) {
+            if (!passes(id, compound.tests[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    function matchesChain(id, chain) {
+        if (!matchesCompound(id, chain[chain.length - 1])) {
+            return false;
+        }
+        var at = host.parent(id);
+        for (var k = chain.length - 2; k >= 0; k--) {
+            while (at > 0 && !matchesCompound(at, chain[k])) {
+                at = host.parent(at);
+            }
+            if (at <= 0) {
+                return false;
+            }
+            at = host.parent(at);
+        }
+        return true;
+    }
+
+    function selectAll(root, text) {
+        var alternatives = parseSelector(String(text));
+        if (alternatives === null) {
+            throw new Error("SyntaxError: " + text);
+        }
+        return host.find("tag", root, "*").filter(function (id) {
+            return alternatives.some(function (chain) {
+                return matchesChain(id, chain);
+            });
+        }).map(wrap);
+    }
+
+    [DocumentProto, ElementProto].forEach(function (proto) {
+        method(proto, "querySelectorAll", function (text) {
+            return selectAll(idOf(this), text);
+        });
+        method(proto, "querySelector", function (text) {
+            var found = selectAll(idOf(this), text);
+            return found.length > 0 ? found[0] : null;
+        });
+    });
+    method(ElementProto, "matches", function (text) {
+        var alternatives = parseSelector(String(text));
+        var id = idOf(this);
+        return alternatives !== null && alternatives.some(function (chain) {
+            return matchesChain(id, chain);
+        });
+    });
+
+    function dispatchScroll() {
+        ["scroll", "wheel"].forEach(function (type) {
+            var handler = global["on" + type];
+            if (typeof handler === "function") {
+                try {
+                    handler.call(global, { type: type, target: document });
+                } catch (error) {
+                    // the page's own error
+                }
+            }
+            dispatch(windowListeners, type, global);
+            dispatch(documentListeners, type, document);
+        });
+    }
+
     return {
         fireLoad: function () {
             dispatch(documentListeners, "domcontentloaded", document);
@@ -916,6 +1469,22 @@ export function install(host, global) {
                 }
             }
             dispatch(windowListeners, "load", global);
+        },
+        deliverFetch: function (number, status, contentType, body) {
+            var waiter = fetchWaiters.get(number);
+            if (waiter !== undefined) {
+                fetchWaiters.delete(number);
+                waiter({ status: status, contentType: contentType, body: body });
+            }
+        },
+        // Scrolls to the document's end and tells the page, as a reader's wheel would; observed elements
+        // are reported again, as they would be after leaving the view and coming back.
+        scrollToEnd: function () {
+            scrollToY(documentHeight());
+            dispatchScroll();
+            observers.forEach(function (observer) {
+                reportIntersections(observer, observer[NODE].slice());
+            });
         },
     };
 }

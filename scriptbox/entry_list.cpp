@@ -25,12 +25,24 @@ void EntryList::AddElementLink(const QString& tagName, const QString& url, const
     Add(tagName, url, FirstCharacters(text), QString());
 }
 
+void EntryList::StartFetchedPart(const EntryList& walked)
+{
+    fetchedPart_ = true;
+    for (const EntryList* list : {static_cast<const EntryList*>(this), &walked})
+    {
+        for (const ScriptboxEntry& entry : list->answer_.entries)
+            knownBeforeFetch_.insert(entry.url);
+    }
+}
+
 ScriptboxAnswer EntryList::TakeAnswer(std::uint32_t flags)
 {
     ScriptboxAnswer answer = std::move(answer_);
     answer.flags |= flags;
     answer_ = {};
     payloadSize_ = 8;
+    fetchedPart_ = false;
+    knownBeforeFetch_.clear();
     return answer;
 }
 
@@ -41,6 +53,7 @@ void EntryList::Add(const QString& tag, const QString& url, const QString& text,
     if (relative.isEmpty())
         return;
     ScriptboxEntry entry{codec_.Encode(tag), codec_.Encode(relative), codec_.Encode(text), codec_.Encode(postData)};
+    entry.afterFetch = fetchedPart_ && !knownBeforeFetch_.contains(entry.url);
     const std::size_t size = ScriptboxEntrySize(entry);
     if (payloadSize_ + size > kScriptboxMaxAnswerPayload)
     {

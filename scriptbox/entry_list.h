@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <unordered_set>
 
 #include <QString>
 
@@ -21,6 +23,10 @@ public:
     // A link of the finished document: the element's tag name, its URL and its text.
     void AddElementLink(const QString& tagName, const QString& url, const QString& text);
 
+    // From now on an entry counts as coming after fetched data unless its URL is among those gathered so
+    // far or among those of `walked`, a walk of the document as it stood before.
+    void StartFetchedPart(const EntryList& walked);
+
     // Whether an entry was left out for the answer's size: walking on would find nothing more to keep.
     [[nodiscard]] bool Full() const { return (answer_.flags & kScriptboxTruncated) != 0; }
     // The answer with everything gathered; the list is left empty.
@@ -32,4 +38,6 @@ private:
     const TextCodec& codec_;
     ScriptboxAnswer answer_;
     std::size_t payloadSize_ = 8;
+    bool fetchedPart_ = false;
+    std::unordered_set<std::string> knownBeforeFetch_;
 };

@@ -7,7 +7,7 @@
 
 namespace
 {
-// A page's start tags as "name a=1 b=2" lines, a style body as "{...}".
+// A page's start tags as "name a=1 b=2" lines, a style or script body as "{...}".
 std::vector<std::string> ReadTags(std::string_view page)
 {
     std::vector<std::string> tags;
@@ -18,8 +18,8 @@ std::vector<std::string> ReadTags(std::string_view page)
         std::string line(tag.name);
         for (const MarkupAttribute& attribute : tag.attributes)
             line += " " + std::string(attribute.name) + "=" + std::string(attribute.value);
-        if (!tag.styleText.empty())
-            line += " {" + std::string(tag.styleText) + "}";
+        if (!tag.rawText.empty())
+            line += " {" + std::string(tag.rawText) + "}";
         tags.push_back(line);
     }
     return tags;
@@ -40,7 +40,7 @@ TEST(MarkupTagReader, ReadsTagsAsABrowserTokenisesThem)
         {"<a =x ==y b\"c=d>", {"a =x==y b\"c=d"}},
         {"<p><!-- <img src=hidden.jpg> --><i>", {"p", "i"}},
         {"</td><?xml x?><!DOCTYPE html><br/>", {"br"}},
-        {"<script>if (a<b) x='<img src=s.jpg>'</SCRIPT><u>", {"script", "u"}},
+        {"<script>if (a<b) x='<img src=s.jpg>'</SCRIPT><u>", {"script {if (a<b) x='<img src=s.jpg>'}", "u"}},
         {"<style>.a{background:url(b.png)}</style><title><p></title>", {"style {.a{background:url(b.png)}}", "title"}},
         {"<textarea><img src=t.jpg>", {"textarea"}},
         {"< a> <1> <a", {"a"}},

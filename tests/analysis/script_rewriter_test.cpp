@@ -98,6 +98,14 @@ TEST(ExtractNavTarget, FindsTheExpressionAKeywordNavigatesTo)
         {"LOCATION.HREF='A.html';", "href", "'A.html'", nullptr},
         // ...but a keyword at the start followed by '.' is an object whose member is used, not a target.
         {"location.assign('a.html');", "location", "", nullptr},
+        // Arrow functions, comparisons and a request's open navigate nowhere.
+        {"list.forEach(href => add(href));", "href", "", nullptr},
+        {"if (a.href == b) go();", "href", "", nullptr},
+        {"if (location === 'x') go();", "location", "", nullptr},
+        {"xhr.open('GET', 'api/links.json');", "open", "", nullptr},
+        {"request.open( \"Post\" , url, true);", "open", "", nullptr},
+        {"window.open('get.html', 'w');", "open", "'get.html'", nullptr},
+        {"window.open('GET');", "open", "'GET'", nullptr},
     };
     for (const Case& c : cases)
     {

@@ -144,10 +144,11 @@ const DocumentCase kDocuments[] = {
      "document.createTextNode('Made'));\ndocument.body.appendChild(a);\n"
      "document.body.innerHTML += '<a href=\"inner.html\">Inner</a>';</script>",
      Twice({{"A", "made.html", "Made", ""}, {"A", "inner.html", "Inner", ""}})},
+    // fetch and XMLHttpRequest go through the harvester (scriptbox_fetch_test.cpp); nothing else leaves.
     {"NothingReachesOut",
-     "<script>location = [typeof XMLHttpRequest, typeof fetch, typeof WebSocket, typeof ActiveXObject,"
-     " typeof importScripts].join('-');</script>",
-     {Nav("undefined-undefined-undefined-undefined-undefined")}},
+     "<script>location = [typeof WebSocket, typeof ActiveXObject, typeof importScripts, typeof EventSource,"
+     " typeof navigator.sendBeacon, typeof XMLHttpRequest, typeof fetch].join('-');</script>",
+     {Nav("undefined-undefined-undefined-undefined-undefined-function-function")}},
     {"CookiesAreKeptForTheDocument",
      "<script>document.cookie = 'k=v; path=/'; document.cookie = 'k2=w';\n"
      "location = 'c.html?' + document.cookie;</script>",

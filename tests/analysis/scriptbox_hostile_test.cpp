@@ -222,8 +222,8 @@ TEST_F(ScriptboxHostile, GarbageOnTheInputEndsTheHelperCleanly)
     EXPECT_EQ(ExitStatusAfter("GET / HTTP/1.0\r\n\r\n"), 2);
     EXPECT_EQ(ExitStatusAfter(std::string(100'000, '\xFF')), 2);
     // A request cut short, and one announcing more than any document may be.
-    EXPECT_EQ(ExitStatusAfter(EncodeScriptboxRequest("<script></script>", 100).substr(0, 20)), 2);
-    EXPECT_EQ(ExitStatusAfter(std::string("FRS1\x10\0\0\0\xFF\xFF\xFF\x7F", 12)), 2);
+    EXPECT_EQ(ExitStatusAfter(EncodeScriptboxRequest("<script></script>", 100).substr(0, 28)), 2);
+    EXPECT_EQ(ExitStatusAfter(std::string("FRS1\x10\0\0\0\0\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F", 20)), 2);
     // The input ending between requests is the normal end.
     EXPECT_EQ(ExitStatusAfter(""), 0);
 }

@@ -4,15 +4,23 @@
 
 #include "analysis/scriptbox_protocol.h"
 
-// What a helper sends back is outside input to the client: a broken or hostile helper may send anything.
+// What a helper sends back is outside input to the client: a broken or hostile helper may send anything,
+// answers and fetch requests alike; and what the client sends back to fetches is input to the helper.
 // Decoding must never crash or read past the bytes, and what it accepts must encode back to the same bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     (void)DecodeScriptboxAnswerHeader(bytes.substr(0, kScriptboxAnswerHeaderSize));
     (void)DecodeScriptboxRequestHeader(bytes.substr(0, kScriptboxRequestHeaderSize));
+    (void)DecodeScriptboxFetchHeader(bytes.substr(0, kScriptboxFetchHeaderSize), kScriptboxMaxFetchRequestPayload);
     const auto answer = DecodeScriptboxAnswerPayload(bytes);
     if (answer && EncodeScriptboxAnswer(*answer).substr(kScriptboxAnswerHeaderSize) != bytes)
+        __builtin_trap();
+    const auto requests = DecodeScriptboxFetchRequestPayload(bytes);
+    if (requests && EncodeScriptboxFetchRequests(*requests).substr(kScriptboxFetchHeaderSize) != bytes)
+        __builtin_trap();
+    const auto fetched = DecodeScriptboxFetchAnswerPayload(bytes);
+    if (fetched && EncodeScriptboxFetchAnswers(*fetched).substr(kScriptboxFetchHeaderSize) != bytes)
         __builtin_trap();
     return 0;
 }

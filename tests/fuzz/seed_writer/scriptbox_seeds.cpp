@@ -4,14 +4,15 @@
 #include "analysis/scriptbox_protocol.h"
 #include "tests/fuzz/seed_writer/seed_files.h"
 
-// fuzz_scriptbox_answer reads its whole input as an answer's payload and its first bytes as frame
-// headers: payloads as the helper encodes them, and whole frames, cover both.
+// fuzz_scriptbox_answer reads its whole input as an answer's, a fetch's and a fetched frame's payload and
+// its first bytes as frame headers: payloads as helper and client encode them, and whole frames, cover
+// them all.
 bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder)
 {
     const ScriptboxAnswer empty;
     ScriptboxAnswer links;
     links.entries = {{"A", "http://www.example.org/next.html", "", ""},
-                     {"IMG", "http://www.example.org/a.jpg", "A sunset", ""},
+                     {"IMG", "http://www.example.org/a.jpg", "A sunset", "", true},
                      {"FORM", "http://www.example.org/search.cgi", "", "q=cats&page=2"}};
     ScriptboxAnswer stopped = links;
     stopped.flags = kScriptboxBudgetExceeded | kScriptboxTruncated;
@@ -24,6 +25,13 @@ bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder)
     const std::string whole = EncodeScriptboxAnswer(links).substr(kScriptboxAnswerHeaderSize);
     write("payload-cut", whole.substr(0, whole.size() - 3)); // cut inside its last length field
     write("frame-answer", EncodeScriptboxAnswer(links));
-    write("frame-request", EncodeScriptboxRequest("<a href=\"x.html\">x</a>", 3000));
+    write("frame-request", EncodeScriptboxRequest("<a href=\"x.html\">x</a>", 3000, 32, 10));
+    const std::string fetch = EncodeScriptboxFetchRequests({{"GET", "api/pictures.json"}, {"HEAD", "/p.jpg"}});
+    write("payload-fetch", fetch.substr(kScriptboxFetchHeaderSize));
+    write("frame-fetch", fetch);
+    write("payload-fetched",
+          EncodeScriptboxFetchAnswers(
+              {{200, "application/json", R"({"pictures": ["a.jpg"]})"}, {0, "", ""}, {200, "image/jpeg", ""}})
+              .substr(kScriptboxFetchHeaderSize));
     return written;
 }

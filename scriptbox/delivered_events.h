@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QCoreApplication>
+#include <QObject>
+
+// Counts the events the application delivers while it is alive: the engine queues promise reactions as
+// posted events, so a pass of delivery that delivered nothing means every reaction has run.
+class DeliveredEvents final : public QObject
+{
+public:
+    DeliveredEvents()
+    {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~DeliveredEvents() override
+    {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+    DeliveredEvents(const DeliveredEvents&) = delete;
+    DeliveredEvents& operator=(const DeliveredEvents&) = delete;
+
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++count;
+        return false;
+    }
+
+    std::uint64_t count = 0;
+};
