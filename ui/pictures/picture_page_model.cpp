@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <map>
 
-#include "library/picture_kind.h"
 #include "picture/bgra_bitmap.h"
 #include "picture/thumb_resources.h"
 #include "picture/thumbnailer.h"
 #include "platform/text_field.h"
 #include "ui/app/bgra_image.h"
+#include "ui/pictures/picture_kind_label.h"
 #include "ui/pictures/picture_texts.h"
 
 namespace
@@ -135,7 +135,7 @@ QVariant PicturePageModel::DisplayText(const Row& row, int column) const
     case kSizeColumn:
         return FromUtf8(PictureSizeText(picture.size));
     case kTypeColumn:
-        return FromUtf8(PictureKindName(picture.type));
+        return PictureKindLabel(picture.type, picture.frames);
     case kCreatedColumn:
         return FromUtf8(PictureTimeText(picture.fileDate));
     case kDownloadedColumn:

@@ -26,8 +26,8 @@ struct PreviewStill
     bool decoded = false;                     // false for the thumbnail shown while the picture decodes
 };
 
-// The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF plays
-// through its player; any other picture shows its thumbnail enlarged at once and then the picture itself,
+// The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF, and an
+// animated WebP, APNG or AVIF, plays through the player; any other picture shows its thumbnail enlarged at once and then the picture itself,
 // decoded and scaled on a worker thread. Results come back by queued signal with the generation they were
 // asked for, so a newer picture or size drops older results.
 class PreviewPane final : public QWidget
@@ -40,14 +40,17 @@ public:
     // The full-screen viewer that shows what the pane shows; a double-click on the picture turns it on.
     void AttachViewer(FullScreenViewer* viewer);
 
-    // An empty path shows nothing. Only a path ending in ".gif", lower case, goes to the player.
+    // An empty path shows nothing. A path ending in ".gif", lower case, goes to the player, and so does a file
+    // whose header says it is one of the other animations.
     void ShowPicture(const QString& path, const ThumbnailBitmap* thumbnail);
 
     [[nodiscard]] const QString& PicturePath() const { return picturePath_; }
     [[nodiscard]] bool HasPicture() const { return !picturePath_.isEmpty(); }
     [[nodiscard]] bool StillShown() const { return still_ != nullptr; }
-    [[nodiscard]] bool GifShown() const { return gifShown_; }
-    // The still picture as shown, and at full size (none until decoded, or for a GIF).
+    [[nodiscard]] bool AnimationShown() const { return animationShown_; }
+    // Nothing could read the picture; the pane says so.
+    [[nodiscard]] bool Undecodable() const { return undecodable_; }
+    // The still picture as shown, and at full size (none until decoded, or for an animation).
     [[nodiscard]] const BgraBitmap* PreviewPicture() const { return still_ ? &still_->preview : nullptr; }
     [[nodiscard]] std::shared_ptr<const BgraBitmap> FullPicture() const { return still_ ? still_->full : nullptr; }
     [[nodiscard]] AnimationPlayer& Player() { return player_; }
@@ -72,7 +75,7 @@ private:
     void Refit();
 
     QString picturePath_;
-    bool gifShown_ = false;
+    bool animationShown_ = false;
     bool undecodable_ = false;
     std::shared_ptr<PreviewStill> still_;
     QPointer<FullScreenViewer> viewer_; // owned by the main window
