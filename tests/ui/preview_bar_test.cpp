@@ -34,16 +34,19 @@ bool Near(QRgb shown, QRgb expected)
            std::abs(qBlue(shown) - qBlue(expected)) <= 8;
 }
 
-QRgb PixelOf(const BgraBitmap& bitmap, int x, int y)
+// The pixel's colour; black when there is no bitmap, or the point lies outside it.
+QRgb PixelOf(const BgraBitmap* bitmap, int x, int y)
 {
-    const std::uint8_t* pixel = bitmap.Pixel(x, y);
+    if (bitmap == nullptr || x >= bitmap->Width() || y >= bitmap->Height())
+        return qRgb(0, 0, 0);
+    const std::uint8_t* pixel = bitmap->Pixel(x, y);
     return qRgb(pixel[2], pixel[1], pixel[0]);
 }
 
 // 40 x 20: red on the left, blue on the right, a transparent strip between them.
-const char kTestSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">
-<rect x="0" y="0" width="16" height="20" fill="#dc1e1e"/><rect x="24" y="0" width="16" height="20" fill="#1e3cdc"/>
-</svg>)";
+const char kTestSvg[] = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                        "<rect x='0' y='0' width='16' height='20' fill='#dc1e1e'/>"
+                        "<rect x='24' y='0' width='16' height='20' fill='#1e3cdc'/></svg>";
 
 std::vector<AnimationTestFrame> TwoFrames()
 {
@@ -173,13 +176,13 @@ private slots:
         QVERIFY(!pane.AnimationShown());
         QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(30, 20));
         for (const QPoint at : {QPoint(0, 0), QPoint(29, 0), QPoint(15, 10), QPoint(29, 19)})
-            QVERIFY(Near(PixelOf(*pane.PreviewPicture(), at.x(), at.y()), PixelOf(avif.expected, at.x(), at.y())));
+            QVERIFY(Near(PixelOf(pane.PreviewPicture(), at.x(), at.y()), PixelOf(&avif.expected, at.x(), at.y())));
 
         pane.ShowPicture(WriteTestFile(dir, "logo.svg", kTestSvg), nullptr);
         Settle(pane);
         QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(40, 20));
-        QVERIFY(Near(PixelOf(*pane.PreviewPicture(), 5, 10), qRgb(0xdc, 0x1e, 0x1e)));
-        QVERIFY(Near(PixelOf(*pane.PreviewPicture(), 35, 10), qRgb(0x1e, 0x3c, 0xdc)));
+        QVERIFY(Near(PixelOf(pane.PreviewPicture(), 5, 10), qRgb(0xdc, 0x1e, 0x1e)));
+        QVERIFY(Near(PixelOf(pane.PreviewPicture(), 35, 10), qRgb(0x1e, 0x3c, 0xdc)));
         // The transparent strip shows the button face, on screen as in the player.
         const QImage screen = pane.grab().toImage();
         const QPoint origin((200 - 40) / 2, (300 - 20) / 2);
@@ -202,21 +205,30 @@ private slots:
         }
     }
 
+    // A file cut within its first picture: a still cannot be shown at all; an animation whose first frame
+    // survives plays it and stops where the damage begins. Either way the pane says so.
     void ADamagedFileOfEachKindSaysItCannotBeShown()
     {
         TempDir dir;
-        const std::string cut[] = {MakeWebp(40, 30).bytes, MakeAvif(40, 30).bytes, MakeApng(12, 8, TwoFrames(), 0),
-                                   MakeAnimatedWebp(TwoFrames(), 0), std::string(kTestSvg)};
-        const char* names[] = {"a.webp", "a.avif", "a.png", "b.webp", "a.svg"};
+        const std::string whole[] = {MakeWebp(40, 30).bytes,          MakeAvif(40, 30).bytes,
+                                     MakeApng(12, 8, TwoFrames(), 0), MakeAnimatedWebp(TwoFrames(), 0),
+                                     MakeAvifSequence(TwoFrames()),   std::string(kTestSvg)};
+        const char* names[] = {"a.webp", "a.avif", "a.png", "b.webp", "b.avif", "a.svg"};
         PreviewPane pane;
         pane.resize(200, 300);
-        for (std::size_t i = 0; i < std::size(cut); ++i)
+        for (std::size_t i = 0; i < std::size(whole); ++i)
         {
-            pane.ShowPicture(WriteTestFile(dir, names[i], cut[i].substr(0, cut[i].size() / 2)), nullptr);
+            pane.ShowPicture(WriteTestFile(dir, names[i], whole[i].substr(0, whole[i].size() / 4)), nullptr);
             Settle(pane);
-            QVERIFY2(pane.Undecodable(), names[i]);
+            QTRY_VERIFY2_WITH_TIMEOUT(!pane.FailureShown().isEmpty(), names[i], 5000);
             QVERIFY(!pane.StillShown());
-            QVERIFY(!pane.AnimationShown());
+            if (pane.AnimationShown())
+            {
+                QVERIFY(pane.Player().Failed());
+                QVERIFY(!pane.Player().Running());
+                continue;
+            }
+            QVERIFY2(pane.Undecodable(), names[i]);
             // The pane shows words, not just its background.
             const QImage screen = pane.grab().toImage();
             const QRgb background = pane.palette().color(QPalette::Dark).rgb();

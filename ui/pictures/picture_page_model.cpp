@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "library/picture_kind.h"
 #include "picture/bgra_bitmap.h"
 #include "picture/thumb_resources.h"
 #include "picture/thumbnailer.h"
@@ -172,7 +173,7 @@ QVariant PicturePageModel::data(const QModelIndex& index, int role) const
     case ThumbnailRole:
         return QVariant::fromValue(row.thumbnail);
     case BadgeRole:
-        return QVariant::fromValue(Badge(row.picture.type));
+        return QVariant::fromValue(Badge(row.picture.type, row.picture.frames));
     case CheckedRole:
         return row.picture.state == kPictureChecked;
     default:
@@ -196,10 +197,10 @@ Qt::ItemFlags PicturePageModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-QImage PicturePageModel::Badge(int pictureType)
+QImage PicturePageModel::Badge(int pictureType, int frames)
 {
     static std::map<int, QImage> badges;
-    const int resource = ThumbResourceForType(pictureType);
+    const int resource = pictureType == kKindPng && frames > 1 ? kApngBadgeResource : ThumbResourceForType(pictureType);
     if (resource == 0)
         return {};
     auto found = badges.find(resource);

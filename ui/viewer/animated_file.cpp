@@ -7,7 +7,7 @@
 
 #include "picture/image_info.h"
 
-bool HeaderSaysAnimated(const QString& path)
+bool GoesToPlayer(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -18,5 +18,7 @@ bool HeaderSaysAnimated(const QString& path)
     if (info.AnalyseHeader("", reinterpret_cast<const unsigned char*>(head.constData()),
                            static_cast<std::size_t>(head.size())) != 0)
         return false;
+    if (path.endsWith(QStringLiteral(".gif"), Qt::CaseSensitive))
+        return info.type == IMG_GIF;
     return (info.type == IMG_WEBP || info.type == IMG_APNG || info.type == IMG_AVIF) && info.frames > 1;
 }

@@ -35,9 +35,9 @@ bool AnimationPlayer::Load(const QByteArray& data)
     try
     {
         std::unique_ptr<FrameSource> source;
-        if (OpenAnimation({reinterpret_cast<const std::uint8_t*>(data.constData()),
-                           static_cast<std::size_t>(data.size())},
-                          kMaxPicturePixels, source) != DecodeResult::Ok ||
+        if (OpenAnimation(
+                {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())},
+                kMaxPicturePixels, source) != DecodeResult::Ok ||
             source->Advance() != DecodeResult::Ok)
             return false;
         source_ = std::move(source);
@@ -131,20 +131,20 @@ void AnimationPlayer::ShowNextFrame()
         return; // played as often as the file asks: rests on its last frame
     try
     {
-        if (source_->Advance() != DecodeResult::Ok)
+        if (source_->Advance() == DecodeResult::Ok)
         {
-            failed_ = true;
+            ComposeSurface();
+            emit frameChanged();
+            ScheduleNextFrame();
             return;
         }
-        ComposeSurface();
     }
     catch (const std::bad_alloc&)
     {
-        failed_ = true;
-        return;
+        // no room for the frame: the animation rests, as on a frame that cannot be read
     }
-    emit frameChanged();
-    ScheduleNextFrame();
+    failed_ = true;
+    emit playbackFailed();
 }
 
 void AnimationPlayer::ScheduleNextFrame()

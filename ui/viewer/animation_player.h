@@ -48,6 +48,8 @@ public:
 signals:
     // A frame was drawn into the surface; the owner repaints.
     void frameChanged();
+    // A frame could not be read; the surface keeps the last good one.
+    void playbackFailed();
 
 private:
     void ShowNextFrame();

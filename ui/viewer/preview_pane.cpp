@@ -43,6 +43,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent)
     connect(&refitTimer_, &QTimer::timeout, this, &PreviewPane::Refit);
     connect(this, &PreviewPane::stillReady, this, &PreviewPane::AcceptStill, Qt::QueuedConnection);
     connect(&player_, &AnimationPlayer::frameChanged, this, qOverload<>(&QWidget::update));
+    connect(&player_, &AnimationPlayer::playbackFailed, this, qOverload<>(&QWidget::update));
 }
 
 PreviewPane::~PreviewPane()
@@ -83,8 +84,7 @@ void PreviewPane::ShowPicture(const QString& path, const ThumbnailBitmap* thumbn
     if (path.isEmpty())
         return;
 
-    const bool played = path.endsWith(QStringLiteral(".gif"), Qt::CaseSensitive) || HeaderSaysAnimated(path);
-    if (played && player_.LoadFromFile(path))
+    if (GoesToPlayer(path) && player_.LoadFromFile(path))
     {
         animationShown_ = true;
         if (viewer_ != nullptr)
@@ -217,14 +217,18 @@ void PreviewPane::paintEvent(QPaintEvent*)
         if (surface.width() <= width() && surface.height() <= height())
         {
             painter.drawImage((width() - surface.width()) / 2, (height() - surface.height()) / 2, surface);
-            return;
         }
-        // Larger than the pane: stretched down, one pixel in from the centred place and one pixel smaller.
-        const PictureSize fitted = PaneFitSize(surface.width(), surface.height(), width(), height());
-        const QRect target((width() - fitted.width) / 2 + 1, (height() - fitted.height) / 2 + 1,
-                           std::max(fitted.width - 1, 1), std::max(fitted.height - 1, 1));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, surface);
+        else
+        {
+            // Larger than the pane: stretched down, one pixel in from the centred place and one pixel smaller.
+            const PictureSize fitted = PaneFitSize(surface.width(), surface.height(), width(), height());
+            const QRect target((width() - fitted.width) / 2 + 1, (height() - fitted.height) / 2 + 1,
+                               std::max(fitted.width - 1, 1), std::max(fitted.height - 1, 1));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, surface);
+        }
+        if (player_.Failed())
+            DrawFailure(painter, Qt::AlignBottom | Qt::AlignHCenter);
         return;
     }
     if (still_)
@@ -238,11 +242,22 @@ void PreviewPane::paintEvent(QPaintEvent*)
         return;
     }
     if (undecodable_)
-    {
-        painter.setPen(palette().color(QPalette::BrightText));
-        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                         tr("This picture cannot be shown: its file is damaged or of a kind that cannot be read."));
-    }
+        DrawFailure(painter, Qt::AlignCenter);
+}
+
+QString PreviewPane::FailureShown() const
+{
+    if (undecodable_)
+        return tr("This picture cannot be shown: its file is damaged or of a kind that cannot be read.");
+    if (animationShown_ && player_.Failed())
+        return tr("This animation is damaged: it stops at the last frame that could be read.");
+    return {};
+}
+
+void PreviewPane::DrawFailure(QPainter& painter, Qt::Alignment alignment) const
+{
+    painter.setPen(palette().color(QPalette::BrightText));
+    painter.drawText(rect().adjusted(8, 8, -8, -8), static_cast<int>(alignment) | Qt::TextWordWrap, FailureShown());
 }
 
 void PreviewPane::mouseDoubleClickEvent(QMouseEvent* event)

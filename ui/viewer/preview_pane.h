@@ -14,6 +14,7 @@
 #include "ui/viewer/animation_player.h"
 
 class FullScreenViewer;
+class QPainter;
 class ThumbnailBitmap;
 
 // A still picture for the pane: the full picture, shared with the jobs that scale it, and its copy
@@ -27,9 +28,9 @@ struct PreviewStill
 };
 
 // The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF, and an
-// animated WebP, APNG or AVIF, plays through the player; any other picture shows its thumbnail enlarged at once and then the picture itself,
-// decoded and scaled on a worker thread. Results come back by queued signal with the generation they were
-// asked for, so a newer picture or size drops older results.
+// animated WebP, APNG or AVIF, plays through the player; any other picture shows its thumbnail enlarged at once and
+// then the picture itself, decoded and scaled on a worker thread. Results come back by queued signal with the
+// generation they were asked for, so a newer picture or size drops older results.
 class PreviewPane final : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ public:
     [[nodiscard]] bool AnimationShown() const { return animationShown_; }
     // Nothing could read the picture; the pane says so.
     [[nodiscard]] bool Undecodable() const { return undecodable_; }
+    // What the pane says of a picture it cannot show, or of an animation that broke off; empty otherwise.
+    [[nodiscard]] QString FailureShown() const;
     // The still picture as shown, and at full size (none until decoded, or for an animation).
     [[nodiscard]] const BgraBitmap* PreviewPicture() const { return still_ ? &still_->preview : nullptr; }
     [[nodiscard]] std::shared_ptr<const BgraBitmap> FullPicture() const { return still_ ? still_->full : nullptr; }
@@ -73,6 +76,7 @@ private:
     void StartJob(std::function<std::shared_ptr<PreviewStill>()> job);
     void AcceptStill(std::uint64_t generation, const std::shared_ptr<PreviewStill>& still);
     void Refit();
+    void DrawFailure(QPainter& painter, Qt::Alignment alignment) const;
 
     QString picturePath_;
     bool animationShown_ = false;
