@@ -121,6 +121,7 @@ private slots:
             NoProgress progress;
             LibraryContext context{f.pictures, folder, f.prompter, progress, f.settings};
             PicturePropertiesDialog properties(context, added->id, &frame);
+            properties.show();
             Shoot(&properties, QStringLiteral("properties-webp"));
         }
 
