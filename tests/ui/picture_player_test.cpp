@@ -182,6 +182,22 @@ private slots:
         }
     }
 
+    // The GIF player has always played round: a loop block asking for one play changes nothing.
+    void AGifPlaysRoundWhateverItsLoopBlockSays()
+    {
+        std::string gif =
+            MakeAnimatedGif(4, 4, {{.width = 4, .height = 4, .delay = 2}, {.width = 2, .height = 2, .delay = 2}});
+        // After the header and the 16-colour global table.
+        gif.insert(13 + 16 * 3, std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x01\x00\x00", 19));
+        AnimationPlayer player;
+        QVERIFY(player.Load(QByteArray::fromStdString(gif)));
+        QCOMPARE(player.LoopCount(), 0);
+        QSignalSpy frames(&player, &AnimationPlayer::frameChanged);
+        QVERIFY(player.Draw());
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 6, 5000);
+        QVERIFY(player.Running());
+    }
+
     void AnAnimationWhoseLaterFrameIsDamagedRestsOnTheLastGoodFrame()
     {
         std::vector<AnimationTestFrame> frames;

@@ -41,6 +41,10 @@ bool AnimationPlayer::Load(const QByteArray& data)
             source->Advance() != DecodeResult::Ok)
             return false;
         source_ = std::move(source);
+        // A GIF plays round for as long as it is shown, whatever its loop block says, as it always has here.
+        const bool gif = DetectPictureFormat({reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                              static_cast<std::size_t>(data.size())}) == PictureFormat::Gif;
+        loops_ = gif ? 0 : source_->LoopCount();
         surface_ = QImage(source_->CanvasWidth(), source_->CanvasHeight(), QImage::Format_RGB32);
         if (surface_.isNull())
             throw std::bad_alloc();
@@ -78,6 +82,7 @@ void AnimationPlayer::Unload()
     Stop();
     source_.reset();
     surface_ = QImage();
+    loops_ = 0;
     playsDone_ = 0;
     failed_ = false;
 }
@@ -99,7 +104,7 @@ int AnimationPlayer::FrameCount() const
 
 int AnimationPlayer::LoopCount() const
 {
-    return source_ ? source_->LoopCount() : 0;
+    return source_ ? loops_ : 0;
 }
 
 void AnimationPlayer::ComposeSurface()
@@ -117,8 +122,16 @@ void AnimationPlayer::ComposeSurface()
         {
             const int alpha = from[3];
             for (int channel = 0; channel < 3; ++channel)
-                to[channel] =
-                    static_cast<std::uint8_t>((from[channel] * alpha + faceRgb[channel] * (255 - alpha) + 127) / 255);
+            {
+                // Most pixels are opaque or clear: no arithmetic for them.
+                if (alpha == 255)
+                    to[channel] = from[channel];
+                else if (alpha == 0)
+                    to[channel] = static_cast<std::uint8_t>(faceRgb[channel]);
+                else
+                    to[channel] = static_cast<std::uint8_t>(
+                        (from[channel] * alpha + faceRgb[channel] * (255 - alpha) + 127) / 255);
+            }
             to[3] = 255;
         }
     }
@@ -127,7 +140,7 @@ void AnimationPlayer::ComposeSurface()
 void AnimationPlayer::ShowNextFrame()
 {
     const bool lastFrame = source_->FrameIndex() + 1 >= source_->FrameCount();
-    if (lastFrame && source_->LoopCount() > 0 && ++playsDone_ >= source_->LoopCount())
+    if (lastFrame && loops_ > 0 && ++playsDone_ >= loops_)
         return; // played as often as the file asks: rests on its last frame
     try
     {

@@ -38,7 +38,7 @@ public:
     [[nodiscard]] bool Running() const { return timer_.isActive(); }
     [[nodiscard]] int FrameIndex() const;
     [[nodiscard]] int FrameCount() const;
-    // How often the animation plays before it rests on its last frame; 0 is forever.
+    // How often the animation plays before it rests on its last frame; 0 is forever, and always for a GIF.
     [[nodiscard]] int LoopCount() const;
     // A later frame could not be read: the animation rests on the last good one.
     [[nodiscard]] bool Failed() const { return failed_; }
@@ -61,6 +61,7 @@ private:
     QTimer timer_;
     QElapsedTimer clock_; // since Draw
     qint64 dueMs_ = 0;    // when the frame shown was due
+    int loops_ = 0;
     int playsDone_ = 0;
     bool failed_ = false;
 };
