@@ -14,8 +14,8 @@ std::span<const std::uint8_t> ThumbResource(int id)
 
 int ThumbResourceForType(int pictureType)
 {
-    // Picture database type codes 1 "ASF" to 10 "RM".
-    static constexpr int kBadges[] = {0, 338, 345, 346, 347, 349, 348, 350, 351, 352, 353};
+    // Picture database type codes 1 "ASF" to 10 "RM", then 11 "WEBP", 12 "AVIF" and 13 "SVG".
+    static constexpr int kBadges[] = {0, 338, 345, 346, 347, 349, 348, 350, 351, 352, 353, 356, 357, 358};
     if (pictureType < 0 || pictureType >= static_cast<int>(std::size(kBadges)))
         return 0;
     return kBadges[pictureType];

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the twelve placeholder badges: 32 x 32 pixel, 16-colour Windows bitmaps of 630 bytes, one per
+"""Draws the sixteen placeholder badges: 32 x 32 pixel, 16-colour Windows bitmaps of 630 bytes, one per
 picture type, shown where a picture has no stored thumbnail. Run it from anywhere; it writes
 badge_<id>.bmp beside itself."""
 
@@ -29,6 +29,7 @@ GLYPHS = {
     "A": [".XXX.", "X...X", "XXXXX", "X...X", "X...X"],
     "B": ["XXXX.", "X...X", "XXXX.", "X...X", "XXXX."],
     "C": [".XXXX", "X....", "X....", "X....", ".XXXX"],
+    "E": ["XXXXX", "X....", "XXXX.", "X....", "XXXXX"],
     "F": ["XXXXX", "X....", "XXXX.", "X....", "X...."],
     "G": [".XXXX", "X....", "X..XX", "X...X", ".XXX."],
     "I": [".XXX.", "..X..", "..X..", "..X..", ".XXX."],
@@ -41,6 +42,7 @@ GLYPHS = {
     "S": [".XXXX", "X....", ".XXX.", "....X", "XXXX."],
     "T": ["XXXXX", "..X..", "..X..", "..X..", "..X.."],
     "V": ["X...X", "X...X", "X...X", ".X.X.", "..X.."],
+    "W": ["X...X", "X...X", "X.X.X", "XX.XX", "X...X"],
     "X": ["X...X", ".X.X.", "..X..", ".X.X.", "X...X"],
     "?": [".XXX.", "X...X", "..XX.", ".....", "..X.."],
 }
@@ -59,6 +61,10 @@ BADGES = {
     353: ("RM", 4, True),
     354: ("TIF", 10, False),
     355: ("?", 3, False),
+    356: ("WEBP", 9, False),
+    357: ("AVIF", 14, False),
+    358: ("SVG", 5, False),
+    359: ("APNG", 7, False),
 }
 
 SIZE = 32
@@ -106,9 +112,13 @@ def draw(label, band, movie):
                 px[y][x] = 7 if abs(x - 11) + 12 <= abs(x - 19) + 13 else 12
 
     # The type's name in white on a coloured band.
-    rect(5, 21, 26, 28, band)
     width = len(label) * 6 - 1
-    left = 5 + (22 - width) // 2
+    if width <= 22:
+        rect(5, 21, 26, 28, band)
+        left = 5 + (22 - width) // 2
+    else:  # four letters: the band reaches over the sheet's edges
+        rect(4, 21, 27, 28, band)
+        left = 4
     for n, letter in enumerate(label):
         for gy, line in enumerate(GLYPHS[letter]):
             for gx, c in enumerate(line):

@@ -288,7 +288,7 @@ TEST(Thumbnailer, NoThumbnailForWhatTheKitCannotDecode)
 TEST(Thumbnailer, EveryPlaceholderBadgeIsASmallFourBitBitmap)
 {
     Thumbnailer maker;
-    for (const int id : {338, 345, 346, 347, 348, 349, 350, 351, 352, 353, 354, 355})
+    for (const int id : {338, 345, 346, 347, 348, 349, 350, 351, 352, 353, 354, 355, 356, 357, 358, kApngBadgeResource})
     {
         const auto bytes = ThumbResource(id);
         ASSERT_EQ(bytes.size(), 630u) << id;
@@ -304,6 +304,8 @@ TEST(Thumbnailer, EveryPlaceholderBadgeIsASmallFourBitBitmap)
     EXPECT_EQ(ThumbResourceForType(5), 349); // "JPG"
     EXPECT_EQ(ThumbResourceForType(6), 348); // "MOV"
     EXPECT_EQ(ThumbResourceForType(0), 0);
-    EXPECT_EQ(ThumbResourceForType(11), 0);
+    EXPECT_EQ(ThumbResourceForType(11), 356); // "WEBP"
+    EXPECT_EQ(ThumbResourceForType(13), 358); // "SVG"
+    EXPECT_EQ(ThumbResourceForType(14), 0);
 }
 } // namespace

@@ -1,6 +1,9 @@
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -173,6 +176,59 @@ private slots:
         shown.Run(kRestore);
         QVERIFY(fake.Calls().isEmpty());
         QVERIFY(shown.fixture.prompter.messages.empty());
+    }
+
+    // Today's kinds become the same bitmap file, which any reader opens (Qt's own BMP reader stands in for
+    // the desktop's); transparent parts are white, an animation gives its first frame.
+    void TodaysKindsAreHandedOverAsABitmapTheDesktopReads()
+    {
+        BgraBitmap red;
+        red.Reset(6, 4);
+        red.Fill(220, 30, 30, 255);
+        BgraBitmap green = red;
+        green.Fill(30, 200, 40, 255);
+        std::vector<AnimationTestFrame> frames(2);
+        frames[0].pixels = red;
+        frames[1].pixels = green;
+        struct Case
+        {
+            const char* name;
+            std::string bytes;
+            QPoint opaque; // shows red
+            QPoint clear;  // transparent in the file; none when (-1, -1)
+        };
+        const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='6' height='4'>"
+                                "<rect width='3' height='4' fill='#dc1e1e'/></svg>";
+        const Case cases[] = {
+            {"p.svg", svg, {1, 1}, {5, 1}},
+            {"p.webp", MakeAnimatedWebp(frames, 0), {1, 1}, {-1, -1}},
+            {"p.png", MakeApng(6, 4, frames, 0), {1, 1}, {-1, -1}},
+            {"p.avif", MakeAvifSequence(frames), {1, 1}, {-1, -1}},
+        };
+        for (const Case& c : cases)
+        {
+            FrameFixture fixture;
+            FakeDesktop fake(fixture.dir, "GNOME");
+            WriteText(fixture.dir / c.name, c.bytes);
+            MainWindow& frame = fixture.Start();
+            frame.SetShownPicture(QString::fromStdString((fixture.dir / c.name).string()));
+            QApplication::processEvents();
+            frame.Action(kCentered)->trigger();
+            QVERIFY2(fixture.prompter.messages.empty(), c.name);
+            const std::filesystem::path bitmap = fixture.dir / "data" / "Fotorake" / "FRP Wallpaper.bmp";
+            const QString uri =
+                QUrl::fromLocalFile(QString::fromStdString(bitmap.string())).toString(QUrl::FullyEncoded);
+            QVERIFY2(
+                fake.Calls().contains(Gsettings("set", "picture-uri", QLatin1Char('\'') + uri + QLatin1Char('\''))),
+                c.name);
+            const QImage handed(QString::fromStdString(bitmap.string()), "BMP");
+            QCOMPARE(handed.size(), QSize(6, 4));
+            const QRgb shown = handed.pixel(c.opaque);
+            QVERIFY2(qAbs(qRed(shown) - 220) <= 8 && qAbs(qGreen(shown) - 30) <= 8 && qAbs(qBlue(shown) - 30) <= 8,
+                     c.name);
+            if (c.clear.x() >= 0)
+                QCOMPARE(handed.pixel(c.clear), qRgb(255, 255, 255));
+        }
     }
 
     void GnomeWithoutADarkPictureSetsOnlyTheOneUri()

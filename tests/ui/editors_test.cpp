@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -192,6 +193,54 @@ private slots:
         width->clear();
         QTest::keyClicks(width, QStringLiteral("12a3456"));
         QCOMPARE(width->text(), QStringLiteral("12345"));
+    }
+
+    // WebP and AVIF are stored as "skip" bytes, so that a profile written before them (0) takes both.
+    void TodaysFormatSwitchesRoundTripThroughTheEditor()
+    {
+        struct Case
+        {
+            std::uint8_t skipWebp, skipAvif, getSvg, onlyAnimations;
+            bool webpShown, avifShown;
+        };
+        const Case cases[] = {{0, 0, 0, 0, true, true}, {1, 1, 1, 1, false, false}, {1, 0, 0, 1, false, true}};
+        for (const Case& c : cases)
+        {
+            ProfileEditor editor;
+            ProfileRecord profile = DefaultProfile();
+            profile.skipWebp = c.skipWebp;
+            profile.skipAvif = c.skipAvif;
+            profile.getSvg = c.getSvg;
+            profile.onlyAnimations = c.onlyAnimations;
+            editor.LoadProfile(profile);
+            QCheckBox* webp = Child<QCheckBox>(&editor, 1300);
+            QCheckBox* avif = Child<QCheckBox>(&editor, 1301);
+            QCheckBox* svg = Child<QCheckBox>(&editor, 1302);
+            QCheckBox* animations = Child<QCheckBox>(&editor, 1303);
+            QCOMPARE(webp->text(), QStringLiteral("Get WebP Files"));
+            QCOMPARE(animations->text(), QStringLiteral("Only animations"));
+            QCOMPARE(webp->isChecked(), c.webpShown);
+            QCOMPARE(avif->isChecked(), c.avifShown);
+            QCOMPARE(svg->isChecked(), c.getSvg != 0);
+            QCOMPARE(animations->isChecked(), c.onlyAnimations != 0);
+            const ProfileRecord same = editor.StoreProfile();
+            QCOMPARE(same.skipWebp, c.skipWebp);
+            QCOMPARE(same.skipAvif, c.skipAvif);
+            QCOMPARE(same.getSvg, c.getSvg);
+            QCOMPARE(same.onlyAnimations, c.onlyAnimations);
+
+            editor.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&editor));
+            for (QCheckBox* check : {webp, avif, svg, animations})
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+            const ProfileRecord flipped = editor.StoreProfile();
+            QCOMPARE(flipped.skipWebp, std::uint8_t(1 - c.skipWebp));
+            QCOMPARE(flipped.skipAvif, std::uint8_t(1 - c.skipAvif));
+            QCOMPARE(flipped.getSvg, std::uint8_t(1 - c.getSvg));
+            QCOMPARE(flipped.onlyAnimations, std::uint8_t(1 - c.onlyAnimations));
+            QCOMPARE(flipped.getPng, profile.getPng);
+            QCOMPARE(flipped.onlyAnimatedGif, profile.onlyAnimatedGif);
+        }
     }
 
     void EnterInTheProfileEditorMovesToTheNextField()

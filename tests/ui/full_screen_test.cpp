@@ -134,7 +134,7 @@ private slots:
         AnimationPlayer player;
         QVERIFY(player.Load(QByteArray::fromStdString(MakeGif(40, 30).bytes)));
         Viewer viewer;
-        viewer.window.SetGifPlayer(&player);
+        viewer.window.SetAnimationPlayer(&player);
         viewer.window.ToggleViewer();
         QTest::keyClick(&viewer.window, Qt::Key_Return);
         QTest::keyClick(&viewer.window, Qt::Key_Escape);

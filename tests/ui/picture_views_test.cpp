@@ -75,23 +75,53 @@ private slots:
         for (const auto& [size, text] : sizes)
             QCOMPARE(PictureSizeText(size), std::string(text));
 
-        PicturePageModel model;
-        std::vector<PictureRecord> page(12);
-        for (std::uint8_t type = 0; type < 12; ++type)
+        struct Kind
         {
-            page[type].id = type + 1u;
-            page[type].type = type;
+            std::uint8_t type, frames;
+            const char* label;
+        };
+        const Kind kinds[] = {
+            {0, 1, ""},
+            {1, 1, "ASF"},
+            {2, 1, "AVI"},
+            {3, 1, "BMP"},
+            {4, 1, "GIF"},
+            {4, 9, "GIF"},
+            {5, 1, "JPG"},
+            {6, 1, "MOV"},
+            {7, 1, "MPG"},
+            {8, 1, "PCX"},
+            {9, 1, "PNG"},
+            {9, 2, "APNG"},
+            {10, 1, "RM"},
+            {11, 1, "WebP"},
+            {11, 4, "WebP animation"},
+            {12, 1, "AVIF"},
+            {12, 4, "AVIF animation"},
+            {13, 1, "SVG"},
+            {14, 1, ""},
+        };
+        PicturePageModel model;
+        std::vector<PictureRecord> page(std::size(kinds));
+        for (std::size_t row = 0; row < page.size(); ++row)
+        {
+            page[row].id = static_cast<std::uint32_t>(row + 1);
+            page[row].type = kinds[row].type;
+            page[row].frames = kinds[row].frames;
         }
         model.SetPage(page);
-        const char* types[] = {"", "ASF", "AVI", "BMP", "GIF", "JPG", "MOV", "MPG", "PCX", "PNG", "RM", "WEBP"};
-        for (int row = 0; row < 12; ++row)
+        for (int row = 0; row < static_cast<int>(page.size()); ++row)
         {
+            const Kind& kind = kinds[row];
             QCOMPARE(model.index(row, PicturePageModel::kTypeColumn).data().toString(),
-                     QString::fromLatin1(types[row]));
+                     QString::fromLatin1(kind.label));
             // Known types show their badge until the thumbnail comes; others show none.
-            QCOMPARE(model.index(row, 0).data(PicturePageModel::BadgeRole).value<QImage>().isNull(),
-                     row == 0 || row == 11);
+            const QImage badge = model.index(row, 0).data(PicturePageModel::BadgeRole).value<QImage>();
+            QCOMPARE(badge.isNull(), kind.type == 0 || kind.type == 14);
         }
+        // An APNG has a badge of its own, not the PNG's.
+        QVERIFY(PicturePageModel::Badge(9, 2) != PicturePageModel::Badge(9, 1));
+        QVERIFY(PicturePageModel::Badge(11) != PicturePageModel::Badge(13));
     }
 
     void TooltipsAndLinks()

@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +26,34 @@ bool Shows(const PreviewPane& pane, const BgraBitmap& expected)
 {
     const BgraBitmap* shown = pane.PreviewPicture();
     return shown != nullptr && *shown == expected;
+}
+
+bool Near(QRgb shown, QRgb expected)
+{
+    return std::abs(qRed(shown) - qRed(expected)) <= 8 && std::abs(qGreen(shown) - qGreen(expected)) <= 8 &&
+           std::abs(qBlue(shown) - qBlue(expected)) <= 8;
+}
+
+// The pixel's colour; black when there is no bitmap, or the point lies outside it.
+QRgb PixelOf(const BgraBitmap* bitmap, int x, int y)
+{
+    if (bitmap == nullptr || x >= bitmap->Width() || y >= bitmap->Height())
+        return qRgb(0, 0, 0);
+    const std::uint8_t* pixel = bitmap->Pixel(x, y);
+    return qRgb(pixel[2], pixel[1], pixel[0]);
+}
+
+// 40 x 20: red on the left, blue on the right, a transparent strip between them.
+const char kTestSvg[] = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                        "<rect x='0' y='0' width='16' height='20' fill='#dc1e1e'/>"
+                        "<rect x='24' y='0' width='16' height='20' fill='#1e3cdc'/></svg>";
+
+std::vector<AnimationTestFrame> TwoFrames()
+{
+    std::vector<AnimationTestFrame> frames(2);
+    frames[0].pixels = GradientBitmap(12, 8);
+    frames[1].pixels = GradientBitmap(12, 8, true);
+    return frames;
 }
 
 // The pane's results arrive by queued signal once the job is done.
@@ -111,12 +143,12 @@ private slots:
         PreviewPane pane;
         pane.resize(200, 300);
         pane.ShowPicture(WriteTestFile(dir, "anim.gif", gif), nullptr);
-        QVERIFY(pane.GifShown());
+        QVERIFY(pane.AnimationShown());
         QVERIFY(pane.Player().Running());
         QVERIFY(!pane.StillShown());
 
         pane.ShowPicture(WriteTestFile(dir, "photo.GIF", gif), nullptr);
-        QVERIFY(!pane.GifShown());
+        QVERIFY(!pane.AnimationShown());
         QVERIFY(!pane.Player().Loaded());
         Settle(pane);
         QVERIFY(pane.StillShown());
@@ -125,12 +157,87 @@ private slots:
         // A ".gif" that is no GIF is tried as a still picture; one nothing can read leaves the pane empty.
         pane.ShowPicture(WriteTestFile(dir, "png.gif", MakePng(6, 5, 2, 8).bytes), nullptr);
         Settle(pane);
-        QVERIFY(!pane.GifShown());
+        QVERIFY(!pane.AnimationShown());
         QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(6, 5));
         pane.ShowPicture(WriteTestFile(dir, "junk.jpg", "not a picture"), nullptr);
         Settle(pane);
         QVERIFY(!pane.StillShown());
         QVERIFY(pane.HasPicture());
+    }
+
+    void ShowsTodaysStillKindsThroughTheDecoderWithTheirPixels()
+    {
+        TempDir dir;
+        PreviewPane pane;
+        pane.resize(200, 300);
+        const TestPicture avif = MakeAvif(30, 20);
+        pane.ShowPicture(WriteTestFile(dir, "photo.avif", avif.bytes), nullptr);
+        Settle(pane);
+        QVERIFY(!pane.AnimationShown());
+        QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(30, 20));
+        for (const QPoint at : {QPoint(0, 0), QPoint(29, 0), QPoint(15, 10), QPoint(29, 19)})
+            QVERIFY(Near(PixelOf(pane.PreviewPicture(), at.x(), at.y()), PixelOf(&avif.expected, at.x(), at.y())));
+
+        pane.ShowPicture(WriteTestFile(dir, "logo.svg", kTestSvg), nullptr);
+        Settle(pane);
+        QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(40, 20));
+        QVERIFY(Near(PixelOf(pane.PreviewPicture(), 5, 10), qRgb(0xdc, 0x1e, 0x1e)));
+        QVERIFY(Near(PixelOf(pane.PreviewPicture(), 35, 10), qRgb(0x1e, 0x3c, 0xdc)));
+        // The transparent strip shows the button face, on screen as in the player.
+        const QImage screen = pane.grab().toImage();
+        const QPoint origin((200 - 40) / 2, (300 - 20) / 2);
+        QCOMPARE(screen.pixel(origin + QPoint(20, 10)), pane.palette().color(QPalette::Button).rgb());
+        QVERIFY(Near(screen.pixel(origin + QPoint(5, 10)), qRgb(0xdc, 0x1e, 0x1e)));
+
+        // A still WebP is a still; an animated one and an APNG play.
+        pane.ShowPicture(WriteTestFile(dir, "still.webp", MakeWebp(10, 10).bytes), nullptr);
+        Settle(pane);
+        QVERIFY(!pane.AnimationShown());
+        QCOMPARE(SizeOf(pane.PreviewPicture()), QSize(10, 10));
+        for (const auto& [name, bytes] : {std::pair{"anim.webp", MakeAnimatedWebp(TwoFrames(), 0)},
+                                          std::pair{"anim.png", MakeApng(12, 8, TwoFrames(), 0)},
+                                          std::pair{"anim.avif", MakeAvifSequence(TwoFrames())}})
+        {
+            pane.ShowPicture(WriteTestFile(dir, name, bytes), nullptr);
+            QVERIFY2(pane.AnimationShown(), name);
+            QVERIFY(pane.Player().Running());
+            QCOMPARE(pane.Player().GetSize(), QSize(12, 8));
+        }
+    }
+
+    // A file cut within its first picture: a still cannot be shown at all; an animation whose first frame
+    // survives plays it and stops where the damage begins. Either way the pane says so.
+    void ADamagedFileOfEachKindSaysItCannotBeShown()
+    {
+        TempDir dir;
+        const std::string whole[] = {MakeWebp(40, 30).bytes,          MakeAvif(40, 30).bytes,
+                                     MakeApng(12, 8, TwoFrames(), 0), MakeAnimatedWebp(TwoFrames(), 0),
+                                     MakeAvifSequence(TwoFrames()),   std::string(kTestSvg)};
+        const char* names[] = {"a.webp", "a.avif", "a.png", "b.webp", "b.avif", "a.svg"};
+        PreviewPane pane;
+        pane.resize(200, 300);
+        for (std::size_t i = 0; i < std::size(whole); ++i)
+        {
+            pane.ShowPicture(WriteTestFile(dir, names[i], whole[i].substr(0, whole[i].size() / 4)), nullptr);
+            Settle(pane);
+            QTRY_VERIFY2_WITH_TIMEOUT(!pane.FailureShown().isEmpty(), names[i], 5000);
+            QVERIFY(!pane.StillShown());
+            if (pane.AnimationShown())
+            {
+                QVERIFY(pane.Player().Failed());
+                QVERIFY(!pane.Player().Running());
+                continue;
+            }
+            QVERIFY2(pane.Undecodable(), names[i]);
+            // The pane shows words, not just its background.
+            const QImage screen = pane.grab().toImage();
+            const QRgb background = pane.palette().color(QPalette::Dark).rgb();
+            bool written = false;
+            for (int y = 0; y < screen.height() && !written; ++y)
+                for (int x = 0; x < screen.width() && !written; ++x)
+                    written = screen.pixel(x, y) != background;
+            QVERIFY2(written, names[i]);
+        }
     }
 
     void DoubleClickTurnsOnTheViewerWithThePanesPicture()

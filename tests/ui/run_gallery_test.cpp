@@ -173,6 +173,17 @@ private slots:
 
         QCOMPARE(StateTree::ImageOf(task), 0);
         QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), Text(stored));
+        // The links the run did not take, by reason: the other host's page is outside the scope, every
+        // picture stored twice over is a duplicate, and the total is their sum.
+        auto notTaken = [&frame](const char* reason)
+        { return frame.ReportTab()->findChild<QLabel*>(QStringLiteral("NotTaken_") + reason)->text().toInt(); };
+        QVERIFY(!frame.ReportTab()->findChild<QWidget*>(QStringLiteral("NotTakenBox"))->isHidden());
+        QVERIFY(notTaken("scope") >= 1);
+        QVERIFY(notTaken("duplicate") >= expect.duplicates);
+        int sum = 0;
+        for (const char* reason : {"kind", "profile", "scope", "filter", "robots", "duplicate", "level", "harvested"})
+            sum += notTaken(reason);
+        QCOMPARE(notTaken("total"), sum);
         const auto pictureFolder = f.session.PictureFolder();
         QVERIFY(!std::filesystem::exists(pictureFolder / kPauseVisitedFile));
         QVERIFY(!std::filesystem::exists(pictureFolder / kPauseQueueFile));

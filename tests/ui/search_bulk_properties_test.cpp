@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QCheckBox>
@@ -63,6 +64,7 @@ struct PictureProject
         std::int32_t height = 0;
         std::uint8_t depth = 0;
         std::uint8_t type = 5;
+        std::uint8_t frames = 0;
     };
 
     // Adds a picture whose file holds its bytes; its id.
@@ -86,6 +88,7 @@ struct PictureProject
         record.width = picture.width;
         record.height = picture.height;
         record.depth = picture.depth;
+        record.frames = picture.frames;
         auto added = f.pictures.AddPicture(record, nullptr);
         if (!added)
             return 0;
@@ -488,6 +491,53 @@ private slots:
         missing.accept();
         QVERIFY(!p.f.pictures.TakeLibraryChanged());
         QVERIFY(p.f.prompter.messages.empty());
+    }
+
+    // Today's kinds are named as their users know them, with their frame count; the classic kinds keep
+    // the count hidden, an animated GIF included.
+    void PropertiesNameTodaysKindsAndCountTheirFrames()
+    {
+        PictureProject p;
+        NoProgress progress;
+        LibraryContext context{p.f.pictures, p.folder, p.f.prompter, progress, p.f.settings};
+        std::vector<AnimationTestFrame> frames(3);
+        for (AnimationTestFrame& frame : frames)
+            frame.pixels = GradientBitmap(20, 10);
+        const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                                "<rect width='20' height='10' fill='red'/></svg>";
+        struct Case
+        {
+            std::string bytes;
+            std::uint8_t type, frames;
+            const char* kind;
+            const char* frameText; // none: the field stays hidden
+        };
+        const Case cases[] = {
+            {MakeWebp(20, 10).bytes, 11, 1, "WebP", "1"},
+            {MakeAnimatedWebp(frames, 0), 11, 3, "WebP animation", "3"},
+            {MakeAvif(20, 10).bytes, 12, 1, "AVIF", "1"},
+            {MakeAvifSequence(frames), 12, 3, "AVIF animation", "3"},
+            {MakeApng(20, 10, frames, 0), 9, 3, "APNG", "3"},
+            {svg, 13, 1, "SVG", "1"},
+            {MakePng(20, 10, 2, 8).bytes, 9, 1, "PNG", nullptr},
+            {MakeAnimatedGif(20, 10, {{.width = 20, .height = 10}, {.width = 2, .height = 2}}), 4, 2, "GIF", nullptr},
+        };
+        for (const Case& c : cases)
+        {
+            PictureProject::Picture facts;
+            facts.bytes = c.bytes;
+            facts.type = c.type;
+            facts.frames = c.frames;
+            facts.width = 20;
+            facts.height = 10;
+            PicturePropertiesDialog dialog(context, p.Add(facts));
+            QCOMPARE(Find<QLineEdit>(&dialog, "c1121")->text(), QString::fromLatin1(c.kind));
+            QLineEdit* frameField = Find<QLineEdit>(&dialog, "c1127");
+            QCOMPARE(frameField->isHidden(), c.frameText == nullptr);
+            if (c.frameText != nullptr)
+                QCOMPARE(frameField->text(), QString::fromLatin1(c.frameText));
+            QVERIFY2(!Find<QLabel>(&dialog, "c1129")->pixmap().isNull(), c.kind);
+        }
     }
 
     void PropertiesKeepNotesCutAndWriteOnlyWhenChanged()

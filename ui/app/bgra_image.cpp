@@ -16,3 +16,9 @@ QImage BgraImageView(const BgraBitmap& bitmap)
     return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
                   QImage::Format_RGB32);
 }
+
+QImage BgraImageAlphaView(const BgraBitmap& bitmap)
+{
+    return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                  QImage::Format_ARGB32);
+}

@@ -9,3 +9,5 @@ class BgraBitmap;
 [[nodiscard]] QImage BgraImage(const BgraBitmap& bitmap);
 // The bitmap's pixels seen as an opaque image without a copy: for painting at once, while the bitmap lives.
 [[nodiscard]] QImage BgraImageView(const BgraBitmap& bitmap);
+// The same with its alpha, for painting over a background at once, while the bitmap lives.
+[[nodiscard]] QImage BgraImageAlphaView(const BgraBitmap& bitmap);

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "library/library_context.h"
-#include "library/picture_kind.h"
 #include "library/picture_texts.h"
 #include "library/single_operations.h"
 #include "model/picture_library.h"
@@ -17,6 +16,7 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "ui/app/bgra_image.h"
+#include "ui/pictures/picture_kind_label.h"
 #include "ui/project/form_fields.h"
 
 namespace
@@ -60,7 +60,7 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     auto number = [this](int value) { return found_ ? QString::number(value) : QString(); };
     auto* facts = new QFormLayout;
     facts->addRow(tr("Save as:"), FactField(this, 1120, tr("Save as:"), 256, FromUtf8(savedName)));
-    facts->addRow(tr("Type:"), FactField(this, 1121, tr("Type:"), 8, FromUtf8(PictureKindName(shown.type))));
+    facts->addRow(tr("Type:"), FactField(this, 1121, tr("Type:"), 16, PictureKindLabel(shown.type, shown.frames)));
     facts->addRow(tr("Size:"),
                   FactField(this, 1128, tr("Size:"), 16, found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
     facts->addRow(tr("Created:"), FactField(this, 1122, tr("Created:"), 32,
@@ -70,9 +70,11 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     facts->addRow(tr("Width:"), FactField(this, 1124, tr("Width:"), 8, number(shown.width)));
     facts->addRow(tr("Height:"), FactField(this, 1125, tr("Height:"), 8, number(shown.height)));
     facts->addRow(tr("Colors:"), FactField(this, 1126, tr("Colors:"), 8, number(shown.depth)));
-    // The frame count has a place in the dialog but is never shown.
-    QLineEdit* frames = FactField(this, 1127, tr("Frames:"), 8, {});
-    frames->hide();
+    // The frame count has a place in the dialog; it is shown for the kinds the player animates beside GIF.
+    if (found_ && ShowsFrameCount(shown.type, shown.frames))
+        facts->addRow(tr("Frames:"), FactField(this, 1127, tr("Frames:"), 8, number(shown.frames)));
+    else
+        FactField(this, 1127, tr("Frames:"), 8, {})->hide();
 
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("c1129"));

@@ -507,7 +507,9 @@ void MainWindow::OnRunEnded()
     // its blocking AddPicture: joining any earlier, the GUI thread could wait for a worker that waits
     // for the GUI thread.
     static_cast<void>(run_->objects.monitor.FinishRun());
-    monitorView_->ShowSample(run_->objects.monitor.Sample());
+    const RunSample sample = run_->objects.monitor.Sample();
+    monitorView_->ShowSample(sample);
+    reportView_->ShowLinksNotTaken(sample.figures);
     docking_->EndOfRun();
     statisticsTimer_.stop();
     ShowRunStatistics();

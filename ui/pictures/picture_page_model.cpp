@@ -9,6 +9,7 @@
 #include "picture/thumbnailer.h"
 #include "platform/text_field.h"
 #include "ui/app/bgra_image.h"
+#include "ui/pictures/picture_kind_label.h"
 #include "ui/pictures/picture_texts.h"
 
 namespace
@@ -135,7 +136,7 @@ QVariant PicturePageModel::DisplayText(const Row& row, int column) const
     case kSizeColumn:
         return FromUtf8(PictureSizeText(picture.size));
     case kTypeColumn:
-        return FromUtf8(PictureKindName(picture.type));
+        return PictureKindLabel(picture.type, picture.frames);
     case kCreatedColumn:
         return FromUtf8(PictureTimeText(picture.fileDate));
     case kDownloadedColumn:
@@ -172,7 +173,7 @@ QVariant PicturePageModel::data(const QModelIndex& index, int role) const
     case ThumbnailRole:
         return QVariant::fromValue(row.thumbnail);
     case BadgeRole:
-        return QVariant::fromValue(Badge(row.picture.type));
+        return QVariant::fromValue(Badge(row.picture.type, row.picture.frames));
     case CheckedRole:
         return row.picture.state == kPictureChecked;
     default:
@@ -196,10 +197,10 @@ Qt::ItemFlags PicturePageModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-QImage PicturePageModel::Badge(int pictureType)
+QImage PicturePageModel::Badge(int pictureType, int frames)
 {
     static std::map<int, QImage> badges;
-    const int resource = ThumbResourceForType(pictureType);
+    const int resource = pictureType == kKindPng && frames > 1 ? kApngBadgeResource : ThumbResourceForType(pictureType);
     if (resource == 0)
         return {};
     auto found = badges.find(resource);

@@ -58,8 +58,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // The badge of a picture type, made once per type.
-    [[nodiscard]] static QImage Badge(int pictureType);
+    // The badge of a picture type (an APNG's own for a PNG of several frames), made once per badge.
+    [[nodiscard]] static QImage Badge(int pictureType, int frames = 1);
 
 private:
     struct Row

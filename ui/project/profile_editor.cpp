@@ -90,6 +90,11 @@ ProfileEditor::ProfileEditor(QWidget* parent) : QWidget(parent), buffer_(Default
     getPcx_ = SwitchIn(otherBox, 1081, tr("Get PCX Files"));
     getPng_ = SwitchIn(otherBox, 1083, tr("Get PNG Files"));
     getJpg_ = SwitchIn(otherBox, 1080, tr("Get JPG Files"));
+    // Today's formats; an animated WebP, APNG or AVIF is an animation as a GIF is.
+    getWebp_ = SwitchIn(otherBox, 1300, tr("Get WebP Files"));
+    getAvif_ = SwitchIn(otherBox, 1301, tr("Get AVIF Files"));
+    getSvg_ = SwitchIn(otherBox, 1302, tr("Get SVG Files"));
+    onlyAnimations_ = SwitchIn(otherBox, 1303, tr("Only animations"));
     // The movie switches are kept in the record but never shown.
     auto* movieBox = new QGroupBox(tr("Movie file"), this);
     new QVBoxLayout(movieBox);
@@ -141,9 +146,13 @@ void ProfileEditor::LoadProfile(const ProfileRecord& record)
         {getPng_, record.getPng}, {getJpg_, record.getJpg},
         {getMpg_, record.getMpg}, {getAvi_, record.getAvi},
         {getRm_, record.getRm},   {getAsf_, record.getAsf},
+        {getSvg_, record.getSvg}, {onlyAnimations_, record.onlyAnimations},
     };
     for (const auto& [check, value] : switches)
         check->setChecked(value != 0);
+    // Stored the other way round, so that a profile older than these switches takes both.
+    getWebp_->setChecked(record.skipWebp == 0);
+    getAvif_->setChecked(record.skipAvif == 0);
     UpdateAnimationEnabled();
 }
 
@@ -167,9 +176,12 @@ ProfileRecord ProfileEditor::StoreProfile()
         {getPng_, &buffer_.getPng}, {getJpg_, &buffer_.getJpg},
         {getMpg_, &buffer_.getMpg}, {getAvi_, &buffer_.getAvi},
         {getRm_, &buffer_.getRm},   {getAsf_, &buffer_.getAsf},
+        {getSvg_, &buffer_.getSvg}, {onlyAnimations_, &buffer_.onlyAnimations},
     };
     for (const auto& [check, value] : switches)
         *value = check->isChecked() ? 1 : 0;
+    buffer_.skipWebp = getWebp_->isChecked() ? 0 : 1;
+    buffer_.skipAvif = getAvif_->isChecked() ? 0 : 1;
     return buffer_;
 }
 

@@ -52,5 +52,9 @@ private:
     QCheckBox* getAvi_;
     QCheckBox* getRm_;
     QCheckBox* getAsf_;
+    QCheckBox* getWebp_;
+    QCheckBox* getAvif_;
+    QCheckBox* getSvg_;
+    QCheckBox* onlyAnimations_;
     ProfileRecord buffer_;
 };

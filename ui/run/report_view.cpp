@@ -1,12 +1,15 @@
 #include "ui/run/report_view.h"
 
 #include <QFont>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "engine/run_counters.h"
 #include "library/project_report.h"
 #include "model/picture_library.h"
 #include "model/project_session.h"
@@ -29,6 +32,30 @@ QLabel* ValueField(int control, const QString& name, QWidget* parent)
     value->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     value->setFocusPolicy(Qt::TabFocus);
     return value;
+}
+
+QString NotTakenText(NotTakenReason reason)
+{
+    switch (reason)
+    {
+    case NotTakenReason::Kind:
+        return ReportView::tr("Not a kind the profile takes:");
+    case NotTakenReason::Profile:
+        return ReportView::tr("Outside the profile's limits:");
+    case NotTakenReason::Scope:
+        return ReportView::tr("Outside the page or picture scope:");
+    case NotTakenReason::Filter:
+        return ReportView::tr("Excluded by a filter:");
+    case NotTakenReason::Robots:
+        return ReportView::tr("Refused by robots.txt:");
+    case NotTakenReason::Duplicate:
+        return ReportView::tr("Duplicates:");
+    case NotTakenReason::Level:
+        return ReportView::tr("Deeper than the levels:");
+    case NotTakenReason::Harvested:
+        return ReportView::tr("Harvested by an earlier run:");
+    }
+    return {};
 }
 } // namespace
 
@@ -62,9 +89,29 @@ ReportView::ReportView(ProjectSession& session, const PictureLibrary* pictures, 
     grid->addWidget(errorLog, 3, 0);
     grid->setColumnStretch(2, 1);
 
+    notTakenBox_ = new QGroupBox(tr("Links not taken in the last run"), this);
+    notTakenBox_->setObjectName(QStringLiteral("NotTakenBox"));
+    auto* reasons = new QFormLayout(notTakenBox_);
+    for (std::size_t index = 0; index < kNotTakenReasons; ++index)
+    {
+        const auto reason = static_cast<NotTakenReason>(index);
+        const QString text = NotTakenText(reason);
+        notTaken_[index] = ValueField(0, text, notTakenBox_);
+        notTaken_[index]->setObjectName(
+            QStringLiteral("NotTaken_") +
+            QString::fromLatin1(NotTakenReasonName(reason).data(),
+                                static_cast<qsizetype>(NotTakenReasonName(reason).size())));
+        reasons->addRow(FieldLabel(text, notTakenBox_), notTaken_[index]);
+    }
+    notTakenTotal_ = ValueField(0, tr("Total:"), notTakenBox_);
+    notTakenTotal_->setObjectName(QStringLiteral("NotTaken_total"));
+    reasons->addRow(FieldLabel(tr("Total:"), notTakenBox_), notTakenTotal_);
+    notTakenBox_->hide(); // until a run has ended
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
     layout->addLayout(grid);
+    layout->addWidget(notTakenBox_, 0, Qt::AlignLeft);
     layout->addStretch(1);
     RefreshReport();
 }
@@ -89,4 +136,16 @@ void ReportView::ShowErrorLog()
         return;
     }
     openUrl_(QUrl::fromLocalFile(QString::fromStdString((folder / kReportFileName).string())));
+}
+
+void ReportView::ShowLinksNotTaken(const RunFigures& figures)
+{
+    std::int64_t total = 0;
+    for (std::size_t index = 0; index < kNotTakenReasons; ++index)
+    {
+        notTaken_[index]->setText(QString::number(figures.notTaken[index]));
+        total += figures.notTaken[index];
+    }
+    notTakenTotal_->setText(QString::number(total));
+    notTakenBox_->show();
 }

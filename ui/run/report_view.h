@@ -1,16 +1,23 @@
 #pragma once
 
+#include <array>
+
 #include <QWidget>
+
+#include "engine/not_taken_reason.h"
 
 #include "ui/dialogs/dialog_seams.h"
 
 class PictureLibrary;
 class ProjectSession;
 class Prompter;
+class QGroupBox;
 class QLabel;
+struct RunFigures;
 
 // The Report tab: the project's name on a caption strip, how many pictures it holds, their size and
-// when the project was made; "Error Log" writes the report page and opens it in the browser.
+// when the project was made; "Error Log" writes the report page and opens it in the browser. After a run,
+// the links that run did not take, counted by reason.
 class ReportView final : public QWidget
 {
     Q_OBJECT
@@ -22,6 +29,8 @@ public:
     void RefreshReport();
     // "Error Log": the page written into the picture folder, then opened.
     void ShowErrorLog();
+    // The counts of the run that ended, by reason; shown until the next run ends.
+    void ShowLinksNotTaken(const RunFigures& figures);
 
 private:
     ProjectSession& session_;
@@ -32,4 +41,7 @@ private:
     QLabel* totalPictures_;
     QLabel* totalSize_;
     QLabel* created_;
+    QGroupBox* notTakenBox_;
+    std::array<QLabel*, kNotTakenReasons> notTaken_{};
+    QLabel* notTakenTotal_;
 };

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "picture/gif_composer.h"
+#include "picture/animation.h"
 #include "picture/picture_decoder.h"
 
 AnimationPlayer::AnimationPlayer(QObject* parent) : QObject(parent)
@@ -34,14 +34,21 @@ bool AnimationPlayer::Load(const QByteArray& data)
     Unload();
     try
     {
-        if (animation_.Load({reinterpret_cast<const std::uint8_t*>(data.constData()),
-                             static_cast<std::size_t>(data.size())}) != DecodeResult::Ok)
+        std::unique_ptr<FrameSource> source;
+        if (OpenAnimation(
+                {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())},
+                kMaxPicturePixels, source) != DecodeResult::Ok ||
+            source->Advance() != DecodeResult::Ok)
             return false;
-        const QColor face = QGuiApplication::palette().color(QPalette::Button);
-        composer_ =
-            std::make_unique<GifComposer>(animation_, GifComposer::Colour{static_cast<std::uint8_t>(face.red()),
-                                                                          static_cast<std::uint8_t>(face.green()),
-                                                                          static_cast<std::uint8_t>(face.blue())});
+        source_ = std::move(source);
+        // A GIF plays round for as long as it is shown, whatever its loop block says, as it always has here.
+        const bool gif = DetectPictureFormat({reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                              static_cast<std::size_t>(data.size())}) == PictureFormat::Gif;
+        loops_ = gif ? 0 : source_->LoopCount();
+        surface_ = QImage(source_->CanvasWidth(), source_->CanvasHeight(), QImage::Format_RGB32);
+        if (surface_.isNull())
+            throw std::bad_alloc();
+        ComposeSurface();
     }
     catch (const std::bad_alloc&)
     {
@@ -53,10 +60,10 @@ bool AnimationPlayer::Load(const QByteArray& data)
 
 bool AnimationPlayer::Draw()
 {
-    if (!composer_)
+    if (!source_)
         return false;
     emit frameChanged();
-    if (animation_.Frames().size() > 1)
+    if (source_->FrameCount() > 1 && !failed_)
     {
         clock_.start();
         dueMs_ = 0;
@@ -73,35 +80,84 @@ void AnimationPlayer::Stop()
 void AnimationPlayer::Unload()
 {
     Stop();
-    composer_.reset();
-    animation_ = GifAnimation();
+    source_.reset();
+    surface_ = QImage();
+    loops_ = 0;
+    playsDone_ = 0;
+    failed_ = false;
 }
 
 QSize AnimationPlayer::GetSize() const
 {
-    return composer_ ? QSize(animation_.ScreenWidth(), animation_.ScreenHeight()) : QSize();
+    return source_ ? surface_.size() : QSize();
 }
 
 int AnimationPlayer::FrameIndex() const
 {
-    return composer_ ? composer_->FrameIndex() : 0;
+    return source_ ? source_->FrameIndex() : 0;
 }
 
-QImage AnimationPlayer::Surface() const
+int AnimationPlayer::FrameCount() const
 {
-    if (!composer_)
-        return {};
-    const BgraBitmap& surface = composer_->Surface();
-    // Blue, green, red, opaque in memory is what RGB32 holds on a little-endian machine.
-    return QImage(surface.Bytes().data(), surface.Width(), surface.Height(), static_cast<qsizetype>(surface.Stride()),
-                  QImage::Format_RGB32);
+    return source_ ? source_->FrameCount() : 0;
+}
+
+int AnimationPlayer::LoopCount() const
+{
+    return source_ ? loops_ : 0;
+}
+
+void AnimationPlayer::ComposeSurface()
+{
+    // The canvas holds straight alpha (transparent where nothing was drawn); the surface shows it over the
+    // button face, the colour the pane has around a picture.
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    const int faceRgb[3] = {face.blue(), face.green(), face.red()};
+    const BgraBitmap& canvas = source_->Canvas();
+    for (int y = 0; y < canvas.Height(); ++y)
+    {
+        const std::uint8_t* from = canvas.Row(y);
+        auto* to = surface_.scanLine(y);
+        for (int x = 0; x < canvas.Width(); ++x, from += 4, to += 4)
+        {
+            const int alpha = from[3];
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                // Most pixels are opaque or clear: no arithmetic for them.
+                if (alpha == 255)
+                    to[channel] = from[channel];
+                else if (alpha == 0)
+                    to[channel] = static_cast<std::uint8_t>(faceRgb[channel]);
+                else
+                    to[channel] = static_cast<std::uint8_t>(
+                        (from[channel] * alpha + faceRgb[channel] * (255 - alpha) + 127) / 255);
+            }
+            to[3] = 255;
+        }
+    }
 }
 
 void AnimationPlayer::ShowNextFrame()
 {
-    composer_->Advance();
-    emit frameChanged();
-    ScheduleNextFrame();
+    const bool lastFrame = source_->FrameIndex() + 1 >= source_->FrameCount();
+    if (lastFrame && loops_ > 0 && ++playsDone_ >= loops_)
+        return; // played as often as the file asks: rests on its last frame
+    try
+    {
+        if (source_->Advance() == DecodeResult::Ok)
+        {
+            ComposeSurface();
+            emit frameChanged();
+            ScheduleNextFrame();
+            return;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // no room for the frame: the animation rests, as on a frame that cannot be read
+    }
+    failed_ = true;
+    emit playbackFailed();
 }
 
 void AnimationPlayer::ScheduleNextFrame()
@@ -109,7 +165,7 @@ void AnimationPlayer::ScheduleNextFrame()
     // Frames keep to the file's timeline: a frame shown late shortens the next wait, so lateness does not
     // add up over the animation. After a stall longer than a frame the timeline starts afresh.
     const qint64 now = clock_.elapsed();
-    const int duration = composer_->FrameDurationMs();
+    const int duration = source_->FrameDurationMs();
     dueMs_ = now - dueMs_ > duration ? now + duration : dueMs_ + duration;
     timer_.start(static_cast<int>(std::max<qint64>(dueMs_ - now, 0)));
 }

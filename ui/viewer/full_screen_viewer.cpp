@@ -63,7 +63,7 @@ void FullScreenViewer::SetStillPicture(std::shared_ptr<const BgraBitmap> picture
     update();
 }
 
-void FullScreenViewer::SetGifPlayer(AnimationPlayer* player)
+void FullScreenViewer::SetAnimationPlayer(AnimationPlayer* player)
 {
     if (player_ != nullptr)
         disconnect(player_, nullptr, this, nullptr);
@@ -178,11 +178,13 @@ void FullScreenViewer::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Dark));
     if (!rendered_.Empty())
     {
-        const QImage image = BgraImageView(rendered_);
-        if (image.width() <= screen.width() && image.height() <= screen.height())
-            painter.drawImage((screen.width() - image.width()) / 2, (screen.height() - image.height()) / 2, image);
-        else
-            painter.drawImage(offsetX_, offsetY_, image);
+        // Transparent parts (an SVG's, a PNG's) show the button face, as in the preview pane.
+        const QImage image = BgraImageAlphaView(rendered_);
+        const bool fits = image.width() <= screen.width() && image.height() <= screen.height();
+        const QPoint at = fits ? QPoint((screen.width() - image.width()) / 2, (screen.height() - image.height()) / 2)
+                               : QPoint(offsetX_, offsetY_);
+        painter.fillRect(QRect(at, image.size()), palette().color(QPalette::Button));
+        painter.drawImage(at, image);
         return;
     }
     if (player_ != nullptr && player_->Loaded())

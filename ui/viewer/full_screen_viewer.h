@@ -37,14 +37,14 @@ public:
     // A window of its own, owned by the main window (when there is one), hidden until toggled on.
     FullScreenViewer(Seams seams, QWidget* mainWindow);
 
-    // The still picture (none when none is shown), or GIF mode with the preview's player. A thumbnail shown
+    // The still picture (none when none is shown), or animation mode with the preview's player. A thumbnail shown
     // while its picture decodes comes with the size of the picture it stands for, and is enlarged to it.
     // `rendered`, when given, is the picture already scaled for DrawBox, on a worker thread.
     void SetStillPicture(std::shared_ptr<const BgraBitmap> picture, QSize standsFor = {},
                          std::shared_ptr<const BgraBitmap> rendered = nullptr);
     // The box a picture is scaled down into: 2000 x 2000 in "Full Size" mode, the screen in "Fit Picture".
     [[nodiscard]] QSize DrawBox() const;
-    void SetGifPlayer(AnimationPlayer* player);
+    void SetAnimationPlayer(AnimationPlayer* player);
     void SetSource(ViewerSource* source) { source_ = source; }
 
     void ToggleViewer();

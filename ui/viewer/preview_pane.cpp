@@ -8,6 +8,7 @@
 #include "picture/thumbnail_bitmap.h"
 #include "picture/thumbnail_size.h"
 #include "ui/app/bgra_image.h"
+#include "ui/viewer/animated_file.h"
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_fit.h"
 
@@ -42,6 +43,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent)
     connect(&refitTimer_, &QTimer::timeout, this, &PreviewPane::Refit);
     connect(this, &PreviewPane::stillReady, this, &PreviewPane::AcceptStill, Qt::QueuedConnection);
     connect(&player_, &AnimationPlayer::frameChanged, this, qOverload<>(&QWidget::update));
+    connect(&player_, &AnimationPlayer::playbackFailed, this, qOverload<>(&QWidget::update));
 }
 
 PreviewPane::~PreviewPane()
@@ -69,7 +71,7 @@ void PreviewPane::ShowPicture(const QString& path, const ThumbnailBitmap* thumbn
     jobs_.clear();
     refitTimer_.stop();
     player_.Unload();
-    gifShown_ = false;
+    animationShown_ = false;
     undecodable_ = false;
     still_.reset();
     if (viewer_ != nullptr)
@@ -82,11 +84,11 @@ void PreviewPane::ShowPicture(const QString& path, const ThumbnailBitmap* thumbn
     if (path.isEmpty())
         return;
 
-    if (path.endsWith(QStringLiteral(".gif"), Qt::CaseSensitive) && player_.LoadFromFile(path))
+    if (GoesToPlayer(path) && player_.LoadFromFile(path))
     {
-        gifShown_ = true;
+        animationShown_ = true;
         if (viewer_ != nullptr)
-            viewer_->SetGifPlayer(&player_);
+            viewer_->SetAnimationPlayer(&player_);
         player_.Draw();
         return;
     }
@@ -178,13 +180,13 @@ void PreviewPane::AcceptStill(std::uint64_t generation, const std::shared_ptr<Pr
 void PreviewPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!picturePath_.isEmpty() && !gifShown_)
+    if (!picturePath_.isEmpty() && !animationShown_)
         refitTimer_.start();
 }
 
 void PreviewPane::Refit()
 {
-    if (picturePath_.isEmpty() || gifShown_ || undecodable_)
+    if (picturePath_.isEmpty() || animationShown_ || undecodable_)
         return;
     if (!still_ || !still_->decoded)
     {
@@ -209,32 +211,58 @@ void PreviewPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Dark));
-    if (gifShown_)
+    if (animationShown_)
     {
         const QImage surface = player_.Surface();
         if (surface.width() <= width() && surface.height() <= height())
         {
             painter.drawImage((width() - surface.width()) / 2, (height() - surface.height()) / 2, surface);
-            return;
         }
-        // Larger than the pane: stretched down, one pixel in from the centred place and one pixel smaller.
-        const PictureSize fitted = PaneFitSize(surface.width(), surface.height(), width(), height());
-        const QRect target((width() - fitted.width) / 2 + 1, (height() - fitted.height) / 2 + 1,
-                           std::max(fitted.width - 1, 1), std::max(fitted.height - 1, 1));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, surface);
+        else
+        {
+            // Larger than the pane: stretched down, one pixel in from the centred place and one pixel smaller.
+            const PictureSize fitted = PaneFitSize(surface.width(), surface.height(), width(), height());
+            const QRect target((width() - fitted.width) / 2 + 1, (height() - fitted.height) / 2 + 1,
+                               std::max(fitted.width - 1, 1), std::max(fitted.height - 1, 1));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, surface);
+        }
+        if (player_.Failed())
+            DrawFailure(painter, Qt::AlignBottom | Qt::AlignHCenter);
         return;
     }
     if (still_)
     {
+        // Transparent parts (an SVG's, a PNG's) show the button face, as an animation's do.
         const BgraBitmap& preview = still_->preview;
-        painter.drawImage((width() - preview.Width()) / 2, (height() - preview.Height()) / 2, BgraImageView(preview));
+        const QRect target((width() - preview.Width()) / 2, (height() - preview.Height()) / 2, preview.Width(),
+                           preview.Height());
+        painter.fillRect(target, palette().color(QPalette::Button));
+        painter.drawImage(target.topLeft(), BgraImageAlphaView(preview));
+        return;
     }
+    if (undecodable_)
+        DrawFailure(painter, Qt::AlignCenter);
+}
+
+QString PreviewPane::FailureShown() const
+{
+    if (undecodable_)
+        return tr("This picture cannot be shown: its file is damaged or of a kind that cannot be read.");
+    if (animationShown_ && player_.Failed())
+        return tr("This animation is damaged: it stops at the last frame that could be read.");
+    return {};
+}
+
+void PreviewPane::DrawFailure(QPainter& painter, Qt::Alignment alignment) const
+{
+    painter.setPen(palette().color(QPalette::BrightText));
+    painter.drawText(rect().adjusted(8, 8, -8, -8), static_cast<int>(alignment) | Qt::TextWordWrap, FailureShown());
 }
 
 void PreviewPane::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && viewer_ != nullptr && (StillShown() || gifShown_))
+    if (event->button() == Qt::LeftButton && viewer_ != nullptr && (StillShown() || animationShown_))
         viewer_->ToggleViewer();
     else
         QWidget::mouseDoubleClickEvent(event);

@@ -14,6 +14,7 @@
 #include "ui/viewer/animation_player.h"
 
 class FullScreenViewer;
+class QPainter;
 class ThumbnailBitmap;
 
 // A still picture for the pane: the full picture, shared with the jobs that scale it, and its copy
@@ -26,10 +27,10 @@ struct PreviewStill
     bool decoded = false;                     // false for the thumbnail shown while the picture decodes
 };
 
-// The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF plays
-// through its player; any other picture shows its thumbnail enlarged at once and then the picture itself,
-// decoded and scaled on a worker thread. Results come back by queued signal with the generation they were
-// asked for, so a newer picture or size drops older results.
+// The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF, and an
+// animated WebP, APNG or AVIF, plays through the player; any other picture shows its thumbnail enlarged at once and
+// then the picture itself, decoded and scaled on a worker thread. Results come back by queued signal with the
+// generation they were asked for, so a newer picture or size drops older results.
 class PreviewPane final : public QWidget
 {
     Q_OBJECT
@@ -40,14 +41,19 @@ public:
     // The full-screen viewer that shows what the pane shows; a double-click on the picture turns it on.
     void AttachViewer(FullScreenViewer* viewer);
 
-    // An empty path shows nothing. Only a path ending in ".gif", lower case, goes to the player.
+    // An empty path shows nothing. A path ending in ".gif", lower case, goes to the player, and so does a file
+    // whose header says it is one of the other animations.
     void ShowPicture(const QString& path, const ThumbnailBitmap* thumbnail);
 
     [[nodiscard]] const QString& PicturePath() const { return picturePath_; }
     [[nodiscard]] bool HasPicture() const { return !picturePath_.isEmpty(); }
     [[nodiscard]] bool StillShown() const { return still_ != nullptr; }
-    [[nodiscard]] bool GifShown() const { return gifShown_; }
-    // The still picture as shown, and at full size (none until decoded, or for a GIF).
+    [[nodiscard]] bool AnimationShown() const { return animationShown_; }
+    // Nothing could read the picture; the pane says so.
+    [[nodiscard]] bool Undecodable() const { return undecodable_; }
+    // What the pane says of a picture it cannot show, or of an animation that broke off; empty otherwise.
+    [[nodiscard]] QString FailureShown() const;
+    // The still picture as shown, and at full size (none until decoded, or for an animation).
     [[nodiscard]] const BgraBitmap* PreviewPicture() const { return still_ ? &still_->preview : nullptr; }
     [[nodiscard]] std::shared_ptr<const BgraBitmap> FullPicture() const { return still_ ? still_->full : nullptr; }
     [[nodiscard]] AnimationPlayer& Player() { return player_; }
@@ -70,9 +76,10 @@ private:
     void StartJob(std::function<std::shared_ptr<PreviewStill>()> job);
     void AcceptStill(std::uint64_t generation, const std::shared_ptr<PreviewStill>& still);
     void Refit();
+    void DrawFailure(QPainter& painter, Qt::Alignment alignment) const;
 
     QString picturePath_;
-    bool gifShown_ = false;
+    bool animationShown_ = false;
     bool undecodable_ = false;
     std::shared_ptr<PreviewStill> still_;
     QPointer<FullScreenViewer> viewer_; // owned by the main window
