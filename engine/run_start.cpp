@@ -6,6 +6,7 @@
 #include "engine/link_store.h"
 #include "engine/run_counters.h"
 #include "engine/run_monitor.h"
+#include "engine/run_totals_file.h"
 #include "model/incoming_pictures.h"
 #include "model/picture_folder.h"
 #include "model/profile_defaults.h"
@@ -98,12 +99,14 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
     {
         if (links.LoadPauseState(folder / "Pause", request.pauseProgress) == PauseLoadResult::Cancelled)
             return NoRun(links);
+        launch.resumed = ReadRunTotalsFile(folder / kPauseTotalsFile).value_or(RunTotals{});
     }
     else if (paused)
     {
         std::filesystem::remove(folder / kPauseVisitedFile, error);
         std::filesystem::remove(folder / kPauseQueueFile, error);
         std::filesystem::remove(folder / kPauseLongFieldsFile, error);
+        std::filesystem::remove(folder / kPauseTotalsFile, error);
     }
     OfferStartingAddresses(project, links, request.onlyTask);
 
