@@ -9,6 +9,8 @@ ProfileRecord Named(const char* name)
 {
     ProfileRecord profile = DefaultProfile();
     CopyToField(profile.name, name);
+    // Any id but the root's: the list gives the next one of its counter.
+    profile.id = 1;
     return profile;
 }
 

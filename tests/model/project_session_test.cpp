@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "model/profile_defaults.h"
 #include "model/project_session.h"
 #include "model/task_commands.h"
 #include "platform/md5.h"
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
 #include "tests/support/byte_image.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/write_faults.h"
 
 namespace
@@ -291,7 +292,7 @@ TEST(ProjectSession, OpeningOrMakingAProjectLoadsTheProfileListWithoutStart)
     SessionFixture f;
     {
         ProfileList written;
-        written.LoadProfilesOrBuiltIn(f.dir / "Fotorake.prf");
+        ASSERT_EQ(written.AddProfile(BuiltInRootProfile()), 0);
         ProfileRecord narrow = written.Records()[0];
         narrow.id = 1;
         narrow.minWidth = 100;

@@ -28,8 +28,8 @@ TEST(RecordDefaults, NewProjectRootRecordMatchesTheTaskLayout)
                                    .U8(kOptions + 2118, 1)  // pages within the site
                                    .U8(kOptions + 2119, 3)  // pictures anywhere
                                    .I32(kOptions + 2120, 3) // three levels
-                                   .U8(kOptions + 2125, 1)   // scripts analysed
-                                   .U8(3496, 0);             // enabled
+                                   .U8(kOptions + 2125, 1)  // scripts analysed
+                                   .U8(3496, 0);            // enabled
     EXPECT_EQ(ByteDifference(expected.Bytes(), BytesOf(NewProjectRootRecord())), "");
 }
 

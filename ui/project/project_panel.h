@@ -67,7 +67,6 @@ public:
     // may have changed.
     void ShowProjectName();
 
-
     // Fills the profile tree and loads the root profile: the editor is made on the first Profiles tab.
     void AttachProfileEditor(ProfileEditor* editor);
 
