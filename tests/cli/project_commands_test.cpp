@@ -43,7 +43,7 @@ TEST_F(CliProject, NewMakesTheFileAndFolderWithTheName)
     const ProjectRecords made = Opened();
     ASSERT_EQ(made.RecordCount(), 1u);
     EXPECT_STREQ(made.Records()[0].name, "Walls");
-    EXPECT_EQ(made.Records()[0].options.profile, 2);
+    EXPECT_EQ(made.Records()[0].options.profile, 0) << "no profile: a new task takes every picture";
 }
 
 TEST_F(CliProject, NewNeverReplacesAFile)
