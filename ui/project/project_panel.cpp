@@ -12,6 +12,7 @@
 #include "model/profile_commands.h"
 #include "model/system_options.h"
 #include "model/task_commands.h"
+#include "platform/prompter.h"
 #include "platform/text_field.h"
 #include "ui/app/resources.h"
 #include "ui/dialogs/dialog_progress.h"

@@ -77,7 +77,7 @@ public:
 
     std::optional<Failure> Exchange() override
     {
-        std::int64_t pause = 0;
+        qint64 pause = 0;
         if (auto failure = CheckInteger(pause_->Edit(), 0, kLongestPause, pause))
             return failure;
         pauseSeconds_ = pause;
