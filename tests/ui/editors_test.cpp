@@ -118,7 +118,7 @@ private slots:
         editor.LoadTask(Task(0, 2));
         QCOMPARE(editor.RenameProfileEntry(1, QStringLiteral("Huge")), 1);
         auto* combo = Child<QComboBox>(&editor, 1043);
-        QCOMPARE(combo->itemText(0), QStringLiteral("Huge"));
+        QCOMPARE(combo->itemText(1), QStringLiteral("Huge")); // after "Every picture"
         QCOMPARE(combo->currentData().toInt(), 2);
         QCOMPARE(editor.RenameProfileEntry(7, QStringLiteral("x")), 0);
     }
@@ -321,7 +321,8 @@ private slots:
         auto* label = frame.ProjectWindow()->ProfileTree()->viewport()->findChild<QLineEdit*>();
         QVERIFY(label != nullptr);
         QCOMPARE(label->maxLength(), 63);
-        QCOMPARE(f.session.Profiles().RecordCount(), 2u);
+        // The root profile, the three ready ones of a fresh settings folder and the new one.
+        QCOMPARE(f.session.Profiles().RecordCount(), 5u);
     }
 };
 
