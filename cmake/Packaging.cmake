@@ -5,13 +5,13 @@ set(CPACK_PACKAGE_VENDOR Tarnwell)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.0)
 set(CPACK_PACKAGE_CONTACT "Tarnwell <fotorake@tarnwell.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture harvester for web sites")
+# The extended description; CPack puts the summary above it and indents its lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "picture harvester for web sites
- Fotorake crawls web sites from the start addresses of a project's tasks,
- downloads the pictures that pass a filter profile and keeps them in a picture
- library to browse, search and maintain. The package holds the desktop program
- fotorake, the command-line program fotorake-cli and fotorake-scriptbox, the
- sandbox in which page scripts run.")
+    "Fotorake crawls web sites from the start addresses of a project's tasks,
+downloads the pictures that pass a filter profile and keeps them in a picture
+library to browse, search and maintain. The package holds the desktop program
+fotorake, the command-line program fotorake-cli and fotorake-scriptbox, the
+sandbox in which page scripts run.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
