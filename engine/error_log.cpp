@@ -168,12 +168,15 @@ std::string_view ErrorLogText(std::int32_t code)
     return "Download timeout";
 }
 
-bool ErrorLog::OpenLog(const std::filesystem::path& path)
+bool ErrorLog::OpenLog(const std::filesystem::path& path, Rows rows)
 {
     std::lock_guard lock(logLock_);
-    logFile_.reset(std::fopen(path.c_str(), "wb"));
+    logFile_.reset(std::fopen(path.c_str(), rows == Rows::Kept ? "ab" : "wb"));
     if (!logFile_)
         return false;
+    // Every row begins with its own line break, so rows added to a kept log follow its last row.
+    if (rows == Rows::Kept && std::fseek(logFile_.get(), 0, SEEK_END) == 0 && std::ftell(logFile_.get()) > 0)
+        return true;
     if (std::fwrite(kHeader.data(), 1, kHeader.size(), logFile_.get()) != kHeader.size() ||
         std::fflush(logFile_.get()) != 0)
     {

@@ -26,8 +26,14 @@ public:
 
     explicit ErrorLog(Clock clock = CurrentTime) : clock_(clock) {}
 
-    // Creates or empties the file and writes the header; false when it cannot be created.
-    [[nodiscard]] bool OpenLog(const std::filesystem::path& path);
+    // Creates or empties the file and writes the header; false when it cannot be created. A resumed run
+    // keeps the rows of the run it resumes and adds its own after them.
+    enum class Rows
+    {
+        Fresh,
+        Kept,
+    };
+    [[nodiscard]] bool OpenLog(const std::filesystem::path& path, Rows rows = Rows::Fresh);
     // True when a row was written; false for 301, 302 and 303, with no log open, or when writing failed.
     [[nodiscard]] bool LogError(const LinkRecord& link, std::int32_t code);
     void CloseLog();

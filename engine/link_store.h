@@ -126,7 +126,10 @@ public:
     [[nodiscard]] HostGate& Hosts() { return hosts_; }
     [[nodiscard]] RobotsCache& Robots() { return robots_; }
 
-    [[nodiscard]] bool OpenLog(const std::filesystem::path& path) { return log_.OpenLog(path); }
+    [[nodiscard]] bool OpenLog(const std::filesystem::path& path, ErrorLog::Rows rows = ErrorLog::Rows::Fresh)
+    {
+        return log_.OpenLog(path, rows);
+    }
     [[nodiscard]] bool LogError(const LinkRecord& link, std::int32_t code) { return log_.LogError(link, code); }
     void CloseLog() { log_.CloseLog(); }
 

@@ -73,6 +73,21 @@ struct RunCounters
         bytesReceived = 0;
     }
 
+    // A resumed run counts on from the figures of the run it resumes; the queue figures are its own.
+    void Carry(const RunFigures& earlier)
+    {
+        pagesDownloaded += earlier.pagesDownloaded;
+        picturesDownloaded += earlier.picturesDownloaded;
+        duplicatePictures += earlier.duplicatePictures;
+        picturesFiltered += earlier.picturesFiltered;
+        pageErrors += earlier.pageErrors;
+        pictureErrors += earlier.pictureErrors;
+        picturesSkipped += earlier.picturesSkipped;
+        robotsRefused += earlier.robotsRefused;
+        for (std::size_t i = 0; i < kNotTakenReasons; ++i)
+            notTaken[i] += earlier.notTaken[i];
+    }
+
     [[nodiscard]] RunFigures Figures() const
     {
         RunFigures figures{activeConnections,  pagesQueued,       picturesQueued,   pagesDownloaded,

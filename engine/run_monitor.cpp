@@ -60,7 +60,8 @@ bool RunMonitor::Launch(RunLaunch launch)
         return false;
     const int connections = std::clamp(launch.connections, 1, RunController::kMaxWorkers);
     pictureFolder_ = launch.pictureFolder;
-    if (!links_.OpenLog(pictureFolder_ / kErrorLogFile) &&
+    const ErrorLog::Rows logRows = launch.resumed ? ErrorLog::Rows::Kept : ErrorLog::Rows::Fresh;
+    if (!links_.OpenLog(pictureFolder_ / kErrorLogFile, logRows) &&
         !prompter_.AskYesNo("Can't create log file,do you want continue?"))
         return false;
 
@@ -91,14 +92,17 @@ bool RunMonitor::Launch(RunLaunch launch)
     const int thumbHeight = static_cast<int>(context_->options.thumbHeight) - 10;
     control_ = std::make_unique<RunController>(*context_, analysers, thumbWidth, thumbHeight);
 
+    const RunTotals carried = launch.resumed.value_or(RunTotals{});
     counters_.ResetForLaunch();
+    counters_.Carry(carried.figures);
     diskFull_ = false;
-    bytesTotal_ = 0;
+    bytesTotal_ = carried.bytes;
     {
         std::lock_guard sampleLock(sampleLock_);
         sample_ = {};
+        sample_.totalKilobytes = static_cast<double>(carried.bytes) / kBytesPerKilobyte;
     }
-    startTime_ = std::chrono::steady_clock::now();
+    startTime_ = std::chrono::steady_clock::now() - carried.elapsed;
     reason_ = Reason::Running;
     try
     {
@@ -204,11 +208,29 @@ RunEnd RunMonitor::SavePausedState()
     const std::string paused = diskFull_ ? "Disk space less than the limit,download Paused" : "Download Paused";
     if (saved)
     {
+        SaveRunTotals();
         prompter_.ShowMessage(paused + ".");
         return RunEnd::Paused;
     }
     prompter_.ShowMessage(paused + ", but the paused state could not be saved: " + error.message() + ".");
     return RunEnd::PausedUnsaved;
+}
+
+void RunMonitor::SaveRunTotals()
+{
+    RunTotals totals;
+    {
+        std::lock_guard sampleLock(sampleLock_);
+        totals.figures = sample_.figures;
+        totals.elapsed = sample_.elapsed;
+    }
+    totals.bytes = bytesTotal_;
+    // Without the figures the resumed run counts from zero, never from an earlier pause's figures.
+    if (!WriteRunTotalsFile(pictureFolder_ / kPauseTotalsFile, totals))
+    {
+        std::error_code ignored;
+        std::filesystem::remove(pictureFolder_ / kPauseTotalsFile, ignored);
+    }
 }
 
 void RunMonitor::SaveHarvestedAddresses()
@@ -225,6 +247,7 @@ void RunMonitor::DeletePauseFiles() const
     std::filesystem::remove(pictureFolder_ / kPauseVisitedFile, ignored);
     std::filesystem::remove(pictureFolder_ / kPauseQueueFile, ignored);
     std::filesystem::remove(pictureFolder_ / kPauseLongFieldsFile, ignored);
+    std::filesystem::remove(pictureFolder_ / kPauseTotalsFile, ignored);
 }
 
 RunSample RunMonitor::Sample() const

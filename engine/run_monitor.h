@@ -14,6 +14,7 @@
 
 #include "engine/pause_reserve.h"
 #include "engine/run_counters.h"
+#include "engine/run_totals_file.h"
 #include "model/system_options.h"
 #include "platform/event.h"
 
@@ -63,6 +64,9 @@ struct RunLaunch
     // The most bytes of one picture that are read; 0: as many as a picture record can hold. Tests
     // lower it.
     std::int64_t pictureSizeCap = 0;
+    // Present when the run resumes a paused one: its error log is kept and its figures count on from
+    // these.
+    std::optional<RunTotals> resumed;
 };
 
 // The engine side of the monitor: launches a run (error log, counters, control thread), samples the
@@ -119,6 +123,8 @@ private:
     void KeepPauseReserve();
     [[nodiscard]] std::int64_t PauseReserveWanted();
     [[nodiscard]] RunEnd SavePausedState();
+    // Beside the pause state: the figures the resuming run counts on from.
+    void SaveRunTotals();
     // However the run ended: a paused or aborted run's stored pictures count as stored too.
     void SaveHarvestedAddresses();
     void DeletePauseFiles() const;

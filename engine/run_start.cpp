@@ -6,6 +6,7 @@
 #include "engine/link_store.h"
 #include "engine/run_counters.h"
 #include "engine/run_monitor.h"
+#include "engine/run_totals_file.h"
 #include "model/incoming_pictures.h"
 #include "model/picture_folder.h"
 #include "model/profile_defaults.h"
@@ -101,16 +102,19 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
             links.LoadPauseState(folder / "Pause", request.pauseProgress, &monitor.Observer(), &problem);
         if (loaded == PauseLoadResult::Cancelled)
             return NoRun(links);
-        // The store is left empty, so the run begins again at its starting addresses.
+        // The store is left empty, so the run begins again at its starting addresses, and its totals with it.
         if (!problem.empty())
             request.prompter.ShowMessage("The paused run cannot be resumed: " + problem +
                                          ". The run begins again at its starting addresses.");
+        else
+            launch.resumed = ReadRunTotalsFile(folder / kPauseTotalsFile).value_or(RunTotals{});
     }
     else if (paused)
     {
         std::filesystem::remove(folder / kPauseVisitedFile, error);
         std::filesystem::remove(folder / kPauseQueueFile, error);
         std::filesystem::remove(folder / kPauseLongFieldsFile, error);
+        std::filesystem::remove(folder / kPauseTotalsFile, error);
     }
     OfferStartingAddresses(project, links, request.onlyTask);
 

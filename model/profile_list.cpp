@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "model/profile_defaults.h"
+#include "model/ready_profiles.h"
 #include "platform/durable_file.h"
 
 // Records and the counter are copied byte for byte into a little-endian file.
@@ -68,8 +69,16 @@ int ProfileList::LoadProfiles(const std::filesystem::path& file)
 
 void ProfileList::LoadProfilesOrBuiltIn(const std::filesystem::path& file)
 {
-    if (LoadProfiles(file) == 0)
-        static_cast<void>(AddProfile(BuiltInRootProfile()));
+    if (LoadProfiles(file) != 0)
+        return;
+    static_cast<void>(AddProfile(BuiltInRootProfile()));
+    // Only a settings folder that never had a profile file gets the ready ones: a file that exists but
+    // cannot be read is the user's, and nothing is added to what might be read later.
+    std::error_code error;
+    if (std::filesystem::exists(file, error) || error)
+        return;
+    for (const ProfileRecord& ready : ReadyProfiles())
+        static_cast<void>(AddProfile(ready));
 }
 
 int ProfileList::SaveProfiles(const std::filesystem::path& file, WriteFaults* faults)

@@ -29,8 +29,8 @@ public:
     // ignored). 1 when at least one record was read, else 0; a file that cannot be opened leaves the
     // list as it was.
     int LoadProfiles(const std::filesystem::path& file);
-    // LoadProfiles, falling back to the built-in root profile when nothing could be read (the list is
-    // then dirty, so the next save writes the file).
+    // LoadProfiles, falling back to the built-in root profile when nothing could be read, with the ready
+    // profiles when there is no file at all (the list is then dirty, so the next save writes the file).
     void LoadProfilesOrBuiltIn(const std::filesystem::path& file);
     // Replaces the file durably when the list is dirty. 1 when written (or nothing to write), else 0
     // with the old file left as it was.

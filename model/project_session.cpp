@@ -1,9 +1,30 @@
 #include "model/project_session.h"
 
 #include "model/picture_folder.h"
+#include "model/task_defaults.h"
 #include "platform/md5.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
+#include "platform/text_field.h"
+#include "platform/web_url.h"
+
+namespace
+{
+// The host of the first task's starting address: what a new project's file is named after.
+std::string FirstTaskSite(const ProjectRecords& project)
+{
+    for (const TaskRecord& task : project.Records())
+    {
+        if (task.id == 0)
+            continue;
+        const std::optional<WebUrl> url = WebUrl::Parse(FieldText(task.url));
+        if (url && url->host && url->IsSpecial() && url->scheme != "file")
+            return *url->host;
+        return {};
+    }
+    return {};
+}
+} // namespace
 
 ProjectSession::ProjectSession(SettingsStore& settings, Prompter& prompter, std::filesystem::path profileFile,
                                ProjectPictureDatabase* pictures, WriteFaults* faults)
@@ -64,7 +85,7 @@ ProjectSession::SaveResult ProjectSession::Save(const FileChooser& chooseFile)
         }
         return kSaved;
     }
-    const std::filesystem::path proposal = remembered_.ProposedProjectFile();
+    const std::filesystem::path proposal = remembered_.ProposedProjectFile(FirstTaskSite(project_));
     const auto chosen = chooseFile ? chooseFile(proposal) : std::nullopt;
     if (!chosen)
         return kSaveCancelled;
@@ -82,6 +103,12 @@ bool ProjectSession::SaveAs(const std::filesystem::path& path)
     remembered_.lastPath = path.parent_path().string();
     if (project_.CreateProjectFile(path) == 0)
         return false;
+    if (const auto records = project_.Records(); !records.empty() && FieldText(records[0].name) == kNewProjectName)
+    {
+        TaskRecord root = records[0];
+        CopyToField(root.name, path.stem().string());
+        static_cast<void>(project_.UpdateTask(0, root));
+    }
     return project_.SaveProject() == 1;
 }
 
@@ -136,5 +163,7 @@ std::filesystem::path ProjectSession::PictureFolder() const
 
 std::string ProjectSession::WindowTitle() const
 {
-    return "Fotorake 1.0-" + project_.FilePath().string();
+    const auto records = project_.Records();
+    const std::string_view name = records.empty() ? std::string_view(kNewProjectName) : FieldText(records[0].name);
+    return std::string(name) + " \u2014 Fotorake";
 }

@@ -42,7 +42,8 @@ public:
     // The save command: the profile list when it changed, then the project. A new project is saved only
     // when it changed, into the file the chooser names.
     SaveResult Save(const FileChooser& chooseFile);
-    // Makes a project file at path for the current project and saves its records into it.
+    // Makes a project file at path for the current project and saves its records into it. A project still
+    // called "New Project" takes the file's name: its name follows the file until the user renames it.
     [[nodiscard]] bool SaveAs(const std::filesystem::path& path);
 
     enum class PasswordResult
@@ -67,7 +68,7 @@ public:
     [[nodiscard]] const std::filesystem::path& ProjectPath() const { return project_.FilePath(); }
     // The picture folder of the open project, with its trailing separator; empty for a project never saved.
     [[nodiscard]] std::filesystem::path PictureFolder() const;
-    // "Fotorake 1.0-" followed by the project path.
+    // "NAME — Fotorake", NAME being the project's name.
     [[nodiscard]] std::string WindowTitle() const;
 
 private:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 class SettingsStore;
 
@@ -16,10 +17,11 @@ struct RememberedProject
     [[nodiscard]] static RememberedProject Read(const SettingsStore& settings);
     void Write(SettingsStore& settings) const;
 
-    // "<last folder>/Project%04d.FRP" with the last number; the program's folder stands in for an empty
-    // last folder.
-    [[nodiscard]] std::filesystem::path ProposedProjectFile() const;
+    // The file proposed for a new project, in the last folder or, before any, the user's pictures folder:
+    // named after the site of its first task ("example.com.FRP", "example.com (2).FRP" when that file
+    // exists), else "Project%04d.FRP" with the last number.
+    [[nodiscard]] std::filesystem::path ProposedProjectFile(std::string_view site = {}) const;
     // Takes note of the file the user chose for a new project: the last number moves on only when the
-    // proposal was taken exactly as it was.
+    // numbered proposal was taken exactly as it was.
     void NoteChosenFile(const std::filesystem::path& chosen);
 };

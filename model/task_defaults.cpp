@@ -2,13 +2,18 @@
 
 #include "platform/text_field.h"
 
+namespace
+{
+constexpr std::int32_t kDefaultLevels = 3;
+}
+
 TaskOptions DefaultTaskOptions()
 {
     TaskOptions options{};
     options.profile = 0;
-    options.pageScope = kScopeAnywhere;
+    options.pageScope = kScopeSite;
     options.pictureScope = kScopeAnywhere;
-    options.levels = -1;
+    options.levels = kDefaultLevels;
     options.scripts = 1;
     return options;
 }
@@ -17,10 +22,10 @@ TaskRecord NewProjectRootRecord()
 {
     TaskRecord root{};
     root.id = 0;
-    CopyToField(root.name, "New Project");
+    CopyToField(root.name, kNewProjectName);
+    // No profile: a fresh profile list holds ready profiles, and a new task takes every picture until
+    // the user picks one.
     root.options = DefaultTaskOptions();
-    // A new project names profile 2 whatever the profile list holds.
-    root.options.profile = 2;
     root.state = 0;
     return root;
 }

@@ -5,6 +5,8 @@
 
 #include "model/picture_folder.h"
 #include "model/picture_library.h"
+#include "model/profile_defaults.h"
+#include "model/profile_list.h"
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
 #include "tests/support/cli_folder.h"
@@ -143,11 +145,15 @@ TEST_F(CliPictures, BadListingOptionsAreUsageErrors)
 }
 
 // Four pictures found through different referrers; the fourth is removed.
+// Over a profile file that holds the root profile alone: a settings folder with no user profile.
 class CliSearch : public CliLibrary
 {
 protected:
     void SetUp() override
     {
+        ProfileList profiles;
+        ASSERT_EQ(profiles.AddProfile(BuiltInRootProfile()), 0);
+        ASSERT_EQ(profiles.SaveProfiles(dir / "Fotorake.prf"), 1);
         MakeProject({{"a.jpg", 1, 1, "http://h/Photo/"},
                      {"b.jpg", 1, 1, ""},
                      {"c.jpg", 1, 1, "http://h/gallery"},

@@ -3,14 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include "model/profile_defaults.h"
 #include "model/profile_list.h"
 #include "tests/support/cli_folder.h"
 
 namespace
 {
+// Over a profile file that holds the root profile alone, so that new profiles are numbered from 1.
 class CliProfile : public ::testing::Test, public CliFolder
 {
 protected:
+    void SetUp() override
+    {
+        ProfileList profiles;
+        ASSERT_GT(profiles.AddProfile(BuiltInRootProfile()), -1);
+        ASSERT_EQ(profiles.SaveProfiles(dir / "Fotorake.prf"), 1);
+    }
+
     [[nodiscard]] ProfileList LoadedProfiles() const
     {
         ProfileList profiles;
@@ -19,15 +28,24 @@ protected:
     }
 };
 
-TEST_F(CliProfile, AFreshListShowsTheRootProfileAndWritesNothing)
+// A settings folder that never had a profile file offers the ready profiles beside the root one; listing
+// them writes nothing.
+TEST_F(CliProfile, AFreshListShowsTheRootAndTheReadyProfilesAndWritesNothing)
 {
+    std::filesystem::remove(dir / "Fotorake.prf");
     const CliResult result = Cli({"profile", "list"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "id\tname\tminSize\tmaxSize\tminDepth\tmaxDepth\tminWidth\tmaxWidth\tminHeight\tmaxHeight"
                           "\tgetJpg\tminDpi\tmaxDpi\tgetGif\tonlyAnimatedGif\tgetBmp\tgetTif\tgetPcx\tgetPng\tgetMpg"
                           "\tgetRm\tgetAvi\tgetWmf\tgetAsf\tgetWebp\tgetAvif\tgetSvg\tonlyAnimations\n"
                           "0\tProfile\t0\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t1\t0\t1\t1\t1\t1\t0\t0\t0\t1\t0"
-                          "\t1\t1\t0\t0\n");
+                          "\t1\t1\t0\t0\n"
+                          "1\tPhotos\t0\t0\t0\t0\t400\t0\t300\t0\t1\t0\t0\t1\t0\t1\t1\t1\t1\t0\t0\t0\t1\t0"
+                          "\t1\t1\t0\t0\n"
+                          "2\tNo icons\t0\t0\t0\t0\t64\t0\t64\t0\t1\t0\t0\t1\t0\t1\t1\t1\t1\t0\t0\t0\t1\t0"
+                          "\t1\t1\t0\t0\n"
+                          "3\tAnimations only\t0\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t1\t0\t1\t1\t1\t1\t0\t0\t0\t1\t0"
+                          "\t1\t1\t0\t1\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "Fotorake.prf")) << "listing writes nothing";
 }
 
@@ -133,9 +151,11 @@ class CliProfileRemoval : public CliProfile
 protected:
     void SetUp() override
     {
+        CliProfile::SetUp();
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(Cli({"profile", "add"}).exitCode, 0);
         ASSERT_EQ(Cli({"new", project}).exitCode, 0);
+        ASSERT_EQ(Cli({"task", "set", project, "0", "--profile", "2"}).exitCode, 0);
         ASSERT_EQ(Cli({"task", "add", project, "http://example.com/", "--profile", "3", "--name", "walls"}).exitCode,
                   0);
     }
@@ -177,6 +197,7 @@ TEST_F(CliProfile, RemovalChecksTheRememberedProjectByDefault)
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(Cli({"profile", "add"}).exitCode, 0);
     ASSERT_EQ(Cli({"new", project}).exitCode, 0);
+    ASSERT_EQ(Cli({"task", "set", project, "0", "--profile", "2"}).exitCode, 0);
     WriteFileBytes(dir / "Fotorake.conf", "[PROJECT]\nRECENT=" + project + "\n");
     const auto result = Cli({"profile", "remove", "2"});
     EXPECT_EQ(result.exitCode, 1);

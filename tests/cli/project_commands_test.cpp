@@ -43,7 +43,7 @@ TEST_F(CliProject, NewMakesTheFileAndFolderWithTheName)
     const ProjectRecords made = Opened();
     ASSERT_EQ(made.RecordCount(), 1u);
     EXPECT_STREQ(made.Records()[0].name, "Walls");
-    EXPECT_EQ(made.Records()[0].options.profile, 2);
+    EXPECT_EQ(made.Records()[0].options.profile, 0) << "no profile: a new task takes every picture";
 }
 
 TEST_F(CliProject, NewNeverReplacesAFile)
@@ -64,8 +64,11 @@ TEST_F(CliProject, TaskAddPrintsTheIdAndTakesItsDefaultsFromTheRoot)
     const TaskRecord* first = made.FindTask(1);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->name, "new task 1");
-    EXPECT_EQ(first->options.profile, 2) << "defaults come from the root record";
-    EXPECT_EQ(first->options.levels, -1);
+    // A new project's root record: every picture, pages of the site three levels deep.
+    EXPECT_EQ(first->options.profile, 0) << "defaults come from the root record";
+    EXPECT_EQ(first->options.levels, 3);
+    EXPECT_EQ(first->options.pageScope, kScopeSite);
+    EXPECT_EQ(first->options.pictureScope, kScopeAnywhere);
 }
 
 TEST_F(CliProject, TaskAddTakesEveryOption)
@@ -207,15 +210,15 @@ TEST_F(CliTaskList, ShowsEveryRecordAsTextWithoutTheSitePassword)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "id\tstate\tname\turl\tprofile\tlevels\tpageScope\tpictureScope\tscripts\tneedsLogin"
                           "\taccount\tpageInclude\tpageExclude\tpictureInclude\tpictureExclude\n"
-                          "0\tenabled\tWalls\t\t2\t-1\tanywhere\tanywhere\t1\t0\t\t\t\t\t\n"
-                          "1\tenabled\ttab here\thttp://a/\t2\t-1\tsite\tanywhere\t1\t1\t\t\t\t\t\n");
+                          "0\tenabled\tWalls\t\t0\t3\tsite\tanywhere\t1\t0\t\t\t\t\t\n"
+                          "1\tenabled\ttab here\thttp://a/\t0\t3\tsite\tanywhere\t1\t1\t\t\t\t\t\n");
 }
 
 TEST_F(CliTaskList, ShowsEveryRecordAsJsonWithoutTheSitePassword)
 {
     const CliResult result = Cli({"--format", "json", "task", "list", project});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find(R"({"id":1,"name":"tab\u0009here","url":"http://a/","state":0,"profile":2,)"),
+    EXPECT_NE(result.out.find(R"({"id":1,"name":"tab\u0009here","url":"http://a/","state":0,"profile":0,)"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("hidden-secret"), std::string::npos);

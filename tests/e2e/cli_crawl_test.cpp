@@ -72,9 +72,10 @@ TEST_F(CliCrawl, PausedRunResumedInAnotherProcessEndsWithEveryPictureOnce)
     const CliResult second = Cli({"run", project, "--resume", "--json"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(JsonText(second.out, "end"), "completed");
-    EXPECT_EQ(JsonNumber(second.out, "picturesDownloaded"), 30 - before);
+    // The end figures are the whole run's, the part before the pause included.
+    EXPECT_EQ(JsonNumber(second.out, "picturesDownloaded"), 30);
     EXPECT_EQ(JsonNumber(second.out, "duplicatePictures"), 0);
-    EXPECT_EQ(JsonNumber(second.out, "pagesDownloaded"), 0);
+    EXPECT_EQ(JsonNumber(second.out, "pagesDownloaded"), 1);
     EXPECT_FALSE(Paused());
 
     const std::multiset<std::string> listed = Listed();
@@ -84,16 +85,54 @@ TEST_F(CliCrawl, PausedRunResumedInAnotherProcessEndsWithEveryPictureOnce)
     EXPECT_EQ(site.StartPageRequests(), 1u);
 }
 
+// Failures come all through the run, so both parts of it write rows; each part is paused by itself.
+TEST_F(CliCrawl, ResumedRunsKeepTheErrorLogRowsAndCountTheWholeRun)
+{
+    SlowGallery site(true);
+    const CliResult first =
+        Cli({"crawl", site.start, "--out", project, "--connections", "3", "--pause-after", "2", "--json"});
+    ASSERT_EQ(first.exitCode, 3) << first.err;
+    const long long firstErrors = JsonNumber(first.out, "pictureErrors");
+    EXPECT_GT(firstErrors, 0);
+    EXPECT_EQ(LogRows(), static_cast<std::size_t>(firstErrors));
+    const std::string firstLog = ReadFileBytes(folder / kErrorLogFile);
+
+    const CliResult second = Cli({"run", project, "--resume", "--pause-after", "2", "--json"});
+    ASSERT_EQ(second.exitCode, 3) << second.err;
+    const long long secondErrors = JsonNumber(second.out, "pictureErrors");
+    EXPECT_GT(secondErrors, firstErrors);
+    EXPECT_LT(secondErrors, 30);
+    EXPECT_EQ(LogRows(), static_cast<std::size_t>(secondErrors));
+    EXPECT_EQ(ReadFileBytes(folder / kErrorLogFile).substr(0, firstLog.size()), firstLog);
+    EXPECT_GE(JsonNumber(second.out, "picturesDownloaded"), JsonNumber(first.out, "picturesDownloaded"));
+    EXPECT_GT(JsonNumber(second.out, "bytesTotal"), JsonNumber(first.out, "bytesTotal"));
+    EXPECT_GT(JsonNumber(second.out, "elapsedMs"), JsonNumber(first.out, "elapsedMs") + 1000);
+
+    const CliResult third = Cli({"run", project, "--resume", "--json"});
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    EXPECT_EQ(JsonNumber(third.out, "pictureErrors"), 30);
+    EXPECT_EQ(JsonNumber(third.out, "picturesDownloaded"), 30);
+    EXPECT_EQ(JsonNumber(third.out, "pagesDownloaded"), 1);
+    EXPECT_EQ(LogRows(), 30u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Pause.totals"));
+    EXPECT_EQ(site.StartPageRequests(), 1u);
+}
+
 TEST_F(CliCrawl, RestartingAPausedRunDeletesItsStateAndStartsAgain)
 {
-    SlowGallery site;
+    SlowGallery site(true);
     ASSERT_EQ(Cli({"crawl", site.start, "--out", project, "--pause-after", "1"}).exitCode, 3);
     ASSERT_TRUE(Paused());
+    ASSERT_GT(LogRows(), 0u);
 
     const CliResult again = Cli({"run", project, "--restart", "--json"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_FALSE(Paused());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Pause.totals"));
     EXPECT_EQ(site.StartPageRequests(), 2u);
+    // A restarted run's log and figures are its own.
+    EXPECT_EQ(LogRows(), 30u);
+    EXPECT_EQ(JsonNumber(again.out, "pictureErrors"), 30);
     EXPECT_EQ(JsonNumber(again.out, "picturesDownloaded") + JsonNumber(again.out, "duplicatePictures"), 30);
     EXPECT_EQ(Listed().size(), 30u);
 }
@@ -199,7 +238,7 @@ TEST_F(CliCrawl, FullDiskPausesEarlyWithWholePauseFilesAndResumesElsewhere)
     std::filesystem::copy(smallFolder, folder, std::filesystem::copy_options::recursive);
     const CliResult resumed = Cli({"run", project, "--resume", "--json"});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
-    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 24 - stored);
+    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 24);
 
     const std::string other = (dir / "other.FRP").string();
     ASSERT_EQ(Cli({"crawl", start, "--out", other}).exitCode, 0);

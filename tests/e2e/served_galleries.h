@@ -23,11 +23,13 @@ struct ServedGallery
     HttpTestServer server;
 };
 
-// A page of thirty pictures that each take a while to arrive: several seconds for the lot.
+// A page of thirty pictures that each take a while to arrive: several seconds for the lot. With
+// `missing`, every picture is followed by a link that the server answers with 404, so that failures
+// come all through the run.
 class SlowGallery
 {
 public:
-    SlowGallery()
+    explicit SlowGallery(bool missing = false)
     {
         std::string page = "<html><body>";
         for (int i = 0; i < 30; ++i)
@@ -40,6 +42,8 @@ public:
             picture.pieceDelay = std::chrono::milliseconds(150);
             server.Route(path, picture);
             page += "<img src=\"" + path + "\">";
+            if (missing)
+                page += "<img src=\"/slow/missing-" + std::to_string(i) + ".png\">";
         }
         server.Route("/slow/index.html", TextReply(page + "</body></html>"));
     }

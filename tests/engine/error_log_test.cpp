@@ -223,3 +223,30 @@ TEST(ErrorLog, RowsFromManyWorkersStayWhole)
     for (const auto& row : rows)
         ASSERT_EQ(row.size(), 6u);
 }
+
+TEST(ErrorLog, KeptRowsStayAndNewRowsFollowThem)
+{
+    TempDir dir;
+    ErrorLog log(FixedClock);
+    ASSERT_TRUE(log.OpenLog(dir / "Project.log"));
+    ASSERT_TRUE(log.LogError(Failed("http://h/before.jpg", 1, "http://h/"), 404));
+    log.CloseLog();
+    const std::string before = ReadFileBytes(dir / "Project.log");
+
+    ASSERT_TRUE(log.OpenLog(dir / "Project.log", ErrorLog::Rows::Kept));
+    ASSERT_TRUE(log.LogError(Failed("http://h/after.jpg", 1, "http://h/"), 500));
+    log.CloseLog();
+    const auto rows = ReadCsv(ReadFileBytes(dir / "Project.log"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0], "http://h/before.jpg");
+    EXPECT_EQ(rows[2][0], "http://h/after.jpg");
+    EXPECT_EQ(ReadFileBytes(dir / "Project.log").substr(0, before.size()), before);
+
+    // Fresh rows empty the log again; kept rows of a log that is not there begin it with its header.
+    ASSERT_TRUE(log.OpenLog(dir / "Project.log"));
+    log.CloseLog();
+    EXPECT_EQ(ReadFileBytes(dir / "Project.log"), "URL,Type,Time,Error,Level,Referrer");
+    ASSERT_TRUE(log.OpenLog(dir / "other.log", ErrorLog::Rows::Kept));
+    log.CloseLog();
+    EXPECT_EQ(ReadFileBytes(dir / "other.log"), "URL,Type,Time,Error,Level,Referrer");
+}

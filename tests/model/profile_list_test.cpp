@@ -80,7 +80,9 @@ TEST(ProfileListFile, FourByteFileYieldsTheBuiltInRootAndSavesTo128Bytes)
     EXPECT_FALSE(list.IsDirty());
 }
 
-TEST(ProfileListFile, MissingOrShortFileYieldsTheBuiltInRoot)
+// A file that is there but holds no whole record gives the root profile alone: it is the user's, and
+// nothing is added to it. Only a settings folder without any profile file gets the ready profiles.
+TEST(ProfileListFile, ShortFileYieldsTheBuiltInRootAndNoFileTheReadyProfilesToo)
 {
     for (const char* content : {static_cast<const char*>(nullptr), "", "ab"})
     {
@@ -89,10 +91,41 @@ TEST(ProfileListFile, MissingOrShortFileYieldsTheBuiltInRoot)
             WriteFileBytes(dir / "Fotorake.prf", content);
         ProfileList list;
         list.LoadProfilesOrBuiltIn(dir / "Fotorake.prf");
-        ASSERT_EQ(list.RecordCount(), 1u);
+        const std::size_t expected = content == nullptr ? 4u : 1u;
+        ASSERT_EQ(list.RecordCount(), expected);
         EXPECT_EQ(ByteDifference(BytesOf(BuiltInRootProfile()), BytesOf(list.Records()[0])), "");
         ASSERT_EQ(list.SaveProfiles(dir / "Fotorake.prf"), 1);
-        EXPECT_EQ(ReadFileBytes(dir / "Fotorake.prf").size(), 128u);
+        EXPECT_EQ(ReadFileBytes(dir / "Fotorake.prf").size(), 4u + 124u * expected);
+    }
+}
+
+TEST(ProfileListFile, ReadyProfilesHaveTheirLimitsAndTakeEverythingElse)
+{
+    TempDir dir;
+    ProfileList list;
+    list.LoadProfilesOrBuiltIn(dir / "Fotorake.prf");
+    ASSERT_EQ(list.RecordCount(), 4u);
+    const ProfileRecord* photos = list.FindProfile(1);
+    const ProfileRecord* noIcons = list.FindProfile(2);
+    const ProfileRecord* animations = list.FindProfile(3);
+    ASSERT_TRUE(photos != nullptr && noIcons != nullptr && animations != nullptr);
+    EXPECT_STREQ(photos->name, "Photos");
+    EXPECT_EQ(photos->minWidth, 400u);
+    EXPECT_EQ(photos->minHeight, 300u);
+    EXPECT_STREQ(noIcons->name, "No icons");
+    EXPECT_EQ(noIcons->minWidth, 64u);
+    EXPECT_EQ(noIcons->minHeight, 64u);
+    EXPECT_STREQ(animations->name, "Animations only");
+    EXPECT_EQ(animations->onlyAnimations, 1);
+    // Apart from their name, id and limits they are the default profile, byte for byte.
+    for (const ProfileRecord* ready : {photos, noIcons, animations})
+    {
+        ProfileRecord plain = *ready;
+        std::memset(plain.name, 0, sizeof plain.name);
+        plain.id = 0;
+        plain.minWidth = plain.minHeight = 0;
+        plain.onlyAnimations = 0;
+        EXPECT_EQ(ByteDifference(BytesOf(DefaultProfile()), BytesOf(plain)), "") << ready->name;
     }
 }
 

@@ -248,7 +248,7 @@ TEST(ProjectFile, WrittenRecordsFollowTheLayoutTable)
     header.U32(114, project.Header().created);
     ByteImage expected(kRecordSize);
     expected.U32(0, 1).Text(4, "new task 1").Text(68, "http://example.com/").U32(1092 + 8, 0x01020304);
-    expected.I32(kOptions + 0, 2).U8(kOptions + 5, 1).Text(kOptions + 6, "me").Text(kOptions + 38, "pw");
+    expected.I32(kOptions + 0, 0).U8(kOptions + 5, 1).Text(kOptions + 6, "me").Text(kOptions + 38, "pw");
     expected.Text(kOptions + 70, "a;b").Text(kOptions + 582, "c").Text(kOptions + 1094, "jpg");
     expected.Text(kOptions + 1606, "thumb").U8(kOptions + 2118, 0).U8(kOptions + 2119, 1);
     expected.I32(kOptions + 2120, 3).U8(kOptions + 2125, 0).U8(3496, 1);

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "model/profile_defaults.h"
 #include "model/project_session.h"
 #include "model/task_commands.h"
 #include "platform/md5.h"
 #include "platform/settings_store.h"
+#include "platform/text_field.h"
 #include "tests/support/byte_image.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_faults.h"
@@ -61,7 +64,7 @@ TEST(ProjectSession, UnchangedNewProjectIsNotSaved)
     EXPECT_EQ(f.session.Save(chooser.Get()), ProjectSession::kSaved);
     EXPECT_TRUE(chooser.proposals.empty()) << "no file name asked";
     EXPECT_TRUE(ListFolder(f.dir.Path()).empty());
-    EXPECT_EQ(f.session.WindowTitle(), "Fotorake 1.0-");
+    EXPECT_EQ(f.session.WindowTitle(), "New Project \u2014 Fotorake");
 }
 
 TEST(ProjectSession, FirstSaveProposesANumberedNameThatMovesOnOnlyWhenTaken)
@@ -80,7 +83,7 @@ TEST(ProjectSession, FirstSaveProposesANumberedNameThatMovesOnOnlyWhenTaken)
     chooser.answer = f.dir / "Project0000.FRP";
     EXPECT_EQ(f.session.Save(chooser.Get()), ProjectSession::kSaved);
     EXPECT_EQ(f.session.Remembered().lastNumber, 1);
-    EXPECT_EQ(f.session.WindowTitle(), "Fotorake 1.0-" + folder + "/Project0000.FRP");
+    EXPECT_EQ(f.session.WindowTitle(), "Changed \u2014 Fotorake") << "a renamed project keeps its name";
     EXPECT_EQ(f.session.PictureFolder().string(), folder + "/Project0000.files/");
 
     f.session.NewProject();
@@ -90,6 +93,44 @@ TEST(ProjectSession, FirstSaveProposesANumberedNameThatMovesOnOnlyWhenTaken)
     EXPECT_EQ(f.session.Remembered().lastNumber, 1);
     EXPECT_EQ(chooser.proposals, (std::vector<std::string>{folder + "/Project0000.FRP", folder + "/Project0000.FRP",
                                                            folder + "/Project0001.FRP"}));
+}
+
+// Until the user renames it, the project is called as its file; the first save proposes a file named
+// after the first task's site.
+TEST(ProjectSession, FirstSaveIsNamedAfterTheSiteAndTheProjectAfterItsFile)
+{
+    SessionFixture f;
+    f.settings.Set("PROJECT", "LASTPATH", f.dir.Path().string());
+    f.session.Start();
+    auto task = NewTaskTemplate(f.session.Project());
+    CopyToField(task->url, "HTTPS://Docs.GIMP.org:443/2.10/en/index.html");
+    static_cast<void>(f.session.Project().AddTask(*task));
+    Chooser chooser;
+    chooser.answer = f.dir / "gimp.FRP";
+    ASSERT_EQ(f.session.Save(chooser.Get()), ProjectSession::kSaved);
+    EXPECT_EQ(chooser.proposals, std::vector<std::string>{(f.dir / "docs.gimp.org.FRP").string()});
+    EXPECT_STREQ(f.session.Project().Records()[0].name, "gimp");
+    EXPECT_EQ(f.session.WindowTitle(), "gimp \u2014 Fotorake");
+    EXPECT_EQ(f.session.Remembered().lastNumber, 0) << "the numbered proposal was not taken";
+
+    // A file of that name is there already: the proposal gets a number of its own.
+    WriteFileBytes(f.dir / "docs.gimp.org.FRP", "taken");
+    EXPECT_EQ(f.session.Remembered().ProposedProjectFile("docs.gimp.org"), f.dir / "docs.gimp.org (2).FRP");
+    // No address or one without a host: the numbered name.
+    EXPECT_EQ(f.session.Remembered().ProposedProjectFile(""), f.dir / "Project0000.FRP");
+}
+
+TEST(ProjectSession, WithoutALastFolderTheProposalIsInThePicturesFolder)
+{
+    SessionFixture f;
+    const std::filesystem::path pictures = f.dir / "home" / "Bilder";
+    std::filesystem::create_directories(pictures);
+    std::filesystem::create_directories(f.dir / "config");
+    WriteFileBytes(f.dir / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    const ScopedEnvironment home("HOME", (f.dir / "home").string());
+    const ScopedEnvironment config("XDG_CONFIG_HOME", (f.dir / "config").string());
+    f.session.Start();
+    EXPECT_EQ(f.session.Remembered().ProposedProjectFile("example.com"), pictures / "example.com.FRP");
 }
 
 TEST(ProjectSession, ExitRemembersTheProjectAndStartOpensIt)
@@ -109,7 +150,7 @@ TEST(ProjectSession, ExitRemembersTheProjectAndStartOpensIt)
         next.Start();
         EXPECT_EQ(next.ProjectPath(), file);
         EXPECT_EQ(next.Project().RecordCount(), 2u);
-        ASSERT_EQ(next.Profiles().RecordCount(), 1u) << "the built-in root profile";
+        ASSERT_EQ(next.Profiles().RecordCount(), 4u) << "the built-in root profile and the ready ones";
         EXPECT_STREQ(next.Profiles().Records()[0].name, "Profile");
     }
 }
@@ -251,7 +292,7 @@ TEST(ProjectSession, OpeningOrMakingAProjectLoadsTheProfileListWithoutStart)
     SessionFixture f;
     {
         ProfileList written;
-        written.LoadProfilesOrBuiltIn(f.dir / "Fotorake.prf");
+        ASSERT_EQ(written.AddProfile(BuiltInRootProfile()), 0);
         ProfileRecord narrow = written.Records()[0];
         narrow.id = 1;
         narrow.minWidth = 100;

@@ -24,12 +24,12 @@ TEST(RecordDefaults, NewProjectRootRecordMatchesTheTaskLayout)
     const ByteImage expected = ByteImage(3500)
                                    .U32(0, 0)
                                    .Text(4, "New Project")
-                                   .I32(kOptions + 0, 2)     // profile 2
-                                   .U8(kOptions + 2118, 3)   // pages anywhere
-                                   .U8(kOptions + 2119, 3)   // pictures anywhere
-                                   .I32(kOptions + 2120, -1) // all levels
-                                   .U8(kOptions + 2125, 1)   // scripts analysed
-                                   .U8(3496, 0);             // enabled
+                                   .I32(kOptions + 0, 0)    // no profile: every picture
+                                   .U8(kOptions + 2118, 1)  // pages within the site
+                                   .U8(kOptions + 2119, 3)  // pictures anywhere
+                                   .I32(kOptions + 2120, 3) // three levels
+                                   .U8(kOptions + 2125, 1)  // scripts analysed
+                                   .U8(3496, 0);            // enabled
     EXPECT_EQ(ByteDifference(expected.Bytes(), BytesOf(NewProjectRootRecord())), "");
 }
 
@@ -37,7 +37,7 @@ TEST(RecordDefaults, DefaultTaskOptionsChooseNoProfile)
 {
     const TaskOptions options = DefaultTaskOptions();
     EXPECT_EQ(options.profile, 0);
-    EXPECT_EQ(ByteDifference(BytesOf(NewProjectRootRecord().options).substr(4), BytesOf(options).substr(4)), "");
+    EXPECT_EQ(ByteDifference(BytesOf(NewProjectRootRecord().options), BytesOf(options)), "");
 }
 
 TEST(RecordDefaults, BuiltInRootProfileMatchesTheProfileLayout)

@@ -140,7 +140,7 @@ private slots:
         }
 
         FrameFixture f;
-        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), 5, prompter, [](const QUrl&) {});
         wizard.show();
         for (int page = 0; page < 4; ++page)
         {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -102,8 +103,9 @@ private slots:
         editor.LoadTask(Task(0, 99));
         QCOMPARE(editor.StoreTask().options.profile, 2);
         auto* combo = Child<QComboBox>(&editor, 1043);
-        // the root profile is never offered
-        QCOMPARE(combo->count(), 2);
+        // the root profile is never offered; "Every picture" comes first
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemData(0).toInt(), 0);
         // With nothing selected the loaded record keeps its profile, so an untouched record stays unchanged.
         combo->setCurrentIndex(-1);
         editor.LoadTask(Task(0, 99));
@@ -117,7 +119,7 @@ private slots:
         editor.LoadTask(Task(0, 2));
         QCOMPARE(editor.RenameProfileEntry(1, QStringLiteral("Huge")), 1);
         auto* combo = Child<QComboBox>(&editor, 1043);
-        QCOMPARE(combo->itemText(0), QStringLiteral("Huge"));
+        QCOMPARE(combo->itemText(1), QStringLiteral("Huge")); // after "Every picture"
         QCOMPARE(combo->currentData().toInt(), 2);
         QCOMPARE(editor.RenameProfileEntry(7, QStringLiteral("x")), 0);
     }
@@ -264,24 +266,77 @@ private slots:
         templ.options.pageScope = kScopeDomain;
         CopyToField(templ.options.pictureExclude, "thumb;icon");
         ScriptedPrompter prompter;
-        TaskWizard wizard(templ, profiles, prompter, [](const QUrl&) {});
+        TaskWizard wizard(templ, profiles, 5, prompter, [](const QUrl&) {});
         wizard.show();
         auto* profile = Child<QComboBox>(&wizard, 1152);
-        QCOMPARE(profile->count(), 2);
-        // the root profile is not offered
+        QCOMPARE(profile->count(), 3);
+        // the root profile is not offered; a template naming no profile takes every picture
         QCOMPARE(profile->currentIndex(), 0);
+        QCOMPARE(profile->currentText(), QStringLiteral("Every picture (no profile)"));
         Child<QLineEdit>(&wizard, 1151)->setText(QStringLiteral("gallery"));
         Child<QPushButton>(&wizard, 1)->click();
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
         const TaskRecord task = wizard.Task();
         QCOMPARE(std::string(FieldText(task.name)), std::string("gallery"));
-        QCOMPARE(task.options.profile, 1);
+        QCOMPARE(task.options.profile, 0);
         QCOMPARE(task.options.levels, -1);
         QCOMPARE(task.options.scripts, 1);
         QCOMPARE(task.options.pageScope, kScopeDomain);
         QCOMPARE(std::string(FieldText(task.options.pictureExclude)), std::string("thumb;icon"));
         QCOMPARE(task.id, 1u);
         QCOMPARE(task.state, 0);
+    }
+
+    // A fresh settings folder: the new task keeps to its site three levels deep, takes every picture
+    // unless a ready profile is picked, and the pause between requests is shown and kept.
+    void NewTaskThroughTheFrameStartsFromSafeDefaults()
+    {
+        FrameFixture f;
+        f.options.delay = 5;
+        MainWindow& frame = f.Start();
+        QStringList offered;
+        WhenModal(
+            [&offered](QWidget* wizard)
+            {
+                QCOMPARE(Child<QLineEdit>(wizard, 1051)->text(), QStringLiteral("3"));
+                QVERIFY(Child<QRadioButton>(wizard, 1048)->isChecked());
+                QVERIFY(Child<QRadioButton>(wizard, 1053)->isChecked()); // pages: this site
+                QVERIFY(Child<QRadioButton>(wizard, 1059)->isChecked()); // pictures: anywhere
+                auto* pause = Child<QLineEdit>(wizard, 1001);
+                QVERIFY(pause->isVisible());
+                QCOMPARE(pause->text(), QStringLiteral("5"));
+                pause->setText(QStringLiteral("2"));
+                auto* profile = Child<QComboBox>(wizard, 1152);
+                for (int i = 0; i < profile->count(); ++i)
+                    offered << profile->itemText(i);
+                Child<QPlainTextEdit>(wizard, 1038)->setPlainText(QStringLiteral("http://pictures.test/"));
+                Child<QPushButton>(wizard, 1)->click();
+            });
+        frame.Action(Command::NewTask)->trigger();
+        QCOMPARE(offered, (QStringList{QStringLiteral("Every picture (no profile)"), QStringLiteral("Photos"),
+                                       QStringLiteral("No icons"), QStringLiteral("Animations only")}));
+        QCOMPARE(f.session.Project().RecordCount(), 2u);
+        const TaskRecord& task = f.session.Project().Records()[1];
+        QCOMPARE(task.options.profile, 0);
+        QCOMPARE(task.options.levels, 3);
+        QCOMPARE(task.options.pageScope, kScopeSite);
+        QCOMPARE(task.options.pictureScope, kScopeAnywhere);
+        QCOMPARE(f.options.delay, std::int64_t{2});
+        QCOMPARE(f.settings.GetInt("DOWNLOAD", "DELAY", 0), std::int64_t{2});
+    }
+
+    void WizardRefusesAPauseOutOfRange()
+    {
+        ProfileList profiles = Profiles();
+        ScriptedPrompter prompter;
+        TaskWizard wizard(Task(3, 0), profiles, 5, prompter, [](const QUrl&) {});
+        wizard.show();
+        Child<QLineEdit>(&wizard, 1001)->setText(QStringLiteral("1000"));
+        Child<QPushButton>(&wizard, 1)->click();
+        QCOMPARE(wizard.result(), int(QDialog::Rejected));
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(prompter.messages.size(), std::size_t{1});
+        QCOMPARE(wizard.PauseSeconds(), std::int64_t{5});
     }
 
     void NewTaskThroughTheFrameTakesTheClipboardAddress()
@@ -315,7 +370,8 @@ private slots:
         auto* label = frame.ProjectWindow()->ProfileTree()->viewport()->findChild<QLineEdit*>();
         QVERIFY(label != nullptr);
         QCOMPARE(label->maxLength(), 63);
-        QCOMPARE(f.session.Profiles().RecordCount(), 2u);
+        // The root profile, the three ready ones of a fresh settings folder and the new one.
+        QCOMPARE(f.session.Profiles().RecordCount(), 5u);
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include "tests/support/test_pictures.h"
 
-GalleryServer::GalleryServer(int pictures, std::chrono::milliseconds pieceDelay)
+GalleryServer::GalleryServer(int pictures, std::chrono::milliseconds pieceDelay, bool missingBetween)
     : start(QString::fromStdString(server.Url("/g/index.html")))
 {
     std::string page = "<html><body>";
@@ -17,6 +17,8 @@ GalleryServer::GalleryServer(int pictures, std::chrono::milliseconds pieceDelay)
         }
         server.Route(path, reply);
         page += "<img src=\"" + path + "\">";
+        if (missingBetween)
+            page += "<img src=\"/g/missing-" + std::to_string(i) + ".png\">";
     }
     server.Route("/g/copy.png", TextReply(MakePng(30, 20, 2, 8).bytes, "image/png"));
     CannedReply missing = TextReply("gone");

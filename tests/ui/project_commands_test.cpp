@@ -29,7 +29,7 @@ private slots:
         FrameFixture f;
         f.settings.Set("PROJECT", "LASTPATH", f.dir.Path().string());
         MainWindow& frame = f.Start();
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("New Project \u2014 Fotorake"));
         frame.TaskEditorPane()
             ->findChild<QLineEdit*>(QStringLiteral("c1038"))
             ->setText(QStringLiteral("http://a.test/"));
@@ -38,7 +38,10 @@ private slots:
         frame.Action(Command::SaveProject)->trigger();
         QCOMPARE(f.saveProposals, QStringList{proposal});
         QCOMPARE(f.session.Remembered().lastNumber, 1);
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + proposal);
+        // The project is called as its file until the user renames it.
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Project0000 \u2014 Fotorake"));
+        QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("Project0000"));
+        QCOMPARE(frame.TaskEditorPane()->Caption(), QStringLiteral("Project0000"));
         QCOMPARE(frame.Recent().Entries(), QStringList{proposal});
         // The editor was stored before the save.
         QCOMPARE(std::string(FieldText(f.session.Project().Records()[0].url)), std::string("http://a.test/"));
@@ -63,7 +66,7 @@ private slots:
         f.prompter.passwords = {std::string("nope")}; // then Cancel
         MainWindow& frame = f.Start(QString::fromStdString(file.string()));
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Invalidate Password"});
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("New Project \u2014 Fotorake"));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
     }
 
@@ -217,7 +220,7 @@ private slots:
         QTRY_VERIFY(frame.Action(Command::NewProject)->isEnabled());
         frame.Action(Command::NewProject)->trigger();
         QCOMPARE(frame.MainTabs()->currentIndex(), 0);
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("New Project \u2014 Fotorake"));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->childCount(), 0);
     }

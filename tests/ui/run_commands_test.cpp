@@ -50,6 +50,15 @@ bool Paused(const FrameFixture& f)
     return std::filesystem::exists(folder / kPauseVisitedFile) && std::filesystem::exists(folder / kPauseQueueFile);
 }
 
+std::size_t LogRows(const FrameFixture& f)
+{
+    const std::string log = ReadFileBytes(f.session.PictureFolder() / kErrorLogFile);
+    std::size_t rows = 0;
+    for (std::size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2))
+        ++rows;
+    return rows;
+}
+
 QTreeWidgetItem* TaskItem(MainWindow& frame)
 {
     return frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
@@ -144,14 +153,17 @@ private slots:
         f.saveFiles = {file};
         StartRun(frame);
         QCOMPARE(f.saveProposals.size(), qsizetype{1});
+        // The proposal is named after the first task's site, the project after the file chosen.
+        QVERIFY2(f.saveProposals[0].endsWith(QStringLiteral("/127.0.0.1.FRP")), qPrintable(f.saveProposals[0]));
         QCOMPARE(QString::fromStdString(f.session.ProjectPath().string()), file);
+        QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("Named"));
         QVERIFY(frame.Running());
         QCOMPARE(frame.MonitorTab()->RowCount(), 50);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{60});
         QCOMPARE(frame.MonitorTab()->FieldText(1034), QStringLiteral("60"));
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Fotorake 1.0-") + file);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Named \u2014 Fotorake"));
     }
 
     // The run records its pictures itself: a window that is busy for two seconds holds no worker up, and
@@ -203,19 +215,25 @@ private slots:
         QCOMPARE(frame.MonitorTab()->RowCount(), 0);
     }
 
+    // Failures come all through the run: the error log and the Monitor keep those before the pause.
     void PausedRunResumesInANewWindowWithEveryPictureOnce()
     {
-        GalleryServer site(12, 150ms);
+        GalleryServer site(12, 150ms, true);
         FrameFixture f;
         MainWindow& first = StartWithTask(f, site.start, 3);
         StartRun(first);
-        QTRY_VERIFY_WITH_TIMEOUT(first.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Run().objects.counters.picturesDownloaded > 0 &&
+                                     first.Run().objects.counters.pictureErrors > 0,
+                                 kRunDeadline);
         first.Action(Command::Pause)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!first.Running(), kRunDeadline);
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Paused."});
         QVERIFY(Paused(f));
         const std::size_t before = f.pictures.Pictures().size();
         QVERIFY(before > 0 && before < 12);
+        const std::size_t errorsBefore = LogRows(f);
+        QVERIFY(errorsBefore > 0 && errorsBefore < 13);
+        QCOMPARE(first.MonitorTab()->FieldText(1035), QString::number(errorsBefore));
         QApplication::processEvents();
         QVERIFY(first.Action(Command::Start)->isEnabled());
         const QString project = QString::fromStdString(f.session.ProjectPath().string());
@@ -246,11 +264,20 @@ private slots:
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{12});
         QCOMPARE(StoredNames(f).size(), std::size_t{12});
         QVERIFY(!Paused(f));
+        // Twelve missing between the pictures and one at the end; the Monitor and the status bar count
+        // the whole run.
+        QCOMPARE(LogRows(f), std::size_t{13});
+        const MonitorView& monitor = *second.MonitorTab();
+        QCOMPARE(monitor.FieldText(1035), QStringLiteral("13"));
+        QCOMPARE(monitor.FieldText(1034), QStringLiteral("12"));
+        QCOMPARE(monitor.FieldText(1023), QStringLiteral("1"));
+        const QString pane = second.findChild<QLabel*>(QStringLiteral("StatusPane1"))->text();
+        QVERIFY2(pane.contains(QStringLiteral("Downloaded:12/")), qPrintable(pane));
     }
 
     void DecliningToResumeStartsAFreshRunAndDropsThePauseFiles()
     {
-        GalleryServer site(12, 150ms);
+        GalleryServer site(12, 150ms, true);
         FrameFixture f;
         MainWindow& frame = StartWithTask(f, site.start, 3);
         StartRun(frame);
@@ -268,6 +295,9 @@ private slots:
         QCOMPARE(f.prompter.messages, std::vector<std::string>{"Download Completed."});
         QCOMPARE(StoredNames(f).size(), std::size_t{12});
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{12});
+        // The restarted run's log and counters are its own.
+        QCOMPARE(LogRows(f), std::size_t{13});
+        QCOMPARE(frame.MonitorTab()->FieldText(1035), QStringLiteral("13"));
     }
 
     void ShortDiskPausesWithItsOwnMessage()

@@ -150,7 +150,7 @@ private slots:
         }
 
         FrameFixture f;
-        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), 5, prompter, [](const QUrl&) {});
         wizard.show();
         Shoot(&wizard, QStringLiteral("wizard-1"));
         wizard.ShowPage(1);

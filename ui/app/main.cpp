@@ -8,7 +8,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Fotorake"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QApplication::setDesktopFileName(QStringLiteral("fotorake"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tarnwell.fotorake"));
     FotorakeApp app;
     return app.Run(QApplication::arguments());
 }

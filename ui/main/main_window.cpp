@@ -482,7 +482,10 @@ void MainWindow::StartDownload()
     const bool started = run_->objects.Start(request, services_.options, services_.pictures, ScriptboxProgram());
     loading.hide();
     if (wasNew && !services_.session.ProjectPath().empty())
+    {
+        docking_->ShowProjectName();
         NoteProjectFile(QString::fromStdString(services_.session.ProjectPath().string()));
+    }
     ApplyTitle();
     if (started)
     {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -137,9 +138,11 @@ void LimitedTextEdit::insertFromMimeData(const QMimeData* source)
     QPlainTextEdit::insertFromMimeData(source);
 }
 
-void FillProfileChoice(QComboBox* combo, const ProfileList& profiles)
+void FillProfileChoice(QComboBox* combo, const ProfileList& profiles, ProfileChoice choice)
 {
     combo->clear();
+    if (choice == ProfileChoice::WithEveryPicture)
+        combo->addItem(QCoreApplication::translate("FormFields", "Every picture (no profile)"), 0);
     const auto records = profiles.Records();
     for (std::size_t index = 1; index < records.size(); ++index)
     {

@@ -50,8 +50,15 @@ private:
     int maxLength_;
 };
 
-// The profile choice of a task: every profile from the second on, id as item data.
-void FillProfileChoice(QComboBox* combo, const ProfileList& profiles);
+// The profile choice of a task: every profile from the second on, id as item data. A task's own choice
+// begins with "Every picture" (id 0), so that no ready profile is taken without being picked.
+enum class ProfileChoice
+{
+    ProfilesOnly,
+    WithEveryPicture,
+};
+void FillProfileChoice(QComboBox* combo, const ProfileList& profiles,
+                       ProfileChoice choice = ProfileChoice::ProfilesOnly);
 // The selected entry's id; 0 when none is selected.
 [[nodiscard]] std::int32_t ChosenProfile(const QComboBox* combo);
 // Selects the entry of that id; false (selection unchanged) when there is none.

@@ -10,7 +10,9 @@
 #include "library/library_context.h"
 #include "model/picture_library.h"
 #include "model/profile_commands.h"
+#include "model/system_options.h"
 #include "model/task_commands.h"
+#include "platform/prompter.h"
 #include "platform/text_field.h"
 #include "ui/app/resources.h"
 #include "ui/dialogs/dialog_progress.h"
@@ -154,10 +156,24 @@ ProjectSession::SaveResult ProjectPanel::SaveProject()
     const auto result = session_.Save(SaveChooser());
     if (wasNew && !session_.ProjectPath().empty())
     {
+        ShowProjectName();
         emit projectFileUsed(QString::fromStdString(session_.ProjectPath().string()));
         emit titleChanged();
     }
     return result;
+}
+
+void ProjectPanel::ShowProjectName()
+{
+    QTreeWidgetItem* root = taskTree_->topLevelItem(0);
+    const auto records = session_.Project().Records();
+    if (root == nullptr || records.empty())
+        return;
+    const QString name = Label(records[0].name);
+    root->setText(0, name);
+    // The editor writes its caption back as the name: it must not bring the old one back.
+    if (taskTree_->currentItem() == root)
+        siteOption_.SetCaption(name);
 }
 
 void ProjectPanel::ClearViews()
@@ -276,9 +292,18 @@ bool ProjectPanel::NewTask()
     const QString clipboard = QGuiApplication::clipboard()->text();
     if (ClipboardHoldsAddress(clipboard.toStdString()))
         CopyToField(task->url, clipboard.toStdString());
-    TaskWizard wizard(*task, session_.Profiles(), services_.prompter, services_.openUrl, window());
+    TaskWizard wizard(*task, session_.Profiles(), services_.options.delay, services_.prompter, services_.openUrl,
+                      window());
     if (wizard.exec() != QDialog::Accepted)
         return true;
+    if (wizard.PauseSeconds() != services_.options.delay)
+    {
+        services_.options.delay = wizard.PauseSeconds();
+        // The value stays in effect for this session even when it could not be kept.
+        if (services_.options.WriteSysOptions(services_.settings) == 0)
+            services_.prompter.ShowMessage(
+                tr("Can't save options,please check the file attribute and disk space.").toStdString());
+    }
     const TaskRecord added = wizard.Task();
     const std::int64_t id = session_.Project().AddTask(added);
     if (id < 0)

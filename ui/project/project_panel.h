@@ -63,6 +63,9 @@ public:
     void StoreEditors();
     // Asks for the file of a project never saved.
     [[nodiscard]] ProjectSession::FileChooser SaveChooser();
+    // The root item and, when it is shown, the editor's caption take the project's name, which a first save
+    // may have changed.
+    void ShowProjectName();
 
     // Fills the profile tree and loads the root profile: the editor is made on the first Profiles tab.
     void AttachProfileEditor(ProfileEditor* editor);

@@ -117,8 +117,8 @@ void TaskEditor::UpdateLoginEnabled()
 
 void TaskEditor::FillProfiles(const ProfileList& profiles)
 {
-    FillProfileChoice(profile_, profiles);
-    profile_->setCurrentIndex(profile_->count() > 0 ? 0 : -1);
+    FillProfileChoice(profile_, profiles, ProfileChoice::WithEveryPicture);
+    profile_->setCurrentIndex(0);
 }
 
 void TaskEditor::LoadTask(const TaskRecord& record)

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@
 #include "ui/app/help_pages.h"
 #include "ui/dialogs/settings_page.h"
 #include "ui/project/form_fields.h"
+#include "ui/project/number_field.h"
 #include "ui/project/task_link_fields.h"
 
 namespace
@@ -27,11 +30,12 @@ template <std::size_t N> void Store(char (&field)[N], const QString& text)
     CopyToField(field, text.toStdString());
 }
 
-// Name, address, profile and login.
+// Name, address, profile, the pause between requests and login.
 class TaskNamePage final : public SettingsPage
 {
 public:
-    TaskNamePage(TaskRecord& task, const ProfileList& profiles) : task_(task)
+    TaskNamePage(TaskRecord& task, const ProfileList& profiles, std::int64_t& pauseSeconds)
+        : task_(task), pauseSeconds_(pauseSeconds)
     {
         setObjectName(QStringLiteral("d107"));
         name_ = TextField(this, 1151, QCoreApplication::translate("TaskWizard", "Task name:"), 63);
@@ -40,6 +44,12 @@ public:
         profile_ = new QComboBox(this);
         profile_->setObjectName(QStringLiteral("c1152"));
         profile_->setAccessibleName(QCoreApplication::translate("TaskWizard", "Picture filter profile:"));
+        const QString pauseLabel = QCoreApplication::translate("TaskWizard", "Pause between requests(0~999):");
+        pause_ = new NumberField(this, 1001, 1095, pauseLabel, 0, kLongestPause);
+        auto* pauseRow = new QHBoxLayout;
+        pauseRow->addWidget(pause_);
+        pauseRow->addWidget(new QLabel(QCoreApplication::translate("TaskWizard", "seconds, for every task"), this));
+        pauseRow->addStretch();
         needsLogin_ = CheckField(this, 1046, QCoreApplication::translate("TaskWizard", "Site requires a password"));
         account_ = TextField(this, 1078, QCoreApplication::translate("TaskWizard", "Account:"), 31);
         password_ = PasswordField(this, 1016, QCoreApplication::translate("TaskWizard", "Password:"), 31);
@@ -47,15 +57,17 @@ public:
         form->addRow(QCoreApplication::translate("TaskWizard", "Task name:"), name_);
         form->addRow(QCoreApplication::translate("TaskWizard", "Starting address(URL):"), url_);
         form->addRow(QCoreApplication::translate("TaskWizard", "Picture filter profile:"), profile_);
+        form->addRow(pauseLabel, pauseRow);
         form->addRow(needsLogin_);
         form->addRow(QCoreApplication::translate("TaskWizard", "Account:"), account_);
         form->addRow(QCoreApplication::translate("TaskWizard", "Password:"), password_);
 
         name_->setText(Shown(task.name));
         url_->setPlainText(Shown(task.url));
-        FillProfileChoice(profile_, profiles);
+        FillProfileChoice(profile_, profiles, ProfileChoice::WithEveryPicture);
         if (!ChooseProfile(profile_, task.options.profile))
-            profile_->setCurrentIndex(profile_->count() > 0 ? 0 : -1);
+            profile_->setCurrentIndex(0);
+        pause_->SetValue(pauseSeconds);
         needsLogin_->setChecked(task.options.needsLogin != 0);
         account_->setText(Shown(task.options.account));
         password_->setText(Shown(task.options.password));
@@ -65,6 +77,10 @@ public:
 
     std::optional<Failure> Exchange() override
     {
+        qint64 pause = 0;
+        if (auto failure = CheckInteger(pause_->Edit(), 0, kLongestPause, pause))
+            return failure;
+        pauseSeconds_ = pause;
         Store(task_.name, name_->text());
         Store(task_.url, url_->toPlainText());
         task_.options.profile = ChosenProfile(profile_);
@@ -81,10 +97,14 @@ private:
         password_->setEnabled(needsLogin_->isChecked());
     }
 
+    static constexpr qint64 kLongestPause = 999;
+
     TaskRecord& task_;
+    std::int64_t& pauseSeconds_;
     QLineEdit* name_;
     LimitedTextEdit* url_;
     QComboBox* profile_;
+    NumberField* pause_;
     QCheckBox* needsLogin_;
     QLineEdit* account_;
     QLineEdit* password_;
@@ -169,12 +189,13 @@ private:
 };
 } // namespace
 
-TaskWizard::TaskWizard(const TaskRecord& task, const ProfileList& profiles, Prompter& prompter, UrlOpener openUrl,
-                       QWidget* parent)
-    : SettingsDialog(prompter, std::move(openUrl), HelpPage(QStringLiteral("picturetab2.htm")), parent), task_(task)
+TaskWizard::TaskWizard(const TaskRecord& task, const ProfileList& profiles, std::int64_t pauseSeconds,
+                       Prompter& prompter, UrlOpener openUrl, QWidget* parent)
+    : SettingsDialog(prompter, std::move(openUrl), HelpPage(QStringLiteral("picturetab2.htm")), parent), task_(task),
+      pauseSeconds_(pauseSeconds)
 {
     setObjectName(QStringLiteral("d384"));
-    AddPage(new TaskNamePage(task_, profiles), tr("General"));
+    AddPage(new TaskNamePage(task_, profiles, pauseSeconds_), tr("General"));
     AddPage(new TaskLinksPage(task_), tr("Followed Links"));
     AddPage(new FilterPage(382, QStringLiteral("Page"), task_.options.pageInclude, task_.options.pageExclude),
             tr("Page URL Filter"));
