@@ -112,7 +112,8 @@ private slots:
 
     void CancelledBulkDeleteLeavesEachPictureWholeAndTheWindowLive()
     {
-        constexpr int kCount = 1500;
+        // Enough pictures that deleting them outlasts a few of the timer's firings on a loaded machine.
+        constexpr int kCount = 4000;
         LibraryFixture library({"Bulk.FRP", kCount, 24, true, false});
         MainWindow& frame = *library.frame;
         frame.RequestEnableUpdate();
@@ -120,9 +121,9 @@ private slots:
         frame.Action(Command::CheckAll)->trigger();
         library.f.prompter.messages.clear();
         library.f.prompter.answers = {true};
-        CancelWhileRunning cancel(frame);
+        CancelWhileRunning cancel(frame, 2);
         frame.Action(Command::DeleteChecked)->trigger();
-        QVERIFY2(cancel.Firings() >= 3, "the GUI thread's timer fires while the command runs");
+        QVERIFY2(cancel.Firings() >= 2, "the GUI thread's timer fires while the command runs");
 
         const auto folder = library.f.session.PictureFolder();
         int deleted = 0;

@@ -3,11 +3,13 @@
 #include "engine/pause_load_progress.h"
 #include "library/search_progress.h"
 #include "model/maintenance_progress.h"
+#include "ui/app/gui_thread_call.h"
 #include "ui/dialogs/progress_dialog.h"
 
 // The core's progress interfaces shown in a progress dialog. They may be called on any thread: the dialog
 // changes on its own thread (at once when called there, else by queued call, in order), and Cancel is a
-// flag that the job reads.
+// flag that the job reads. Begin waits until the dialog is up, so that a Cancel pressed as soon as it shows
+// stops the job after the item in hand.
 template <typename Interface> class DialogProgressBase : public Interface
 {
 public:
@@ -15,11 +17,11 @@ public:
 
     void Begin(std::string_view, std::int64_t total) override
     {
-        OnDialog(
-            [total](ProgressDialog& dialog)
+        CallOnGuiThread(
+            [this, total]
             {
-                dialog.SetTotal(total);
-                dialog.show();
+                dialog_->SetTotal(total);
+                dialog_->show();
             });
     }
     void Advance(std::int64_t done) override
