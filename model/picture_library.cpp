@@ -69,6 +69,11 @@ void PictureLibrary::StartOverLocked(const std::filesystem::path& path)
 int PictureLibrary::CreatePictureBase(const std::filesystem::path& path)
 {
     const std::lock_guard guard(lock_);
+    return CreateLocked(path);
+}
+
+int PictureLibrary::CreateLocked(const std::filesystem::path& path)
+{
     StartOverLocked(path);
     const std::string header = Header(0);
     if (!database_.Open(path, RandomAccessFile::Mode::CreateEmpty) ||
@@ -347,7 +352,7 @@ bool PictureLibrary::OpenOrCreate(const std::filesystem::path& pictureFolder)
     std::error_code error;
     // Only a database that does not exist is made anew; one that cannot be read is left as it is.
     if (!std::filesystem::exists(path, error) && !error)
-        return CreatePictureBase(path) == 1;
+        return CreateLocked(path) == 1;
     return OpenLocked(path) == 1;
 }
 

@@ -125,6 +125,7 @@ private:
     void CloseLocked();
     // Forgets the open files and every record, ready to create or open the database at path.
     void StartOverLocked(const std::filesystem::path& path);
+    [[nodiscard]] int CreateLocked(const std::filesystem::path& path);
     [[nodiscard]] int OpenLocked(const std::filesystem::path& path);
     [[nodiscard]] std::int32_t AppendThumbnailLocked(const BgraBitmap& thumbnail);
     [[nodiscard]] std::filesystem::path Folder() const;
@@ -146,9 +147,9 @@ private:
         return field;
     }
 
-    // Recursive: a progress callback may let the user-interface thread draw thumbnails, which reads the
-    // store on the thread that already holds the lock.
-    mutable std::recursive_mutex lock_;
+    // Never taken twice on one thread: the locked work calls only the ...Locked helpers, and progress
+    // callbacks run nothing of this class (the desktop program runs long operations off its GUI thread).
+    mutable std::mutex lock_;
     WriteFaults* faults_;
     std::atomic<bool> saveThumbnails_ = true;
     std::atomic<int> thumbWidth_ = 90;

@@ -177,8 +177,8 @@ PictureLibrary::MaintenanceResult PictureLibrary::Maintain(Maintenance kind, Mai
     long missing = 0;
     const std::size_t total = pictures_.Size();
     progress.Begin("Maintenancing database...", static_cast<std::int64_t>(total + unrecorded.size()));
-    // Positions, not iterators, and a copy of each record: the progress callback may run other code of
-    // this thread that touches the list.
+    // Positions, not iterators, and a copy of each record: the list has its own lock, under which the views
+    // may still read or sort it meanwhile.
     for (std::size_t i = 0; i < total; ++i)
     {
         if (progress.IsCancelled())

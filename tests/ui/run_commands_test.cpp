@@ -1,10 +1,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,6 +44,29 @@ class WritesFailWhenArmed final : public WriteFaults
 public:
     bool FailWrite(std::size_t) override { return armed; }
     bool armed = false;
+};
+
+// Calls `seen` with every progress dialog that hides: its progress arrives by queued calls, so a timer
+// could miss the last of it, while the dialog hides only after its last step.
+class ProgressDialogHides final : public QObject
+{
+public:
+    explicit ProgressDialogHides(std::function<void(const ProgressDialog&)> seen) : seen_(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ProgressDialogHides() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (const auto* dialog = qobject_cast<ProgressDialog*>(watched);
+            dialog != nullptr && event->type() == QEvent::Hide)
+            seen_(*dialog);
+        return false;
+    }
+
+private:
+    std::function<void(const ProgressDialog&)> seen_;
 };
 
 bool Paused(const FrameFixture& f)
@@ -243,20 +268,17 @@ private slots:
         f.prompter.messages.clear();
         f.prompter.answers = {true};
         MainWindow& second = f.Start(project);
-        // The paused links are read back under "Loading paused links...": watch its counters as it goes.
+        // The paused links are read back under "Loading paused links...": its counters when it closes.
         qint64 restored = 0;
-        QTimer watch;
-        watch.setInterval(0);
-        connect(&watch, &QTimer::timeout, &second,
-                [&]
+        {
+            const ProgressDialogHides watch(
+                [&restored](const ProgressDialog& dialog)
                 {
-                    for (const ProgressDialog* dialog : second.findChildren<ProgressDialog*>())
-                        if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Loading paused links..."))
-                            restored = std::max(restored, dialog->Counter(false) + dialog->Counter(true));
+                    if (dialog.windowTitle() == QStringLiteral("Loading paused links..."))
+                        restored = std::max(restored, dialog.Counter(false) + dialog.Counter(true));
                 });
-        watch.start();
-        StartRun(second);
-        watch.stop();
+            StartRun(second);
+        }
         QVERIFY(restored > 0);
         QCOMPARE(f.prompter.questions.size(), std::size_t{1});
         QTRY_VERIFY_WITH_TIMEOUT(!second.Running(), kRunDeadline);
@@ -412,21 +434,17 @@ private slots:
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
         auto* totalPictures = frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"));
         QCOMPARE(totalPictures->text(), QStringLiteral("1000"));
-        // The counters as the maintenance dialog last showed them (it hides itself once the last item is
-        // done): total, finished, removed.
+        // The counters as the maintenance dialog showed them when it hid itself once the last item was
+        // done: total, finished, removed.
         QStringList shown;
-        QTimer watch;
-        watch.setInterval(0);
-        connect(&watch, &QTimer::timeout, &frame,
-                [&]
-                {
-                    for (const ProgressDialog* dialog : frame.findChildren<ProgressDialog*>())
-                        if (dialog->windowTitle() == QStringLiteral("Maintenancing database..."))
-                            shown = {dialog->findChild<QLabel*>(QStringLiteral("c1131"))->text(),
-                                     dialog->findChild<QLabel*>(QStringLiteral("c1132"))->text(),
-                                     dialog->findChild<QLabel*>(QStringLiteral("c1133"))->text()};
-                });
-        watch.start();
+        const ProgressDialogHides watch(
+            [&shown](const ProgressDialog& dialog)
+            {
+                if (dialog.windowTitle() == QStringLiteral("Maintenancing database..."))
+                    shown = {dialog.findChild<QLabel*>(QStringLiteral("c1131"))->text(),
+                             dialog.findChild<QLabel*>(QStringLiteral("c1132"))->text(),
+                             dialog.findChild<QLabel*>(QStringLiteral("c1133"))->text()};
+            });
         frame.Action(Command::OptimizeThumbnails)->trigger();
         QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("0")}));
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{1000});
@@ -434,7 +452,6 @@ private slots:
         // reopened project shows none.
         shown.clear();
         frame.Action(Command::OptimizeProjectData)->trigger();
-        watch.stop();
         QCOMPARE(shown, (QStringList{QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000")}));
         QVERIFY(f.prompter.messages.empty());
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{0});

@@ -177,8 +177,12 @@ protected:
         if (event->type() == QEvent::Show && watched->objectName() == dialogName_)
         {
             captions.push_back(static_cast<QWidget*>(watched)->windowTitle());
+            // At once: the job goes on beside the dialog, and stops at the first test of Cancel after this.
             if (pressEscape_)
-                QCoreApplication::postEvent(watched, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(watched, &escape);
+            }
         }
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QDialog>
 #include <QStringList>
 
@@ -8,8 +10,8 @@ class QLabel;
 class QProgressBar;
 
 // One design for the progress dialogs: a group box, a bar and Cancel, and for three of them a total and
-// two counters. Cancel and Escape only raise the flag that the caller's loop tests; Enter does nothing;
-// the dialog hides itself when the count reaches the total.
+// two counters. Cancel and Escape only raise the flag that the job tests, from any thread; Enter does
+// nothing; the dialog hides itself when the count reaches the total.
 class ProgressDialog final : public QDialog
 {
     Q_OBJECT
@@ -35,7 +37,7 @@ public:
     // Adds one to counter 1132 (second = false) or 1133 (second = true).
     void CountItem(bool second);
 
-    [[nodiscard]] bool Cancelled() const { return cancelled_; }
+    [[nodiscard]] bool Cancelled() const { return cancelled_.load(); }
     [[nodiscard]] int BarPosition() const;
     [[nodiscard]] qint64 Counter(bool second) const { return second ? counter1133_ : counter1132_; }
 
@@ -51,7 +53,7 @@ private:
     qint64 done_ = 0;
     qint64 counter1132_ = 0;
     qint64 counter1133_ = 0;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_ = false;
     ProgressBar* xBar_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QLabel* totalLabel_ = nullptr;

@@ -23,8 +23,11 @@
 #include "model/system_options.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
+#include "ui/app/gui_thread_call.h"
+#include "ui/app/gui_thread_prompter.h"
 #include "ui/app/help_pages.h"
 #include "ui/app/resources.h"
+#include "ui/app/run_off_gui_thread.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/dialog_progress.h"
 #include "ui/dialogs/option_pages.h"
@@ -477,9 +480,17 @@ void MainWindow::StartDownload()
         services_.pictures->UseOptions(services_.options);
     ProgressDialog loading(ProgressDialog::PauseLoad(), this);
     PauseLoadDialogProgress loadingProgress(loading);
-    const RunStartRequest request{
-        services_.session, docking_->SaveChooser(), services_.prompter, loadingProgress, std::nullopt, std::nullopt};
-    const bool started = run_->objects.Start(request, services_.options, services_.pictures, ScriptboxProgram());
+    GuiThreadPrompter prompter(services_.prompter);
+    const auto chooseFile = [choose = docking_->SaveChooser()](const std::filesystem::path& proposal)
+    { return CallOnGuiThread([&] { return choose(proposal); }); };
+    const RunStartRequest request{services_.session, chooseFile, prompter, loadingProgress, std::nullopt, std::nullopt};
+    const std::filesystem::path scriptbox = ScriptboxProgram();
+    // Reading a paused run's links back takes a while; the run's first reports wait until the window has
+    // taken in that the run is on.
+    run_->observer.Hold();
+    const bool started =
+        RunOffGuiThread([&] { return run_->objects.Start(request, services_.options, services_.pictures, scriptbox); })
+            .value_or(false);
     loading.hide();
     if (wasNew && !services_.session.ProjectPath().empty())
     {
@@ -494,6 +505,7 @@ void MainWindow::StartDownload()
         statisticsTimer_.start();
     }
     SetRunning(started);
+    run_->observer.Release();
 }
 
 void MainWindow::ShowRunStatistics()
@@ -528,27 +540,28 @@ void MainWindow::MaintainDatabase(Command command)
     ProgressDialog dialog(ProgressDialog::Maintenance(), this);
     MaintenanceDialogProgress progress(dialog);
     dialog.show();
-    PictureLibrary::MaintenanceResult result = PictureLibrary::kMaintenanceFailed;
-    std::string_view failure;
-    switch (command)
-    {
-    case Command::RebuildThumbnails:
-        result = pictures.RebuildThumbnails(progress);
+    std::string_view failure = PictureLibrary::kOptimizeProjectFailed;
+    if (command == Command::RebuildThumbnails)
         failure = PictureLibrary::kRebuildThumbnailsFailed;
-        break;
-    case Command::OptimizeThumbnails:
-        result = pictures.OptimizeThumbnails(progress);
+    else if (command == Command::OptimizeThumbnails)
         failure = PictureLibrary::kOptimizeThumbnailsFailed;
-        break;
-    default:
-        result = pictures.OptimizeProjectData(progress);
-        failure = PictureLibrary::kOptimizeProjectFailed;
-        break;
-    }
+    const auto result = RunOffGuiThread(
+        [&]
+        {
+            switch (command)
+            {
+            case Command::RebuildThumbnails:
+                return pictures.RebuildThumbnails(progress);
+            case Command::OptimizeThumbnails:
+                return pictures.OptimizeThumbnails(progress);
+            default:
+                return pictures.OptimizeProjectData(progress);
+            }
+        });
     dialog.hide();
-    if (result == PictureLibrary::kMaintenanceFailed)
+    if (result.value_or(PictureLibrary::kMaintenanceFailed) == PictureLibrary::kMaintenanceFailed)
         services_.prompter.ShowMessage(failure);
-    else if (result == PictureLibrary::kMaintenanceDone)
+    else if (*result == PictureLibrary::kMaintenanceDone)
         OpenProjectByPath(QString::fromStdString(services_.session.ProjectPath().string()));
 }
 

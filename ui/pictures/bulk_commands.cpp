@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 
 #include "library/bulk_operations.h"
-#include "model/project_session.h"
+#include "ui/app/gui_thread_call.h"
+#include "ui/app/run_off_gui_thread.h"
 #include "ui/dialogs/dialog_progress.h"
-#include "ui/main/frame_library_context.h"
+#include "ui/main/background_library_context.h"
 #include "ui/main/frame_services.h"
 
 bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& services, QWidget* parent)
@@ -14,37 +15,42 @@ bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& ser
         return false;
     ProgressDialog dialog(ProgressDialog::Running({}), parent);
     RunningDialogProgress progress(dialog);
-    LibraryContext context = FrameLibraryContext(services, progress);
+    BackgroundLibraryContext library(services, progress);
     const FolderChooser chooseFolder = [&](const std::filesystem::path& start) -> std::optional<std::filesystem::path>
     {
-        const auto chosen = services.seams.chooseFolder(
-            parent, QCoreApplication::translate("BulkCommands", "Choose a folder"), QString::fromStdString(start));
+        const auto chosen = CallOnGuiThread(
+            [&]
+            {
+                return services.seams.chooseFolder(parent,
+                                                   QCoreApplication::translate("BulkCommands", "Choose a folder"),
+                                                   QString::fromStdString(start));
+            });
         if (!chosen)
             return std::nullopt;
         return std::filesystem::path(chosen->toStdString());
     };
-    BulkResult result;
-    switch (command)
-    {
-    case kInvertChecked:
-        result = InvertChecked(context, taskId);
-        break;
-    case kCheckAll:
-        result = CheckAll(context, taskId);
-        break;
-    case kCheckNone:
-        result = UncheckAll(context, taskId);
-        break;
-    case kMoveChecked:
-        result = MoveChecked(context, taskId, chooseFolder);
-        break;
-    case kDeleteChecked:
-        result = DeleteChecked(context, taskId);
-        break;
-    case kCopyChecked:
-        result = CopyChecked(context, taskId, chooseFolder);
-        break;
-    }
+    const auto result = RunOffGuiThread(
+        [&]
+        {
+            LibraryContext& context = library.Context();
+            switch (command)
+            {
+            case kInvertChecked:
+                return InvertChecked(context, taskId);
+            case kCheckAll:
+                return CheckAll(context, taskId);
+            case kCheckNone:
+                return UncheckAll(context, taskId);
+            case kMoveChecked:
+                return MoveChecked(context, taskId, chooseFolder);
+            case kDeleteChecked:
+                return DeleteChecked(context, taskId);
+            case kCopyChecked:
+                return CopyChecked(context, taskId, chooseFolder);
+            }
+            return BulkResult{};
+        });
     dialog.hide();
-    return command != kCopyChecked && result.count + result.unchecked > 0;
+    // A job that ran out of memory may have changed records before it stopped: the views reload.
+    return command != kCopyChecked && (!result || result->count + result->unchecked > 0);
 }

@@ -58,8 +58,7 @@ PicturesView::PicturesView(FrameServices& services, bool searchView, QWidget* pa
     if (services_.pictures != nullptr)
     {
         loader_ = new ThumbnailLoader(*services_.pictures, this);
-        connect(loader_, &ThumbnailLoader::thumbnailLoaded, this, &PicturesView::OnThumbnailLoaded,
-                Qt::QueuedConnection);
+        connect(loader_, &ThumbnailLoader::thumbnailLoaded, this, &PicturesView::OnThumbnailLoaded);
     }
     list_->SetLinkOpener(services_.openUrl);
     list_->SetCheckWriter([this](int row, bool checked) { WriteCheck(row, checked); });
@@ -77,7 +76,7 @@ PicturesView::PicturesView(FrameServices& services, bool searchView, QWidget* pa
 
 PicturesView::~PicturesView()
 {
-    // The loader thread ends before the page it loads for.
+    // The loader's jobs end before the page they load for.
     delete loader_;
 }
 
@@ -214,13 +213,11 @@ void PicturesView::LoadThumbnails()
         if (!model_->HasThumbnail(row))
             jobs.push_back({row, model_->Picture(row)});
     }
-    pageGeneration_ = loader_->StartPage(std::move(jobs), {PictureFolder(), thumbWidth_ - 10, thumbHeight_ - 10});
+    loader_->StartPage(jobs, {PictureFolder(), thumbWidth_ - 10, thumbHeight_ - 10});
 }
 
-void PicturesView::OnThumbnailLoaded(quint64 generation, int row, quint32 pictureId, const QImage& thumbnail)
+void PicturesView::OnThumbnailLoaded(int row, quint32 pictureId, const QImage& thumbnail)
 {
-    if (generation != pageGeneration_)
-        return;
     if (row >= model_->Count() || model_->Picture(row).id != pictureId)
     {
         const auto moved = model_->RowOf(pictureId);

@@ -105,7 +105,7 @@ private:
     void PrepareList();
     void ShowCounts();
     void LoadThumbnails();
-    void OnThumbnailLoaded(quint64 generation, int row, quint32 pictureId, const QImage& thumbnail);
+    void OnThumbnailLoaded(int row, quint32 pictureId, const QImage& thumbnail);
     void OnSelectedRowChanged(int row);
     void ClearCurrent();
     void WriteCheck(int row, bool checked);
@@ -119,7 +119,6 @@ private:
     PictureListView* list_;
     PagingBar* bar_;
     ThumbnailLoader* loader_ = nullptr;
-    std::uint64_t pageGeneration_ = 0;
 
     std::int32_t taskFilter_ = 0;
     std::int64_t perPage_ = 24;

@@ -3,6 +3,7 @@
 #include "library/picture_search.h"
 #include "model/picture_library.h"
 #include "model/project_session.h"
+#include "ui/app/run_off_gui_thread.h"
 #include "ui/dialogs/dialog_progress.h"
 #include "ui/dialogs/search_criteria_dialog.h"
 #include "ui/main/frame_services.h"
@@ -17,8 +18,14 @@ bool SearchPicturesCommand(FrameServices& services, QWidget* parent)
         return false;
     ProgressDialog dialog(ProgressDialog::Searching(), parent);
     SearchDialogProgress progress(dialog);
-    const bool finished = SearchPictures(services.pictures->PictureList(), services.pictures->SearchResults(),
-                                         options.Criteria(), profiles, options.ProfileId(), progress);
+    PictureLibrary& pictures = *services.pictures;
+    const SearchCriteria criteria = options.Criteria();
+    const std::optional<std::int32_t> profileId = options.ProfileId();
+    const auto finished = RunOffGuiThread(
+        [&] {
+            return SearchPictures(pictures.PictureList(), pictures.SearchResults(), criteria, profiles, profileId,
+                                  progress);
+        });
     dialog.hide();
-    return finished;
+    return finished.value_or(false);
 }

@@ -5,101 +5,47 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "ui/app/bgra_image.h"
-#include "ui/pictures/picture_page_model.h"
 
-ThumbnailLoader::ThumbnailLoader(PictureLibrary& pictures, QObject* parent) : QObject(parent), pictures_(pictures)
+ThumbnailLoader::ThumbnailLoader(PictureLibrary& pictures, QObject* parent)
+    : QObject(parent), pictures_(pictures), maker_(std::make_unique<Thumbnailer>())
 {
-    thread_ = std::thread([this] { Run(); });
 }
 
-ThumbnailLoader::~ThumbnailLoader()
-{
-    {
-        const std::lock_guard guard(lock_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_one();
-    thread_.join();
-}
+ThumbnailLoader::~ThumbnailLoader() = default;
 
-std::uint64_t ThumbnailLoader::StartPage(std::vector<Job> jobs, Settings settings)
+void ThumbnailLoader::StartPage(const std::vector<Job>& jobs, Settings settings)
 {
-    std::uint64_t generation = 0;
-    {
-        const std::lock_guard guard(lock_);
-        generation = ++generation_;
-        settings_ = std::move(settings);
-        jobs_.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
-    }
-    wake_.notify_one();
-    return generation;
+    work_.Supersede();
+    settings_ = std::move(settings);
+    for (const Job& job : jobs)
+        Add(job);
 }
 
 void ThumbnailLoader::Add(Job job)
 {
-    {
-        const std::lock_guard guard(lock_);
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
+    work_.Run([this, picture = job.picture, settings = settings_] { return Load(picture, settings); },
+              [this, row = job.row, id = job.picture.id](const QImage& thumbnail)
+              {
+                  if (!thumbnail.isNull()) // a picture without one keeps its badge
+                      emit thumbnailLoaded(row, id, thumbnail);
+              });
 }
 
 void ThumbnailLoader::Cancel()
 {
-    const std::lock_guard guard(lock_);
-    ++generation_;
-    jobs_.clear();
+    work_.Supersede();
 }
 
-std::uint64_t ThumbnailLoader::Generation() const
-{
-    const std::lock_guard guard(lock_);
-    return generation_;
-}
-
-void ThumbnailLoader::Run()
-{
-    Thumbnailer maker; // its decoder's buffers serve every picture of the thread
-    for (;;)
-    {
-        Job job;
-        Settings settings;
-        std::uint64_t generation = 0;
-        {
-            std::unique_lock guard(lock_);
-            wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
-                return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-            settings = settings_;
-            generation = generation_;
-        }
-        QImage thumbnail;
-        try
-        {
-            thumbnail = Load(job.picture, settings, maker);
-        }
-        catch (const std::bad_alloc&)
-        {
-            continue; // the badge stays
-        }
-        if (!thumbnail.isNull() && Generation() == generation)
-            emit thumbnailLoaded(generation, job.row, job.picture.id, thumbnail);
-    }
-}
-
-QImage ThumbnailLoader::Load(const PictureRecord& picture, const Settings& settings, Thumbnailer& maker)
+QImage ThumbnailLoader::Load(const PictureRecord& picture, const Settings& settings)
 {
     if (const auto stored = pictures_.LoadThumbnail(picture))
         return BgraImage(stored->bitmap);
     const auto file = StoredNameToPath(settings.pictureFolder, FieldText(picture.savedName));
     if (!file)
         return {};
-    maker.maxWidth = settings.thumbWidth;
-    maker.maxHeight = settings.thumbHeight;
-    const ThumbnailBitmap* made = maker.MakeThumbnail(*file, FieldText(picture.fileName));
+    maker_->maxWidth = settings.thumbWidth;
+    maker_->maxHeight = settings.thumbHeight;
+    const ThumbnailBitmap* made = maker_->MakeThumbnail(*file, FieldText(picture.fileName));
     if (made == nullptr)
         return {};
     // Not stored ("Store thumbnails" off, store full, picture gone) leaves it shown for this page only.

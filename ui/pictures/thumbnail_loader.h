@@ -1,24 +1,22 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <vector>
 
 #include <QImage>
 #include <QObject>
 
 #include "model/picture_record.h"
+#include "ui/app/background_work.h"
 
 class PictureLibrary;
 class Thumbnailer;
 
-// The thumbnails of a picture view's page, loaded on one long-lived thread: the stored one from the
+// The thumbnails of a picture view's page, loaded one at a time in the background: the stored one from the
 // thumbnail store, else one made from the picture file (and stored when "Store thumbnails" is on). Every
-// page starts a new generation and drops the jobs of the one before; results reach the view by queued
-// signal with their generation, so the view drops stale ones and never waits for the thread.
+// page supersedes the one before, so only the current page's thumbnails reach the view.
 class ThumbnailLoader final : public QObject
 {
     Q_OBJECT
@@ -36,31 +34,26 @@ public:
     };
 
     explicit ThumbnailLoader(PictureLibrary& pictures, QObject* parent = nullptr);
-    // Ends the thread; a job under way finishes first (it never waits for the GUI).
+    // A job under way finishes first (it never waits for the GUI); its result is dropped.
     ~ThumbnailLoader() override;
 
-    // A new page: pending jobs are dropped. The generation its results carry.
-    std::uint64_t StartPage(std::vector<Job> jobs, Settings settings);
+    // A new page: pending jobs and results of earlier pages are dropped.
+    void StartPage(const std::vector<Job>& jobs, Settings settings);
     // One more job of the current page (a picture added during a run).
     void Add(Job job);
     // Drops every pending job and every result still to come.
     void Cancel();
-    [[nodiscard]] std::uint64_t Generation() const;
 
 signals:
-    // Emitted on the loader thread; connections to GUI objects are queued.
-    void thumbnailLoaded(quint64 generation, int row, quint32 pictureId, const QImage& thumbnail);
+    // On the GUI thread, for the current page only.
+    void thumbnailLoaded(int row, quint32 pictureId, const QImage& thumbnail);
 
 private:
-    void Run();
-    [[nodiscard]] QImage Load(const PictureRecord& picture, const Settings& settings, Thumbnailer& maker);
+    [[nodiscard]] QImage Load(const PictureRecord& picture, const Settings& settings);
 
     PictureLibrary& pictures_;
-    mutable std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
     Settings settings_;
-    std::uint64_t generation_ = 0;
-    bool stopping_ = false;
-    std::thread thread_;
+    // Its decoder's buffers serve every picture; the work runs one job at a time, so one maker is enough.
+    std::unique_ptr<Thumbnailer> maker_;
+    BackgroundWork work_{1}; // last: its jobs use the members above and end before they go
 };

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "library/bulk_operations.h"
-#include "library/library_context.h"
 #include "model/picture_library.h"
 #include "model/profile_commands.h"
 #include "model/system_options.h"
@@ -15,7 +14,9 @@
 #include "platform/prompter.h"
 #include "platform/text_field.h"
 #include "ui/app/resources.h"
+#include "ui/app/run_off_gui_thread.h"
 #include "ui/dialogs/dialog_progress.h"
+#include "ui/main/background_library_context.h"
 #include "ui/main/frame_services.h"
 #include "ui/pictures/picture_view_port.h"
 #include "ui/project/profile_editor.h"
@@ -321,9 +322,12 @@ bool ProjectPanel::DeletePicturesOfTask(std::uint32_t taskId)
 {
     ProgressDialog dialog(ProgressDialog::Running(tr("Deleting picture of this task...")), window());
     RunningDialogProgress progress(dialog);
-    LibraryContext context{*services_.pictures, session_.PictureFolder(), services_.prompter, progress,
-                           services_.settings};
-    return DeleteTaskPictures(context, static_cast<std::int32_t>(taskId));
+    BackgroundLibraryContext library(services_, progress);
+    const auto deleted =
+        RunOffGuiThread([&] { return DeleteTaskPictures(library.Context(), static_cast<std::int32_t>(taskId)); });
+    dialog.hide();
+    // Out of memory part-way: the task is kept, with the pictures not yet deleted.
+    return deleted.value_or(false);
 }
 
 void ProjectPanel::RemoveTask()

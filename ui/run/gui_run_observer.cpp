@@ -24,8 +24,36 @@ void GuiRunObserver::ConnectionStatus(int connection, std::string_view text, std
         latest.pending = true;
         ++pending_;
     }
+    Post([this, connection] { DeliverStatus(connection); });
+}
+
+void GuiRunObserver::Post(std::function<void()> delivery, QObject* context)
+{
     QMetaObject::invokeMethod(
-        this, [this, connection] { DeliverStatus(connection); }, Qt::QueuedConnection);
+        context != nullptr ? context : this, [this, delivery = std::move(delivery)] { Deliver(delivery); },
+        Qt::QueuedConnection);
+}
+
+void GuiRunObserver::Deliver(std::function<void()> delivery)
+{
+    if (held_)
+        heldReports_.push_back(std::move(delivery));
+    else
+        delivery();
+}
+
+void GuiRunObserver::Hold()
+{
+    held_ = true;
+}
+
+void GuiRunObserver::Release()
+{
+    held_ = false;
+    auto reports = std::move(heldReports_);
+    heldReports_.clear();
+    for (const auto& report : reports)
+        report();
 }
 
 void GuiRunObserver::DeliverStatus(int connection)
@@ -53,21 +81,16 @@ void GuiRunObserver::PictureAdded(const PictureRecord& picture, const ThumbnailB
 {
     // The thumbnail is the worker's and is overwritten by its next picture: the queued call keeps a copy.
     QImage image = thumbnail != nullptr ? BgraImage(thumbnail->bitmap) : QImage();
-    QMetaObject::invokeMethod(
-        &gui_, [handler = handler_, picture, image = std::move(image)] { handler(picture, image); },
-        Qt::QueuedConnection);
+    Post([handler = handler_, picture, image = std::move(image)] { handler(picture, image); }, &gui_);
 }
 
 void GuiRunObserver::RunMessage(std::string_view text)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))] { emit runMessage(shown); },
-        Qt::QueuedConnection);
+    Post([this, shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))]
+         { emit runMessage(shown); });
 }
 
 void GuiRunObserver::RunEnded()
 {
-    QMetaObject::invokeMethod(
-        this, [this] { emit runEnded(); }, Qt::QueuedConnection);
+    Post([this] { emit runEnded(); });
 }

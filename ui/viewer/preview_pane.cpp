@@ -35,13 +35,9 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("PreviewPane"));
     setAccessibleName(tr("Preview Window"));
     setMinimumSize(120, 120);
-    qRegisterMetaType<std::shared_ptr<PreviewStill>>();
-    // One job at a time: a newer picture replaces the queued ones instead of waiting behind them.
-    jobs_.setMaxThreadCount(1);
     refitTimer_.setSingleShot(true);
     refitTimer_.setInterval(kRefitDelayMs);
     connect(&refitTimer_, &QTimer::timeout, this, &PreviewPane::Refit);
-    connect(this, &PreviewPane::stillReady, this, &PreviewPane::AcceptStill, Qt::QueuedConnection);
     connect(&player_, &AnimationPlayer::frameChanged, this, qOverload<>(&QWidget::update));
     connect(&player_, &AnimationPlayer::playbackFailed, this, qOverload<>(&QWidget::update));
 }
@@ -51,8 +47,8 @@ PreviewPane::~PreviewPane()
     if (viewer_ != nullptr)
         viewer_->SetStillPicture(nullptr); // lets go of the player too
     player_.Unload();
-    jobs_.clear();
-    jobs_.waitForDone();
+    jobs_.Supersede();
+    jobs_.WaitForDone();
 }
 
 void PreviewPane::AttachViewer(FullScreenViewer* viewer)
@@ -62,13 +58,12 @@ void PreviewPane::AttachViewer(FullScreenViewer* viewer)
 
 void PreviewPane::WaitForJobs()
 {
-    jobs_.waitForDone();
+    jobs_.WaitForDone();
 }
 
 void PreviewPane::ShowPicture(const QString& path, const ThumbnailBitmap* thumbnail)
 {
-    ++generation_;
-    jobs_.clear();
+    jobs_.Supersede();
     refitTimer_.stop();
     player_.Unload();
     animationShown_ = false;
@@ -114,7 +109,7 @@ void PreviewPane::ShowPicture(const QString& path, const ThumbnailBitmap* thumbn
 
 void PreviewPane::StartDecode()
 {
-    ++generation_;
+    jobs_.Supersede();
     const std::string file = picturePath_.toStdString();
     const QSize area = size();
     // The viewer's scaling of a large picture would hold the GUI thread up; it is done here while the viewer is on.
@@ -146,28 +141,23 @@ void PreviewPane::StartDecode()
 
 void PreviewPane::StartJob(std::function<std::shared_ptr<PreviewStill>()> job)
 {
-    const std::uint64_t generation = generation_;
-    // Runs on the pool's thread; the signal reaches the GUI thread queued, or nowhere once the pane is gone.
-    jobs_.start(
-        [this, generation, job = std::move(job)]
+    jobs_.Run(
+        [job = std::move(job)]() -> std::shared_ptr<PreviewStill>
         {
-            std::shared_ptr<PreviewStill> still;
             try
             {
-                still = job();
+                return job();
             }
             catch (const std::bad_alloc&)
             {
-                still = nullptr;
+                return nullptr; // shown as undecodable
             }
-            emit stillReady(generation, still);
-        });
+        },
+        [this](const std::shared_ptr<PreviewStill>& still) { AcceptStill(still); });
 }
 
-void PreviewPane::AcceptStill(std::uint64_t generation, const std::shared_ptr<PreviewStill>& still)
+void PreviewPane::AcceptStill(const std::shared_ptr<PreviewStill>& still)
 {
-    if (generation != generation_)
-        return;
     const bool newPicture = !still_ || !still || still_->full != still->full;
     still_ = still;
     undecodable_ = still == nullptr;
@@ -193,7 +183,7 @@ void PreviewPane::Refit()
         StartDecode(); // the decode under way was for the old size
         return;
     }
-    ++generation_;
+    jobs_.Supersede();
     const std::shared_ptr<const BgraBitmap> full = still_->full;
     const QSize area = size();
     StartJob(

@@ -6,11 +6,11 @@
 
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
 #include "picture/bgra_bitmap.h"
+#include "ui/app/background_work.h"
 #include "ui/viewer/animation_player.h"
 
 class FullScreenViewer;
@@ -28,9 +28,9 @@ struct PreviewStill
 };
 
 // The "Preview Window" pane: the current picture of the picture views, scaled down to fit. A GIF, and an
-// animated WebP, APNG or AVIF, plays through the player; any other picture shows its thumbnail enlarged at once and
-// then the picture itself, decoded and scaled on a worker thread. Results come back by queued signal with the
-// generation they were asked for, so a newer picture or size drops older results.
+// animated WebP, APNG or AVIF, plays through the player; any other picture shows its thumbnail enlarged at
+// once and then the picture itself, decoded and scaled in the background. A newer picture or size supersedes
+// the work for the older one, so its results never arrive.
 class PreviewPane final : public QWidget
 {
     Q_OBJECT
@@ -63,8 +63,6 @@ public:
 signals:
     // The picture that the shell and wallpaper commands act on changed (empty: none).
     void shownPictureChanged(const QString& path);
-    // Delivered on the GUI thread by queued connection.
-    void stillReady(std::uint64_t generation, std::shared_ptr<PreviewStill> still);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,7 +72,7 @@ protected:
 private:
     void StartDecode();
     void StartJob(std::function<std::shared_ptr<PreviewStill>()> job);
-    void AcceptStill(std::uint64_t generation, const std::shared_ptr<PreviewStill>& still);
+    void AcceptStill(const std::shared_ptr<PreviewStill>& still);
     void Refit();
     void DrawFailure(QPainter& painter, Qt::Alignment alignment) const;
 
@@ -84,7 +82,7 @@ private:
     std::shared_ptr<PreviewStill> still_;
     QPointer<FullScreenViewer> viewer_; // owned by the main window
     AnimationPlayer player_;
-    std::uint64_t generation_ = 0;
     QTimer refitTimer_;
-    QThreadPool jobs_;
+    // One job at a time: a newer picture replaces the queued ones instead of waiting behind them.
+    BackgroundWork jobs_{1}; // last: its jobs end before the members above go
 };

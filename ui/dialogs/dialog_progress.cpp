@@ -1,8 +1,0 @@
-#include "ui/dialogs/dialog_progress.h"
-
-#include <QCoreApplication>
-
-void PumpProgressEvents()
-{
-    QCoreApplication::processEvents();
-}
