@@ -165,8 +165,8 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewer.window.mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(&viewer.window, &event);
         // The texts are the main window's: one table holds them.
-        QCOMPARE(texts, (QStringList{"&Close\tESC", "Chec&k \tSpace", "Delete\tDel", "-", "&Copy to...", "&Move to...",
-                                     "-", "Shell &open", "Shell &edit", "-", "Set WallPaper", "-", "&Properties"}));
+        QCOMPARE(texts, (QStringList{"&Close\tESC", "Chec&k\tSpace", "Delete\tDel", "-", "&Copy to...", "&Move to...",
+                                     "-", "Shell &open", "Shell &edit", "-", "Set Wallpaper", "-", "&Properties"}));
         QCOMPARE(wallpaperTexts, (QStringList{"&Centered", "&Tiled", "&Restore"}));
         QCOMPARE(viewer.commands, std::vector<Command>{Command::ShellOpen});
         QVERIFY(!viewer.window.FullScreenOn());

@@ -196,7 +196,8 @@ private slots:
         frame.Action(Command::Options)->trigger();
         QCOMPARE(f.options.threads, 8);
         QCOMPARE(f.prompter.messages,
-                 std::vector<std::string>{"Can't save options,please check the file attribute and disk space."});
+                 std::vector<std::string>{
+                     "Can't save the options; please check the file's permissions and the free disk space."});
     }
 };
 

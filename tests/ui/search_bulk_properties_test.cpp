@@ -435,21 +435,22 @@ private slots:
         NoProgress progress;
         LibraryContext context{p.f.pictures, p.folder, p.f.prompter, progress, p.f.settings};
         PicturePropertiesDialog dialog(context, id);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Properties for "));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Properties for sunset.png"));
         QCOMPARE(Find<QPlainTextEdit>(&dialog, "c1118")->toPlainText(),
                  QStringLiteral("http://a.test/<b>page</b>.htm"));
         QVERIFY(Find<QPlainTextEdit>(&dialog, "c1118")->isReadOnly());
         QCOMPARE(Find<QPlainTextEdit>(&dialog, "c1119")->toPlainText(), QStringLiteral("<b>x</b>"));
+        const std::string stored(FieldText(p.f.pictures.PictureList().FindById(id)->savedName));
+        QVERIFY2(stored.find('\\') != std::string::npos, stored.c_str());
         const std::pair<const char*, QString> fields[] = {
-            {"c1120",
-             QString::fromStdString(std::string(FieldText(p.f.pictures.PictureList().FindById(id)->savedName)))},
+            {"c1120", QString::fromStdString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'))},
             {"c1121", QStringLiteral("PNG")},
             {"c1128", QString::number(facts.bytes.size() / 1024 + 1) + QStringLiteral("KB")},
             {"c1122", LocalMinutes(facts.fileDate)},
             {"c1123", LocalMinutes(facts.fileDate + 60)},
             {"c1124", QStringLiteral("400")},
             {"c1125", QStringLiteral("300")},
-            {"c1126", QStringLiteral("24")},
+            {"c1126", QStringLiteral("24 bits")},
         };
         for (const auto& [name, text] : fields)
             QCOMPARE(Find<QLineEdit>(&dialog, name)->text(), text);

@@ -53,21 +53,29 @@ SearchCriteriaDialog::SearchCriteriaDialog(const ProfileList& profiles, Settings
     form->addRow(tr("URL include:"), url_);
     form->addRow(tr("Notes include:"), notes_);
     form->addRow(tr("Profile:"), profile_);
-    const std::pair<QString, std::pair<DateChoice*, DateChoice*>> dateRows[] = {
-        {QStringLiteral("Created"), {&createdAfter_, &createdBefore_}},
-        {QStringLiteral("Downloaded"), {&downloadedAfter_, &downloadedBefore_}},
+    struct DateRow
+    {
+        QString key; // the object names' stem, which tests find the boxes by
+        QString label;
+        DateChoice* after;
+        DateChoice* before;
     };
-    for (const auto& [name, choices] : dateRows)
+    const DateRow dateRows[] = {
+        {QStringLiteral("Created"), tr("Created"), &createdAfter_, &createdBefore_},
+        {QStringLiteral("Downloaded"), tr("Downloaded"), &downloadedAfter_, &downloadedBefore_},
+    };
+    for (const DateRow& dateRow : dateRows)
     {
         auto* row = new QHBoxLayout;
-        *choices.first = AddDateChoice(group, name, QStringLiteral("After"));
-        *choices.second = AddDateChoice(group, name, QStringLiteral("Before"));
+        *dateRow.after = AddDateChoice(group, dateRow.key + QStringLiteral("After"), dateRow.label, tr("After"));
+        *dateRow.before = AddDateChoice(group, dateRow.key + QStringLiteral("Before"), dateRow.label, tr("Before"));
+        const std::pair<DateChoice*, DateChoice*> choices{dateRow.after, dateRow.before};
         for (const DateChoice* choice : {choices.first, choices.second})
         {
             row->addWidget(choice->enabled);
             row->addWidget(choice->date, 1);
         }
-        form->addRow(name + QLatin1Char(':'), row);
+        form->addRow(dateRow.label + QLatin1Char(':'), row);
     }
     onlyChecked_ = new QCheckBox(tr("Only search checked pictures"), group);
     onlyChecked_->setObjectName(QStringLiteral("SearchOnlyChecked"));
@@ -94,13 +102,13 @@ SearchCriteriaDialog::SearchCriteriaDialog(const ProfileList& profiles, Settings
     onlyChecked_->setChecked(remembered.onlyChecked);
 }
 
-SearchCriteriaDialog::DateChoice SearchCriteriaDialog::AddDateChoice(QWidget* parent, const QString& row,
-                                                                     const QString& side)
+SearchCriteriaDialog::DateChoice SearchCriteriaDialog::AddDateChoice(QWidget* parent, const QString& key,
+                                                                     const QString& row, const QString& side)
 {
     auto* enabled = new QCheckBox(side + QLatin1Char(':'), parent);
-    enabled->setObjectName(row + side + QStringLiteral("Check"));
+    enabled->setObjectName(key + QStringLiteral("Check"));
     auto* date = new QDateEdit(QDate::currentDate(), parent);
-    date->setObjectName(row + side);
+    date->setObjectName(key);
     // "Created: After:" and the like, so that the four boxes are told apart.
     const QString name = row + QStringLiteral(": ") + side + QLatin1Char(':');
     enabled->setAccessibleName(name);

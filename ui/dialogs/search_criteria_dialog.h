@@ -40,7 +40,8 @@ private:
         QCheckBox* enabled;
         QDateEdit* date;
     };
-    DateChoice AddDateChoice(QWidget* parent, const QString& row, const QString& side);
+    // key names the boxes (object names); row and side are their shown labels.
+    DateChoice AddDateChoice(QWidget* parent, const QString& key, const QString& row, const QString& side);
     static void ShowDate(const DateChoice& choice, const std::optional<std::time_t>& when);
     [[nodiscard]] static std::optional<std::time_t> ChosenDate(const DateChoice& choice);
 

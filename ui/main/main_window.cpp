@@ -53,6 +53,25 @@ const QString kToolbarName = QStringLiteral("toolbar");
 // The toolbar's object name in layouts saved before commands had names; read once, then saved anew.
 const QString kOldToolbarName = QStringLiteral("c59392");
 
+// The widget itself when it takes the focus (or hands it on), else its first control that takes it by Tab.
+void FocusFirstControl(QWidget& view)
+{
+    if (view.focusProxy() != nullptr || view.focusPolicy() != Qt::NoFocus)
+    {
+        view.setFocus(Qt::TabFocusReason);
+        return;
+    }
+    for (QWidget* next = view.nextInFocusChain(); next != &view; next = next->nextInFocusChain())
+    {
+        if (view.isAncestorOf(next) && next->isVisibleTo(&view) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus))
+        {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 // An object name as a saved layout holds it.
 QByteArray Streamed(const QString& name)
 {
@@ -256,7 +275,9 @@ void MainWindow::BuildStatusBar()
     statisticsPane_ = new QLabel(bar);
     statisticsPane_->setObjectName(QStringLiteral("StatusPane1"));
     statisticsPane_->setAccessibleName(tr("Run statistics"));
-    statisticsPane_->setFixedWidth(434);
+    // At least the width of the usual figures, and wider when the text needs it: the pane never cuts it.
+    statisticsPane_->setMinimumWidth(434);
+    statisticsPane_->setTextFormat(Qt::PlainText);
     bar->addPermanentWidget(statisticsPane_);
 }
 
@@ -377,7 +398,7 @@ void MainWindow::OpenProjectByPath(const QString& path)
     if (running_)
     {
         services_.prompter.ShowMessage(
-            tr("Project still downloading,please Abort or Pause the project first.").toStdString());
+            tr("The project is still downloading; please abort or pause it first.").toStdString());
         return;
     }
     if (docking_->OpenProject(path))
@@ -412,6 +433,9 @@ void MainWindow::OnMainTabChanged(int index)
     if (index == kPicturesTab || index == kSearchTab)
         (index == kPicturesTab ? picturesView_ : searchView_)->RefreshPictures();
     currentTab_ = index;
+    // The keys go to the view just chosen, so that the arrows move in the picture grid without a click.
+    if (QWidget* view = tabs_->widget(index); view != nullptr)
+        FocusFirstControl(*view);
     RequestEnableUpdate();
 }
 
@@ -467,7 +491,7 @@ void MainWindow::StartDownload()
     if (std::none_of(records.begin(), records.end(), TaskTakesPart))
     {
         services_.prompter.ShowMessage(
-            tr("There are no enabled tasks in this project,please new or enable a task first.").toStdString());
+            tr("There are no enabled tasks in this project; please add or enable a task first.").toStdString());
         return;
     }
     docking_->StoreEditors();
@@ -550,13 +574,13 @@ void MainWindow::MaintainDatabase(Command command)
 void MainWindow::NewTask()
 {
     if (!docking_->NewTask())
-        services_.prompter.ShowMessage(tr("Sorry,can't add new start url,perhaps memory low.").toStdString());
+        services_.prompter.ShowMessage(tr("Sorry, can't add a new starting address; memory may be low.").toStdString());
 }
 
 void MainWindow::NewProfile()
 {
     if (!docking_->NewProfile())
-        services_.prompter.ShowMessage(tr("Sorry,can't new profile,perhaps memory low.").toStdString());
+        services_.prompter.ShowMessage(tr("Sorry, can't create a new profile; memory may be low.").toStdString());
 }
 
 void MainWindow::SetPassword()
@@ -580,7 +604,7 @@ void MainWindow::ShowOptions()
     // The values stay in effect for this session even when they could not be kept.
     if (services_.options.WriteSysOptions(services_.settings) == 0)
         services_.prompter.ShowMessage(
-            tr("Can't save options,please check the file attribute and disk space.").toStdString());
+            tr("Can't save the options; please check the file's permissions and the free disk space.").toStdString());
     RequestEnableUpdate();
 }
 
@@ -595,7 +619,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (running_)
     {
         services_.prompter.ShowMessage(
-            tr("Project still downloading,please Abort or Pause the project first.").toStdString());
+            tr("The project is still downloading; please abort or pause it first.").toStdString());
         event->ignore();
         return;
     }

@@ -136,7 +136,9 @@ private:
     // The picture views' commands and menus.
     void ConnectPictureViews();
     void ShowPicturesIn(Command mode);
+    // A new key keeps the direction chosen; a new direction keeps the key.
     void SortPicturesBy(Command sortCommand);
+    void SortPicturesDirection(bool ascending);
     void OnCurrentPictureChanged(PicturesView* view);
     void UpdatePictureMarks();
     [[nodiscard]] PicturesView* ActivePictureView() const;

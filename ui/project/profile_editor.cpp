@@ -74,9 +74,9 @@ ProfileEditor::ProfileEditor(QWidget* parent) : QWidget(parent), buffer_(Default
     minHeight_ = LimitRow(dimensionBox, dimensions, 1002, tr("Minimum height:"), QStringLiteral("pixels"), 5);
     maxHeight_ = LimitRow(dimensionBox, dimensions, 1018, tr("Maximum height:"), QStringLiteral("pixels"), 5);
     QGridLayout* quality = nullptr;
-    QGroupBox* qualityBox = LimitsBox(this, tr("Picture quanlity limit"), quality);
-    minDpi_ = LimitRow(qualityBox, quality, 1003, tr("Minimum resolution:"), tr("Dot Per Inch"), 4);
-    maxDpi_ = LimitRow(qualityBox, quality, 1019, tr("Maximum resolution:"), tr("Dot Per Inch"), 4);
+    QGroupBox* qualityBox = LimitsBox(this, tr("Picture quality limits"), quality);
+    minDpi_ = LimitRow(qualityBox, quality, 1003, tr("Minimum resolution:"), tr("dots per inch"), 4);
+    maxDpi_ = LimitRow(qualityBox, quality, 1019, tr("Maximum resolution:"), tr("dots per inch"), 4);
 
     auto* gifBox = new QGroupBox(tr("GIF file"), this);
     new QVBoxLayout(gifBox);
