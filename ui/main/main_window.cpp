@@ -35,6 +35,7 @@
 #include "ui/main/main_tab_bar.h"
 #include "ui/pictures/bulk_commands.h"
 #include "ui/pictures/search_command.h"
+#include "ui/pictures/search_form.h"
 #include "ui/pictures/search_view.h"
 #include "ui/project/profile_editor.h"
 #include "ui/project/project_panel.h"
@@ -153,6 +154,7 @@ void MainWindow::BuildViews()
     tabs_->setObjectName(QStringLiteral("MainTabs"));
     picturesView_ = new PicturesView(services_, tabs_);
     searchView_ = new SearchView(services_, tabs_);
+    connect(searchView_->Form(), &SearchForm::searchRequested, this, &MainWindow::RunSearch);
     reportView_ = new ReportView(services_.session, services_.pictures, services_.prompter, services_.openUrl, tabs_);
     siteOption_ = new TaskEditor;
     auto* optionScroll = new QScrollArea(tabs_);
@@ -667,12 +669,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::SearchPictures()
 {
-    if (!SearchPicturesCommand(services_, this))
-        return;
-    if (QTreeWidgetItem* root = docking_->TaskTree()->topLevelItem(0); root != nullptr)
+    tabs_->setCurrentIndex(kSearchTab);
+    searchView_->Form()->FirstField()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void MainWindow::RunSearch()
+{
+    // A cancelled search leaves an empty result list, which the view shows as well.
+    const bool finished = SearchPicturesCommand(services_, *searchView_->Form(), this);
+    if (QTreeWidgetItem* root = docking_->TaskTree()->topLevelItem(0); finished && root != nullptr)
         docking_->TaskTree()->setCurrentItem(root);
     tabs_->setCurrentIndex(kSearchTab);
     searchView_->SelectTask(0, true);
+    if (finished)
+        searchView_->List()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::RunBulkPictureCommand(int bulkCommand)

@@ -27,6 +27,7 @@
 #include "ui/pictures/picture_list_header.h"
 #include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/pictures_view.h"
+#include "ui/pictures/search_view.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ QString PictureFilter(std::string_view savedName)
 
 void MainWindow::ConnectPictureViews()
 {
-    for (PicturesView* view : {picturesView_, searchView_})
+    for (PicturesView* view : {picturesView_, static_cast<PicturesView*>(searchView_)})
     {
         connect(view, &PicturesView::currentPictureChanged, this,
                 [this](PicturesView* sender, const QImage&) { OnCurrentPictureChanged(sender); });

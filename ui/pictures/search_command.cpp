@@ -4,21 +4,18 @@
 #include "model/picture_library.h"
 #include "model/project_session.h"
 #include "ui/dialogs/dialog_progress.h"
-#include "ui/dialogs/search_criteria_dialog.h"
+#include "ui/dialogs/progress_dialog.h"
 #include "ui/main/frame_services.h"
+#include "ui/pictures/search_form.h"
 
-bool SearchPicturesCommand(FrameServices& services, QWidget* parent)
+bool SearchPicturesCommand(FrameServices& services, const SearchForm& form, QWidget* parent)
 {
     if (services.pictures == nullptr)
-        return false;
-    const ProfileList& profiles = services.session.Profiles();
-    SearchCriteriaDialog options(profiles, services.settings, services.prompter, parent);
-    if (options.exec() != QDialog::Accepted)
         return false;
     ProgressDialog dialog(ProgressDialog::Searching(), parent);
     SearchDialogProgress progress(dialog);
     const bool finished = SearchPictures(services.pictures->PictureList(), services.pictures->SearchResults(),
-                                         options.Criteria(), profiles, options.ProfileId(), progress);
+                                         form.Criteria(), services.session.Profiles(), form.ProfileId(), progress);
     dialog.hide();
     return finished;
 }

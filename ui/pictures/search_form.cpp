@@ -1,4 +1,4 @@
-#include "ui/dialogs/search_criteria_dialog.h"
+#include "ui/pictures/search_form.h"
 
 #include <algorithm>
 
@@ -6,11 +6,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "model/profile_list.h"
@@ -29,69 +30,87 @@ QLineEdit* SearchText(QWidget* parent, const QString& objectName, const QString&
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
-    field->setAccessibleName(label);
+    field->setAccessibleName(QString(label).remove(QLatin1Char('&')));
     field->setMaxLength(static_cast<int>(SearchCriteria::kMaxTextLength));
+    field->setClearButtonEnabled(true);
     return field;
 }
 } // namespace
 
-SearchCriteriaDialog::SearchCriteriaDialog(const ProfileList& profiles, SettingsStore& settings, Prompter& prompter,
-                                           QWidget* parent)
-    : QDialog(parent), settings_(settings), prompter_(prompter)
+SearchForm::SearchForm(const ProfileList& profiles, SettingsStore& settings, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), profiles_(profiles), settings_(settings), prompter_(prompter)
 {
-    setObjectName(QStringLiteral("SearchCriteriaDialog"));
-    setWindowTitle(tr("Search pictures"));
+    setObjectName(QStringLiteral("SearchForm"));
     auto* group = new QGroupBox(tr("Search option"), this);
-    url_ = SearchText(group, QStringLiteral("SearchUrl"), tr("URL include:"));
-    notes_ = SearchText(group, QStringLiteral("SearchNotes"), tr("Notes include:"));
+    const QString urlLabel = tr("&Page address contains:");
+    const QString fileNameLabel = tr("&File name contains:");
+    const QString notesLabel = tr("N&otes contain:");
+    url_ = SearchText(group, QStringLiteral("SearchUrl"), urlLabel);
+    url_->setToolTip(tr("Words of the address of the page a picture was found on, separated by \";\""));
+    fileName_ = SearchText(group, QStringLiteral("SearchFileName"), fileNameLabel);
+    fileName_->setToolTip(tr("Words of the picture's own file name, separated by \";\""));
+    notes_ = SearchText(group, QStringLiteral("SearchNotes"), notesLabel);
     profile_ = new QComboBox(group);
     profile_->setObjectName(QStringLiteral("SearchProfile"));
     profile_->setAccessibleName(tr("Profile:"));
-    FillProfileChoice(profile_, profiles);
+    FillProfileChoice(profile_, profiles_);
 
-    auto* form = new QFormLayout;
-    form->addRow(tr("URL include:"), url_);
-    form->addRow(tr("Notes include:"), notes_);
-    form->addRow(tr("Profile:"), profile_);
+    auto* texts = new QFormLayout;
+    texts->addRow(urlLabel, url_);
+    texts->addRow(fileNameLabel, fileName_);
+    texts->addRow(notesLabel, notes_);
+    texts->addRow(tr("P&rofile:"), profile_);
+
+    auto* dates = new QFormLayout;
     struct DateRow
     {
-        QString key; // the object names' stem, which tests find the boxes by
+        QString key; // the object names' stem
         QString label;
         DateChoice* after;
         DateChoice* before;
     };
     const DateRow dateRows[] = {
-        {QStringLiteral("Created"), tr("Created"), &createdAfter_, &createdBefore_},
-        {QStringLiteral("Downloaded"), tr("Downloaded"), &downloadedAfter_, &downloadedBefore_},
+        {QStringLiteral("Created"), tr("Cr&eated"), &createdAfter_, &createdBefore_},
+        {QStringLiteral("Downloaded"), tr("&Downloaded"), &downloadedAfter_, &downloadedBefore_},
     };
     for (const DateRow& dateRow : dateRows)
     {
         auto* row = new QHBoxLayout;
-        *dateRow.after = AddDateChoice(group, dateRow.key + QStringLiteral("After"), dateRow.label, tr("After"));
-        *dateRow.before = AddDateChoice(group, dateRow.key + QStringLiteral("Before"), dateRow.label, tr("Before"));
-        const std::pair<DateChoice*, DateChoice*> choices{dateRow.after, dateRow.before};
-        for (const DateChoice* choice : {choices.first, choices.second})
+        const QString shown = QString(dateRow.label).remove(QLatin1Char('&'));
+        *dateRow.after = AddDateChoice(group, dateRow.key + QStringLiteral("After"), shown, tr("After"));
+        *dateRow.before = AddDateChoice(group, dateRow.key + QStringLiteral("Before"), shown, tr("Before"));
+        for (const DateChoice* choice : {dateRow.after, dateRow.before})
         {
             row->addWidget(choice->enabled);
             row->addWidget(choice->date, 1);
         }
-        form->addRow(dateRow.label + QLatin1Char(':'), row);
+        auto* label = new QLabel(dateRow.label + QLatin1Char(':'), group);
+        label->setBuddy(dateRow.after->enabled);
+        dates->addRow(label, row);
     }
-    onlyChecked_ = new QCheckBox(tr("Only search checked pictures"), group);
+    onlyChecked_ = new QCheckBox(tr("Only search chec&ked pictures"), group);
     onlyChecked_->setObjectName(QStringLiteral("SearchOnlyChecked"));
-    onlyChecked_->setAccessibleName(onlyChecked_->text());
-    form->addRow(onlyChecked_);
-    group->setLayout(form);
+    onlyChecked_->setAccessibleName(QString(onlyChecked_->text()).remove(QLatin1Char('&')));
+    dates->addRow(onlyChecked_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &SearchCriteriaDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* search = new QPushButton(tr("&Search"), group);
+    search->setObjectName(QStringLiteral("SearchButton"));
+    search->setDefault(true);
+    connect(search, &QPushButton::clicked, this, &SearchForm::RequestSearch);
+    for (QLineEdit* field : {url_, fileName_, notes_})
+        connect(field, &QLineEdit::returnPressed, this, &SearchForm::RequestSearch);
+
+    auto* columns = new QHBoxLayout(group);
+    columns->addLayout(texts, 1);
+    columns->addLayout(dates, 1);
+    columns->addWidget(search, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(group);
-    layout->addWidget(buttons);
 
     const SearchCriteria remembered = LoadSearchCriteria(settings_);
     url_->setText(FromUtf8(remembered.url));
+    fileName_->setText(FromUtf8(remembered.fileName));
     notes_->setText(FromUtf8(remembered.notes));
     if (remembered.profileEntry >= 0 && remembered.profileEntry < profile_->count())
         profile_->setCurrentIndex(static_cast<int>(remembered.profileEntry));
@@ -102,8 +121,8 @@ SearchCriteriaDialog::SearchCriteriaDialog(const ProfileList& profiles, Settings
     onlyChecked_->setChecked(remembered.onlyChecked);
 }
 
-SearchCriteriaDialog::DateChoice SearchCriteriaDialog::AddDateChoice(QWidget* parent, const QString& key,
-                                                                     const QString& row, const QString& side)
+SearchForm::DateChoice SearchForm::AddDateChoice(QWidget* parent, const QString& key, const QString& row,
+                                                 const QString& side)
 {
     auto* enabled = new QCheckBox(side + QLatin1Char(':'), parent);
     enabled->setObjectName(key + QStringLiteral("Check"));
@@ -122,14 +141,14 @@ SearchCriteriaDialog::DateChoice SearchCriteriaDialog::AddDateChoice(QWidget* pa
     return {enabled, date};
 }
 
-void SearchCriteriaDialog::ShowDate(const DateChoice& choice, const std::optional<std::time_t>& when)
+void SearchForm::ShowDate(const DateChoice& choice, const std::optional<std::time_t>& when)
 {
     choice.enabled->setChecked(when.has_value());
     if (when)
         choice.date->setDate(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(*when)).date());
 }
 
-std::optional<std::time_t> SearchCriteriaDialog::ChosenDate(const DateChoice& choice)
+std::optional<std::time_t> SearchForm::ChosenDate(const DateChoice& choice)
 {
     if (!choice.enabled->isChecked())
         return std::nullopt;
@@ -137,10 +156,11 @@ std::optional<std::time_t> SearchCriteriaDialog::ChosenDate(const DateChoice& ch
     return LocalMidnight(date.year(), date.month(), date.day());
 }
 
-SearchCriteria SearchCriteriaDialog::Criteria() const
+SearchCriteria SearchForm::Criteria() const
 {
     SearchCriteria criteria;
     criteria.url = CutSearchText(url_->text().toStdString());
+    criteria.fileName = CutSearchText(fileName_->text().toStdString());
     criteria.notes = CutSearchText(notes_->text().toStdString());
     criteria.profileEntry = std::max(profile_->currentIndex(), 0);
     criteria.createdAfter = ChosenDate(createdAfter_);
@@ -151,23 +171,37 @@ SearchCriteria SearchCriteriaDialog::Criteria() const
     return criteria;
 }
 
-std::optional<std::int32_t> SearchCriteriaDialog::ProfileId() const
+std::optional<std::int32_t> SearchForm::ProfileId() const
 {
     if (profile_->currentIndex() < 0)
         return std::nullopt;
     return profile_->currentData().toInt();
 }
 
-void SearchCriteriaDialog::accept()
+void SearchForm::ReloadProfiles()
+{
+    const std::optional<std::int32_t> chosen = ProfileId();
+    FillProfileChoice(profile_, profiles_);
+    if (chosen)
+        static_cast<void>(ChooseProfile(profile_, *chosen));
+}
+
+bool SearchForm::RequestSearch()
 {
     const SearchCriteria criteria = Criteria();
     if (!SearchCriteriaGiven(criteria, static_cast<std::size_t>(profile_->count())))
     {
         prompter_.ShowMessage(kNoSearchOptionsMessage);
-        return;
+        return false;
     }
     StoreSearchCriteria(settings_, criteria);
     // Criteria that cannot be remembered do not stop the search.
     static_cast<void>(settings_.Flush());
-    QDialog::accept();
+    emit searchRequested();
+    return true;
+}
+
+QWidget* SearchForm::FirstField() const
+{
+    return url_;
 }
