@@ -122,15 +122,25 @@ private slots:
         QCOMPARE(o.values.proxyAddress, std::string("proxy.test"));
     }
 
-    void EscapeIsIgnoredAndCancelDiscards()
+    void EscapeAndCancelDiscard_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape in the field") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void EscapeAndCancelDiscard()
+    {
+        QFETCH(bool, escape);
         OptionsDialog o;
         o.dialog.ShowPage(1);
         o.Field(1102)->setText(QStringLiteral("9"));
-        QTest::keyClick(&o.dialog, Qt::Key_Escape);
-        QVERIFY(o.dialog.isVisible());
-        o.dialog.findChild<QPushButton*>(QStringLiteral("c2"))->click();
+        if (escape)
+            QTest::keyClick(o.Field(1102), Qt::Key_Escape);
+        else
+            o.dialog.findChild<QPushButton*>(QStringLiteral("c2"))->click();
         QVERIFY(!o.dialog.isVisible());
+        QCOMPARE(o.dialog.result(), int(QDialog::Rejected));
         QCOMPARE(o.values.threads, 5);
     }
 
