@@ -31,7 +31,7 @@ struct Viewer
 {
     Viewer()
         : window(FullScreenViewer::Seams{[] { return QSize(1024, 768); }, [this] { return fullSizeMode; },
-                                         [this](Command command) { commands.push_back(command); }, &prompter},
+                                         [this](Command command) { Run(command); }, &prompter},
                  nullptr)
     {
         window.SetSource(&source);
@@ -116,7 +116,7 @@ private slots:
     {
         Viewer viewer;
         viewer.Show(800, 600); // fits: nothing to scroll, so the keys step at once
-        for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
             QTest::keyClick(&viewer.window, key);
         QVERIFY(viewer.source.calls.empty()); // queued: the key handler returns first
         QTRY_COMPARE(viewer.source.calls, (std::vector<int>{1, -1, 0, 9, 1}));

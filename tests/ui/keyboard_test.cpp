@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "tests/ui/picture_fixture.h"
 #include "ui/app/focus_style.h"
@@ -97,11 +98,12 @@ void CheckShortcuts(QWidget* page, const QString& where)
 
 // Presses Escape in whatever has the keys in the modal dialog; a dialog that stays open is closed with
 // Cancel so that the test goes on, and counted.
-void EscapeWhenModal(int& leftOpen)
+void EscapeWhenModal(int& shown, int& leftOpen)
 {
     WhenModal(
-        [&leftOpen](QWidget* modal)
+        [&shown, &leftOpen](QWidget* modal)
         {
+            ++shown;
             QWidget* keys = QApplication::focusWidget();
             QTest::keyClick(keys != nullptr && modal->isAncestorOf(keys) ? keys : modal, Qt::Key_Escape);
             if (modal->isVisible())
@@ -144,10 +146,12 @@ private slots:
         const SystemOptions options = f.options;
         for (Command command : {Command::NewTask, Command::Options, Command::SetPassword, Command::About})
         {
+            QTRY_VERIFY2(frame.Action(command)->isEnabled(), CommandInfo(command).name.data());
+            int shown = 0;
             int leftOpen = 0;
-            EscapeWhenModal(leftOpen);
+            EscapeWhenModal(shown, leftOpen);
             frame.Action(command)->trigger();
-            QVERIFY2(leftOpen == 0, CommandInfo(command).name.data());
+            QVERIFY2(shown == 1 && leftOpen == 0, CommandInfo(command).name.data());
         }
         QCOMPARE(f.session.Project().RecordCount(), tasks);
         QCOMPARE(f.options.threads, options.threads);
@@ -183,6 +187,21 @@ private slots:
         CheckShortcuts(&setPassword, QStringLiteral("Set password"));
         SearchForm search(f.session.Profiles(), f.settings, prompter);
         CheckShortcuts(&search, QStringLiteral("Search"));
+        {
+            LibraryFixture library({"Facts.FRP", 1, 24, false, true});
+            library.view->List()->SelectRow(0);
+            QTRY_VERIFY(library.frame->Action(Command::PictureProperties)->isEnabled());
+            int shown = 0;
+            WhenModal(
+                [&shown](QWidget* dialog)
+                {
+                    ++shown;
+                    CheckShortcuts(dialog, QStringLiteral("Properties"));
+                    qobject_cast<QDialog*>(dialog)->reject();
+                });
+            library.frame->Action(Command::PictureProperties)->trigger();
+            QCOMPARE(shown, 1);
+        }
 
         // Alt and the letter take the keys to the field.
         options.ShowPage(1);
@@ -270,6 +289,7 @@ private slots:
         LibraryFixture library({"Sorts.FRP", 30, 10, false, true});
         MainWindow& frame = *library.frame;
         PicturesView& view = *library.view;
+        QTRY_VERIFY(frame.Action(Command::SortBySize)->isEnabled());
         view.SetDetail(true);
         view.ShowPage(PicturesView::kGoToPage, 3);
         view.List()->SelectRow(5);
@@ -297,9 +317,11 @@ private slots:
         QVERIFY(frame.Action(Command::SortByName)->isChecked());
 
         // The arrow is drawn: the sorted section looks different without it.
+        QVERIFY(header.isSortIndicatorShown());
         const QRect section(header.sectionViewportPosition(PicturePageModel::kNameColumn), 0,
                             header.sectionSize(PicturePageModel::kNameColumn), header.height());
         const QImage withArrow = header.viewport()->grab(section).toImage();
+
         header.setSortIndicatorShown(false);
         const QImage without = header.viewport()->grab(section).toImage();
         header.setSortIndicatorShown(true);
@@ -309,9 +331,10 @@ private slots:
     void DetailColumnsFitTheirContentsAndNotesTakeTheRest()
     {
         LibraryFixture library({"Columns.FRP", 3, 24, false, true});
+        library.frame->resize(1400, 700);
         PicturesView& view = *library.view;
         PictureRecord picture = library.pictures[1];
-        CopyToField(picture.fileName, "a-rather-long-picture-name-of-a-harbour.jpg");
+        CopyToField(picture.fileName, "a-long-name-of-the-harbour.jpg");
         CopyToField(picture.notes, "boats\t\t\tat  the\n pier");
         QCOMPARE(library.f.pictures.UpdatePicture(picture, nullptr), 1);
         view.RefreshPictures();

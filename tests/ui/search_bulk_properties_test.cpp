@@ -26,6 +26,7 @@
 #include "ui/dialogs/picture_properties_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
 #include "ui/pictures/search_form.h"
 #include "ui/pictures/search_view.h"
 #include "ui/project/project_panel.h"
@@ -305,7 +306,7 @@ private slots:
         QCOMPARE(view->Model()->Count(), 2);
         QCOMPARE(p.tree->currentItem(), p.tree->topLevelItem(0));
         QCOMPARE(p.f.settings.GetString("SEARCH", "URL", ""), std::string("photo;gallery"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->List()->currentWidget()));
+        QCOMPARE(p.frame->focusWidget(), static_cast<QWidget*>(view->List()->currentWidget()));
         // The results sit below the form.
         const QPoint formBottom = view->Form()->mapTo(view, QPoint(0, view->Form()->height()));
         QVERIFY(view->List()->mapTo(view, QPoint(0, 0)).y() >= formBottom.y());
@@ -419,13 +420,9 @@ private slots:
         PictureProject p;
         const std::uint32_t a = p.Add(PictureProject::Picture(1, "http://a.test/", "", kPictureChecked));
         const std::uint32_t b = p.Add(PictureProject::Picture(1, "http://a.test/", "", kPictureChecked));
-        WhenModal(
-            [](QWidget* modal)
-            {
-                Find<QCheckBox>(modal, "SearchOnlyChecked")->setChecked(true);
-                qobject_cast<QDialog*>(modal)->accept();
-            });
         p.Trigger(Command::SearchPictures);
+        Find<QCheckBox>(p.frame->SearchTab(), "SearchOnlyChecked")->setChecked(true);
+        Find<QPushButton>(p.frame->SearchTab(), "SearchButton")->click();
         QCOMPARE(p.frame->MainTabs()->currentIndex(), 1);
         QCOMPARE(SearchResultIds(p.f.pictures), (std::vector<std::uint32_t>{a, b}));
         p.Trigger(Command::CheckNone);

@@ -54,5 +54,6 @@ void FocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
 
 void UseVisibleFocusStyle()
 {
-    QApplication::setStyle(new FocusStyle(QApplication::style()->name()));
+    if (qobject_cast<FocusStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new FocusStyle);
 }

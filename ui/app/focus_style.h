@@ -19,5 +19,5 @@ public:
                             const QWidget* widget = nullptr) const override;
 };
 
-// Installs FocusStyle over the application's current style.
+// Installs FocusStyle over the platform's default style (the desktop's own), once.
 void UseVisibleFocusStyle();

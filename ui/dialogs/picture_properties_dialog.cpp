@@ -60,21 +60,21 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     auto number = [this](int value) { return found_ ? QString::number(value) : QString(); };
     auto* facts = new QFormLayout;
     // Stored names keep the backslash of their file format; shown, they take the path separator of this system.
-    facts->addRow(tr("Save as:"), FactField(this, 1120, tr("Save as:"), 256,
-                                            FromUtf8(savedName).replace(QLatin1Char('\\'), QLatin1Char('/'))));
-    facts->addRow(tr("Type:"), FactField(this, 1121, tr("Type:"), 8, FromUtf8(PictureKindName(shown.type))));
-    facts->addRow(tr("Size:"),
-                  FactField(this, 1128, tr("Size:"), 16, found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
-    facts->addRow(tr("Created:"), FactField(this, 1122, tr("Created:"), 32,
-                                            found_ ? FromUtf8(PictureTimeText(shown.fileDate)) : QString()));
-    facts->addRow(tr("Loaded:"), FactField(this, 1123, tr("Loaded:"), 32,
-                                           found_ ? FromUtf8(PictureTimeText(shown.downloadTime)) : QString()));
-    facts->addRow(tr("Width:"), FactField(this, 1124, tr("Width:"), 8, number(shown.width)));
-    facts->addRow(tr("Height:"), FactField(this, 1125, tr("Height:"), 8, number(shown.height)));
-    facts->addRow(tr("Colour depth:"), FactField(this, 1126, tr("Colour depth:"), 16,
-                                                 !found_            ? QString()
-                                                 : shown.depth == 1 ? tr("1 bit")
-                                                                    : tr("%1 bits").arg(shown.depth)));
+    facts->addRow(tr("Sa&ve as:"), FactField(this, 1120, tr("Sa&ve as:"), 256,
+                                             FromUtf8(savedName).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    facts->addRow(tr("T&ype:"), FactField(this, 1121, tr("T&ype:"), 8, FromUtf8(PictureKindName(shown.type))));
+    facts->addRow(tr("S&ize:"),
+                  FactField(this, 1128, tr("S&ize:"), 16, found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
+    facts->addRow(tr("Cr&eated:"), FactField(this, 1122, tr("Cr&eated:"), 32,
+                                             found_ ? FromUtf8(PictureTimeText(shown.fileDate)) : QString()));
+    facts->addRow(tr("&Loaded:"), FactField(this, 1123, tr("&Loaded:"), 32,
+                                            found_ ? FromUtf8(PictureTimeText(shown.downloadTime)) : QString()));
+    facts->addRow(tr("&Width:"), FactField(this, 1124, tr("&Width:"), 8, number(shown.width)));
+    facts->addRow(tr("&Height:"), FactField(this, 1125, tr("&Height:"), 8, number(shown.height)));
+    facts->addRow(tr("Colour &depth:"), FactField(this, 1126, tr("Colour &depth:"), 16,
+                                                  !found_            ? QString()
+                                                  : shown.depth == 1 ? tr("1 bit")
+                                                                     : tr("%1 bits").arg(shown.depth)));
     // The frame count has a place in the dialog but is never shown.
     QLineEdit* frames = FactField(this, 1127, tr("Frames:"), 8, {});
     frames->hide();

@@ -34,6 +34,7 @@
 #include "ui/main/frame_services.h"
 #include "ui/main/main_tab_bar.h"
 #include "ui/pictures/bulk_commands.h"
+#include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/search_command.h"
 #include "ui/pictures/search_form.h"
 #include "ui/pictures/search_view.h"

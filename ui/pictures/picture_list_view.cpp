@@ -97,6 +97,9 @@ PictureListView::PictureListView(PicturePageModel& model, QWidget* parent)
     detailList_->setObjectName(QStringLiteral("DetailList"));
     detailList_->setAccessibleName(tr("Pictures"));
     detailList_->setHorizontalHeader(header_);
+    // Taking the header, the table turns its sort arrow off (the table does not sort by itself); the arrow
+    // shows the order the view keeps.
+    header_->setSortIndicatorShown(true);
     detailList_->verticalHeader()->hide();
     detailList_->setShowGrid(false);
     detailList_->setWordWrap(false);

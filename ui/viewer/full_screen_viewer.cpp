@@ -303,13 +303,13 @@ void FullScreenViewer::keyPressEvent(QKeyEvent* event)
 }
 
 // Paging is queued, so the key handler returns before the view moves and hands over the next picture.
-void FullScreenViewer::Step(void (ViewerSource::*move)())
+void FullScreenViewer::Step(void (ViewerSource::*showPicture)())
 {
     if (source_ == nullptr)
         return;
     ViewerSource* source = source_;
     QMetaObject::invokeMethod(
-        this, [source, move] { (source->*move)(); }, Qt::QueuedConnection);
+        this, [source, showPicture] { (source->*showPicture)(); }, Qt::QueuedConnection);
 }
 
 void FullScreenViewer::ScrollOrStep(QKeyEvent* event)

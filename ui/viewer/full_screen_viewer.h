@@ -83,7 +83,7 @@ private:
     };
 
     void Leave();
-    void Step(void (ViewerSource::*move)());
+    void Step(void (ViewerSource::*showPicture)());
     // Left and Right scroll a picture wider than the screen until its edge, and step from there.
     void ScrollOrStep(QKeyEvent* event);
     void ScrollByKey(int key, int repeat);
