@@ -81,7 +81,7 @@ void FullScreenViewer::SetStillPicture(std::shared_ptr<const BgraBitmap> picture
     prerendered_ = std::move(rendered);
     player_ = nullptr;
     Render();
-    UpdateOverlayText();
+    RefreshOverlay();
     update();
 }
 
@@ -94,7 +94,7 @@ void FullScreenViewer::SetGifPlayer(AnimationPlayer* player)
     if (player_ != nullptr)
         connect(player_, &AnimationPlayer::frameChanged, this, qOverload<>(&QWidget::update));
     Render();
-    UpdateOverlayText();
+    RefreshOverlay();
     update();
 }
 
@@ -390,6 +390,13 @@ void FullScreenViewer::ShowOverlay(bool shown)
     if (shown)
         UpdateOverlayText();
     update();
+}
+
+// Only while it is on screen: a picture cleared as the window closes must not ask a source that may be gone.
+void FullScreenViewer::RefreshOverlay()
+{
+    if (overlayShown_ && isVisible())
+        UpdateOverlayText();
 }
 
 void FullScreenViewer::UpdateOverlayText()

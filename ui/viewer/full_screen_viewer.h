@@ -92,6 +92,7 @@ private:
     void ToggleCheck();
     void ShowOverlay(bool shown);
     void UpdateOverlayText();
+    void RefreshOverlay();
     [[nodiscard]] QSize ZoomedSize(QSize source) const;
     void ScrollBy(int dx, int dy);
     void UpdateCursor();
