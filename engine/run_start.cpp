@@ -16,7 +16,7 @@
 namespace
 {
 constexpr std::string_view kResumeQuestion =
-    "This project had been paused last run.\r\npress 'Yes' to resume it,or press 'No' to restart it.";
+    "This project was paused when it last ran.\r\nPress 'Yes' to resume it, or 'No' to restart it.";
 
 bool IsRunTask(const TaskRecord& task, std::optional<std::uint32_t> onlyTask)
 {

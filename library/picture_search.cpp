@@ -26,7 +26,7 @@ std::optional<std::int32_t> SearchProfileId(const ProfileList& profiles, std::in
 
 PictureMatcher::PictureMatcher(const SearchCriteria& criteria, const ProfileRecord* profile)
     : criteria_(criteria), urlItems_(MatchItems(criteria.url)), notesItems_(MatchItems(criteria.notes)),
-      profile_(profile)
+      fileNameItems_(MatchItems(criteria.fileName)), profile_(profile)
 {
 }
 
@@ -36,7 +36,8 @@ bool PictureMatcher::Matches(const PictureRecord& picture) const
         return false;
     if (criteria_.onlyChecked && picture.state != kPictureChecked)
         return false;
-    if (MatchText(picture.referrer, urlItems_) == 0 || MatchText(FieldText(picture.notes), notesItems_) == 0)
+    if (MatchText(picture.referrer, urlItems_) == 0 || MatchText(FieldText(picture.notes), notesItems_) == 0 ||
+        MatchText(FieldText(picture.fileName), fileNameItems_) == 0)
         return false;
     if ((criteria_.createdAfter && !(picture.fileDate > *criteria_.createdAfter)) ||
         (criteria_.createdBefore && !(picture.fileDate < *criteria_.createdBefore)) ||

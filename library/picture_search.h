@@ -30,6 +30,7 @@ private:
     SearchCriteria criteria_;
     std::vector<std::string> urlItems_;
     std::vector<std::string> notesItems_;
+    std::vector<std::string> fileNameItems_;
     const ProfileRecord* profile_;
 };
 

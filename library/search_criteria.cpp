@@ -34,6 +34,7 @@ SearchCriteria LoadSearchCriteria(const SettingsStore& settings)
     SearchCriteria criteria;
     criteria.url = CutSearchText(settings.GetString(kSection, "URL", ""));
     criteria.notes = CutSearchText(settings.GetString(kSection, "NOTE", ""));
+    criteria.fileName = CutSearchText(settings.GetString(kSection, "FILENAME", ""));
     criteria.profileEntry = settings.GetInt(kSection, "PROFILE", 0);
     criteria.createdAfter = StoredDate(settings, "CREATEAFTER");
     criteria.createdBefore = StoredDate(settings, "CREATEBEFORE");
@@ -47,6 +48,7 @@ void StoreSearchCriteria(SettingsStore& settings, const SearchCriteria& criteria
 {
     settings.Set(kSection, "URL", criteria.url);
     settings.Set(kSection, "NOTE", criteria.notes);
+    settings.Set(kSection, "FILENAME", criteria.fileName);
     settings.SetInt(kSection, "PROFILE", criteria.profileEntry);
     StoreDate(settings, "CREATEAFTER", criteria.createdAfter);
     StoreDate(settings, "CREATEBEFORE", criteria.createdBefore);
@@ -89,8 +91,8 @@ std::optional<std::time_t> LocalMidnight(std::string_view isoDate)
 
 bool SearchCriteriaGiven(const SearchCriteria& criteria, std::size_t profileEntryCount)
 {
-    const bool nothingGiven = criteria.url.empty() && criteria.notes.empty() && !criteria.createdAfter &&
-                              !criteria.createdBefore && !criteria.downloadedAfter && !criteria.downloadedBefore &&
-                              !criteria.onlyChecked;
+    const bool nothingGiven = criteria.url.empty() && criteria.fileName.empty() && criteria.notes.empty() &&
+                              !criteria.createdAfter && !criteria.createdBefore && !criteria.downloadedAfter &&
+                              !criteria.downloadedBefore && !criteria.onlyChecked;
     return !(nothingGiven && profileEntryCount > 0 && criteria.profileEntry == 0);
 }

@@ -15,8 +15,9 @@ struct SearchCriteria
     // The two texts are cut to 256 bytes, at a character boundary.
     static constexpr std::size_t kMaxTextLength = 256;
 
-    std::string url;               // "URL include:", tested against the referrer
-    std::string notes;             // "Notes include:"
+    std::string url;      // tested against the address of the page the picture was found on
+    std::string fileName; // tested against the picture's own file name
+    std::string notes;
     std::int64_t profileEntry = 0; // index into the profile entries (the profiles after the root one)
     std::optional<std::time_t> createdAfter;
     std::optional<std::time_t> createdBefore;

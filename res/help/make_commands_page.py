@@ -10,7 +10,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROW = re.compile(r'CommandRow\{(.*?)\},\n', re.S)
 STRING = r'"((?:[^"\\]|\\.)*)"'
 MENUS = {"kProject": "Project", "kDatabase": "Project / Database", "kTask": "Task", "kProfile": "Profile",
-         "kPicture": "Picture", "kWallpaper": "Picture / Set WallPaper", "kView": "View", "kSort": "View / Sort",
+         "kPicture": "Picture", "kWallpaper": "Picture / Set Wallpaper", "kView": "View", "kSort": "View / Sort",
          "kHelp": "Help", '""': "context menus and keys"}
 RULES = {"Always": "always", "Idle": "while no download runs", "IdleTasksTab": "while no download runs and the "
          "project window shows Tasks", "TasksTab": "while the project window shows Tasks", "RemoveTask":
@@ -30,6 +30,7 @@ def main():
         code = source.read()
     items = []
     for row in ROW.findall(code):
+        row = re.sub(r'QT_TRANSLATE_NOOP\("Command",\s*(' + STRING + r')\)', r"\1", row)
         def field(name, pattern=STRING, default=""):
             found = re.search(r"\." + name + r"\s*=\s*" + pattern, row)
             return found.group(1) if found else default

@@ -123,7 +123,7 @@ ICONS = {
              '<path d="M12 50l18-20l12 12l8-8l14 16z" fill="#3c9a4a"/><circle cx="52" cy="20" r="5" fill="#f0c020"/>'
              '<text x="80" y="42" font-family="serif" font-size="30" font-style="italic" font-weight="bold" '
              'fill="#ffffff">Fotorake</text>'
-             '<text x="230" y="56" font-family="sans-serif" font-size="11" fill="#e0ecf8">picture harvester</text>',
+             '<text x="312" y="56" text-anchor="end" font-family="sans-serif" font-size="11" fill="#e0ecf8">picture harvester</text>',
              320, 64),
 }
 

@@ -113,8 +113,9 @@ TEST_F(RunStartTest, ResumingContinuesTheSavedQueueAndRefusesTheStartingAddressA
     ASSERT_TRUE(Start());
     EXPECT_EQ(run.Finish(), RunEnd::Completed);
 
-    EXPECT_EQ(prompter.questions, std::vector<std::string>{"This project had been paused last run.\r\npress 'Yes' to "
-                                                           "resume it,or press 'No' to restart it."});
+    EXPECT_EQ(prompter.questions,
+              std::vector<std::string>{"This project was paused when it last ran.\r\nPress 'Yes' to "
+                                       "resume it, or 'No' to restart it."});
     EXPECT_EQ(progress.queued + progress.refused, 1);
     EXPECT_EQ(RequestedPaths(), std::vector<std::string>{"/later.html"});
     EXPECT_FALSE(std::filesystem::exists(Folder() / kPauseQueueFile));

@@ -105,7 +105,7 @@ TEST(MatchText, TestsEachItemAsASubstringIgnoringLetterCase)
         EXPECT_EQ(MatchText(c.record, MatchItems(c.criterion)), c.match) << c.criterion << " in " << c.record;
 }
 
-TEST(SearchPictures, TestsReferrerAndNotesTexts)
+TEST(SearchPictures, TestsPageAddressFileNameAndNotesTexts)
 {
     std::vector<PictureRecord> pictures = {WithReferrer(1, "http://h/Photo/"), WithReferrer(2, ""),
                                            WithReferrer(3, "http://h/gallery"), WithReferrer(4, "http://h/other")};
@@ -118,6 +118,15 @@ TEST(SearchPictures, TestsReferrerAndNotesTexts)
     SearchCriteria notes;
     notes.notes = "gallery";
     EXPECT_EQ(Search(pictures, notes), (Ids{4}));
+    // The file name is the picture's own, not its page's: "photo" in a page address does not count.
+    CopyToField(pictures[0].fileName, "beach.jpg");
+    CopyToField(pictures[1].fileName, "Photo-12.JPG");
+    CopyToField(pictures[2].fileName, "photo.png");
+    SearchCriteria fileName;
+    fileName.fileName = "photo;.gif";
+    EXPECT_EQ(Search(pictures, fileName), (Ids{2, 3}));
+    fileName.url = "gallery";
+    EXPECT_EQ(Search(pictures, fileName), (Ids{3}));
 }
 
 TEST(SearchPictures, SkipsRemovedPicturesAndFindsCheckedOnesWhenAsked)
@@ -305,6 +314,7 @@ TEST(SearchCriteria, RemembersEveryCriterionUnderSearch)
     SearchCriteria criteria;
     criteria.url = "photo;gallery";
     criteria.notes = "sunset";
+    criteria.fileName = "beach";
     criteria.profileEntry = 2;
     criteria.createdAfter = 1000;
     criteria.downloadedBefore = 2000;
@@ -318,8 +328,9 @@ TEST(SearchCriteria, RemembersEveryCriterionUnderSearch)
         const char* key;
         const char* value;
     };
-    const Key keys[] = {{"URL", "photo;gallery"}, {"NOTE", "sunset"}, {"PROFILE", "2"},       {"CREATEAFTER", "1000"},
-                        {"CREATEBEFORE", "0"},    {"DOWNAFTER", "0"}, {"DOWNBEFORE", "2000"}, {"ONLYCHECKED", "1"}};
+    const Key keys[] = {{"URL", "photo;gallery"}, {"NOTE", "sunset"},      {"FILENAME", "beach"},
+                        {"PROFILE", "2"},         {"CREATEAFTER", "1000"}, {"CREATEBEFORE", "0"},
+                        {"DOWNAFTER", "0"},       {"DOWNBEFORE", "2000"},  {"ONLYCHECKED", "1"}};
     for (const Key& k : keys)
         EXPECT_EQ(reread.GetString("SEARCH", k.key, "(missing)"), k.value) << k.key;
     reread.Set("SEARCH", "CREATEAFTER", "-5");
@@ -337,6 +348,9 @@ TEST(SearchCriteria, AsksForSomethingToSearchUnlessNoProfileCanBeChosen)
     SearchCriteria checked;
     checked.onlyChecked = true;
     EXPECT_TRUE(SearchCriteriaGiven(checked, 2));
+    SearchCriteria fileName;
+    fileName.fileName = "x";
+    EXPECT_TRUE(SearchCriteriaGiven(fileName, 2));
     // Nothing filled in and no user profile: every visible picture matches.
     EXPECT_EQ(Search({MakePicture(1), WithState(MakePicture(2), kPictureRemoved), MakePicture(3)}, nothing),
               (Ids{1, 3}));

@@ -62,7 +62,7 @@ private slots:
         confirm->setText(QStringLiteral("secret"));
         ClickOk(&dialog);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(prompter.messages, std::vector<std::string>{"Password is not same"});
+        QCOMPARE(prompter.messages, std::vector<std::string>{"The passwords do not match"});
         password->clear();
         confirm->clear();
         ClickOk(&dialog);
@@ -134,16 +134,32 @@ private slots:
         QCOMPARE(dialog.Text(), QStringLiteral("again"));
     }
 
-    void AboutClosesOnAnyClick()
+    void AboutClosesOnAClickOrItsButtonAndShowsItsWholeBanner()
     {
+        {
+            AboutDialog dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(3, 3));
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
         AboutDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
-        QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!(dialog.windowFlags() & Qt::FramelessWindowHint));
+        auto* close = dialog.findChild<QPushButton*>(QStringLiteral("AboutClose"));
+        QVERIFY(close != nullptr && close->isVisible());
+        close->click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("c372"))->pixmap().size() == QSize(320, 64));
+        // The banner's text ends inside the picture: its right-most column of text pixels stays clear of
+        // the edge, where a cut word would run into it.
+        const QImage banner = dialog.findChild<QLabel*>(QStringLiteral("c372"))->pixmap().toImage();
+        QCOMPARE(banner.size(), QSize(320, 64));
+        for (int y = 50; y < 60; ++y)
+            for (int x = 316; x < 320; ++x)
+                QVERIFY2(QColor(banner.pixel(x, y)).lightness() < 200,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
     void ProgressBarAndCountersFollowTheSteps()

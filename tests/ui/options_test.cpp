@@ -126,15 +126,25 @@ private slots:
         QCOMPARE(o.values.proxyAddress, std::string("proxy.test"));
     }
 
-    void EscapeIsIgnoredAndCancelDiscards()
+    void EscapeAndCancelDiscard_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape in the field") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void EscapeAndCancelDiscard()
+    {
+        QFETCH(bool, escape);
         OptionsDialog o;
         o.dialog.ShowPage(1);
         o.Field(1102)->setText(QStringLiteral("9"));
-        QTest::keyClick(&o.dialog, Qt::Key_Escape);
-        QVERIFY(o.dialog.isVisible());
-        o.dialog.findChild<QPushButton*>(QStringLiteral("c2"))->click();
+        if (escape)
+            QTest::keyClick(o.Field(1102), Qt::Key_Escape);
+        else
+            o.dialog.findChild<QPushButton*>(QStringLiteral("c2"))->click();
         QVERIFY(!o.dialog.isVisible());
+        QCOMPARE(o.dialog.result(), int(QDialog::Rejected));
         QCOMPARE(o.values.threads, 5);
     }
 
@@ -227,7 +237,8 @@ private slots:
         frame.Action(Command::Options)->trigger();
         QCOMPARE(f.options.threads, 8);
         QCOMPARE(f.prompter.messages,
-                 std::vector<std::string>{"Can't save options,please check the file attribute and disk space."});
+                 std::vector<std::string>{
+                     "Can't save the options; please check the file's permissions and the free disk space."});
     }
 };
 

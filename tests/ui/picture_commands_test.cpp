@@ -230,9 +230,9 @@ private slots:
         Library library(2);
         // Items whose keys the lists handle show them in their text.
         const QStringList common = {
-            QStringLiteral("&View\tEnter"), QStringLiteral("Chec&k \tSpace"), QStringLiteral("Delete\tDel"),
-            QStringLiteral("&Copy to..."),  QStringLiteral("&Move to..."),    QStringLiteral("Shell &open"),
-            QStringLiteral("Shell &edit"),  QStringLiteral("Set WallPaper"),  QStringLiteral("&Properties"),
+            QStringLiteral("&View\tEnter"), QStringLiteral("Chec&k\tSpace"), QStringLiteral("Delete\tDel"),
+            QStringLiteral("&Copy to..."),  QStringLiteral("&Move to..."),   QStringLiteral("Shell &open"),
+            QStringLiteral("Shell &edit"),  QStringLiteral("Set Wallpaper"), QStringLiteral("&Properties"),
         };
         QCOMPARE(ShownMenu(*library.frame, *library.view), QStringList{QStringLiteral("picturesMenu")} + common);
         QCOMPARE(ShownMenu(*library.frame, *library.frame->SearchTab()),
@@ -254,7 +254,8 @@ private slots:
                 qobject_cast<QDialog*>(modal)->accept();
             });
         library.Trigger(Command::PictureProperties);
-        QCOMPARE(caption, QStringLiteral("Properties for "));
+        QCOMPARE(caption, QStringLiteral("Properties for ") +
+                              QString::fromUtf8(FieldText(library.view->Model()->Picture(2).fileName).data()));
         QCOMPARE(FieldText(library.Stored(id)->notes), std::string_view("harbour at dusk"));
         QCOMPARE(FieldText(library.view->Model()->Picture(2).notes), std::string_view("harbour at dusk"));
     }

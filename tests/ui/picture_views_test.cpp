@@ -366,14 +366,13 @@ private slots:
         QVERIFY(!tip.isVisible());
     }
 
-    void HeaderClickSortsAndKeepsTheSelection()
+    void HeaderClickSortsTurnsRoundAndShowsTheFirstPage()
     {
         Library library(30, 10);
         PicturesView& view = *library.view;
         view.SetDetail(true);
         view.ShowPage(PicturesView::kGoToPage, 2);
         view.List()->SelectRow(4);
-        const std::uint32_t selected = *view.CurrentPictureId();
         PictureListHeader& header = *view.List()->Header();
         const auto clickName = [&]
         {
@@ -383,20 +382,23 @@ private slots:
             QTRY_COMPARE(view.SortKey(), int{PicturePageModel::kNameColumn});
             QApplication::processEvents();
         };
+        // Whatever was selected, and on whichever page, a new order starts at its first picture.
         clickName();
         QVERIFY(header.Ascending());
-        QCOMPARE(*view.CurrentPictureId(), selected);
-        QCOMPARE(library.RowId(view.List()->SelectedRow()), selected);
+        QCOMPARE(view.CurrentPage(), 1);
+        QCOMPARE(view.List()->SelectedRow(), 0);
         // Byte order of the names: picture1, picture10, picture11, ...
-        view.ShowPage(PicturesView::kFirstPage);
         QCOMPARE(FieldText(view.Model()->Picture(1).fileName), std::string_view("picture10.png"));
-        const std::uint32_t first = *view.CurrentPictureId();
+        QCOMPARE(header.sortIndicatorSection(), int{PicturePageModel::kNameColumn});
+        QCOMPARE(header.sortIndicatorOrder(), Qt::AscendingOrder);
+        view.ShowPage(PicturesView::kLastPage);
         clickName();
         QVERIFY(!header.Ascending());
-        QCOMPARE(*view.CurrentPictureId(), first);
-        QCOMPARE(view.CurrentPage(), view.PageCount());
-        view.ShowPage(PicturesView::kFirstPage);
+        QCOMPARE(header.sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(view.CurrentPage(), 1);
         QCOMPARE(FieldText(view.Model()->Picture(0).fileName), std::string_view("picture9.png"));
+        clickName();
+        QVERIFY(header.Ascending());
         // Keys beyond the columns sort without an arrow.
         header.SetSort(8, true);
         QTRY_COMPARE(view.SortKey(), 8);

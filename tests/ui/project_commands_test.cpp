@@ -114,7 +114,7 @@ private slots:
         frame.SetRunning(true);
         QVERIFY(!frame.close());
         QCOMPARE(f.prompter.messages,
-                 std::vector<std::string>{"Project still downloading,please Abort or Pause the project first."});
+                 std::vector<std::string>{"The project is still downloading; please abort or pause it first."});
         frame.SetRunning(false);
         QVERIFY(frame.close());
         IniSettingsStore reread(f.dir / "Fotorake.conf");
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(launch(QString::fromStdString(file.string())), 0);
         QTRY_COMPARE(f.prompter.messages.size(), 1u);
         QCOMPARE(f.prompter.messages[0],
-                 std::string("Project still downloading,please Abort or Pause the project first."));
+                 std::string("The project is still downloading; please abort or pause it first."));
         QVERIFY2(f.session.ProjectPath().empty(), "the request was dropped");
         frame.SetRunning(false);
     }

@@ -228,7 +228,7 @@ private slots:
 
         QVERIFY(!frame.close());
         QCOMPARE(f.prompter.messages,
-                 std::vector<std::string>{"Project still downloading,please Abort or Pause the project first."});
+                 std::vector<std::string>{"The project is still downloading; please abort or pause it first."});
         f.prompter.messages.clear();
 
         QTRY_VERIFY_WITH_TIMEOUT(frame.Run().objects.counters.picturesDownloaded > 0, kRunDeadline);
@@ -379,7 +379,7 @@ private slots:
         QVERIFY(!frame.Running());
         QCOMPARE(
             f.prompter.messages,
-            std::vector<std::string>{"There are no enabled tasks in this project,please new or enable a task first."});
+            std::vector<std::string>{"There are no enabled tasks in this project; please add or enable a task first."});
     }
 
     void ErrorLogWritesTheReportAndOpensItsFile()
@@ -440,7 +440,7 @@ private slots:
         const ProgressDialogHides watch(
             [&shown](const ProgressDialog& dialog)
             {
-                if (dialog.windowTitle() == QStringLiteral("Maintenancing database..."))
+                if (dialog.windowTitle() == QStringLiteral("Maintaining database..."))
                     shown = {dialog.findChild<QLabel*>(QStringLiteral("c1131"))->text(),
                              dialog.findChild<QLabel*>(QStringLiteral("c1132"))->text(),
                              dialog.findChild<QLabel*>(QStringLiteral("c1133"))->text()};

@@ -259,16 +259,12 @@ private slots:
         for (int row = 1; row < model.Count(); ++row)
             QVERIFY(model.Picture(row - 1).size >= model.Picture(row).size);
 
-        // "URL include:" with the address of one page: the pictures found there, and no others.
+        // "Page address contains:" with the address of one page: the pictures found there, and no others.
         const GallerySite::Page& page = gallery.site.Pages().at(1);
         const QString address = QString::fromStdString(gallery.nginx.Url(page.path));
-        WhenModal(
-            [&address](QWidget* dialog)
-            {
-                dialog->findChild<QLineEdit*>(QStringLiteral("SearchUrl"))->setText(address);
-                qobject_cast<QDialog*>(dialog)->accept();
-            });
         frame.Action(Command::SearchPictures)->trigger();
+        frame.SearchTab()->findChild<QLineEdit*>(QStringLiteral("SearchUrl"))->setText(address);
+        frame.SearchTab()->findChild<QPushButton*>(QStringLiteral("SearchButton"))->click();
         QCOMPARE(frame.MainTabs()->currentWidget(), static_cast<QWidget*>(frame.SearchTab()));
         std::set<std::string> onThePage;
         std::set<std::string> onThisPageAlone;

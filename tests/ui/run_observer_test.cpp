@@ -151,17 +151,17 @@ private slots:
         const std::pair<const char*, const char*> tips[] = {
             {"c1018", "Current connections"},
             {"c1019", "Web pages in queue waiting for download"},
-            {"c1020", "Current download speed,in KB/Sec"},
+            {"c1020", "Current download speed, in KB/s"},
             {"c1021", "Pictures in queue waiting for download"},
             {"c1022", "Current connections status"},
             {"c1023", "Web pages downloaded"},
-            {"c1024", "Web pages can't download"},
+            {"c1024", "Web pages that could not be downloaded"},
             {"c1031", "Time"},
             {"c1034", "Pictures downloaded"},
-            {"c1035", "Pictures can't download"},
-            {"c1037", "Pictures filted by task options"},
-            {"c1039", "Downloaded bytes,in KB"},
-            {"c1041", "Duplicate pictures,not need to download"},
+            {"c1035", "Pictures that could not be downloaded"},
+            {"c1037", "Pictures filtered out by the task's options"},
+            {"c1039", "Downloaded bytes, in KB"},
+            {"c1041", "Duplicate pictures, not downloaded"},
         };
         for (const auto& [name, tip] : tips)
         {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -22,8 +25,11 @@
 #include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
 #include "ui/dialogs/picture_properties_dialog.h"
-#include "ui/dialogs/search_criteria_dialog.h"
 #include "ui/main/main_window.h"
+#include "ui/pictures/picture_list_view.h"
+#include "ui/pictures/picture_page_model.h"
+#include "ui/pictures/search_form.h"
+#include "ui/pictures/search_view.h"
 #include "ui/project/project_panel.h"
 #include "ui/project/state_tree.h"
 
@@ -209,26 +215,31 @@ class SearchBulkPropertiesTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void SearchWithNothingToLookForStaysOpen()
+    void SearchWithNothingToLookForAsksForSomething()
     {
         FrameFixture f;
         AddUserProfile(f.session.Profiles(), "Big ones");
-        SearchCriteriaDialog dialog(f.session.Profiles(), f.settings, f.prompter);
-        dialog.show();
-        dialog.accept();
+        SearchForm form(f.session.Profiles(), f.settings, f.prompter);
+        QSignalSpy requested(&form, &SearchForm::searchRequested);
+        QVERIFY(!form.RequestSearch());
         QCOMPARE(f.prompter.messages, Messages{"Please input some search options."});
-        QVERIFY(dialog.isVisible());
+        QCOMPARE(requested.count(), 0);
         QVERIFY(!f.settings.Get("SEARCH", "URL").has_value());
-        // The first profile entry alone is no criterion; the second one is.
-        Find<QComboBox>(&dialog, "SearchProfile")->setCurrentIndex(1);
+        // The first profile entry alone is no criterion; the second one is, and a reload keeps it chosen.
         AddUserProfile(f.session.Profiles(), "Small ones");
-        SearchCriteriaDialog withTwo(f.session.Profiles(), f.settings, f.prompter);
-        Find<QComboBox>(&withTwo, "SearchProfile")->setCurrentIndex(1);
-        withTwo.show();
-        withTwo.accept();
-        QCOMPARE(withTwo.result(), int(QDialog::Accepted));
+        form.ReloadProfiles();
+        Find<QComboBox>(&form, "SearchProfile")->setCurrentIndex(1);
+        form.ReloadProfiles();
+        QCOMPARE(Find<QComboBox>(&form, "SearchProfile")->currentIndex(), 1);
+        Find<QPushButton>(&form, "SearchButton")->click();
+        QCOMPARE(requested.count(), 1);
         QCOMPARE(f.settings.GetInt("SEARCH", "PROFILE", -1), 1);
-        QCOMPARE(*withTwo.ProfileId(), f.session.Profiles().Records()[2].id);
+        QCOMPARE(*form.ProfileId(), f.session.Profiles().Records()[2].id);
+        // Enter in a text field searches as well.
+        Find<QLineEdit>(&form, "SearchFileName")->setText(QStringLiteral("beach"));
+        QTest::keyClick(Find<QLineEdit>(&form, "SearchFileName"), Qt::Key_Return);
+        QCOMPARE(requested.count(), 2);
+        QCOMPARE(f.settings.GetString("SEARCH", "FILENAME", ""), std::string("beach"));
     }
 
     void RememberedCriteriaAreShownAndDatePickersFollowTheirBoxes()
@@ -238,36 +249,39 @@ private slots:
         AddUserProfile(f.session.Profiles(), "Small ones");
         const std::time_t march5 = *LocalMidnight(2024, 3, 5);
         f.settings.Set("SEARCH", "URL", "gallery;photo");
+        f.settings.Set("SEARCH", "FILENAME", "dusk");
         f.settings.Set("SEARCH", "NOTE", "<b>x</b>");
         f.settings.SetInt("SEARCH", "PROFILE", 1);
         f.settings.SetInt("SEARCH", "CREATEAFTER", march5);
         f.settings.SetInt("SEARCH", "DOWNBEFORE", *LocalMidnight(2025, 12, 31));
         f.settings.SetInt("SEARCH", "ONLYCHECKED", 1);
-        SearchCriteriaDialog dialog(f.session.Profiles(), f.settings, f.prompter);
-        QCOMPARE(Find<QLineEdit>(&dialog, "SearchUrl")->text(), QStringLiteral("gallery;photo"));
-        QCOMPARE(Find<QLineEdit>(&dialog, "SearchNotes")->text(), QStringLiteral("<b>x</b>"));
-        QCOMPARE(Find<QLineEdit>(&dialog, "SearchUrl")->maxLength(), 256);
-        QCOMPARE(Find<QComboBox>(&dialog, "SearchProfile")->currentText(), QStringLiteral("Small ones"));
-        QVERIFY(Find<QCheckBox>(&dialog, "SearchOnlyChecked")->isChecked());
-        QVERIFY(Find<QCheckBox>(&dialog, "CreatedAfterCheck")->isChecked());
-        QCOMPARE(Find<QDateEdit>(&dialog, "CreatedAfter")->date(), QDate(2024, 3, 5));
-        QVERIFY(Find<QDateEdit>(&dialog, "CreatedAfter")->isEnabled());
-        QVERIFY(Find<QDateEdit>(&dialog, "CreatedAfter")->calendarPopup());
-        QCOMPARE(Find<QDateEdit>(&dialog, "DownloadedBefore")->date(), QDate(2025, 12, 31));
+        SearchForm form(f.session.Profiles(), f.settings, f.prompter);
+        QCOMPARE(Find<QLineEdit>(&form, "SearchUrl")->text(), QStringLiteral("gallery;photo"));
+        QCOMPARE(Find<QLineEdit>(&form, "SearchFileName")->text(), QStringLiteral("dusk"));
+        QCOMPARE(Find<QLineEdit>(&form, "SearchNotes")->text(), QStringLiteral("<b>x</b>"));
+        QCOMPARE(Find<QLineEdit>(&form, "SearchUrl")->maxLength(), 256);
+        QCOMPARE(Find<QLineEdit>(&form, "SearchUrl")->accessibleName(), QStringLiteral("Page address contains:"));
+        QCOMPARE(Find<QLineEdit>(&form, "SearchFileName")->accessibleName(), QStringLiteral("File name contains:"));
+        QCOMPARE(Find<QComboBox>(&form, "SearchProfile")->currentText(), QStringLiteral("Small ones"));
+        QVERIFY(Find<QCheckBox>(&form, "SearchOnlyChecked")->isChecked());
+        QVERIFY(Find<QCheckBox>(&form, "CreatedAfterCheck")->isChecked());
+        QCOMPARE(Find<QDateEdit>(&form, "CreatedAfter")->date(), QDate(2024, 3, 5));
+        QVERIFY(Find<QDateEdit>(&form, "CreatedAfter")->isEnabled());
+        QVERIFY(Find<QDateEdit>(&form, "CreatedAfter")->calendarPopup());
+        QCOMPARE(Find<QDateEdit>(&form, "DownloadedBefore")->date(), QDate(2025, 12, 31));
         for (const char* name : {"CreatedBefore", "DownloadedAfter"})
         {
-            QVERIFY(!Find<QCheckBox>(&dialog, (std::string(name) + "Check").c_str())->isChecked());
-            QVERIFY(!Find<QDateEdit>(&dialog, name)->isEnabled());
+            QVERIFY(!Find<QCheckBox>(&form, (std::string(name) + "Check").c_str())->isChecked());
+            QVERIFY(!Find<QDateEdit>(&form, name)->isEnabled());
         }
 
         // A box ticked enables its picker; the chosen day is kept as its local midnight.
-        Find<QCheckBox>(&dialog, "DownloadedAfterCheck")->setChecked(true);
-        QVERIFY(Find<QDateEdit>(&dialog, "DownloadedAfter")->isEnabled());
-        Find<QDateEdit>(&dialog, "DownloadedAfter")->setDate(QDate(2025, 1, 2));
-        Find<QCheckBox>(&dialog, "CreatedAfterCheck")->setChecked(false);
-        QVERIFY(!Find<QDateEdit>(&dialog, "CreatedAfter")->isEnabled());
-        dialog.show();
-        dialog.accept();
+        Find<QCheckBox>(&form, "DownloadedAfterCheck")->setChecked(true);
+        QVERIFY(Find<QDateEdit>(&form, "DownloadedAfter")->isEnabled());
+        Find<QDateEdit>(&form, "DownloadedAfter")->setDate(QDate(2025, 1, 2));
+        Find<QCheckBox>(&form, "CreatedAfterCheck")->setChecked(false);
+        QVERIFY(!Find<QDateEdit>(&form, "CreatedAfter")->isEnabled());
+        QVERIFY(form.RequestSearch());
         QCOMPARE(f.settings.GetInt("SEARCH", "DOWNAFTER", 0), std::int64_t{*LocalMidnight(2025, 1, 2)});
         QCOMPARE(f.settings.GetInt("SEARCH", "CREATEAFTER", -1), 0);
         // Remembered in the settings file, not only in memory.
@@ -276,7 +290,7 @@ private slots:
         QCOMPARE(reread.GetInt("SEARCH", "ONLYCHECKED", 0), 1);
     }
 
-    void SearchShowsItsResultsInTheSearchTab()
+    void TheSearchTabHoldsTheFormAndShowsItsResultsBelow()
     {
         PictureProject p;
         const std::uint32_t gallery = p.Add(PictureProject::Picture(1, "http://a.test/Gallery/1.htm"));
@@ -284,42 +298,44 @@ private slots:
         const std::uint32_t photo = p.Add(PictureProject::Picture(3, "http://b.test/PHOTO.htm"));
         p.Add(PictureProject::Picture(1, ""));
         p.SelectTask(2);
-        WhenModal(
-            [](QWidget* modal)
-            {
-                Find<QLineEdit>(modal, "SearchUrl")->setText(QStringLiteral("photo;gallery"));
-                qobject_cast<QDialog*>(modal)->accept();
-            });
+        p.frame->show();
+        QApplication::setActiveWindow(p.frame);
         p.Trigger(Command::SearchPictures);
+        SearchView* view = p.frame->SearchTab();
+        QCOMPARE(p.frame->MainTabs()->currentWidget(), static_cast<QWidget*>(view));
+        QVERIFY(view->isAncestorOf(Find<QLineEdit>(view, "SearchUrl")));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QLineEdit>(view, "SearchUrl")));
+        QVERIFY(p.f.pictures.SearchResults().Size() == 0);
+
+        QTest::keyClicks(Find<QLineEdit>(view, "SearchUrl"), QStringLiteral("photo;gallery"));
+        Find<QPushButton>(view, "SearchButton")->click();
         QCOMPARE(SearchResultIds(p.f.pictures), (std::vector<std::uint32_t>{gallery, photo}));
-        QCOMPARE(p.frame->MainTabs()->currentIndex(), 1);
+        QCOMPARE(view->Model()->Count(), 2);
         QCOMPARE(p.tree->currentItem(), p.tree->topLevelItem(0));
         QCOMPARE(p.f.settings.GetString("SEARCH", "URL", ""), std::string("photo;gallery"));
+        QCOMPARE(p.frame->focusWidget(), static_cast<QWidget*>(view->List()->currentWidget()));
+        // The results sit below the form.
+        const QPoint formBottom = view->Form()->mapTo(view, QPoint(0, view->Form()->height()));
+        QVERIFY(view->List()->mapTo(view, QPoint(0, 0)).y() >= formBottom.y());
     }
 
-    void CancelledSearchLeavesNoResultsAndTheTabAsItWas()
+    void CancelledSearchLeavesNoResults()
     {
         PictureProject p;
         for (int n = 0; n < 30; ++n)
             p.Add(PictureProject::Picture(1 + n % 3, "http://a.test/gallery.htm"));
         p.f.pictures.SearchResults().Append(p.f.pictures.Pictures());
-        // Cancel in the criteria dialog: nothing runs.
-        WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        // Going to the form runs nothing.
         p.Trigger(Command::SearchPictures);
         QCOMPARE(p.f.pictures.SearchResults().Size(), std::size_t{30});
 
         // Cancel in the progress dialog once the search has begun.
         const DialogWatch cancel("d360", true);
-        WhenModal(
-            [](QWidget* modal)
-            {
-                Find<QLineEdit>(modal, "SearchUrl")->setText(QStringLiteral("gallery"));
-                qobject_cast<QDialog*>(modal)->accept();
-            });
-        p.Trigger(Command::SearchPictures);
+        Find<QLineEdit>(p.frame->SearchTab(), "SearchUrl")->setText(QStringLiteral("gallery"));
+        Find<QPushButton>(p.frame->SearchTab(), "SearchButton")->click();
         QCOMPARE(cancel.captions, QStringList{QStringLiteral("Searching pictures...")});
         QCOMPARE(p.f.pictures.SearchResults().Size(), std::size_t{0});
-        QCOMPARE(p.frame->MainTabs()->currentIndex(), 0);
+        QCOMPARE(p.frame->SearchTab()->Model()->Count(), 0);
     }
 
     void BulkCommandsTellTheirCounts()
@@ -411,13 +427,9 @@ private slots:
         PictureProject p;
         const std::uint32_t a = p.Add(PictureProject::Picture(1, "http://a.test/", "", kPictureChecked));
         const std::uint32_t b = p.Add(PictureProject::Picture(1, "http://a.test/", "", kPictureChecked));
-        WhenModal(
-            [](QWidget* modal)
-            {
-                Find<QCheckBox>(modal, "SearchOnlyChecked")->setChecked(true);
-                qobject_cast<QDialog*>(modal)->accept();
-            });
         p.Trigger(Command::SearchPictures);
+        Find<QCheckBox>(p.frame->SearchTab(), "SearchOnlyChecked")->setChecked(true);
+        Find<QPushButton>(p.frame->SearchTab(), "SearchButton")->click();
         QCOMPARE(p.frame->MainTabs()->currentIndex(), 1);
         QCOMPARE(SearchResultIds(p.f.pictures), (std::vector<std::uint32_t>{a, b}));
         p.Trigger(Command::CheckNone);
@@ -442,21 +454,22 @@ private slots:
         NoProgress progress;
         LibraryContext context{p.f.pictures, p.folder, p.f.prompter, progress, p.f.settings};
         PicturePropertiesDialog dialog(context, id);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Properties for "));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Properties for sunset.png"));
         QCOMPARE(Find<QPlainTextEdit>(&dialog, "c1118")->toPlainText(),
                  QStringLiteral("http://a.test/<b>page</b>.htm"));
         QVERIFY(Find<QPlainTextEdit>(&dialog, "c1118")->isReadOnly());
         QCOMPARE(Find<QPlainTextEdit>(&dialog, "c1119")->toPlainText(), QStringLiteral("<b>x</b>"));
+        const std::string stored(FieldText(p.f.pictures.PictureList().FindById(id)->savedName));
+        QVERIFY2(stored.find('\\') != std::string::npos, stored.c_str());
         const std::pair<const char*, QString> fields[] = {
-            {"c1120",
-             QString::fromStdString(std::string(FieldText(p.f.pictures.PictureList().FindById(id)->savedName)))},
+            {"c1120", QString::fromStdString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'))},
             {"c1121", QStringLiteral("PNG")},
             {"c1128", QString::number(facts.bytes.size() / 1024 + 1) + QStringLiteral("KB")},
             {"c1122", LocalMinutes(facts.fileDate)},
             {"c1123", LocalMinutes(facts.fileDate + 60)},
             {"c1124", QStringLiteral("400")},
             {"c1125", QStringLiteral("300")},
-            {"c1126", QStringLiteral("24")},
+            {"c1126", QStringLiteral("24 bits")},
         };
         for (const auto& [name, text] : fields)
             QCOMPARE(Find<QLineEdit>(&dialog, name)->text(), text);

@@ -19,12 +19,12 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/option_pages.h"
 #include "ui/dialogs/picture_properties_dialog.h"
-#include "ui/dialogs/search_criteria_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/picture_page_model.h"
 #include "ui/pictures/pictures_view.h"
+#include "ui/pictures/search_form.h"
 #include "ui/project/project_panel.h"
 #include "ui/project/state_tree.h"
 #include "ui/project/task_editor.h"
@@ -175,9 +175,9 @@ private slots:
         f.settings.Set("SEARCH", "URL", "gallery;photo");
         f.settings.SetInt("SEARCH", "CREATEAFTER", *LocalMidnight(2024, 3, 5));
         f.settings.SetInt("SEARCH", "ONLYCHECKED", 1);
-        SearchCriteriaDialog search(f.session.Profiles(), f.settings, f.prompter);
+        SearchForm search(f.session.Profiles(), f.settings, f.prompter);
         search.show();
-        Shoot(&search, QStringLiteral("search-dialog"), QStringLiteral("17"));
+        Shoot(&search, QStringLiteral("search-form"), QStringLiteral("17"));
 
         // A picture of the harbour gallery with its file in the picture folder.
         const auto folder = f.dir / "Harbour.files";

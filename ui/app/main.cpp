@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "ui/app/focus_style.h"
 #include "ui/app/fotorake_app.h"
 
 int main(int argc, char* argv[])
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwell"));
     QApplication::setDesktopFileName(QStringLiteral("org.tarnwell.fotorake"));
+    UseVisibleFocusStyle();
     FotorakeApp app;
     return app.Run(QApplication::arguments());
 }

@@ -53,23 +53,23 @@ ConnectionOptionsPage::ConnectionOptionsPage(SystemOptions& values, QWidget* par
 {
     setObjectName(QStringLiteral("d260"));
     auto* proxyBox = new QGroupBox(tr("Proxy Server"), this);
-    useProxy_ = CheckField(proxyBox, 1006, tr("Connect to the Internet using a proxy server"));
-    address_ = TextField(proxyBox, 1091, tr("Address:"), 32767);
-    port_ = DigitsField(proxyBox, 1092, tr("Port:"), 5);
-    user_ = TextField(proxyBox, 1009, tr("Username:"), 32767);
-    password_ = PasswordField(proxyBox, 1008, tr("Password:"), 32767);
+    useProxy_ = CheckField(proxyBox, 1006, tr("Connect to the Internet using a &proxy server"));
+    address_ = TextField(proxyBox, 1091, tr("&Address:"), 32767);
+    port_ = DigitsField(proxyBox, 1092, tr("Po&rt:"), 5);
+    user_ = TextField(proxyBox, 1009, tr("&Username:"), 32767);
+    password_ = PasswordField(proxyBox, 1008, tr("Pass&word:"), 32767);
     auto* proxyForm = new QFormLayout(proxyBox);
     proxyForm->addRow(useProxy_);
-    proxyForm->addRow(tr("Address:"), address_);
-    proxyForm->addRow(tr("Port:"), port_);
-    proxyForm->addRow(new QLabel(tr("Proxy authentication(Leave blank if not required"), proxyBox));
-    proxyForm->addRow(tr("Username:"), user_);
-    proxyForm->addRow(tr("Password:"), password_);
+    proxyForm->addRow(tr("&Address:"), address_);
+    proxyForm->addRow(tr("Po&rt:"), port_);
+    proxyForm->addRow(new QLabel(tr("Proxy authentication (leave blank if not required)"), proxyBox));
+    proxyForm->addRow(tr("&Username:"), user_);
+    proxyForm->addRow(tr("Pass&word:"), password_);
 
     auto* agentBox = new QGroupBox(tr("Agent Identity"), this);
     agent_ = new QComboBox(agentBox);
     agent_->setObjectName(QStringLiteral("c1090"));
-    agent_->setAccessibleName(tr("Identiry as:"));
+    agent_->setAccessibleName(tr("Identify as:"));
     agent_->setEditable(true);
     agent_->lineEdit()->setAccessibleName(agent_->accessibleName());
     agent_->addItems({QStringLiteral("Fotorake 1.0"), QStringLiteral("Mozilla/4.0 (compatible; MSIE 5.5; Windows.98)"),
@@ -78,7 +78,7 @@ ConnectionOptionsPage::ConnectionOptionsPage(SystemOptions& values, QWidget* par
                       QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"),
                       QStringLiteral("Anonymous")});
     auto* agentForm = new QFormLayout(agentBox);
-    agentForm->addRow(tr("Identiry as:"), agent_);
+    agentForm->addRow(tr("&Identify as:"), agent_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(proxyBox);
@@ -128,11 +128,11 @@ DownloadOptionsPage::DownloadOptionsPage(SystemOptions& values, QWidget* parent)
     auto* connectionBox = new QGroupBox(tr("Connection"), this);
     auto* form = new QFormLayout(connectionBox);
     threads_ = NumberRow(connectionBox, form, 1102, 1093, tr("Max &connections(1~50):"), 1, 50);
-    timeout_ = NumberRow(connectionBox, form, 1103, 1094, tr("&Timeout(1~999):"), 1, 999, QStringLiteral("seconds"));
-    delay_ = NumberRow(connectionBox, form, 1001, 1095, tr("&Pause between connections(0~999):"), 0, 999,
-                       QStringLiteral("seconds"));
+    timeout_ = NumberRow(connectionBox, form, 1103, 1094, tr("&Timeout(1~999):"), 1, 999, tr("seconds"));
+    delay_ =
+        NumberRow(connectionBox, form, 1001, 1095, tr("&Pause between connections(0~999):"), 0, 999, tr("seconds"));
     retry_ = NumberRow(connectionBox, form, 1104, 1096, tr("&Max retries(0~99):"), 0, 99);
-    noCookie_ = CheckField(connectionBox, 1065, tr("Don't use IE cookie"));
+    noCookie_ = CheckField(connectionBox, 1065, tr("Don't send or keep coo&kies"));
     form->addRow(noCookie_);
     // Our own option: how much of a page is read before the rest is cut and what was read analysed.
     auto* pagesBox = new QGroupBox(tr("Pages"), this);
@@ -141,8 +141,7 @@ DownloadOptionsPage::DownloadOptionsPage(SystemOptions& values, QWidget* parent)
         NumberRow(pagesBox, pagesForm, 2002, 2003, tr("&Largest page read(1~1024):"), 1, 1024, QStringLiteral("MB"));
     auto* diskBox = new QGroupBox(tr("Disk space"), this);
     auto* diskForm = new QFormLayout(diskBox);
-    freeSpace_ =
-        NumberRow(diskBox, diskForm, 1016, 1097, tr("Disk free space limit(0~999):"), 0, 999, QStringLiteral("MB"));
+    freeSpace_ = NumberRow(diskBox, diskForm, 1016, 1097, tr("&Disk free space limit(0~999):"), 0, 999, tr("MB"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(connectionBox);
     layout->addWidget(pagesBox);
@@ -179,18 +178,18 @@ BrowserOptionsPage::BrowserOptionsPage(SystemOptions& values, QWidget* parent) :
     setObjectName(QStringLiteral("d321"));
     auto* browserBox = new QGroupBox(tr("Browser"), this);
     auto* form = new QFormLayout(browserBox);
-    perPage_ = NumberRow(browserBox, form, 1116, 1117, tr("Thumbnails per page(1~500):"), 1, 500);
-    autoSelect_ = CheckField(browserBox, 1065, tr("Auto select new picture"));
-    saveThumb_ = CheckField(browserBox, 1007, tr("Store thumbnails"));
+    perPage_ = NumberRow(browserBox, form, 1116, 1117, tr("Thumbnails per &page(1~500):"), 1, 500);
+    autoSelect_ = CheckField(browserBox, 1065, tr("&Auto select new picture"));
+    saveThumb_ = CheckField(browserBox, 1007, tr("&Store thumbnails"));
     form->addRow(autoSelect_);
     form->addRow(saveThumb_);
     auto* viewerBox = new QGroupBox(tr("Viewer"), this);
-    fit_ = RadioGroup(viewerBox, 1114, {tr("Fit Picture"), tr("Full Size")});
+    fit_ = RadioGroup(viewerBox, 1114, {tr("&Fit Picture"), tr("F&ull Size")});
     // Our own option: the program "Shell edit" opens a picture with.
     auto* externalBox = new QGroupBox(tr("External editor"), this);
-    externalViewer_ = TextField(externalBox, 2001, tr("Program for \"Shell edit\":"), 1023);
+    externalViewer_ = TextField(externalBox, 2001, tr("Program for \"Shell &edit\":"), 1023);
     auto* externalForm = new QFormLayout(externalBox);
-    externalForm->addRow(tr("Program for \"Shell edit\":"), externalViewer_);
+    externalForm->addRow(tr("Program for \"Shell &edit\":"), externalViewer_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(browserBox);
     layout->addWidget(viewerBox);

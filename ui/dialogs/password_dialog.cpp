@@ -12,7 +12,7 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(tr("Fotorake Project Password"));
     password_ = PasswordField(this, 1016, tr("Password:"), 32);
     auto* form = new QFormLayout;
-    form->addRow(tr("Password:"), password_);
+    form->addRow(tr("&Password:"), password_);
     QDialogButtonBox* buttons = IconFormLayout(this, 365, form);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }

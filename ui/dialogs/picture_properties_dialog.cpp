@@ -46,33 +46,38 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     const PictureRecord shown = picture.value_or(PictureRecord{});
     const std::string savedName(FieldText(shown.savedName));
     const std::string fileName(FieldText(shown.fileName));
-    setWindowTitle(tr("Properties for "));
+    setWindowTitle(tr("Properties for %1").arg(FromUtf8(fileName)));
 
-    auto* url = new LimitedTextEdit(this, 1118, tr("URL:"), 256);
+    auto* url = new LimitedTextEdit(this, 1118, tr("&URL:"), 256);
     url->setReadOnly(true);
     url->setPlainText(FromUtf8(shown.referrer).left(256));
     url->setFixedHeight(url->fontMetrics().lineSpacing() * 3 + 12);
-    notes_ = new LimitedTextEdit(this, 1119, tr("Notes:"), 256);
+    notes_ = new LimitedTextEdit(this, 1119, tr("&Notes:"), 256);
     notes_->setPlainText(FromUtf8(FieldText(shown.notes)));
     notes_->setFixedHeight(url->height());
     shownNotes_ = notes_->toPlainText();
 
     auto number = [this](int value) { return found_ ? QString::number(value) : QString(); };
     auto* facts = new QFormLayout;
-    facts->addRow(tr("Save as:"), FactField(this, 1120, tr("Save as:"), 256, FromUtf8(savedName)));
-    facts->addRow(tr("Type:"), FactField(this, 1121, tr("Type:"), 16, PictureKindLabel(shown.type, shown.frames)));
-    facts->addRow(tr("Size:"),
-                  FactField(this, 1128, tr("Size:"), 16, found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
-    facts->addRow(tr("Created:"), FactField(this, 1122, tr("Created:"), 32,
-                                            found_ ? FromUtf8(PictureTimeText(shown.fileDate)) : QString()));
-    facts->addRow(tr("Loaded:"), FactField(this, 1123, tr("Loaded:"), 32,
-                                           found_ ? FromUtf8(PictureTimeText(shown.downloadTime)) : QString()));
-    facts->addRow(tr("Width:"), FactField(this, 1124, tr("Width:"), 8, number(shown.width)));
-    facts->addRow(tr("Height:"), FactField(this, 1125, tr("Height:"), 8, number(shown.height)));
-    facts->addRow(tr("Colors:"), FactField(this, 1126, tr("Colors:"), 8, number(shown.depth)));
+    // Stored names keep the backslash of their file format; shown, they take the path separator of this system.
+    facts->addRow(tr("Sa&ve as:"), FactField(this, 1120, tr("Sa&ve as:"), 256,
+                                             FromUtf8(savedName).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    facts->addRow(tr("T&ype:"), FactField(this, 1121, tr("T&ype:"), 16, PictureKindLabel(shown.type, shown.frames)));
+    facts->addRow(tr("S&ize:"),
+                  FactField(this, 1128, tr("S&ize:"), 16, found_ ? FromUtf8(PictureSizeText(shown.size)) : QString()));
+    facts->addRow(tr("Cr&eated:"), FactField(this, 1122, tr("Cr&eated:"), 32,
+                                             found_ ? FromUtf8(PictureTimeText(shown.fileDate)) : QString()));
+    facts->addRow(tr("&Loaded:"), FactField(this, 1123, tr("&Loaded:"), 32,
+                                            found_ ? FromUtf8(PictureTimeText(shown.downloadTime)) : QString()));
+    facts->addRow(tr("&Width:"), FactField(this, 1124, tr("&Width:"), 8, number(shown.width)));
+    facts->addRow(tr("&Height:"), FactField(this, 1125, tr("&Height:"), 8, number(shown.height)));
+    facts->addRow(tr("Colour &depth:"), FactField(this, 1126, tr("Colour &depth:"), 16,
+                                                  !found_            ? QString()
+                                                  : shown.depth == 1 ? tr("1 bit")
+                                                                     : tr("%1 bits").arg(shown.depth)));
     // The frame count has a place in the dialog; it is shown for the kinds the player animates beside GIF.
     if (found_ && ShowsFrameCount(shown.type, shown.frames))
-        facts->addRow(tr("Frames:"), FactField(this, 1127, tr("Frames:"), 8, number(shown.frames)));
+        facts->addRow(tr("&Frames:"), FactField(this, 1127, tr("&Frames:"), 8, number(shown.frames)));
     else
         FactField(this, 1127, tr("Frames:"), 8, {})->hide();
 
@@ -86,8 +91,8 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
         ShowPreview(savedName, fileName);
 
     auto* top = new QFormLayout;
-    top->addRow(tr("URL:"), url);
-    top->addRow(tr("Notes:"), notes_);
+    top->addRow(tr("&URL:"), url);
+    top->addRow(tr("&Notes:"), notes_);
     auto* middle = new QHBoxLayout;
     middle->addWidget(preview_, 0, Qt::AlignTop);
     middle->addLayout(facts, 1);

@@ -18,15 +18,18 @@ ProgressDialog::Kind ProgressDialog::Running(const QString& caption)
 
 ProgressDialog::Kind ProgressDialog::PauseLoad()
 {
-    return {
-        358, tr("Loading paused links..."), tr("Loading..."), {tr("Total links:"), tr("Filted:"), tr("Valide:")}, true};
+    return {358,
+            tr("Loading paused links..."),
+            tr("Loading..."),
+            {tr("Total links:"), tr("Filtered:"), tr("Valid:")},
+            true};
 }
 
 ProgressDialog::Kind ProgressDialog::Maintenance()
 {
     return {362,
-            tr("Maintenancing database..."),
-            tr("Maintenancing..."),
+            tr("Maintaining database..."),
+            tr("Maintaining..."),
             {tr("Total items:"), tr("Finished:"), tr("Removed:")},
             true};
 }
@@ -36,7 +39,7 @@ ProgressDialog::Kind ProgressDialog::Searching()
     return {360,
             tr("Searching pictures..."),
             tr("Searching..."),
-            {tr("Total pictures:"), tr("No march:"), tr("March:")},
+            {tr("Total pictures:"), tr("No match:"), tr("Match:")},
             true};
 }
 

@@ -14,8 +14,8 @@ SetPasswordDialog::SetPasswordDialog(Prompter& prompter, QWidget* parent) : QDia
     password_ = PasswordField(this, 1016, tr("Password:"), 32);
     confirm_ = PasswordField(this, 1017, tr("Confirm:"), 32);
     auto* form = new QFormLayout;
-    form->addRow(tr("Password:"), password_);
-    form->addRow(tr("Confirm:"), confirm_);
+    form->addRow(tr("&Password:"), password_);
+    form->addRow(tr("Co&nfirm:"), confirm_);
     QDialogButtonBox* buttons = IconFormLayout(this, 366, form);
     connect(buttons, &QDialogButtonBox::accepted, this, &SetPasswordDialog::accept);
 }
@@ -29,7 +29,7 @@ void SetPasswordDialog::accept()
 {
     if (password_->text() != confirm_->text())
     {
-        prompter_.ShowMessage(tr("Password is not same").toStdString());
+        prompter_.ShowMessage(tr("The passwords do not match").toStdString());
         return;
     }
     QDialog::accept();

@@ -6,7 +6,7 @@ class Prompter;
 class QLineEdit;
 
 // "Set Password": the password twice, at most 32 characters each. OK with different texts answers
-// "Password is not same" and stays open; an empty password removes the project's password.
+// "The passwords do not match" and stays open; an empty password removes the project's password.
 class SetPasswordDialog final : public QDialog
 {
     Q_OBJECT

@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -137,11 +136,4 @@ void SettingsDialog::accept()
         }
     }
     QDialog::accept();
-}
-
-void SettingsDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
 }

@@ -89,6 +89,8 @@ enum class Command
     SortByHeight,
     SortByArea,
     SortByDefinition,
+    SortAscending,
+    SortDescending,
     Options,
     HelpContents,
     HelpSearch,

@@ -37,7 +37,9 @@
 #include "ui/main/frame_services.h"
 #include "ui/main/main_tab_bar.h"
 #include "ui/pictures/bulk_commands.h"
+#include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/search_command.h"
+#include "ui/pictures/search_form.h"
 #include "ui/pictures/search_view.h"
 #include "ui/project/profile_editor.h"
 #include "ui/project/project_panel.h"
@@ -55,6 +57,25 @@ constexpr const char* kLayoutSection = "WindowsInfo";
 const QString kToolbarName = QStringLiteral("toolbar");
 // The toolbar's object name in layouts saved before commands had names; read once, then saved anew.
 const QString kOldToolbarName = QStringLiteral("c59392");
+
+// The widget itself when it takes the focus (or hands it on), else its first control that takes it by Tab.
+void FocusFirstControl(QWidget& view)
+{
+    if (view.focusProxy() != nullptr || view.focusPolicy() != Qt::NoFocus)
+    {
+        view.setFocus(Qt::TabFocusReason);
+        return;
+    }
+    for (QWidget* next = view.nextInFocusChain(); next != &view; next = next->nextInFocusChain())
+    {
+        if (view.isAncestorOf(next) && next->isVisibleTo(&view) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus))
+        {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
 
 // An object name as a saved layout holds it.
 QByteArray Streamed(const QString& name)
@@ -137,6 +158,7 @@ void MainWindow::BuildViews()
     tabs_->setObjectName(QStringLiteral("MainTabs"));
     picturesView_ = new PicturesView(services_, tabs_);
     searchView_ = new SearchView(services_, tabs_);
+    connect(searchView_->Form(), &SearchForm::searchRequested, this, &MainWindow::RunSearch);
     reportView_ = new ReportView(services_.session, services_.pictures, services_.prompter, services_.openUrl, tabs_);
     siteOption_ = new TaskEditor;
     auto* optionScroll = new QScrollArea(tabs_);
@@ -259,7 +281,9 @@ void MainWindow::BuildStatusBar()
     statisticsPane_ = new QLabel(bar);
     statisticsPane_->setObjectName(QStringLiteral("StatusPane1"));
     statisticsPane_->setAccessibleName(tr("Run statistics"));
-    statisticsPane_->setFixedWidth(434);
+    // At least the width of the usual figures, and wider when the text needs it: the pane never cuts it.
+    statisticsPane_->setMinimumWidth(434);
+    statisticsPane_->setTextFormat(Qt::PlainText);
     bar->addPermanentWidget(statisticsPane_);
 }
 
@@ -380,7 +404,7 @@ void MainWindow::OpenProjectByPath(const QString& path)
     if (running_)
     {
         services_.prompter.ShowMessage(
-            tr("Project still downloading,please Abort or Pause the project first.").toStdString());
+            tr("The project is still downloading; please abort or pause it first.").toStdString());
         return;
     }
     if (docking_->OpenProject(path))
@@ -415,6 +439,9 @@ void MainWindow::OnMainTabChanged(int index)
     if (index == kPicturesTab || index == kSearchTab)
         (index == kPicturesTab ? picturesView_ : searchView_)->RefreshPictures();
     currentTab_ = index;
+    // The keys go to the view just chosen, so that the arrows move in the picture grid without a click.
+    if (QWidget* view = tabs_->widget(index); view != nullptr)
+        FocusFirstControl(*view);
     RequestEnableUpdate();
 }
 
@@ -470,7 +497,7 @@ void MainWindow::StartDownload()
     if (std::none_of(records.begin(), records.end(), TaskTakesPart))
     {
         services_.prompter.ShowMessage(
-            tr("There are no enabled tasks in this project,please new or enable a task first.").toStdString());
+            tr("There are no enabled tasks in this project; please add or enable a task first.").toStdString());
         return;
     }
     docking_->StoreEditors();
@@ -568,13 +595,13 @@ void MainWindow::MaintainDatabase(Command command)
 void MainWindow::NewTask()
 {
     if (!docking_->NewTask())
-        services_.prompter.ShowMessage(tr("Sorry,can't add new start url,perhaps memory low.").toStdString());
+        services_.prompter.ShowMessage(tr("Sorry, can't add a new starting address; memory may be low.").toStdString());
 }
 
 void MainWindow::NewProfile()
 {
     if (!docking_->NewProfile())
-        services_.prompter.ShowMessage(tr("Sorry,can't new profile,perhaps memory low.").toStdString());
+        services_.prompter.ShowMessage(tr("Sorry, can't create a new profile; memory may be low.").toStdString());
 }
 
 void MainWindow::SetPassword()
@@ -598,7 +625,7 @@ void MainWindow::ShowOptions()
     // The values stay in effect for this session even when they could not be kept.
     if (services_.options.WriteSysOptions(services_.settings) == 0)
         services_.prompter.ShowMessage(
-            tr("Can't save options,please check the file attribute and disk space.").toStdString());
+            tr("Can't save the options; please check the file's permissions and the free disk space.").toStdString());
     RequestEnableUpdate();
 }
 
@@ -613,7 +640,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (running_)
     {
         services_.prompter.ShowMessage(
-            tr("Project still downloading,please Abort or Pause the project first.").toStdString());
+            tr("The project is still downloading; please abort or pause it first.").toStdString());
         event->ignore();
         return;
     }
@@ -661,12 +688,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::SearchPictures()
 {
-    if (!SearchPicturesCommand(services_, this))
-        return;
-    if (QTreeWidgetItem* root = docking_->TaskTree()->topLevelItem(0); root != nullptr)
+    tabs_->setCurrentIndex(kSearchTab);
+    searchView_->Form()->FirstField()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void MainWindow::RunSearch()
+{
+    // A cancelled search leaves an empty result list, which the view shows as well.
+    const bool finished = SearchPicturesCommand(services_, *searchView_->Form(), this);
+    if (QTreeWidgetItem* root = docking_->TaskTree()->topLevelItem(0); finished && root != nullptr)
         docking_->TaskTree()->setCurrentItem(root);
     tabs_->setCurrentIndex(kSearchTab);
     searchView_->SelectTask(0, true);
+    if (finished)
+        searchView_->List()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::RunBulkPictureCommand(int bulkCommand)

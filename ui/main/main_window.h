@@ -11,6 +11,7 @@
 
 #include "ui/main/command_table.h"
 #include "ui/main/recent_projects.h"
+#include "ui/pictures/search_view.h"
 
 class ProjectPanel;
 class MonitorView;
@@ -69,7 +70,7 @@ public:
     [[nodiscard]] PictureViewPort& PicturesPort() const;
     [[nodiscard]] PictureViewPort& SearchPort() const;
     [[nodiscard]] PicturesView* PicturesTab() const { return picturesView_; }
-    [[nodiscard]] PicturesView* SearchTab() const { return searchView_; }
+    [[nodiscard]] SearchView* SearchTab() const { return searchView_; }
     // The view whose selected picture the preview and the single-picture commands follow; none at first.
     [[nodiscard]] PicturesView* CurrentPictureView() const { return currentPictureView_; }
     [[nodiscard]] const RecentProjects& Recent() const { return recent_; }
@@ -124,7 +125,10 @@ private:
     void RefreshReport();
 
     // The picture search and the commands on the checked pictures.
+    // "Search Pictures": the Search tab, its form ready for typing.
     void SearchPictures();
+    // The search the form asks for; its results shown in the Search tab.
+    void RunSearch();
     void RunBulkPictureCommand(int bulkCommand);
 
     void NewTask();
@@ -136,7 +140,9 @@ private:
     // The picture views' commands and menus.
     void ConnectPictureViews();
     void ShowPicturesIn(Command mode);
+    // A new key keeps the direction chosen; a new direction keeps the key.
     void SortPicturesBy(Command sortCommand);
+    void SortPicturesDirection(bool ascending);
     void OnCurrentPictureChanged(PicturesView* view);
     void UpdatePictureMarks();
     [[nodiscard]] PicturesView* ActivePictureView() const;
@@ -164,7 +170,7 @@ private:
     QStackedWidget* central_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     PicturesView* picturesView_ = nullptr;
-    PicturesView* searchView_ = nullptr;
+    SearchView* searchView_ = nullptr;
     PicturesView* currentPictureView_ = nullptr;
     TaskEditor* siteOption_ = nullptr;
     ProfileEditor* profileEditor_ = nullptr;

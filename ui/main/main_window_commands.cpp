@@ -153,6 +153,10 @@ void MainWindow::RunCommand(Command command)
     case Command::SortByDefinition:
         SortPicturesBy(command);
         break;
+    case Command::SortAscending:
+    case Command::SortDescending:
+        SortPicturesDirection(command == Command::SortAscending);
+        break;
     case Command::Options:
         ShowOptions();
         break;

@@ -12,6 +12,7 @@
 #include "ui/main/main_window.h"
 #include "ui/pictures/pictures_view.h"
 #include "ui/pictures/pictures_view_source.h"
+#include "ui/pictures/search_view.h"
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_pane.h"
 #include "ui/viewer/shell_actions.h"
@@ -57,7 +58,7 @@ void MainWindow::BuildViewer()
     previewBar_->AttachViewer(viewer_);
     // The preview, and with it the viewer, show the picture of the view that selected one last; that view
     // is the one the viewer pages through.
-    for (PicturesView* view : {picturesView_, searchView_})
+    for (PicturesView* view : {picturesView_, static_cast<PicturesView*>(searchView_)})
     {
         auto* source = new PicturesViewSource(view);
         connect(view, &PicturesView::currentPictureChanged, this,

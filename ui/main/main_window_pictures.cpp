@@ -27,6 +27,7 @@
 #include "ui/pictures/picture_list_header.h"
 #include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/pictures_view.h"
+#include "ui/pictures/search_view.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ QString PictureFilter(std::string_view savedName)
 
 void MainWindow::ConnectPictureViews()
 {
-    for (PicturesView* view : {picturesView_, searchView_})
+    for (PicturesView* view : {picturesView_, static_cast<PicturesView*>(searchView_)})
     {
         connect(view, &PicturesView::currentPictureChanged, this,
                 [this](PicturesView* sender, const QImage&) { OnCurrentPictureChanged(sender); });
@@ -77,6 +78,9 @@ void MainWindow::ConnectPictureViews()
     auto* sorts = new QActionGroup(this);
     for (const SortCommand& sort : kSortCommands)
         sorts->addAction(actions_.at(sort.command));
+    auto* directions = new QActionGroup(this);
+    for (Command command : {Command::SortAscending, Command::SortDescending})
+        directions->addAction(actions_.at(command));
 }
 
 void MainWindow::ShowPicturesIn(Command mode)
@@ -91,7 +95,14 @@ void MainWindow::SortPicturesBy(Command sortCommand)
     const auto* sort = std::find_if(std::begin(kSortCommands), std::end(kSortCommands),
                                     [sortCommand](const SortCommand& entry) { return entry.command == sortCommand; });
     if (PicturesView* view = ActivePictureView(); view != nullptr && sort != std::end(kSortCommands))
-        view->List()->Header()->SetSort(sort->key, true);
+        view->List()->Header()->SetSort(sort->key, view->List()->Header()->Ascending());
+    RequestEnableUpdate();
+}
+
+void MainWindow::SortPicturesDirection(bool ascending)
+{
+    if (PicturesView* view = ActivePictureView(); view != nullptr)
+        view->List()->Header()->SetSort(view->SortKey(), ascending);
     RequestEnableUpdate();
 }
 
@@ -122,6 +133,9 @@ void MainWindow::UpdatePictureMarks()
     const int key = view->SortKey();
     for (const SortCommand& sort : kSortCommands)
         actions_.at(sort.command)->setChecked(sort.key == key);
+    const bool ascending = view->List()->Header()->Ascending();
+    actions_.at(Command::SortAscending)->setChecked(ascending);
+    actions_.at(Command::SortDescending)->setChecked(!ascending);
 }
 
 void MainWindow::ShowPictureMenu(CommandPlace place, const QPoint& globalPos)

@@ -20,10 +20,10 @@ struct PagingButton
 };
 
 constexpr PagingButton kButtons[4] = {
-    {1076, "Moves to first page", 2, false},
-    {1068, "Moves to previous page", 1, false},
-    {1069, "Moves to next page", 1, true},
-    {1070, "Moves to last page", 2, true},
+    {1076, QT_TRANSLATE_NOOP("PagingBar", "Moves to first page"), 2, false},
+    {1068, QT_TRANSLATE_NOOP("PagingBar", "Moves to previous page"), 1, false},
+    {1069, QT_TRANSLATE_NOOP("PagingBar", "Moves to next page"), 1, true},
+    {1070, QT_TRANSLATE_NOOP("PagingBar", "Moves to last page"), 2, true},
 };
 
 // Drawn in the bar's text colour, so the arrows follow a dark desktop theme; the disabled look is the
@@ -86,8 +86,8 @@ PagingBar::PagingBar(QWidget* parent) : QWidget(parent)
         const PagingButton& shape = kButtons[index];
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("c%1").arg(shape.command));
-        button->setToolTip(QString::fromLatin1(shape.tip));
-        button->setAccessibleName(QString::fromLatin1(shape.tip));
+        button->setToolTip(tr(shape.tip));
+        button->setAccessibleName(tr(shape.tip));
         button->setIcon(ArrowIcon(shape, palette().color(QPalette::ButtonText)));
         button->setAutoRaise(true);
         button->setFixedSize(22, 22);

@@ -1,5 +1,7 @@
 #include "ui/pictures/picture_detail_delegate.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "ui/pictures/picture_cells.h"
@@ -72,5 +74,19 @@ void PictureDetailDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
 QSize PictureDetailDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), DetailRowHeight(option.font)};
+    // The widths paint() needs to show the text whole: its margins, and on the name column the link below.
+    const QFontMetrics& metrics = option.fontMetrics;
+    int width = metrics.horizontalAdvance(index.data().toString()) + 8;
+    if (index.column() == PicturePageModel::kCheckColumn)
+        width = QStyledItemDelegate::sizeHint(option, index).width();
+    else if (index.column() == PicturePageModel::kNameColumn)
+    {
+        const QString link = index.data(PicturePageModel::LinkRole).toString();
+        // A referrer runs to 255 characters; past about 40 it is cut rather than widen the column further.
+        const QFontMetrics linkMetrics(LinkFont(option.font));
+        if (!link.isEmpty())
+            width =
+                std::max(width, std::min(linkMetrics.horizontalAdvance(link), linkMetrics.averageCharWidth() * 40) + 8);
+    }
+    return {width, DetailRowHeight(option.font)};
 }

@@ -12,7 +12,8 @@ PictureListHeader::PictureListHeader(QWidget* parent) : QHeaderView(Qt::Horizont
     setSectionsClickable(true);
     setHighlightSections(false);
     setSortIndicatorShown(true);
-    setStretchLastSection(false);
+    // Notes, the last column, takes the width the others leave.
+    setStretchLastSection(true);
     setSectionResizeMode(QHeaderView::Interactive);
     connect(this, &QHeaderView::sectionClicked, this, &PictureListHeader::OnSectionClicked);
 }

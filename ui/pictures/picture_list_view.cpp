@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -18,7 +19,7 @@
 
 namespace
 {
-const char* const kEmptyText = "There are no items to show in this view.";
+const char* const kEmptyText = QT_TRANSLATE_NOOP("PictureListView", "There are no items to show in this view.");
 
 // Below the header (or the top), in the window colours: what an empty page shows.
 void PaintEmptyText(QAbstractItemView& view)
@@ -30,7 +31,7 @@ void PaintEmptyText(QAbstractItemView& view)
     painter.fillRect(area, view.palette().color(QPalette::Base));
     painter.setPen(view.palette().color(QPalette::Text));
     painter.drawText(area.adjusted(4, 10, -4, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                     QString::fromLatin1(kEmptyText));
+                     QCoreApplication::translate("PictureListView", kEmptyText));
 }
 
 // Typing never jumps to an item: the cells carry no text to search.
@@ -96,6 +97,9 @@ PictureListView::PictureListView(PicturePageModel& model, QWidget* parent)
     detailList_->setObjectName(QStringLiteral("DetailList"));
     detailList_->setAccessibleName(tr("Pictures"));
     detailList_->setHorizontalHeader(header_);
+    // Taking the header, the table turns its sort arrow off (the table does not sort by itself); the arrow
+    // shows the order the view keeps.
+    header_->setSortIndicatorShown(true);
     detailList_->verticalHeader()->hide();
     detailList_->setShowGrid(false);
     detailList_->setWordWrap(false);
@@ -114,7 +118,16 @@ PictureListView::PictureListView(PicturePageModel& model, QWidget* parent)
         SetUpView(*view, this);
     addWidget(iconList_);
     addWidget(detailList_);
-    connect(shared, &QItemSelectionModel::selectionChanged, this, [this] { emit selectedRowChanged(SelectedRow()); });
+    connect(shared, &QItemSelectionModel::selectionChanged, this,
+            [this, shared]
+            {
+                // A selection made from outside the keyboard (a screen reader selects over the accessibility
+                // interface) moves the keyboard's place too, so that Enter and the arrows start from it.
+                const int row = SelectedRow();
+                if (row >= 0 && shared->currentIndex().row() != row)
+                    shared->setCurrentIndex(model_.index(row, 0), QItemSelectionModel::NoUpdate);
+                emit selectedRowChanged(row);
+            });
     connect(header_, &PictureListHeader::checkAllRequested, this,
             [this](bool checked)
             {
@@ -122,6 +135,17 @@ PictureListView::PictureListView(PicturePageModel& model, QWidget* parent)
                     SetChecks(0, model_.Count() - 1, checked);
             });
     connect(&model_, &QAbstractItemModel::modelReset, this, &PictureListView::UpdateHeaderCheck);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &PictureListView::FitColumns);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &PictureListView::FitColumns);
+}
+
+void PictureListView::FitColumns()
+{
+    if (!Detail())
+        return;
+    // Notes is left out: the header stretches it over the width the others leave.
+    for (int column = PicturePageModel::kNameColumn; column < PicturePageModel::kNotesColumn; ++column)
+        detailList_->resizeColumnToContents(column);
 }
 
 void PictureListView::SetDetail(bool detail)
@@ -129,6 +153,7 @@ void PictureListView::SetDetail(bool detail)
     const int row = SelectedRow();
     setCurrentWidget(detail ? static_cast<QWidget*>(detailList_) : iconList_);
     setFocusProxy(ActiveView());
+    FitColumns();
     if (row >= 0)
         SelectRow(row);
 }

@@ -33,6 +33,8 @@ public:
     explicit PictureListView(PicturePageModel& model, QWidget* parent = nullptr);
 
     void SetDetail(bool detail);
+    // The detail columns as wide as their contents on this page; Notes takes the rest.
+    void FitColumns();
     [[nodiscard]] bool Detail() const;
     // THUMBWIDTH × THUMBHEIGHT: the icon grid follows it.
     void SetCellImage(QSize size);

@@ -28,8 +28,13 @@ constexpr Qt::Alignment kAlignments[PicturePageModel::kColumnCount] = {
     Qt::AlignCenter,
     Qt::AlignLeft | Qt::AlignVCenter,
 };
-constexpr const char* kTitles[PicturePageModel::kColumnCount] = {"",        "Name",       "Size", "Type",
-                                                                 "Created", "Downloaded", "Notes"};
+constexpr const char* kTitles[PicturePageModel::kColumnCount] = {"",
+                                                                 QT_TRANSLATE_NOOP("PicturePageModel", "Name"),
+                                                                 QT_TRANSLATE_NOOP("PicturePageModel", "Size"),
+                                                                 QT_TRANSLATE_NOOP("PicturePageModel", "Type"),
+                                                                 QT_TRANSLATE_NOOP("PicturePageModel", "Created"),
+                                                                 QT_TRANSLATE_NOOP("PicturePageModel", "Downloaded"),
+                                                                 QT_TRANSLATE_NOOP("PicturePageModel", "Notes")};
 } // namespace
 
 PicturePageModel::PicturePageModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -142,7 +147,8 @@ QVariant PicturePageModel::DisplayText(const Row& row, int column) const
     case kDownloadedColumn:
         return FromUtf8(PictureTimeText(picture.downloadTime));
     case kNotesColumn:
-        return FromUtf8(FieldText(picture.notes));
+        // Runs of tabs and line breaks in stored notes would push the text out of its single line.
+        return FromUtf8(FieldText(picture.notes)).simplified();
     default:
         return QString();
     }
@@ -186,7 +192,7 @@ QVariant PicturePageModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kTitles[section]);
+        return tr(kTitles[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(kAlignments[section]);
     return {};

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <QCoreApplication>
+
 #include "model/picture_record.h"
 #include "platform/text_field.h"
 
@@ -16,6 +18,11 @@ std::string CutText(std::string text, std::size_t maxBytes)
     text.resize(Utf8CutLength(text, maxBytes));
     return text;
 }
+
+std::string Label(const char* source)
+{
+    return QCoreApplication::translate("PictureTexts", source).toStdString();
+}
 } // namespace
 
 std::string PictureGeometryText(const PictureRecord& picture)
@@ -28,18 +35,18 @@ std::string PictureGeometryText(const PictureRecord& picture)
 std::string PictureTooltip(const PictureRecord& picture, TooltipLabels labels)
 {
     const char* space = labels == TooltipLabels::LiveAdd ? " " : "";
-    std::string text = "Filename:";
+    std::string text = Label(QT_TRANSLATE_NOOP("PictureTexts", "Filename:"));
     text += FieldText(picture.fileName);
-    text += std::string("\nSave As:") + space;
+    text += '\n' + Label(QT_TRANSLATE_NOOP("PictureTexts", "Save As:")) + space;
     text += FieldText(picture.savedName);
-    text += std::string("\nReferrer URL:") + space;
+    text += '\n' + Label(QT_TRANSLATE_NOOP("PictureTexts", "Referrer URL:")) + space;
     text += picture.referrer;
-    text += std::string("\nNotes:") + space;
+    text += '\n' + Label(QT_TRANSLATE_NOOP("PictureTexts", "Notes:")) + space;
     text += FieldText(picture.notes);
-    text += "\nSize:" + PictureSizeText(picture.size);
-    text += "\nFile Date:" + PictureTimeText(picture.fileDate);
-    text += "\nDownload:" + PictureTimeText(picture.downloadTime);
-    text += "\nProperties:" + PictureGeometryText(picture);
+    text += '\n' + Label(QT_TRANSLATE_NOOP("PictureTexts", "Size:")) + PictureSizeText(picture.size);
+    text += '\n' + Label(QT_TRANSLATE_NOOP("PictureTexts", "File Date:")) + PictureTimeText(picture.fileDate);
+    text += '\n' + Label(QT_TRANSLATE_NOOP("PictureTexts", "Download:")) + PictureTimeText(picture.downloadTime);
+    text += '\n' + Label(QT_TRANSLATE_NOOP("PictureTexts", "Properties:")) + PictureGeometryText(picture);
     return CutText(std::move(text), kTooltipBytes);
 }
 

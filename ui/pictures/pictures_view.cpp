@@ -317,14 +317,8 @@ void PicturesView::Sort(bool ascending, int key)
 {
     if (key >= kSortName && key <= kSortDefinition)
         order_ = {key, ascending};
-    std::optional<std::uint32_t> keep;
-    if (const int row = list_->SelectedRow(); row >= 0)
-        keep = model_->Picture(row).id;
-    PrepareList();
-    std::int64_t page = currentPage_;
-    if (keep && PictureList() != nullptr)
-        page = PictureList()->PageOf(taskFilter_, static_cast<std::size_t>(perPage_), *keep);
-    ShowPageAt(kGoToPage, std::clamp<std::int64_t>(page, 1, pageCount_), keep, 0);
+    // A new order starts from its beginning, wherever the selection was.
+    ShowPageAt(kFirstPage, 0, std::nullopt, 0);
 }
 
 void PicturesView::SetDetail(bool detail)
@@ -350,6 +344,22 @@ bool PicturesView::NextPicture()
         return currentPage_ < pageCount_ && ShowPageAt(kNextPage, 0, std::nullopt, 0);
     list_->SelectRow(row + 1);
     return true;
+}
+
+void PicturesView::FirstPicture()
+{
+    if (currentPage_ == 1 && model_->Count() > 0)
+        list_->SelectRow(0);
+    else
+        ShowPageAt(kFirstPage, 0, std::nullopt, 0);
+}
+
+void PicturesView::LastPicture()
+{
+    if (currentPage_ == pageCount_ && model_->Count() > 0)
+        list_->SelectRow(model_->Count() - 1);
+    else
+        ShowPageAt(kLastPage, 0, std::nullopt, -1);
 }
 
 bool PicturesView::PreviousPicture()

@@ -49,7 +49,7 @@ public:
 
     // False when the move is not possible (already on the first or last page).
     bool ShowPage(ShowMode mode, std::int64_t page = 0);
-    // Sorts the view's list by a key (1 … 11; others keep the order) and shows the page of the selected picture.
+    // Sorts the view's list by a key (1 … 11; others keep the order) and shows its first page.
     void Sort(bool ascending, int key);
     void SetDetail(bool detail);
     [[nodiscard]] bool Detail() const;
@@ -57,6 +57,8 @@ public:
     // The viewer's keys: the neighbouring picture, across pages. False when there is none.
     bool NextPicture();
     bool PreviousPicture();
+    void FirstPicture();
+    void LastPicture();
     // A picture a run has recorded in the picture database: shown when the last page has room or "Auto
     // select new picture" is on; the thumbnail, when null, is loaded like any other.
     void ShowRecordedPicture(const PictureRecord& picture, const QImage& thumbnail);

@@ -61,22 +61,22 @@ ProfileEditor::ProfileEditor(QWidget* parent) : QWidget(parent), buffer_(Default
 
     QGridLayout* sizes = nullptr;
     QGroupBox* sizeBox = LimitsBox(this, tr("File sizes limit"), sizes);
-    minSize_ = LimitRow(sizeBox, sizes, 1062, tr("Minimum size:"), QStringLiteral("KB"), 6);
-    maxSize_ = LimitRow(sizeBox, sizes, 1063, tr("Maximum size:"), QStringLiteral("KB"), 6);
+    minSize_ = LimitRow(sizeBox, sizes, 1062, tr("Minimum size:"), tr("KB"), 6);
+    maxSize_ = LimitRow(sizeBox, sizes, 1063, tr("Maximum size:"), tr("KB"), 6);
     QGridLayout* depths = nullptr;
-    QGroupBox* depthBox = LimitsBox(this, tr("Color depth limit"), depths);
-    minDepth_ = LimitRow(depthBox, depths, 1061, tr("Minimum color depth:"), QStringLiteral("bits"), 2);
-    maxDepth_ = LimitRow(depthBox, depths, 1066, tr("Maximum color depth:"), QStringLiteral("bits"), 2);
+    QGroupBox* depthBox = LimitsBox(this, tr("Colour depth limit"), depths);
+    minDepth_ = LimitRow(depthBox, depths, 1061, tr("Minimum colour depth:"), tr("bits"), 2);
+    maxDepth_ = LimitRow(depthBox, depths, 1066, tr("Maximum colour depth:"), tr("bits"), 2);
     QGridLayout* dimensions = nullptr;
     QGroupBox* dimensionBox = LimitsBox(this, tr("Picture sizes limit"), dimensions);
-    minWidth_ = LimitRow(dimensionBox, dimensions, 1064, tr("Minimum width:"), QStringLiteral("pixels"), 5);
-    maxWidth_ = LimitRow(dimensionBox, dimensions, 1017, tr("Maximum width:"), QStringLiteral("pixels"), 5);
-    minHeight_ = LimitRow(dimensionBox, dimensions, 1002, tr("Minimum height:"), QStringLiteral("pixels"), 5);
-    maxHeight_ = LimitRow(dimensionBox, dimensions, 1018, tr("Maximum height:"), QStringLiteral("pixels"), 5);
+    minWidth_ = LimitRow(dimensionBox, dimensions, 1064, tr("Minimum width:"), tr("pixels"), 5);
+    maxWidth_ = LimitRow(dimensionBox, dimensions, 1017, tr("Maximum width:"), tr("pixels"), 5);
+    minHeight_ = LimitRow(dimensionBox, dimensions, 1002, tr("Minimum height:"), tr("pixels"), 5);
+    maxHeight_ = LimitRow(dimensionBox, dimensions, 1018, tr("Maximum height:"), tr("pixels"), 5);
     QGridLayout* quality = nullptr;
-    QGroupBox* qualityBox = LimitsBox(this, tr("Picture quanlity limit"), quality);
-    minDpi_ = LimitRow(qualityBox, quality, 1003, tr("Minimum resolution:"), tr("Dot Per Inch"), 4);
-    maxDpi_ = LimitRow(qualityBox, quality, 1019, tr("Maximum resolution:"), tr("Dot Per Inch"), 4);
+    QGroupBox* qualityBox = LimitsBox(this, tr("Picture quality limits"), quality);
+    minDpi_ = LimitRow(qualityBox, quality, 1003, tr("Minimum resolution:"), tr("dots per inch"), 4);
+    maxDpi_ = LimitRow(qualityBox, quality, 1019, tr("Maximum resolution:"), tr("dots per inch"), 4);
 
     auto* gifBox = new QGroupBox(tr("GIF file"), this);
     new QVBoxLayout(gifBox);

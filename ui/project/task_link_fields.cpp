@@ -37,7 +37,8 @@ TaskLinkFields::TaskLinkFields(QWidget* parent, const QString& levelTitle, const
                         {QCoreApplication::translate("TaskLinkFields", "This page only"),
                          QCoreApplication::translate("TaskLinkFields", "This page and"),
                          QCoreApplication::translate("TaskLinkFields", "All levels")});
-    count = DigitsField(levelBox, 1051, QStringLiteral("level(s)"), 3);
+    const QString levelsUnit = QCoreApplication::translate("TaskLinkFields", "level(s)");
+    count = DigitsField(levelBox, 1051, levelsUnit, 3);
     count->setMaximumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     // The count sits between "This page and" and "level(s)".
     auto* levelLayout = static_cast<QVBoxLayout*>(levelBox->layout());
@@ -46,10 +47,11 @@ TaskLinkFields::TaskLinkFields(QWidget* parent, const QString& levelTitle, const
     levelLayout->removeWidget(andButton);
     countRow->addWidget(andButton);
     countRow->addWidget(count);
-    countRow->addWidget(new QLabel(QStringLiteral("level(s)"), levelBox));
+    countRow->addWidget(new QLabel(levelsUnit, levelBox));
     countRow->addStretch();
     levelLayout->insertLayout(kThisPageAnd, countRow);
-    scripts = CheckField(levelBox, 1050, QCoreApplication::translate("TaskLinkFields", "Support J/VB/JavaScript"));
+    scripts =
+        CheckField(levelBox, 1050, QCoreApplication::translate("TaskLinkFields", "Run page &scripts to find links"));
     levelLayout->addWidget(scripts);
 
     pageBox = new QGroupBox(pageTitle, parent);

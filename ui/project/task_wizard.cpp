@@ -38,29 +38,29 @@ public:
         : task_(task), pauseSeconds_(pauseSeconds)
     {
         setObjectName(QStringLiteral("d107"));
-        name_ = TextField(this, 1151, QCoreApplication::translate("TaskWizard", "Task name:"), 63);
-        url_ =
-            new LimitedTextEdit(this, 1038, QCoreApplication::translate("TaskWizard", "Starting address(URL):"), 1023);
+        name_ = TextField(this, 1151, QCoreApplication::translate("TaskWizard", "Task &name:"), 63);
+        url_ = new LimitedTextEdit(this, 1038, QCoreApplication::translate("TaskWizard", "Starting &address (URL):"),
+                                   1023);
         profile_ = new QComboBox(this);
         profile_->setObjectName(QStringLiteral("c1152"));
-        profile_->setAccessibleName(QCoreApplication::translate("TaskWizard", "Picture filter profile:"));
-        const QString pauseLabel = QCoreApplication::translate("TaskWizard", "Pause between requests(0~999):");
+        profile_->setAccessibleName(QCoreApplication::translate("TaskWizard", "Picture filter p&rofile:"));
+        const QString pauseLabel = QCoreApplication::translate("TaskWizard", "&Pause between requests (0~999):");
         pause_ = new NumberField(this, 1001, 1095, pauseLabel, 0, kLongestPause);
         auto* pauseRow = new QHBoxLayout;
         pauseRow->addWidget(pause_);
         pauseRow->addWidget(new QLabel(QCoreApplication::translate("TaskWizard", "seconds, for every task"), this));
         pauseRow->addStretch();
-        needsLogin_ = CheckField(this, 1046, QCoreApplication::translate("TaskWizard", "Site requires a password"));
-        account_ = TextField(this, 1078, QCoreApplication::translate("TaskWizard", "Account:"), 31);
-        password_ = PasswordField(this, 1016, QCoreApplication::translate("TaskWizard", "Password:"), 31);
+        needsLogin_ = CheckField(this, 1046, QCoreApplication::translate("TaskWizard", "Site re&quires a password"));
+        account_ = TextField(this, 1078, QCoreApplication::translate("TaskWizard", "A&ccount:"), 31);
+        password_ = PasswordField(this, 1016, QCoreApplication::translate("TaskWizard", "Pass&word:"), 31);
         auto* form = new QFormLayout(this);
-        form->addRow(QCoreApplication::translate("TaskWizard", "Task name:"), name_);
-        form->addRow(QCoreApplication::translate("TaskWizard", "Starting address(URL):"), url_);
-        form->addRow(QCoreApplication::translate("TaskWizard", "Picture filter profile:"), profile_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Task &name:"), name_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Starting &address (URL):"), url_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Picture filter p&rofile:"), profile_);
         form->addRow(pauseLabel, pauseRow);
         form->addRow(needsLogin_);
-        form->addRow(QCoreApplication::translate("TaskWizard", "Account:"), account_);
-        form->addRow(QCoreApplication::translate("TaskWizard", "Password:"), password_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "A&ccount:"), account_);
+        form->addRow(QCoreApplication::translate("TaskWizard", "Pass&word:"), password_);
 
         name_->setText(Shown(task.name));
         url_->setPlainText(Shown(task.url));
@@ -115,9 +115,9 @@ class TaskLinksPage final : public SettingsPage
 {
 public:
     explicit TaskLinksPage(TaskRecord& task)
-        : task_(task), links_(this, QCoreApplication::translate("TaskWizard", "Followed links - Levels"),
-                              QCoreApplication::translate("TaskWizard", "Followed page links - location"),
-                              QCoreApplication::translate("TaskWizard", "Followed picture links - location"))
+        : task_(task), links_(this, QCoreApplication::translate("TaskWizard", "Followed links - &Levels"),
+                              QCoreApplication::translate("TaskWizard", "Followed &page links - location"),
+                              QCoreApplication::translate("TaskWizard", "Followed pi&cture links - location"))
     {
         setObjectName(QStringLiteral("d381"));
         auto* layout = new QVBoxLayout(this);
@@ -152,12 +152,13 @@ private:
 class FilterPage final : public SettingsPage
 {
 public:
-    FilterPage(int dialogId, const QString& kind, char (&include)[512], char (&exclude)[512])
+    FilterPage(int dialogId, const QString& includeTitle, const QString& excludeTitle, char (&include)[512],
+               char (&exclude)[512])
         : include_(include), exclude_(exclude)
     {
         setObjectName(QStringLiteral("d%1").arg(dialogId));
-        includeEdit_ = AddBox(1060, kind + QCoreApplication::translate("TaskWizard", " URL Include Filters"));
-        excludeEdit_ = AddBox(1061, kind + QCoreApplication::translate("TaskWizard", " URL Exclude Filters"));
+        includeEdit_ = AddBox(1060, includeTitle);
+        excludeEdit_ = AddBox(1061, excludeTitle);
         includeEdit_->setPlainText(Shown(include));
         excludeEdit_->setPlainText(Shown(exclude));
     }
@@ -197,9 +198,11 @@ TaskWizard::TaskWizard(const TaskRecord& task, const ProfileList& profiles, std:
     setObjectName(QStringLiteral("d384"));
     AddPage(new TaskNamePage(task_, profiles, pauseSeconds_), tr("General"));
     AddPage(new TaskLinksPage(task_), tr("Followed Links"));
-    AddPage(new FilterPage(382, QStringLiteral("Page"), task_.options.pageInclude, task_.options.pageExclude),
+    AddPage(new FilterPage(382, tr("Page URL &Include Filters"), tr("Page URL &Exclude Filters"),
+                           task_.options.pageInclude, task_.options.pageExclude),
             tr("Page URL Filter"));
-    AddPage(new FilterPage(383, QStringLiteral("Picture"), task_.options.pictureInclude, task_.options.pictureExclude),
+    AddPage(new FilterPage(383, tr("Picture URL &Include Filters"), tr("Picture URL &Exclude Filters"),
+                           task_.options.pictureInclude, task_.options.pictureExclude),
             tr("Picture URL Filter"));
     SetTitle(tr("New task dialog"));
     resize(640, 400);

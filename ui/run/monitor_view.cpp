@@ -28,18 +28,18 @@ struct FieldTip
     const char* tip;
 };
 constexpr FieldTip kTips[] = {
-    {1018, "Current connections"},
-    {1019, "Web pages in queue waiting for download"},
-    {1020, "Current download speed,in KB/Sec"},
-    {1021, "Pictures in queue waiting for download"},
-    {1023, "Web pages downloaded"},
-    {1024, "Web pages can't download"},
-    {1031, "Time"},
-    {1034, "Pictures downloaded"},
-    {1035, "Pictures can't download"},
-    {1037, "Pictures filted by task options"},
-    {1039, "Downloaded bytes,in KB"},
-    {1041, "Duplicate pictures,not need to download"},
+    {1018, QT_TRANSLATE_NOOP("MonitorView", "Current connections")},
+    {1019, QT_TRANSLATE_NOOP("MonitorView", "Web pages in queue waiting for download")},
+    {1020, QT_TRANSLATE_NOOP("MonitorView", "Current download speed, in KB/s")},
+    {1021, QT_TRANSLATE_NOOP("MonitorView", "Pictures in queue waiting for download")},
+    {1023, QT_TRANSLATE_NOOP("MonitorView", "Web pages downloaded")},
+    {1024, QT_TRANSLATE_NOOP("MonitorView", "Web pages that could not be downloaded")},
+    {1031, QT_TRANSLATE_NOOP("MonitorView", "Time")},
+    {1034, QT_TRANSLATE_NOOP("MonitorView", "Pictures downloaded")},
+    {1035, QT_TRANSLATE_NOOP("MonitorView", "Pictures that could not be downloaded")},
+    {1037, QT_TRANSLATE_NOOP("MonitorView", "Pictures filtered out by the task's options")},
+    {1039, QT_TRANSLATE_NOOP("MonitorView", "Downloaded bytes, in KB")},
+    {1041, QT_TRANSLATE_NOOP("MonitorView", "Duplicate pictures, not downloaded")},
 };
 
 // Connection rows are drawn as the self-drawn bar; the root as an ordinary item.
@@ -79,7 +79,7 @@ QString Decimal(double value)
 
 MonitorView::MonitorView(const RunMonitor& monitor, QWidget* parent)
     : QWidget(parent), monitor_(monitor), tree_(new QTreeView(this)), model_(new QStandardItemModel(this)),
-      root_(new QStandardItem(QStringLiteral("Connections")))
+      root_(new QStandardItem(tr("Connections")))
 {
     setObjectName(QStringLiteral("MonitorView"));
     setAccessibleName(tr("Monitor"));
@@ -147,7 +147,7 @@ QFrame* MonitorView::BuildPanel()
     const std::pair<int, const char*> heads[] = {{1027, QT_TR_NOOP("Queued")},
                                                  {1028, QT_TR_NOOP("Downloaded")},
                                                  {1110, QT_TR_NOOP("Errors")},
-                                                 {1036, QT_TR_NOOP("Filted")},
+                                                 {1036, QT_TR_NOOP("Filtered")},
                                                  {1032, QT_TR_NOOP("Duplicate")}};
     for (int column = 0; column < 5; ++column)
     {
@@ -167,7 +167,7 @@ QFrame* MonitorView::BuildPanel()
     grid->addWidget(value(1041, tr("Duplicate pictures")), 3, 5);
     grid->setColumnStretch(8, 1);
     for (const FieldTip& tip : kTips)
-        fields_.at(tip.control)->setToolTip(QString::fromLatin1(tip.tip).toHtmlEscaped());
+        fields_.at(tip.control)->setToolTip(tr(tip.tip).toHtmlEscaped());
     panel->setFixedHeight(panel->sizeHint().height());
     return panel;
 }
@@ -181,7 +181,7 @@ void MonitorView::BeginRun(int connections)
         auto* item = new QStandardItem;
         item->setEditable(false);
         item->setData(0, kPercentRole);
-        item->setData(QStringLiteral("Connection %1").arg(row + 1), Qt::AccessibleTextRole);
+        item->setData(tr("Connection %1").arg(row + 1), Qt::AccessibleTextRole);
         root_->appendRow(item);
     }
     tree_->expandAll();

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include "picture/bgra_bitmap.h"
@@ -15,8 +16,9 @@ class Prompter;
 class ViewerSource;
 
 // The full-screen viewer: the preview's picture on the whole screen, at full size (up to 2000 x 2000) or
-// fitted to the screen, scrolled with the arrow keys or by dragging. Page Down and Page Up page through
-// the supplying view; the other keys and the right-click menu reach the frame's picture commands.
+// fitted to the screen, zoomed with + and -, scrolled with the arrow keys or by dragging. Right, Left, Page
+// Down, Page Up, Home and End page through the supplying view; I shows what the picture is and where it
+// stands; the other keys and the right-click menu reach the frame's picture commands.
 class FullScreenViewer final : public QWidget
 {
     Q_OBJECT
@@ -57,6 +59,8 @@ public:
     [[nodiscard]] bool ScrollableX() const { return scrollableX_; }
     [[nodiscard]] bool ScrollableY() const { return scrollableY_; }
     [[nodiscard]] QSize DrawnSize() const { return {rendered_.Width(), rendered_.Height()}; }
+    // The overlay of I (and of Space for a moment): its lines, empty while it is hidden.
+    [[nodiscard]] QString OverlayText() const { return overlayShown_ ? overlayText_ : QString(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,7 +73,27 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // How the picture is scaled: by the "Fit Picture"/"Full Size" option, to the screen (0), at a fixed
+    // scale (1 is actual size; + and - multiply it).
+    enum class Zoom
+    {
+        ByOption,
+        Fit,
+        Scale,
+    };
+
     void Leave();
+    void Step(void (ViewerSource::*showPicture)());
+    // Left and Right scroll a picture wider than the screen until its edge, and step from there.
+    void ScrollOrStep(QKeyEvent* event);
+    void ScrollByKey(int key, int repeat);
+    void ZoomBy(double factor);
+    void SetZoom(Zoom zoom, double scale = 1.0);
+    void ToggleCheck();
+    void ShowOverlay(bool shown);
+    void UpdateOverlayText();
+    void RefreshOverlay();
+    [[nodiscard]] QSize ZoomedSize(QSize source) const;
     void ScrollBy(int dx, int dy);
     void UpdateCursor();
     [[nodiscard]] QSize ScreenSize() const;
@@ -91,4 +115,10 @@ private:
     bool scrollableY_ = false;
     bool dragging_ = false;
     QPoint dragFrom_;
+    Zoom zoom_ = Zoom::ByOption;
+    double scale_ = 1.0;
+    bool overlayShown_ = false;
+    bool overlayPinned_ = false; // shown by I, not only for a moment after Space
+    QString overlayText_;
+    QTimer overlayTimer_;
 };

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include <QDialog>
+#include <QWidget>
 
 #include "library/search_criteria.h"
 
@@ -15,22 +15,28 @@ class QDateEdit;
 class QLineEdit;
 class SettingsStore;
 
-// "Search pictures": the criteria of a picture search, opened with the ones used last. OK with nothing to
-// look for answers "Please input some search options." and stays open; otherwise the criteria are
-// remembered before the dialog closes.
-class SearchCriteriaDialog final : public QDialog
+// The criteria of a picture search, at the head of the Search tab, filled in with the ones used last.
+// Search (the button, or Enter in a text field) with nothing to look for answers "Please input some search
+// options."; otherwise the criteria are remembered and searchRequested is emitted.
+class SearchForm final : public QWidget
 {
     Q_OBJECT
 public:
-    SearchCriteriaDialog(const ProfileList& profiles, SettingsStore& settings, Prompter& prompter,
-                         QWidget* parent = nullptr);
+    SearchForm(const ProfileList& profiles, SettingsStore& settings, Prompter& prompter, QWidget* parent = nullptr);
 
     // The criteria as the controls hold them.
     [[nodiscard]] SearchCriteria Criteria() const;
     // The profile of the selected entry; nullopt when no entry is selected.
     [[nodiscard]] std::optional<std::int32_t> ProfileId() const;
+    // The profile entries anew (a project opened, a profile added or removed), the chosen one kept.
+    void ReloadProfiles();
+    // Checks and remembers the criteria and asks for the search; false when there is nothing to look for.
+    bool RequestSearch();
+    // The first criterion's field, which takes the keys when the tab is chosen.
+    [[nodiscard]] QWidget* FirstField() const;
 
-    void accept() override;
+signals:
+    void searchRequested();
 
 private:
     // A date box of a row ("Created", "Downloaded") and side ("After", "Before"): its check box enables
@@ -40,13 +46,16 @@ private:
         QCheckBox* enabled;
         QDateEdit* date;
     };
-    DateChoice AddDateChoice(QWidget* parent, const QString& row, const QString& side);
+    // key names the boxes (object names); row and side are their shown labels.
+    DateChoice AddDateChoice(QWidget* parent, const QString& key, const QString& row, const QString& side);
     static void ShowDate(const DateChoice& choice, const std::optional<std::time_t>& when);
     [[nodiscard]] static std::optional<std::time_t> ChosenDate(const DateChoice& choice);
 
+    const ProfileList& profiles_;
     SettingsStore& settings_;
     Prompter& prompter_;
     QLineEdit* url_;
+    QLineEdit* fileName_;
     QLineEdit* notes_;
     QComboBox* profile_;
     DateChoice createdAfter_{};
