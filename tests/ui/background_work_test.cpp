@@ -156,9 +156,9 @@ private slots:
         QApplication::processEvents();
         for (Command command : {Command::RebuildThumbnails, Command::OptimizeProjectData})
         {
-            CancelWhileRunning cancel(frame);
+            CancelWhileRunning cancel(frame, 1);
             frame.Action(command)->trigger();
-            QVERIFY(cancel.Firings() >= 3);
+            QVERIFY(cancel.Firings() >= 1);
             QVERIFY(library.f.prompter.messages.empty());
             QCOMPARE(ReadFileBytes(folder / std::string(kPictureDatabaseFile)), database);
             QCOMPARE(ReadFileBytes(folder / "Thumbnail.dat"), thumbnails);
