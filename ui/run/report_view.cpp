@@ -97,10 +97,9 @@ ReportView::ReportView(ProjectSession& session, const PictureLibrary* pictures, 
         const auto reason = static_cast<NotTakenReason>(index);
         const QString text = NotTakenText(reason);
         notTaken_[index] = ValueField(0, text, notTakenBox_);
-        notTaken_[index]->setObjectName(
-            QStringLiteral("NotTaken_") +
-            QString::fromLatin1(NotTakenReasonName(reason).data(),
-                                static_cast<qsizetype>(NotTakenReasonName(reason).size())));
+        notTaken_[index]->setObjectName(QStringLiteral("NotTaken_") +
+                                        QString::fromLatin1(NotTakenReasonName(reason).data(),
+                                                            static_cast<qsizetype>(NotTakenReasonName(reason).size())));
         reasons->addRow(FieldLabel(text, notTakenBox_), notTaken_[index]);
     }
     notTakenTotal_ = ValueField(0, tr("Total:"), notTakenBox_);

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "engine/not_taken_reason.h"
-
 #include "ui/dialogs/dialog_seams.h"
 
 class PictureLibrary;
