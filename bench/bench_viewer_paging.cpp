@@ -42,6 +42,10 @@ public:
     }
     void ShowNextPicture() override { Show(shown_ + 1); }
     void ShowPreviousPicture() override { Show(shown_ - 1); }
+    void ShowFirstPicture() override { Show(0); }
+    void ShowLastPicture() override { Show(kFiles - 1); }
+    [[nodiscard]] std::optional<PictureRecord> CurrentPicture() const override { return std::nullopt; }
+    [[nodiscard]] Place CurrentPlace() const override { return {shown_ % kFiles + 1, kFiles}; }
     void Show(int index)
     {
         shown_ = index;

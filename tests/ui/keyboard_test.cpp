@@ -173,7 +173,7 @@ private slots:
             CheckShortcuts(options.findChild<QStackedWidget*>()->currentWidget(),
                            QStringLiteral("Options page %1").arg(page));
         }
-        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), 5, prompter, [](const QUrl&) {});
         wizard.show();
         for (int page = 0; page < 4; ++page)
         {

@@ -91,7 +91,7 @@ private slots:
         QTest::keyClick(&options, Qt::Key_T, Qt::AltModifier);
         Shoot(&options, QStringLiteral("options-focus"));
 
-        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), prompter, [](const QUrl&) {});
+        TaskWizard wizard(f.session.Project().Records()[0], f.session.Profiles(), 5, prompter, [](const QUrl&) {});
         wizard.show();
         Shoot(&wizard, QStringLiteral("new-task"));
 
