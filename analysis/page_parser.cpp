@@ -101,6 +101,7 @@ const char* PageParser::Finish(std::initializer_list<std::string_view> pieces)
     std::size_t size = 0;
     for (const std::string_view piece : pieces)
         size += piece.size();
+    // The result must fit the 1,024-byte buffer with its terminating NUL.
     if (size == 0 || size >= sizeof combined)
         return nullptr;
     char* end = combined;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -21,14 +20,11 @@ public:
     // The address a browser follows for a link written on the page, without its fragment, in `combined`,
     // valid until the next call: "?page=2" on http://h/g.php?page=1 is "http://h/g.php?page=2". nullptr
     // when it has none: a scheme other than http, https or ftp, a relative link on a page that is not
-    // http, https or ftp, an address a browser refuses, or a result longer than kLongestLink.
+    // http, https or ftp, an address a browser refuses, or a result of 1,024 bytes or more.
     [[nodiscard]] const char* MakeAbsoluteUrl(std::string_view text);
 
-    // The longest address the crawl carries; the link store refuses longer ones with their reason.
-    static constexpr std::size_t kLongestLink = 8192;
-
-    std::string pageUrl;               // the page being analysed; the referrer of every link found on it
-    char combined[kLongestLink + 1]{}; // the result of the last MakeAbsoluteUrl
+    std::string pageUrl;   // the page being analysed; the referrer of every link found on it
+    char combined[1024]{}; // the result of the last MakeAbsoluteUrl
     LinkSink* linkSink = nullptr;
 
 protected:

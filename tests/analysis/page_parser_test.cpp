@@ -74,13 +74,13 @@ TEST(PageParser, ResultMustFitTheBufferWithItsTerminator)
     PageParser parser;
     parser.pageUrl = "http://h/p.html";
     const std::string prefix = "http://h/";
-    const std::string fits(PageParser::kLongestLink - prefix.size(), 'a');
+    const std::string fits(1023 - prefix.size(), 'a');
     const char* result = parser.MakeAbsoluteUrl(fits);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(std::string(result), prefix + fits);
 
     EXPECT_EQ(parser.MakeAbsoluteUrl(fits + "a"), nullptr);
-    EXPECT_EQ(parser.MakeAbsoluteUrl("http://h/" + std::string(20000, 'b')), nullptr);
+    EXPECT_EQ(parser.MakeAbsoluteUrl("http://h/" + std::string(2000, 'b')), nullptr);
 }
 
 TEST(PageParser, FollowsAChangeOfPage)
