@@ -173,7 +173,8 @@ SearchCriteria SearchForm::Criteria() const
 
 std::optional<std::int32_t> SearchForm::ProfileId() const
 {
-    if (profile_->currentIndex() < 0)
+    // The first entry is no criterion (SearchCriteriaGiven), so it filters nothing either.
+    if (profile_->currentIndex() <= 0)
         return std::nullopt;
     return profile_->currentData().toInt();
 }

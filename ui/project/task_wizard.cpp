@@ -57,7 +57,9 @@ public:
         form->addRow(QCoreApplication::translate("TaskWizard", "Task &name:"), name_);
         form->addRow(QCoreApplication::translate("TaskWizard", "Starting &address (URL):"), url_);
         form->addRow(QCoreApplication::translate("TaskWizard", "Picture filter p&rofile:"), profile_);
-        form->addRow(pauseLabel, pauseRow);
+        auto* pauseCaption = new QLabel(pauseLabel, this);
+        pauseCaption->setBuddy(pause_);
+        form->addRow(pauseCaption, pauseRow);
         form->addRow(needsLogin_);
         form->addRow(QCoreApplication::translate("TaskWizard", "A&ccount:"), account_);
         form->addRow(QCoreApplication::translate("TaskWizard", "Pass&word:"), password_);

@@ -44,8 +44,12 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent)
 
 PreviewPane::~PreviewPane()
 {
-    if (viewer_ != nullptr)
-        viewer_->SetStillPicture(nullptr); // lets go of the player too
+    // The pane goes with the main window, and the views that feed the viewer may be gone already.
+    if (FullScreenViewer* viewer = viewer_.data(); viewer != nullptr)
+    {
+        viewer->SetSource(nullptr);
+        viewer->SetStillPicture(nullptr); // lets go of the player too
+    }
     player_.Unload();
     jobs_.Supersede();
     jobs_.WaitForDone();
