@@ -204,39 +204,45 @@ std::optional<std::uint32_t> DecodeScriptboxFetchHeader(std::string_view header,
     return length;
 }
 
-std::optional<std::vector<ScriptboxFetchRequest>> DecodeScriptboxFetchRequestPayload(std::string_view payload)
+namespace
+{
+// A count, then that many items of at least smallestItem bytes each, and nothing after them.
+template <typename Item, typename ReadItem>
+std::optional<std::vector<Item>> DecodeFetchList(std::string_view payload, std::size_t smallestItem, ReadItem readItem)
 {
     Reader reader(payload);
     std::uint32_t count = 0;
-    // Each request takes at least 8 bytes.
-    if (!reader.Number(count) || count > kScriptboxMaxFetches || count > reader.Left() / 8)
+    if (!reader.Number(count) || count > kScriptboxMaxFetches || count > reader.Left() / smallestItem)
         return std::nullopt;
-    std::vector<ScriptboxFetchRequest> requests(count);
-    for (ScriptboxFetchRequest& request : requests)
+    std::vector<Item> items(count);
+    for (Item& item : items)
     {
-        if (!reader.String(request.method) || !reader.String(request.url))
+        if (!readItem(reader, item))
             return std::nullopt;
     }
     if (reader.Left() != 0)
         return std::nullopt;
-    return requests;
+    return items;
+}
+} // namespace
+
+std::optional<std::vector<ScriptboxFetchRequest>> DecodeScriptboxFetchRequestPayload(std::string_view payload)
+{
+    return DecodeFetchList<ScriptboxFetchRequest>(payload, 8,
+                                                  [](Reader& reader, ScriptboxFetchRequest& request) {
+                                                      return reader.String(request.method) &&
+                                                             reader.String(request.url);
+                                                  });
 }
 
 std::optional<std::vector<ScriptboxFetchAnswer>> DecodeScriptboxFetchAnswerPayload(std::string_view payload)
 {
-    Reader reader(payload);
-    std::uint32_t count = 0;
-    // Each answer takes at least 12 bytes.
-    if (!reader.Number(count) || count > kScriptboxMaxFetches || count > reader.Left() / 12)
-        return std::nullopt;
-    std::vector<ScriptboxFetchAnswer> answers(count);
-    for (ScriptboxFetchAnswer& answer : answers)
-    {
-        if (!reader.Number(answer.status) || !reader.String(answer.contentType) || !reader.String(answer.body) ||
-            answer.body.size() > kScriptboxMaxFetchBody)
-            return std::nullopt;
-    }
-    if (reader.Left() != 0)
-        return std::nullopt;
-    return answers;
+    return DecodeFetchList<ScriptboxFetchAnswer>(payload, 12,
+                                                 [](Reader& reader, ScriptboxFetchAnswer& answer)
+                                                 {
+                                                     return reader.Number(answer.status) &&
+                                                            reader.String(answer.contentType) &&
+                                                            reader.String(answer.body) &&
+                                                            answer.body.size() <= kScriptboxMaxFetchBody;
+                                                 });
 }
