@@ -101,7 +101,7 @@ TEST(ScriptParser, AnswersZeroWithoutASandbox)
 }
 
 // The markup's links come first, then those the scripts built, as the worker offers them.
-TEST(AnalystWin, OffersMarkupLinksThenScriptLinks)
+TEST(PageAnalysis, OffersMarkupLinksThenScriptLinks)
 {
     ScriptboxPool pool(RealScriptbox());
     PageAnalysis analyst(&pool);
@@ -123,7 +123,7 @@ TEST(AnalystWin, OffersMarkupLinksThenScriptLinks)
     EXPECT_EQ(found, expected);
 }
 
-TEST(AnalystWin, StartsNoHelperWithoutScriptSupportOrScript)
+TEST(PageAnalysis, StartsNoHelperWithoutScriptSupportOrScript)
 {
     ScriptboxPool pool(RealScriptbox());
     PageAnalysis analyst(&pool);

@@ -34,11 +34,11 @@ std::size_t RequestsFor(const HttpTestServer& server, const std::string& path)
     return count;
 }
 
-class DownloadThreadTest : public RunFixture
+class DownloadWorkerTest : public RunFixture
 {
 };
 
-TEST_F(DownloadThreadTest, RecordsPictureWithItsFactsAndThumbnail)
+TEST_F(DownloadWorkerTest, RecordsPictureWithItsFactsAndThumbnail)
 {
     const TestPicture png = MakePng(120, 80, 2, 8);
     server.Route("/gallery/", TextReply(PageLinking({"shot.png"})));
@@ -69,7 +69,7 @@ TEST_F(DownloadThreadTest, RecordsPictureWithItsFactsAndThumbnail)
     EXPECT_TRUE(run.LogRows().empty());
 }
 
-TEST_F(DownloadThreadTest, CutOffPictureIsCompletedByRangeRequestAndRecordedOnce)
+TEST_F(DownloadWorkerTest, CutOffPictureIsCompletedByRangeRequestAndRecordedOnce)
 {
     const TestPicture bmp = MakeBmp(200, 133);
     ASSERT_GT(bmp.bytes.size(), 79'000u);
@@ -116,7 +116,7 @@ void PrintTo(const CutCase& cut, std::ostream* out)
     *out << cut.name;
 }
 
-class CutBodyTest : public DownloadThreadTest, public ::testing::WithParamInterface<CutCase>
+class CutBodyTest : public DownloadWorkerTest, public ::testing::WithParamInterface<CutCase>
 {
 };
 
@@ -148,11 +148,11 @@ TEST_P(CutBodyTest, BodyShortOfItsLengthIsResumedByRangeNotRecordedAsComplete)
     EXPECT_TRUE(run.LogRows().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DownloadThread, CutBodyTest,
+INSTANTIATE_TEST_SUITE_P(DownloadWorker, CutBodyTest,
                          ::testing::Values(CutCase{"CutAfterTheTypedBytes", 30'000},
                                            CutCase{"CutBeforeTheTypedBytes", 5'000}));
 
-TEST_F(DownloadThreadTest, PictureShortOfTheTenGigabytesItClaimsIsNeverRecorded)
+TEST_F(DownloadWorkerTest, PictureShortOfTheTenGigabytesItClaimsIsNeverRecorded)
 {
     CannedReply liar = Picture(MakeBmp(200, 133).bytes, "image/bmp");
     liar.announcedLength = 10'737'418'240ULL;
@@ -168,7 +168,7 @@ TEST_F(DownloadThreadTest, PictureShortOfTheTenGigabytesItClaimsIsNeverRecorded)
     EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
 }
 
-TEST_F(DownloadThreadTest, DrippingPictureFailsAsATimeoutWithinItsTimeout)
+TEST_F(DownloadWorkerTest, DrippingPictureFailsAsATimeoutWithinItsTimeout)
 {
     CannedReply drip = Picture(MakeBmp(100, 100).bytes, "image/bmp");
     drip.pieceSize = 1;
@@ -200,7 +200,7 @@ void PrintTo(const EndlessCase& endless, std::ostream* out)
     *out << endless.name;
 }
 
-class EndlessPictureTest : public DownloadThreadTest, public ::testing::WithParamInterface<EndlessCase>
+class EndlessPictureTest : public DownloadWorkerTest, public ::testing::WithParamInterface<EndlessCase>
 {
 };
 
@@ -229,7 +229,7 @@ TEST_P(EndlessPictureTest, StopsAtTheLimitLeavingNoFileAndLogsIt)
     EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(DownloadThread, EndlessPictureTest,
+INSTANTIATE_TEST_SUITE_P(DownloadWorker, EndlessPictureTest,
                          ::testing::Values(EndlessCase{"ProfileMaximum", 300'000, 5'000'000},
                                            EndlessCase{"SizeCap", 0, 700'000}));
 
@@ -244,7 +244,7 @@ void PrintTo(const RetryCase& retry, std::ostream* out)
     *out << "RETRY " << retry.retry;
 }
 
-class RetryTest : public DownloadThreadTest, public ::testing::WithParamInterface<RetryCase>
+class RetryTest : public DownloadWorkerTest, public ::testing::WithParamInterface<RetryCase>
 {
 };
 
@@ -268,10 +268,10 @@ TEST_P(RetryTest, BrokenPictureIsAttemptedRetryTimesThenLoggedOnce)
     EXPECT_TRUE(run.StoredFiles().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DownloadThread, RetryTest,
+INSTANTIATE_TEST_SUITE_P(DownloadWorker, RetryTest,
                          ::testing::Values(RetryCase{0, 1}, RetryCase{1, 1}, RetryCase{3, 3}));
 
-TEST_F(DownloadThreadTest, FailedRequestIsLoggedAtOnceWithoutRetry)
+TEST_F(DownloadWorkerTest, FailedRequestIsLoggedAtOnceWithoutRetry)
 {
     server.Route("/", TextReply(PageLinking({"missing.html", "gone.jpg"})));
     CannedReply missing = TextReply("no");
@@ -297,7 +297,7 @@ TEST_F(DownloadThreadTest, FailedRequestIsLoggedAtOnceWithoutRetry)
     EXPECT_EQ(run.counters.Figures().pictureErrors, 1);
 }
 
-TEST_F(DownloadThreadTest, UnreachableStartAddressEndsAsCompletedRunAfterItsFailureIsLogged)
+TEST_F(DownloadWorkerTest, UnreachableStartAddressEndsAsCompletedRunAfterItsFailureIsLogged)
 {
     const std::string url = server.Url("/start.html");
     server.Stop();
@@ -313,7 +313,7 @@ TEST_F(DownloadThreadTest, UnreachableStartAddressEndsAsCompletedRunAfterItsFail
     EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Download Completed."});
 }
 
-TEST_F(DownloadThreadTest, RelativeRedirectionBecomesLinkOfNextLevelFromTheRedirectingUrl)
+TEST_F(DownloadWorkerTest, RelativeRedirectionBecomesLinkOfNextLevelFromTheRedirectingUrl)
 {
     const TestPicture png = MakePng(30, 30, 2, 8);
     server.Route("/a/", TextReply(PageLinking({"old.png", "lost.png", "missing.html"})));
@@ -340,7 +340,7 @@ TEST_F(DownloadThreadTest, RelativeRedirectionBecomesLinkOfNextLevelFromTheRedir
     EXPECT_TRUE(rows[1].ends_with("\"2\",\"" + server.Url("/a/lost.png") + "\""));
 }
 
-TEST_F(DownloadThreadTest, PageWithoutAnnouncedLengthIsAnalysed)
+TEST_F(DownloadWorkerTest, PageWithoutAnnouncedLengthIsAnalysed)
 {
     CannedReply page = TextReply(PageLinking({"/x.png"}));
     page.framing = BodyFraming::CloseDelimited;
@@ -351,7 +351,7 @@ TEST_F(DownloadThreadTest, PageWithoutAnnouncedLengthIsAnalysed)
     EXPECT_EQ(run.observer.Pictures().size(), 1u);
 }
 
-TEST_F(DownloadThreadTest, ProfileFilterDuplicatesAndPicturesWithoutThumbnail)
+TEST_F(DownloadWorkerTest, ProfileFilterDuplicatesAndPicturesWithoutThumbnail)
 {
     run.tasks[0].profile.onlyAnimatedGif = 1;
     run.tasks[0].profile.getTif = 1;
@@ -382,7 +382,7 @@ TEST_F(DownloadThreadTest, ProfileFilterDuplicatesAndPicturesWithoutThumbnail)
     EXPECT_TRUE(run.LogRows().empty());
 }
 
-TEST_F(DownloadThreadTest, PictureTheDatabaseCannotEnterLeavesNoFileAndIsLogged)
+TEST_F(DownloadWorkerTest, PictureTheDatabaseCannotEnterLeavesNoFileAndIsLogged)
 {
     server.Route("/", TextReply(PageLinking({"a.png"})));
     server.Route("/a.png", Picture(MakePng(12, 12, 2, 8).bytes));

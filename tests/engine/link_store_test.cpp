@@ -23,10 +23,10 @@ LinkRecord Link(std::string url, std::string postData = "", std::int32_t level =
     return link;
 }
 
-class LinkBaseTest : public ::testing::Test
+class LinkStoreTest : public ::testing::Test
 {
 protected:
-    LinkBaseTest()
+    LinkStoreTest()
     {
         store.SetRunTasks({MakeRunTask(1), MakeRunTask(2)});
         store.SetStopped(false);
@@ -58,7 +58,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LinkBaseTest, ServesPicturesNewestFirstThenPagesInOrder)
+TEST_F(LinkStoreTest, ServesPicturesNewestFirstThenPagesInOrder)
 {
     for (const char* url :
          {"http://h/p1.html", "http://h/p2.html", "http://h/p3.html", "http://h/g1.jpg", "http://h/g2.jpg"})
@@ -70,7 +70,7 @@ TEST_F(LinkBaseTest, ServesPicturesNewestFirstThenPagesInOrder)
     EXPECT_EQ(store.GetNextLink().taskId, -2);
 }
 
-TEST_F(LinkBaseTest, OneLinkPerUrlAndFormData)
+TEST_F(LinkStoreTest, OneLinkPerUrlAndFormData)
 {
     struct Case
     {
@@ -93,7 +93,7 @@ TEST_F(LinkBaseTest, OneLinkPerUrlAndFormData)
     }
 }
 
-TEST_F(LinkBaseTest, DuplicateIgnoresTextReferrerTaskAndLevelAndOutlivesBeingServed)
+TEST_F(LinkStoreTest, DuplicateIgnoresTextReferrerTaskAndLevelAndOutlivesBeingServed)
 {
     EXPECT_EQ(Add("http://h/a.html"), 1);
     ASSERT_EQ(store.GetNextLink().url, "http://h/a.html");
@@ -104,7 +104,7 @@ TEST_F(LinkBaseTest, DuplicateIgnoresTextReferrerTaskAndLevelAndOutlivesBeingSer
     EXPECT_EQ(store.VisitedCount(), 1u);
 }
 
-TEST_F(LinkBaseTest, AddLinkNormalisesTheCallersRecord)
+TEST_F(LinkStoreTest, AddLinkNormalisesTheCallersRecord)
 {
     LinkRecord link = Link("http://h/x.html#part");
     link.classHint = 2;
@@ -130,7 +130,7 @@ TEST_F(LinkBaseTest, AddLinkNormalisesTheCallersRecord)
     EXPECT_EQ(store.AddLink(emptyFound), 1);
 }
 
-TEST_F(LinkBaseTest, BadInputIsDecidedByTheScopeRules)
+TEST_F(LinkStoreTest, BadInputIsDecidedByTheScopeRules)
 {
     // Task 1 follows links anywhere without splitting them; task 2 only within the referrer's site,
     // which needs both URLs to split.
@@ -176,7 +176,7 @@ TEST_F(LinkBaseTest, BadInputIsDecidedByTheScopeRules)
     }
 }
 
-TEST_F(LinkBaseTest, StoppedStoreRefusesAndServesNothing)
+TEST_F(LinkStoreTest, StoppedStoreRefusesAndServesNothing)
 {
     EXPECT_EQ(Add("http://h/a.html"), 1);
     store.SetStopped(true);
@@ -192,7 +192,7 @@ TEST_F(LinkBaseTest, StoppedStoreRefusesAndServesNothing)
     EXPECT_TRUE(created.IsStopped());
 }
 
-TEST_F(LinkBaseTest, RequeuedLinksJoinTheBackByExtension)
+TEST_F(LinkStoreTest, RequeuedLinksJoinTheBackByExtension)
 {
     ASSERT_EQ(Add("http://h/p1.html"), 1);
     ASSERT_EQ(Add("http://h/g1.jpg"), 1);
@@ -207,7 +207,7 @@ TEST_F(LinkBaseTest, RequeuedLinksJoinTheBackByExtension)
     ExpectQueued(0, 0);
 }
 
-TEST_F(LinkBaseTest, ResetForgetsQueueAndVisitedButNotTheRunCounters)
+TEST_F(LinkStoreTest, ResetForgetsQueueAndVisitedButNotTheRunCounters)
 {
     ASSERT_EQ(Add("http://h/a.html"), 1);
     ASSERT_EQ(Add("http://h/b.jpg"), 1);
@@ -219,7 +219,7 @@ TEST_F(LinkBaseTest, ResetForgetsQueueAndVisitedButNotTheRunCounters)
     EXPECT_EQ(Add("http://h/a.html"), 1);
 }
 
-TEST_F(LinkBaseTest, CountersFollowTheClassALinkWasQueuedAs)
+TEST_F(LinkStoreTest, CountersFollowTheClassALinkWasQueuedAs)
 {
     // A starting address is queued as a page whatever its extension; handing it out must take it from
     // the page count, not from the picture count its extension suggests.
@@ -229,7 +229,7 @@ TEST_F(LinkBaseTest, CountersFollowTheClassALinkWasQueuedAs)
     ExpectQueued(0, 0);
 }
 
-TEST_F(LinkBaseTest, ReplacingTheTaskTableDropsTheCachedTask)
+TEST_F(LinkStoreTest, ReplacingTheTaskTableDropsTheCachedTask)
 {
     RunTaskRecord thisPageOnly = MakeRunTask(1);
     thisPageOnly.options.levels = 0;
@@ -242,7 +242,7 @@ TEST_F(LinkBaseTest, ReplacingTheTaskTableDropsTheCachedTask)
     EXPECT_EQ(store.FindRunTask(3), nullptr);
 }
 
-TEST_F(LinkBaseTest, ConcurrentAddAndTakeLoseNothingAndServeNothingTwice)
+TEST_F(LinkStoreTest, ConcurrentAddAndTakeLoseNothingAndServeNothingTwice)
 {
     constexpr int kThreads = 8;
     constexpr int kLinks = 100'000;
@@ -286,7 +286,7 @@ TEST_F(LinkBaseTest, ConcurrentAddAndTakeLoseNothingAndServeNothingTwice)
 
 // The crawl is dry only when no link waits and none is in a taker's hands: a link being processed
 // can still bring more, and a link put back keeps the crawl going.
-TEST_F(LinkBaseTest, KnowsExactlyWhenTheCrawlIsDryAndWhenLinksWait)
+TEST_F(LinkStoreTest, KnowsExactlyWhenTheCrawlIsDryAndWhenLinksWait)
 {
     const auto state = [&] { return std::pair{store.IsDry(), store.CrawlDry().IsSet()}; };
     const auto dry = std::pair{true, true};
@@ -324,7 +324,7 @@ TEST_F(LinkBaseTest, KnowsExactlyWhenTheCrawlIsDryAndWhenLinksWait)
 
 // A link the store does not queue says why; a stopped store refuses without a reason, as the link is not
 // judged at all.
-TEST_F(LinkBaseTest, OfferSaysWhyALinkIsNotQueued)
+TEST_F(LinkStoreTest, OfferSaysWhyALinkIsNotQueued)
 {
     const auto offer = [this](std::string url)
     {

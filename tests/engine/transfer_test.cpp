@@ -187,7 +187,7 @@ bool HasEstablishedConnectionOn(int port)
     return false;
 }
 
-class XInternetTest : public ::testing::Test
+class TransferTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -227,7 +227,7 @@ protected:
     Transfer transfer;
 };
 
-TEST_F(XInternetTest, KeepsAPageInTheBufferFollowedByAZero)
+TEST_F(TransferTest, KeepsAPageInTheBufferFollowedByAZero)
 {
     struct Case
     {
@@ -266,7 +266,7 @@ TEST_F(XInternetTest, KeepsAPageInTheBufferFollowedByAZero)
 }
 
 // Past the page bound the rest is left unread and the page is cut, not failed; up to it nothing is cut.
-TEST_F(XInternetTest, CutsAPageAtThePageBound)
+TEST_F(TransferTest, CutsAPageAtThePageBound)
 {
     TransferSettings session = TestSession();
     session.pageSizeCap = 600'000;
@@ -292,7 +292,7 @@ TEST_F(XInternetTest, CutsAPageAtThePageBound)
     EXPECT_FALSE(transfer.PageCut());
 }
 
-TEST_F(XInternetTest, StoresAPictureUnderItsStoreNameWhole)
+TEST_F(TransferTest, StoresAPictureUnderItsStoreNameWhole)
 {
     struct Case
     {
@@ -328,7 +328,7 @@ TEST_F(XInternetTest, StoresAPictureUnderItsStoreNameWhole)
     EXPECT_EQ(FilesUnder(pictures).size(), std::size(cases));
 }
 
-TEST_F(XInternetTest, WritesNothingOfAShortPictureBeforeItsEnd)
+TEST_F(TransferTest, WritesNothingOfAShortPictureBeforeItsEnd)
 {
     const std::string picture = Jpeg(5'000);
     CannedReply reply = TextReply(picture, "image/jpeg");
@@ -344,7 +344,7 @@ TEST_F(XInternetTest, WritesNothingOfAShortPictureBeforeItsEnd)
     EXPECT_TRUE(ReadFileBytes(StoredPath()) == picture);
 }
 
-TEST_F(XInternetTest, RefusesAPictureTheProfileRejectsAndLeavesNoFile)
+TEST_F(TransferTest, RefusesAPictureTheProfileRejectsAndLeavesNoFile)
 {
     ProfileRecord narrow = AcceptEverything();
     narrow.minWidth = 150;
@@ -361,7 +361,7 @@ TEST_F(XInternetTest, RefusesAPictureTheProfileRejectsAndLeavesNoFile)
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
 
-TEST_F(XInternetTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
+TEST_F(TransferTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
 {
     const std::string picture = Jpeg(30'000);
     const std::string storeName = StoreNameOf(picture, 30'000);
@@ -400,7 +400,7 @@ TEST_F(XInternetTest, RefusesAPictureWhoseNameIsInUseWhateverItsExtension)
     EXPECT_TRUE(ReadFileBytes(incoming) == picture);
 }
 
-TEST_F(XInternetTest, SendsTheHeadersOfAGetOrAPost)
+TEST_F(TransferTest, SendsTheHeadersOfAGetOrAPost)
 {
     server.Route("/form.cgi", TextReply("<html>done</html>"));
     ASSERT_EQ(Fetch("/form.cgi", {}, "http://127.0.0.1/start.html"), Stored(17));
@@ -434,14 +434,14 @@ TEST_F(XInternetTest, SendsTheHeadersOfAGetOrAPost)
     }
 }
 
-TEST_F(XInternetTest, SendsSpacesAndEightBitTextEncoded)
+TEST_F(TransferTest, SendsSpacesAndEightBitTextEncoded)
 {
     server.Route("/my%20photo%C3%A9.html", TextReply("ok"));
     EXPECT_EQ(Fetch("/my photo\xC3\xA9.html"), Stored(2));
     EXPECT_EQ(server.Requests().at(0).target, "/my%20photo%C3%A9.html");
 }
 
-TEST_F(XInternetTest, AcceptsARedirectionWithoutFollowingIt)
+TEST_F(TransferTest, AcceptsARedirectionWithoutFollowingIt)
 {
     server.Route("/old.html", RedirectReply(302, "http://elsewhere.example/new.html"));
     EXPECT_EQ(Fetch("/old.html"), Stored(18));
@@ -477,7 +477,7 @@ TEST(RetryAfter, OnlyADelayOrADateIsRead)
         EXPECT_EQ(RetryAfterOf(header, kNow), wait) << header;
 }
 
-TEST_F(XInternetTest, ChecksTheStatusOfAnAnswer)
+TEST_F(TransferTest, ChecksTheStatusOfAnAnswer)
 {
     struct Case
     {
@@ -507,7 +507,7 @@ TEST_F(XInternetTest, ChecksTheStatusOfAnAnswer)
     }
 }
 
-TEST_F(XInternetTest, FailsADownloadOnAFailureStatus)
+TEST_F(TransferTest, FailsADownloadOnAFailureStatus)
 {
     server.Route("/gone.jpg",
                  []
@@ -522,7 +522,7 @@ TEST_F(XInternetTest, FailsADownloadOnAFailureStatus)
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
 
-TEST_F(XInternetTest, ResumesAPictureFromTheLengthOfItsFile)
+TEST_F(TransferTest, ResumesAPictureFromTheLengthOfItsFile)
 {
     struct Case
     {
@@ -556,7 +556,7 @@ TEST_F(XInternetTest, ResumesAPictureFromTheLengthOfItsFile)
     }
 }
 
-TEST_F(XInternetTest, ResumeStartsAgainWhenTheServerSendsTheWholePicture)
+TEST_F(TransferTest, ResumeStartsAgainWhenTheServerSendsTheWholePicture)
 {
     const std::string picture = Jpeg(100'000);
     CannedReply reply = TextReply(picture, "image/jpeg");
@@ -573,7 +573,7 @@ TEST_F(XInternetTest, ResumeStartsAgainWhenTheServerSendsTheWholePicture)
     EXPECT_TRUE(ReadFileBytes(StoredPath()) == picture);
 }
 
-TEST_F(XInternetTest, ReusesTheConnectionOfOneSiteOnly)
+TEST_F(TransferTest, ReusesTheConnectionOfOneSiteOnly)
 {
     HttpTestServer other;
     server.Route("/a.html", TextReply("a"));
@@ -596,7 +596,7 @@ TEST_F(XInternetTest, ReusesTheConnectionOfOneSiteOnly)
     EXPECT_EQ(other.Requests().at(0).Header("Referer"), "http://third/");
 }
 
-TEST_F(XInternetTest, AnswersAChallengeWithTheAccountAndSendsAgain)
+TEST_F(TransferTest, AnswersAChallengeWithTheAccountAndSendsAgain)
 {
     server.Route("/private.html", BasicAuthHandler("ann", "secret", TextReply("<html>inside</html>")));
     struct Case
@@ -641,7 +641,7 @@ TEST_F(XInternetTest, AnswersAChallengeWithTheAccountAndSendsAgain)
     }
 }
 
-TEST_F(XInternetTest, SharesCookiesBetweenTheWorkersOfARun)
+TEST_F(TransferTest, SharesCookiesBetweenTheWorkersOfARun)
 {
     CannedReply setter = TextReply("set");
     setter.headers.emplace_back("Set-Cookie", "session=abc123; Path=/");
@@ -678,7 +678,7 @@ TEST_F(XInternetTest, SharesCookiesBetweenTheWorkersOfARun)
     }
 }
 
-TEST_F(XInternetTest, StopEndsAStalledTransferAtOnceAndEverythingAfter)
+TEST_F(TransferTest, StopEndsAStalledTransferAtOnceAndEverythingAfter)
 {
     CannedReply reply = TextReply(Jpeg(100'000), "image/jpeg");
     reply.stallAfter = 20'000;
@@ -704,7 +704,7 @@ TEST_F(XInternetTest, StopEndsAStalledTransferAtOnceAndEverythingAfter)
     EXPECT_EQ(transfer.Download({}, {}), kFailed);
 }
 
-TEST_F(XInternetTest, GivesUpOnAServerThatStopsSending)
+TEST_F(TransferTest, GivesUpOnAServerThatStopsSending)
 {
     Transfer client;
     TransferSettings session;
@@ -721,7 +721,7 @@ TEST_F(XInternetTest, GivesUpOnAServerThatStopsSending)
     EXPECT_EQ(client.LastError(), kEngineCannotConnect);
 }
 
-TEST_F(XInternetTest, RefusesWhatCannotBeFetched)
+TEST_F(TransferTest, RefusesWhatCannotBeFetched)
 {
     struct Case
     {
@@ -751,7 +751,7 @@ TEST_F(XInternetTest, RefusesWhatCannotBeFetched)
     EXPECT_EQ(transfer.HttpStatus(), 0);
 }
 
-TEST_F(XInternetTest, FetchesOnlyFromHttpsServersWhoseCertificateVerifies)
+TEST_F(TransferTest, FetchesOnlyFromHttpsServersWhoseCertificateVerifies)
 {
     const TestCertificates certificates = MakeTestCertificates(folder.Path());
     HttpTestServer selfSigned(certificates.selfSignedCertificate, certificates.selfSignedKey);
@@ -782,7 +782,7 @@ TEST_F(XInternetTest, FetchesOnlyFromHttpsServersWhoseCertificateVerifies)
     EXPECT_EQ(trusted.Requests().size(), 1u);
 }
 
-TEST_F(XInternetTest, GoesThroughAProxyWithItsCredentials)
+TEST_F(TransferTest, GoesThroughAProxyWithItsCredentials)
 {
     if (TinyproxyProcess::Program().empty())
         GTEST_SKIP() << "tinyproxy is not installed";
@@ -828,7 +828,7 @@ TEST_F(XInternetTest, GoesThroughAProxyWithItsCredentials)
     }
 }
 
-TEST_F(XInternetTest, ReportsItsProgressAsStatusTexts)
+TEST_F(TransferTest, ReportsItsProgressAsStatusTexts)
 {
     struct Case
     {
@@ -861,7 +861,7 @@ TEST_F(XInternetTest, ReportsItsProgressAsStatusTexts)
     }
 }
 
-TEST_F(XInternetTest, FetchesAScriptIntoMemoryWithoutTouchingThePage)
+TEST_F(TransferTest, FetchesAScriptIntoMemoryWithoutTouchingThePage)
 {
     server.Route("/page.html", TextReply("<html>page</html>"));
     server.Route("/script.js", TextReply(std::string(300'000, 's'), "application/javascript"));
@@ -876,7 +876,7 @@ TEST_F(XInternetTest, FetchesAScriptIntoMemoryWithoutTouchingThePage)
     EXPECT_TRUE(FilesUnder(pictures).empty());
 }
 
-TEST_F(XInternetTest, FetchesIntoMemoryAsMuchAsTheGivenBufferHolds)
+TEST_F(TransferTest, FetchesIntoMemoryAsMuchAsTheGivenBufferHolds)
 {
     // Style sheets are read up to 1 MiB, past the page buffer's size.
     server.Route("/big.css", TextReply(std::string(1'100'000, 'c'), "text/css"));
@@ -888,7 +888,7 @@ TEST_F(XInternetTest, FetchesIntoMemoryAsMuchAsTheGivenBufferHolds)
     EXPECT_EQ(sheet[1 << 20], '\0');
 }
 
-TEST_F(XInternetTest, RemovesAPictureWhoseWritingFailed)
+TEST_F(TransferTest, RemovesAPictureWhoseWritingFailed)
 {
     server.Route("/huge.jpg", TextReply(Jpeg(400'000), "image/jpeg"));
     // Files may not grow beyond 100,000 bytes here: the write fails as on a full disk.
@@ -910,7 +910,7 @@ TEST_F(XInternetTest, RemovesAPictureWhoseWritingFailed)
 
 // As a browser's, the Accept names the formats taken, so that a server that negotiates sends one of them;
 // a kind the profile leaves out, or every one of today's with the classic option, is refused outright.
-TEST_F(XInternetTest, AcceptNamesThePictureFormatsTaken)
+TEST_F(TransferTest, AcceptNamesThePictureFormatsTaken)
 {
     struct Case
     {
@@ -954,7 +954,7 @@ TEST_F(XInternetTest, AcceptNamesThePictureFormatsTaken)
 // An answer whose first bytes show no picture is a page only when it is HTML, by its type or its first
 // bytes; an image/* answer of a kind not known here is never analysed as a page, and neither is anything
 // else. Either is cut short after the bytes that decided it.
-TEST_F(XInternetTest, OnlyAnHtmlAnswerIsAPage)
+TEST_F(TransferTest, OnlyAnHtmlAnswerIsAPage)
 {
     struct Case
     {
