@@ -252,20 +252,16 @@ TEST(Thumbnailer, ReducedJpegDecodingLooksLikeTheFullDecoding)
     {
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(jpeg.bytes.data()),
                                                   jpeg.bytes.size());
-        PictureDecoder decoder;
-        DecodedPicture full;
-        DecodedPicture reduced;
-        ASSERT_EQ(decoder.DecodeMemory(bytes, {}, full), DecodeResult::Ok);
-        ASSERT_EQ(decoder.DecodeMemory(bytes, {90, 80}, reduced), DecodeResult::Ok);
+        const ReducedDecoding decoding = DecodeWholeAndReduced(bytes, size);
+        ASSERT_EQ(decoding.fullResult, DecodeResult::Ok);
+        ASSERT_EQ(decoding.reducedResult, DecodeResult::Ok);
+        const DecodedPicture& full = decoding.full;
+        const DecodedPicture& reduced = decoding.reduced;
         EXPECT_LE(reduced.bitmap.Width(), full.bitmap.Width());
         EXPECT_GE(reduced.bitmap.Width(), std::min(2 * size.width, full.bitmap.Width()));
         EXPECT_EQ(reduced.fullWidth, full.fullWidth);
         EXPECT_EQ(reduced.fullHeight, full.fullHeight);
-        BgraBitmap fromFull;
-        BgraBitmap fromReduced;
-        BoxResize(full.bitmap, size.width, size.height, fromFull);
-        BoxResize(reduced.bitmap, size.width, size.height, fromReduced);
-        EXPECT_LE(MeanDifference(fromFull, fromReduced), 1.5) << full.fullWidth << "x" << full.fullHeight;
+        EXPECT_LE(decoding.difference, 1.5) << full.fullWidth << "x" << full.fullHeight;
     }
 }
 

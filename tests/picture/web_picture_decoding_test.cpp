@@ -97,21 +97,17 @@ TEST(WebPictureDecoding, ReducedWebpDecodingLooksLikeTheFullDecoding)
         {MakeWebp(300, 240), {90, 72}},
         {MakeWebp(150, 100), {90, 60}}, // less than twice the thumbnail: decoded whole
     };
-    PictureDecoder decoder;
     for (const auto& [webp, size] : cases)
     {
-        DecodedPicture full;
-        DecodedPicture reduced;
-        ASSERT_EQ(decoder.DecodeMemory(Bytes(webp.bytes), {}, full), DecodeResult::Ok);
-        ASSERT_EQ(decoder.DecodeMemory(Bytes(webp.bytes), {90, 80}, reduced), DecodeResult::Ok);
+        const ReducedDecoding decoding = DecodeWholeAndReduced(Bytes(webp.bytes), size);
+        ASSERT_EQ(decoding.fullResult, DecodeResult::Ok);
+        ASSERT_EQ(decoding.reducedResult, DecodeResult::Ok);
+        const DecodedPicture& full = decoding.full;
+        const DecodedPicture& reduced = decoding.reduced;
         EXPECT_EQ(reduced.bitmap.Width(), std::min(2 * size.width, full.bitmap.Width()));
         EXPECT_EQ(reduced.fullWidth, full.fullWidth);
         EXPECT_EQ(reduced.fullHeight, full.fullHeight);
-        BgraBitmap fromFull;
-        BgraBitmap fromReduced;
-        BoxResize(full.bitmap, size.width, size.height, fromFull);
-        BoxResize(reduced.bitmap, size.width, size.height, fromReduced);
-        EXPECT_LE(MeanDifference(fromFull, fromReduced), 1.5) << full.fullWidth << "x" << full.fullHeight;
+        EXPECT_LE(decoding.difference, 1.5) << full.fullWidth << "x" << full.fullHeight;
     }
 }
 
