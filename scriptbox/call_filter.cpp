@@ -69,10 +69,13 @@ const AllowedCall kAllowed[] = {
     {SCMP_SYS(exit), Only::Any},
     {SCMP_SYS(exit_group), Only::Any},
 #ifdef FOTORAKE_SANITIZER_BUILD
-    // Builds with AddressSanitizer only: its reports go to standard error, and the leak check at exit
-    // runs a tracer task that stops the helper's threads and reads /proc.
+    // Builds with AddressSanitizer only: its reports go to standard error (which it asks whether it is a
+    // terminal) with stacks read from the program's file, and the leak check at exit runs a tracer task
+    // that stops the helper's threads and reads /proc.
     {SCMP_SYS(read), Only::Any},
     {SCMP_SYS(write), Only::Any},
+    {SCMP_SYS(ioctl), Only::Any},
+    {SCMP_SYS(fcntl), Only::Any},
     {SCMP_SYS(open), Only::Any},
     {SCMP_SYS(openat), Only::Any},
     {SCMP_SYS(lseek), Only::Any},

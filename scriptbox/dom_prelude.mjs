@@ -905,7 +905,9 @@ export function install(host, global) {
     // to the host, which asks the harvester between scripts; its answer comes back through deliverFetch.
     // Only GET and HEAD leave the page, and the harvester may refuse any address: that is a network
     // error, as a browser reports a refused request.
-    var fetchWaiters = new Map();
+    // Waiters by fetch number, which counts up from 0 within the allowance. An array, not a Map: this
+    // engine's Map reads past its storage when an entry is deleted from a full table.
+    var fetchWaiters = [];
 
     function askFetch(method, url, waiter) {
         var number = host.requestFetch(String(method), String(url));
@@ -915,7 +917,7 @@ export function install(host, global) {
             });
             return;
         }
-        fetchWaiters.set(number, waiter);
+        fetchWaiters[number] = waiter;
     }
 
     function Headers(init) {
@@ -1471,9 +1473,9 @@ export function install(host, global) {
             dispatch(windowListeners, "load", global);
         },
         deliverFetch: function (number, status, contentType, body) {
-            var waiter = fetchWaiters.get(number);
+            var waiter = fetchWaiters[number];
             if (waiter !== undefined) {
-                fetchWaiters.delete(number);
+                fetchWaiters[number] = undefined;
                 waiter({ status: status, contentType: contentType, body: body });
             }
         },

@@ -130,11 +130,6 @@ TEST_F(ScriptboxFetch, OtherMethodsAndUnansweredAddressesFailAsNetworkErrors)
 
 TEST_F(ScriptboxFetch, AskingThousandsStopsAtTheAllowance)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault: in the sanitizer build the helper ends a document whose fetches run past the allowance
-    // without an answer, within milliseconds; the other builds check the allowance here.
-    GTEST_SKIP() << "helper gives no answer past the fetch allowance in the sanitizer build";
-#endif
     ScriptboxPoolOptions options = RealScriptbox();
     options.maxFetches = 32;
     const auto answer = Run(R"(<script>

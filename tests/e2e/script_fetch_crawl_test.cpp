@@ -159,11 +159,6 @@ TEST_F(ScriptFetchCrawl, EveryPictureOfAScriptedGalleryIsStoredOnceAndEachApiAsk
 // than assign the location: the script rewriter turns a statement that assigns it into a written anchor.)
 TEST_F(ScriptFetchCrawl, BudgetsHoldAgainstGreedyScriptsAndEndlessAnswers)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault: in the sanitizer build the helper ends a document whose fetches run past the allowance
-    // without an answer, within milliseconds; the other builds check the allowance here.
-    GTEST_SKIP() << "helper gives no answer past the fetch allowance in the sanitizer build";
-#endif
     server.Route("/g/index.html", TextReply(R"(<html><body><a href="many.html">m</a><a href="endless.html">e</a>
         <img src="d/1.png"></body></html>)"));
     server.Route("/g/many.html", TextReply(R"(<html><body><img src="d/2.png"><script>
