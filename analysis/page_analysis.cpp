@@ -43,6 +43,10 @@ int PageAnalysis::Analyse(std::span<char> page, std::string_view url, std::strin
             offered_.Clear();
             extendedPass.ExpectLinks(offered_);
         }
+        if (scriptSupport != 0 && scriptParser.scriptbox != nullptr)
+            pageMarkup_.assign(page.data(), std::min(page.size(), kScriptboxMaxMarkup + 1));
+        else
+            pageMarkup_.clear();
         markupRecorder_.offered = extended ? &offered_ : nullptr;
         htmlParser.SetScriptSupport(scriptSupport);
         if (htmlParser.ParsePage(page, url, inherited, task, level) == 0)
@@ -57,6 +61,7 @@ int PageAnalysis::Analyse(std::span<char> page, std::string_view url, std::strin
         if (htmlParser.ScriptDocument().empty() || scriptSupport == 0)
             return 1;
         scriptParser.pageTitle = htmlParser.PageTitle();
+        scriptParser.pageMarkup = pageMarkup_;
         return scriptParser.Run(htmlParser.ScriptDocument(), url, inherited, task, level);
     }
     catch (const std::exception&)

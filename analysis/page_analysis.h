@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "analysis/data_block_links.h"
@@ -58,6 +59,9 @@ private:
     };
 
     bool extendedLinks_ = false;
+    // The page as it came, before the markup scanner cut its script, form and select bodies out: the
+    // scripts run in it.
+    std::string pageMarkup_;
     MarkupRecorder markupRecorder_;
     OfferedUrls offered_;
 };

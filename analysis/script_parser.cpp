@@ -45,8 +45,9 @@ int ScriptParser::Run(std::string_view document, std::string_view url, std::stri
     level_ = pageLevel;
     fetchedPictures_.clear();
     const auto fetchDeadline = std::chrono::steady_clock::now() + scriptbox->Options().fetchTime;
-    const auto answer = scriptbox->Analyse(document, [&](const std::vector<ScriptboxFetchRequest>& requests)
-                                           { return Fetch(requests, fetchDeadline); });
+    const auto answer = scriptbox->Analyse(
+        document, [&](const std::vector<ScriptboxFetchRequest>& requests) { return Fetch(requests, fetchDeadline); },
+        pageMarkup);
     if (!answer)
         return 0;
     pageUrl = url;
@@ -94,8 +95,8 @@ std::vector<ScriptboxFetchAnswer> ScriptParser::Fetch(const std::vector<Scriptbo
     }
     if (sent.empty())
         return answers;
-    std::vector<ScriptboxFetchAnswer> fetched =
-        fetcher->FetchForScripts(sent, pageUrl, kScriptboxMaxFetchBody, deadline);
+    std::vector<ScriptboxFetchAnswer> fetched = fetcher->FetchForScripts(
+        sent, pageUrl, std::min(scriptbox->Options().maxFetchBody, kScriptboxMaxFetchBody), deadline);
     fetched.resize(sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i)
     {

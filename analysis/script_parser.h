@@ -28,6 +28,7 @@ public:
                           int pageLevel);
 
     std::string pageTitle;              // the page's title, set by the caller before each run
+    std::string_view pageMarkup;        // the page the scripts run in, set by the caller before each run
     ScriptboxPool* scriptbox = nullptr; // the helpers that run documents; none: Run answers 0
     ScriptFetcher* fetcher = nullptr;   // none: every fetch of the scripts fails as a network error
     LinkSink* fetchLinkSink = nullptr;

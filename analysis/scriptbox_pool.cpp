@@ -9,12 +9,13 @@ ScriptboxPool::ScriptboxPool(ScriptboxPoolOptions options, Reporter report)
 
 ScriptboxPool::~ScriptboxPool() = default;
 
-std::optional<ScriptboxAnswer> ScriptboxPool::Analyse(std::string_view document, const ScriptboxFetchHandler& fetch)
+std::optional<ScriptboxAnswer> ScriptboxPool::Analyse(std::string_view document, const ScriptboxFetchHandler& fetch,
+                                                      std::string_view markup)
 {
     auto helper = Acquire();
     if (helper == nullptr)
         return std::nullopt;
-    const ScriptboxDocumentOptions documentOptions{options_.maxFetches, options_.scrollRounds, fetch};
+    const ScriptboxDocumentOptions documentOptions{options_.maxFetches, options_.scrollRounds, fetch, markup};
     auto answer = helper->Analyse(document, options_.budget, options_.budget + options_.grace, documentOptions);
     Release(std::move(helper));
     return answer;

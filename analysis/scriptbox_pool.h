@@ -28,6 +28,8 @@ struct ScriptboxPoolOptions
     // What a page's scripts may fetch through the harvester: requests, and the time for all of them.
     std::uint32_t maxFetches = 32;
     std::chrono::milliseconds fetchTime{10000};
+    // The most of one answer a script reads, at most kScriptboxMaxFetchBody.
+    std::size_t maxFetchBody = kScriptboxMaxFetchBody;
     // Times the window is scrolled to the end while new elements keep arriving.
     std::uint32_t scrollRounds = 10;
 };
@@ -51,9 +53,10 @@ public:
     ScriptboxPool& operator=(const ScriptboxPool&) = delete;
 
     // Runs one scripted document in a helper and returns its entries; nullopt when no helper answered.
-    // `fetch` answers the fetches its scripts ask for, within the options' allowance.
-    [[nodiscard]] std::optional<ScriptboxAnswer> Analyse(std::string_view document,
-                                                         const ScriptboxFetchHandler& fetch = {});
+    // `fetch` answers the fetches its scripts ask for, within the options' allowance; `markup` is the page
+    // they run in (none: the document is all there is).
+    [[nodiscard]] std::optional<ScriptboxAnswer>
+    Analyse(std::string_view document, const ScriptboxFetchHandler& fetch = {}, std::string_view markup = {});
     [[nodiscard]] const ScriptboxPoolOptions& Options() const { return options_; }
     [[nodiscard]] bool Available() const;
     // Helpers running now (serving, idle or starting).

@@ -110,7 +110,7 @@ std::optional<ScriptboxAnswer> ScriptboxProcess::Analyse(std::string_view docume
         return std::nullopt;
     std::optional<ScriptboxAnswer> answer;
     if (Send(EncodeScriptboxRequest(document, static_cast<std::uint32_t>(budget.count()), options.maxFetches,
-                                    options.scrollRounds),
+                                    options.scrollRounds, options.markup),
              deadline))
         answer = ReceiveAnswer(deadline, options);
     if (!answer)

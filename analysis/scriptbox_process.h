@@ -26,6 +26,7 @@ struct ScriptboxDocumentOptions
     std::uint32_t maxFetches = 0;
     std::uint32_t scrollRounds = 0;
     ScriptboxFetchHandler fetch; // none: every fetch fails as a network error
+    std::string_view markup;     // the page the document's scripts run in; cut to kScriptboxMaxMarkup
 };
 
 // One running fotorake-scriptbox, spoken to over a socket pair that is its standard input and output.

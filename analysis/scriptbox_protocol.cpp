@@ -79,13 +79,24 @@ std::optional<std::uint32_t> DecodeScriptboxHello(std::string_view frame)
 }
 
 std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs, std::uint32_t maxFetches,
-                                   std::uint32_t scrollRounds)
+                                   std::uint32_t scrollRounds, std::string_view markup)
 {
+    if (markup.size() > kScriptboxMaxMarkup)
+    {
+        // Cut before a character's continuation bytes, so that a UTF-8 page stays valid UTF-8.
+        std::size_t cut = kScriptboxMaxMarkup;
+        while (cut > kScriptboxMaxMarkup - 4 && (static_cast<unsigned char>(markup[cut]) & 0xC0) == 0x80)
+            --cut;
+        markup = markup.substr(0, cut);
+    }
     std::string frame(kMagic);
     PutNumber(frame, budgetMs);
     PutNumber(frame, maxFetches);
     PutNumber(frame, scrollRounds);
-    PutString(frame, document);
+    PutNumber(frame, static_cast<std::uint32_t>(markup.size()));
+    PutNumber(frame, static_cast<std::uint32_t>(document.size()));
+    frame.append(markup);
+    frame.append(document);
     return frame;
 }
 
@@ -95,6 +106,7 @@ std::optional<ScriptboxRequestHeader> DecodeScriptboxRequestHeader(std::string_v
     ScriptboxRequestHeader decoded;
     if (header.size() != kScriptboxRequestHeaderSize || !reader.Magic() || !reader.Number(decoded.budgetMs) ||
         !reader.Number(decoded.maxFetches) || !reader.Number(decoded.scrollRounds) ||
+        !reader.Number(decoded.markupLength) || decoded.markupLength > kScriptboxMaxMarkup ||
         !reader.Number(decoded.documentLength) || decoded.documentLength > kScriptboxMaxDocument)
         return std::nullopt;
     return decoded;

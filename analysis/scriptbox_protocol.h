@@ -11,7 +11,7 @@
 // output. Numbers are 32-bit little-endian; every frame opens with the magic "FRS1".
 //   hello   helper -> client, once when ready:  magic, protocol version, confinement flags
 //   request client -> helper, one per document: magic, budget in milliseconds, most fetches, scroll
-//           rounds, document length, document
+//           rounds, markup length, document length, the page's markup, document
 //   fetch   helper -> client, any number between a request and its answer: magic "FRF1", payload length,
 //           payload: request count, then per request its method and URL
 //   fetched client -> helper, one per fetch: magic "FRF1", payload length, payload: answer count, then per
@@ -20,9 +20,9 @@
 //           payload: flags, entry count, then per entry tag, URL, text and post data, each a length and
 //           its bytes, and whether it came after fetched data (a number)
 
-inline constexpr std::uint32_t kScriptboxProtocolVersion = 3;
+inline constexpr std::uint32_t kScriptboxProtocolVersion = 4;
 inline constexpr std::size_t kScriptboxHelloSize = 12;
-inline constexpr std::size_t kScriptboxRequestHeaderSize = 20;
+inline constexpr std::size_t kScriptboxRequestHeaderSize = 24;
 inline constexpr std::size_t kScriptboxAnswerHeaderSize = 8;
 inline constexpr std::size_t kScriptboxFetchHeaderSize = 8;
 // A fetched body handed to a script: text or JSON of a page's API, not a download.
@@ -39,6 +39,9 @@ inline constexpr std::size_t kScriptboxMaxFetchRequestPayload = std::size_t{kScr
 // A scripted document is at most the page (262,143 bytes) plus its rewritten scripts; 4 MiB leaves room
 // for both and refuses anything that cannot be one.
 inline constexpr std::size_t kScriptboxMaxDocument = 4u << 20;
+// The page's own markup, which the scripts find their elements in; a longer page is cut, and its elements
+// past the cut are not seen by the scripts (the markup pass still reads them).
+inline constexpr std::size_t kScriptboxMaxMarkup = std::size_t{1} << 20;
 // An answer above this is a runaway helper, not a page's links.
 inline constexpr std::size_t kScriptboxMaxAnswerPayload = 16u << 20;
 
@@ -77,6 +80,7 @@ struct ScriptboxRequestHeader
     std::uint32_t budgetMs = 0;
     std::uint32_t maxFetches = 0;   // fetches the document may ask for; more fail as network errors
     std::uint32_t scrollRounds = 0; // times the window is scrolled to the end while new elements arrive
+    std::uint32_t markupLength = 0; // the page's markup; 0: the document is all there is
     std::uint32_t documentLength = 0;
 };
 
@@ -102,9 +106,11 @@ struct ScriptboxFetchAnswer
 // The hello's flags, or nullopt when the frame is not a hello of this protocol version.
 [[nodiscard]] std::optional<std::uint32_t> DecodeScriptboxHello(std::string_view frame);
 
+// `markup`: the page the document's scripts run in, at most kScriptboxMaxMarkup bytes of it.
 [[nodiscard]] std::string EncodeScriptboxRequest(std::string_view document, std::uint32_t budgetMs,
-                                                 std::uint32_t maxFetches = 0, std::uint32_t scrollRounds = 0);
-// Nullopt when the header is not a request or announces a document above the cap.
+                                                 std::uint32_t maxFetches = 0, std::uint32_t scrollRounds = 0,
+                                                 std::string_view markup = {});
+// Nullopt when the header is not a request or announces a document or markup above its cap.
 [[nodiscard]] std::optional<ScriptboxRequestHeader> DecodeScriptboxRequestHeader(std::string_view header);
 
 // Bytes an entry adds to an answer's payload.

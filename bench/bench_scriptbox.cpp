@@ -113,6 +113,42 @@ void BM_SmallDocumentWarmHelper(benchmark::State& state)
 }
 BENCHMARK(BM_SmallDocumentWarmHelper)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
+// The same document run in its page: a gallery page of state.range(0) thumbnails, each a linked picture
+// in a list item with its caption (about 150 bytes each), which the scripts may look up. The difference
+// to the document alone is what running in the page costs.
+void BM_SmallDocumentInItsPage(benchmark::State& state)
+{
+    ScriptboxPoolOptions options;
+    options.program = ScriptboxProgram();
+    ScriptboxPool pool(options);
+    std::string page = "<html><head><title>Gallery</title></head><body><ul id=\"thumbs\">";
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        const std::string n = std::to_string(i);
+        page += "<li class=\"thumb\"><a href=\"pics/p" + n + ".html\"><img src=\"thumbs/t" + n +
+                ".jpg\" alt=\"Picture " + n + "\"></a><span>Picture " + n + "</span></li>\n";
+    }
+    page += "</ul></body></html>";
+    const std::string document = SmallDocument();
+    const auto first = pool.Analyse(document, {}, page);
+    if (!first || first->entries.size() != 40)
+    {
+        state.SkipWithError("the helper gave no answer or the wrong one");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(pool.Analyse(document, {}, page));
+        times.push_back(Milliseconds(Clock::now() - start));
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p95_ms"] = Percentile(times, 0.95);
+    state.counters["page_kb"] = static_cast<double>(page.size()) / 1024;
+}
+BENCHMARK(BM_SmallDocumentInItsPage)->Arg(200)->Arg(2000)->Iterations(300)->Unit(benchmark::kMillisecond);
+
 // A gallery of 60 pictures: 20 from a fetched JSON list, 20 over four pages of endless scroll, 20 lazy
 // ones that an IntersectionObserver fills in. The fetches are answered in-process, as a warm cache would.
 std::string ScriptFetchedGallery()

@@ -24,10 +24,16 @@ DocumentRun::DocumentRun(Watchdog& watchdog, std::chrono::steady_clock::time_poi
     fetches_.Reset(limits_.maxFetches);
 }
 
-ScriptboxAnswer DocumentRun::Run(std::string_view document)
+ScriptboxAnswer DocumentRun::Run(std::string_view document, std::string_view markup)
 {
     watchdog_.Arm(&engine_, deadline_);
-    ParseDocument(tree_, codec_.DecodeDocument(document));
+    if (markup.empty())
+        ParseDocument(tree_, codec_.DecodeDocument(document));
+    else
+    {
+        const auto [markupText, documentText] = codec_.DecodePage(markup, document);
+        ParsePage(tree_, markupText, documentText);
+    }
     InstallPrelude();
     host_.AnnounceNames(DomTree::kDocument);
     RunPendingScripts();

@@ -47,7 +47,8 @@ public:
     DocumentRun(const DocumentRun&) = delete;
     DocumentRun& operator=(const DocumentRun&) = delete;
 
-    [[nodiscard]] ScriptboxAnswer Run(std::string_view document);
+    // `markup`: the page the document's scripts run in; empty when the document is all there is.
+    [[nodiscard]] ScriptboxAnswer Run(std::string_view document, std::string_view markup = {});
 
 private:
     [[nodiscard]] bool OutOfTime() const;

@@ -150,6 +150,12 @@ void DomTree::MarkScriptStarted(int id)
         Mutable(id).scriptStarted = true;
 }
 
+void DomTree::SetPageLink(int id, const QString& link)
+{
+    if (Valid(id))
+        Mutable(id).pageLink = link;
+}
+
 int DomTree::Next(int id, int root) const
 {
     if (!Valid(id))

@@ -27,6 +27,8 @@ struct DomNode
     int previous = -1;
     int next = -1;
     bool scriptStarted = false; // a script element that ran, or that must never run
+    // An element written in the page's markup: the link it had there (empty when it had none).
+    std::optional<QString> pageLink;
 };
 
 // The document of one page: nodes addressed by a number that stays valid for the document's life, so
@@ -61,6 +63,7 @@ public:
     void RemoveAttribute(int id, QStringView name);
     void SetData(int id, const QString& data);
     void MarkScriptStarted(int id);
+    void SetPageLink(int id, const QString& link);
 
     // The node after id in document order, staying inside root; -1 at the end.
     [[nodiscard]] int Next(int id, int root = kDocument) const;

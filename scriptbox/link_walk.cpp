@@ -20,6 +20,18 @@ const char16_t* LinkAttribute(const QString& tag)
 }
 } // namespace
 
+void NotePageLinks(DomTree& tree)
+{
+    for (int id = tree.Next(DomTree::kDocument); id != -1; id = tree.Next(id))
+    {
+        const DomNode& node = tree.Node(id);
+        if (node.kind != DomKind::Element)
+            continue;
+        if (const char16_t* attribute = LinkAttribute(node.name))
+            tree.SetPageLink(id, tree.Attribute(id, attribute).value_or(QString()).trimmed());
+    }
+}
+
 void CollectLinks(const DomTree& tree, EntryList& entries)
 {
     for (int id = tree.Next(DomTree::kDocument); id != -1 && !entries.Full(); id = tree.Next(id))
@@ -32,7 +44,8 @@ void CollectLinks(const DomTree& tree, EntryList& entries)
             continue;
         // Browsers strip surrounding white space from URLs before they use them.
         const QString url = tree.Attribute(id, attribute).value_or(QString()).trimmed();
-        if (!url.isEmpty())
+        // The page's own links are the markup pass's; the scripts' part is what they changed.
+        if (!url.isEmpty() && url != node.pageLink)
             entries.AddElementLink(node.name.toUpper(), url, InnerText(tree, id, kTextLimit));
     }
 }

@@ -34,9 +34,9 @@ constexpr std::uint32_t kMaxBudgetMs = 60'000;
 
 void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// Runs one small document that uses timers, promises, a fetch, a scroll, writing, a list's change handler
-// and the walk, so that everything the runtime loads lazily is loaded before the lock-down, and so that a
-// helper that cannot run documents never greets its client.
+// Runs one small document in its page that uses timers, promises, a fetch, a scroll, writing, a list's
+// change handler, the page's elements and the walk, so that everything the runtime loads lazily is loaded
+// before the lock-down, and so that a helper that cannot run documents never greets its client.
 bool WarmUp(Watchdog& watchdog)
 {
     const FetchChannel answerHere = [](const std::vector<ScriptboxFetchRequest>& requests)
@@ -54,7 +54,9 @@ bool WarmUp(Watchdog& watchdog)
                 "Promise.resolve('p').then(function (n) { open(n) });"
                 "fetch('w').then(function (r) { return r.json() }).then(function (l) { open(l[0]) });"
                 "addEventListener('scroll', function () { document.querySelectorAll('a.none').length });"
-                "</script>");
+                "document.getElementById('w').title = 'w';"
+                "</script>",
+                "<div id=w><a href=page.html>p</a></div>");
     std::vector<std::string> urls;
     for (const auto& entry : answer.entries)
         urls.push_back(entry.url);
@@ -97,8 +99,10 @@ int Serve(Watchdog& watchdog)
         const auto request = headerRead.Complete() ? DecodeScriptboxRequestHeader(header) : std::nullopt;
         if (!request)
             return kExitBadInput;
+        std::string markup(request->markupLength, '\0');
         std::string document(request->documentLength, '\0');
-        if (!ReadFully(STDIN_FILENO, document.data(), document.size()).Complete())
+        if (!ReadFully(STDIN_FILENO, markup.data(), markup.size()).Complete() ||
+            !ReadFully(STDIN_FILENO, document.data(), document.size()).Complete())
             return kExitBadInput;
 #ifdef FOTORAKE_TEST_HOOKS
         if (kForbiddenCallDocument != nullptr && document == kForbiddenCallDocument)
@@ -110,7 +114,7 @@ int Serve(Watchdog& watchdog)
         LimitProcessorTime(std::chrono::ceil<std::chrono::seconds>(budget) + std::chrono::seconds(2));
         const DocumentLimits limits{request->maxFetches, request->scrollRounds};
         DocumentRun run(watchdog, std::chrono::steady_clock::now() + budget, limits, AskClient);
-        const ScriptboxAnswer answer = run.Run(document);
+        const ScriptboxAnswer answer = run.Run(document, markup);
         if (!WriteFully(STDOUT_FILENO, EncodeScriptboxAnswer(answer)))
             return kExitWriteFailed;
     }

@@ -8,6 +8,7 @@
 #include <libxml/xmlerror.h>
 
 #include "scriptbox/dom_tree.h"
+#include "scriptbox/link_walk.h"
 
 namespace
 {
@@ -40,16 +41,47 @@ QString FromXml(const xmlChar* text)
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
-// A node of ours for one libxml2 node; -1 for what a document does not keep (comments, doctype).
-int Convert(DomTree& tree, xmlNode* node)
+bool Named(const xmlNode* node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// Which of the page's own nodes are copied: all of them, or (for a page whose scripted document is
+// added) all but what that document brings.
+enum class Source
+{
+    Whole,
+    PageWithoutScripted,
+};
+
+bool BroughtByScriptedDocument(const xmlNode* node)
+{
+    for (const char* name : {"script", "noscript", "form", "select", "input"})
+    {
+        if (Named(node, name))
+            return true;
+    }
+    return false;
+}
+
+bool IsHandlerAttribute(const xmlAttr* attribute)
+{
+    return xmlStrncasecmp(attribute->name, reinterpret_cast<const xmlChar*>("on"), 2) == 0;
+}
+
+// A node of ours for one libxml2 node; -1 for what a document does not keep (comments, doctype) and
+// what the source leaves out.
+int Convert(DomTree& tree, xmlNode* node, Source source)
 {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
         return tree.CreateText(FromXml(node->content));
-    if (node->type != XML_ELEMENT_NODE)
+    if (node->type != XML_ELEMENT_NODE || (source == Source::PageWithoutScripted && BroughtByScriptedDocument(node)))
         return -1;
     const int id = tree.CreateElement(FromXml(node->name));
     for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
     {
+        if (source == Source::PageWithoutScripted && IsHandlerAttribute(attribute))
+            continue;
         xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute));
         tree.SetAttribute(id, FromXml(attribute->name), value != nullptr ? FromXml(value) : QString());
         xmlFree(value);
@@ -58,9 +90,9 @@ int Convert(DomTree& tree, xmlNode* node)
 }
 
 // Copies one node with its subtree as the last child of `into`.
-void CopySubtree(DomTree& tree, xmlNode* top, int into)
+void CopySubtree(DomTree& tree, xmlNode* top, int into, Source source = Source::Whole)
 {
-    const int topId = Convert(tree, top);
+    const int topId = Convert(tree, top, source);
     if (topId < 0)
         return;
     tree.InsertBefore(into, topId, -1);
@@ -74,7 +106,7 @@ void CopySubtree(DomTree& tree, xmlNode* top, int into)
             continue;
         }
         pending.back().first = node->next;
-        const int id = Convert(tree, node);
+        const int id = Convert(tree, node, source);
         if (id < 0)
             continue;
         tree.InsertBefore(parent, id, -1);
@@ -89,9 +121,25 @@ void CopyChildren(DomTree& tree, xmlNode* parent, int into)
         CopySubtree(tree, child, into);
 }
 
-bool Named(const xmlNode* node, const char* name)
+// Parses a whole document under the tree's empty document node, with its root, head and body in any case.
+void ParseWhole(DomTree& tree, const QString& markup, Source source)
 {
-    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+    if (const XmlDocPtr document = Parse(markup); document != nullptr)
+    {
+        for (xmlNode* child = document->children; child != nullptr; child = child->next)
+            CopySubtree(tree, child, DomTree::kDocument, source);
+    }
+    // Like a browser's, the document always has its root, head and body, whatever the markup left out.
+    int root = tree.FirstElement(u"html");
+    if (root == -1)
+    {
+        root = tree.CreateElement(QStringLiteral("html"));
+        tree.InsertBefore(DomTree::kDocument, root, -1);
+    }
+    if (tree.FirstElement(u"head") == -1)
+        tree.InsertBefore(root, tree.CreateElement(QStringLiteral("head")), tree.Node(root).firstChild);
+    if (tree.FirstElement(u"body") == -1)
+        tree.InsertBefore(root, tree.CreateElement(QStringLiteral("body")), -1);
 }
 } // namespace
 
@@ -105,22 +153,16 @@ void InitMarkupParser()
 
 void ParseDocument(DomTree& tree, const QString& markup)
 {
-    if (const XmlDocPtr document = Parse(markup); document != nullptr)
-    {
-        for (xmlNode* child = document->children; child != nullptr; child = child->next)
-            CopySubtree(tree, child, DomTree::kDocument);
-    }
-    // Like a browser's, the document always has its root, head and body, whatever the markup left out.
-    int root = tree.FirstElement(u"html");
-    if (root == -1)
-    {
-        root = tree.CreateElement(QStringLiteral("html"));
-        tree.InsertBefore(DomTree::kDocument, root, -1);
-    }
-    if (tree.FirstElement(u"head") == -1)
-        tree.InsertBefore(root, tree.CreateElement(QStringLiteral("head")), tree.Node(root).firstChild);
-    if (tree.FirstElement(u"body") == -1)
-        tree.InsertBefore(root, tree.CreateElement(QStringLiteral("body")), -1);
+    ParseWhole(tree, markup, Source::Whole);
+}
+
+void ParsePage(DomTree& tree, const QString& markup, const QString& scriptedDocument)
+{
+    ParseWhole(tree, markup, Source::PageWithoutScripted);
+    NotePageLinks(tree);
+    const int body = tree.FirstElement(u"body");
+    for (const int node : ParseFragment(tree, scriptedDocument))
+        tree.InsertBefore(body, node, -1);
 }
 
 std::vector<int> ParseFragment(DomTree& tree, const QString& markup)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <QString>
 
@@ -12,6 +13,8 @@ class TextCodec
 public:
     // Decodes the document and remembers which encoding it used for everything sent back.
     [[nodiscard]] QString DecodeDocument(std::string_view bytes);
+    // The page's markup and its scripted document, read in one encoding: UTF-8 when both are valid UTF-8.
+    [[nodiscard]] std::pair<QString, QString> DecodePage(std::string_view markup, std::string_view document);
     // Text in the document's encoding; in Latin-1 a character outside it becomes '?'.
     [[nodiscard]] std::string Encode(const QString& text) const;
     [[nodiscard]] bool IsUtf8() const { return utf8_; }

@@ -68,8 +68,9 @@ int main()
         const auto request = DecodeScriptboxRequestHeader(header);
         if (!request)
             return 2;
+        std::string markup(request->markupLength, '\0');
         std::string document(request->documentLength, '\0');
-        if (!ReadExactly(document))
+        if (!ReadExactly(markup) || !ReadExactly(document))
             return 2;
         if (document == "hang")
             for (;;)

@@ -221,9 +221,10 @@ TEST_F(ScriptboxHostile, GarbageOnTheInputEndsTheHelperCleanly)
 {
     EXPECT_EQ(ExitStatusAfter("GET / HTTP/1.0\r\n\r\n"), 2);
     EXPECT_EQ(ExitStatusAfter(std::string(100'000, '\xFF')), 2);
-    // A request cut short, and one announcing more than any document may be.
+    // A request cut short, and ones announcing more than any document or page markup may be.
     EXPECT_EQ(ExitStatusAfter(EncodeScriptboxRequest("<script></script>", 100).substr(0, 28)), 2);
-    EXPECT_EQ(ExitStatusAfter(std::string("FRS1\x10\0\0\0\0\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F", 20)), 2);
+    EXPECT_EQ(ExitStatusAfter(std::string("FRS1\x10\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F", 24)), 2);
+    EXPECT_EQ(ExitStatusAfter(std::string("FRS1\x10\0\0\0\0\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F\0\0\0\0", 24)), 2);
     // The input ending between requests is the normal end.
     EXPECT_EQ(ExitStatusAfter(""), 0);
 }

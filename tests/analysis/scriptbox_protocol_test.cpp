@@ -19,15 +19,23 @@ TEST(ScriptboxProtocol, AnswerSurvivesTheRoundTrip)
     EXPECT_EQ(decoded->entries, answer.entries);
 }
 
-TEST(ScriptboxProtocol, RequestHeaderCarriesBudgetLimitsAndLength)
+TEST(ScriptboxProtocol, RequestCarriesBudgetLimitsMarkupAndDocument)
 {
-    const std::string frame = EncodeScriptboxRequest("<script></script>", 3000, 32, 10);
+    const std::string frame = EncodeScriptboxRequest("<script></script>", 3000, 32, 10, "<p id=x>");
     const auto header = DecodeScriptboxRequestHeader(frame.substr(0, kScriptboxRequestHeaderSize));
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->budgetMs, 3000u);
     EXPECT_EQ(header->maxFetches, 32u);
     EXPECT_EQ(header->scrollRounds, 10u);
+    EXPECT_EQ(header->markupLength, 8u);
     EXPECT_EQ(header->documentLength, 17u);
+    EXPECT_EQ(frame.substr(kScriptboxRequestHeaderSize), "<p id=x><script></script>");
+    // A page longer than the markup's cap is cut to it.
+    const std::string longPage(kScriptboxMaxMarkup + 10, 'p');
+    const auto cut = DecodeScriptboxRequestHeader(
+        EncodeScriptboxRequest("d", 1, 0, 0, longPage).substr(0, kScriptboxRequestHeaderSize));
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(cut->markupLength, kScriptboxMaxMarkup);
     EXPECT_EQ(DecodeScriptboxHello(EncodeScriptboxHello(0)), 0u);
     EXPECT_EQ(DecodeScriptboxHello(EncodeScriptboxHello(kScriptboxUnfiltered)), std::uint32_t{kScriptboxUnfiltered});
 }
@@ -45,9 +53,13 @@ TEST(ScriptboxProtocol, RefusesMalformedFrames)
     EXPECT_FALSE(DecodeScriptboxHello("FRS1" + Number(2) + Number(0)));
     EXPECT_FALSE(DecodeScriptboxHello("XRS1" + Number(3) + Number(0)));
     EXPECT_FALSE(DecodeScriptboxHello("FRS1" + Number(3)));
-    EXPECT_FALSE(
-        DecodeScriptboxRequestHeader("FRS1" + Number(10) + Number(0) + Number(0) + Number(kScriptboxMaxDocument + 1)));
-    EXPECT_FALSE(DecodeScriptboxRequestHeader("garbage that is long"));
+    EXPECT_TRUE(DecodeScriptboxRequestHeader("FRS1" + Number(10) + Number(0) + Number(0) + Number(kScriptboxMaxMarkup) +
+                                             Number(kScriptboxMaxDocument)));
+    EXPECT_FALSE(DecodeScriptboxRequestHeader("FRS1" + Number(10) + Number(0) + Number(0) + Number(0) +
+                                              Number(kScriptboxMaxDocument + 1)));
+    EXPECT_FALSE(DecodeScriptboxRequestHeader("FRS1" + Number(10) + Number(0) + Number(0) +
+                                              Number(kScriptboxMaxMarkup + 1) + Number(0)));
+    EXPECT_FALSE(DecodeScriptboxRequestHeader("garbage that is long, very"));
     EXPECT_FALSE(DecodeScriptboxAnswerHeader("FRS1" + Number(kScriptboxMaxAnswerPayload + 1)));
     EXPECT_FALSE(DecodeScriptboxAnswerHeader("FRS" + Number(1)));
 

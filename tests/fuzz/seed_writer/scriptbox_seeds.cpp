@@ -26,6 +26,8 @@ bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder)
     write("payload-cut", whole.substr(0, whole.size() - 3)); // cut inside its last length field
     write("frame-answer", EncodeScriptboxAnswer(links));
     write("frame-request", EncodeScriptboxRequest("<a href=\"x.html\">x</a>", 3000, 32, 10));
+    write("frame-request-in-page",
+          EncodeScriptboxRequest("<script>document.getElementById('g')</script>", 3000, 32, 10, "<div id=g></div>"));
     const std::string fetch = EncodeScriptboxFetchRequests({{"GET", "api/pictures.json"}, {"HEAD", "/p.jpg"}});
     write("payload-fetch", fetch.substr(kScriptboxFetchHeaderSize));
     write("frame-fetch", fetch);
