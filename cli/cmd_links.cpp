@@ -14,6 +14,7 @@
 #include "cli/listing.h"
 #include "cli/url_argument.h"
 #include "cli/value_range.h"
+#include "engine/scriptbox_settings.h"
 #include "engine/transfer.h"
 #include "engine/transfer_script_fetcher.h"
 #include "model/system_options.h"
@@ -184,10 +185,11 @@ int RunLinks(CliContext& context, Args& args)
         pageUrl = pageUrlOption ? *pageUrlOption : "http://localhost/" + file.filename().string();
     }
 
+    SystemOptions options;
+    options.ReadSysOptions(*context.settings);
     // A script sandbox helper is started only when the page has scripts to run.
-    ScriptboxPoolOptions sandbox;
-    sandbox.program = ScriptboxProgram();
-    ScriptboxPool scriptbox(sandbox, [&](const std::string& message) { *context.err << message << '\n'; });
+    ScriptboxPool scriptbox(ScriptboxPoolOptionsFrom(options, ScriptboxProgram(), 1),
+                            [&](const std::string& message) { *context.err << message << '\n'; });
     PageAnalysis analyst(&scriptbox);
     LinkList markup;
     LinkList scripted;
@@ -203,8 +205,6 @@ int RunLinks(CliContext& context, Args& args)
         analyst.htmlParser.SetScriptFetcher(&scriptFetcher);
         analyst.SetScriptRequestFetcher(&scriptFetcher);
     }
-    SystemOptions options;
-    options.ReadSysOptions(*context.settings);
     analyst.SetExtendedLinks(options.extendedLinks != 0 && !noExtendedLinks);
     analyst.extendedPass.SetLargestSrcsetOnly(options.srcsetLargest != 0);
     // Linked style sheets, like scripts, are fetched only for a page that came over HTTP.

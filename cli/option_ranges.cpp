@@ -21,14 +21,18 @@ const OptionRange kRanges[] = {
 };
 // Keys of ours, one a line.
 const OptionRange kAddedRanges[] = {
-    {"DOWNLOAD", "UPDATE", kSwitch},        // skip the picture addresses earlier runs stored
-    {"DOWNLOAD", "ROBOTS", kSwitch},        // keep to robots.txt
-    {"DOWNLOAD", "PERHOST", {0, 50}},       // connections to one host at once; 0: no cap
-    {"DOWNLOAD", "PAGEMB", {1, 1024}},      // a page is read up to this many MiB
-    {"DOWNLOAD", "DELAYMS", {0, 999'999}},  // pause between connections in milliseconds
-    {"DOWNLOAD", "EXTENDEDLINKS", kSwitch}, // the extended link pass
-    {"DOWNLOAD", "SRCSETLARGEST", kSwitch}, // of a srcset, only the largest candidate
-    {"DOWNLOAD", "CLASSICONLY", kSwitch},   // ask servers for JPEG, PNG and GIF, never WebP or AVIF
+    {"DOWNLOAD", "UPDATE", kSwitch},              // skip the picture addresses earlier runs stored
+    {"DOWNLOAD", "ROBOTS", kSwitch},              // keep to robots.txt
+    {"DOWNLOAD", "PERHOST", {0, 50}},             // connections to one host at once; 0: no cap
+    {"DOWNLOAD", "PAGEMB", {1, 1024}},            // a page is read up to this many MiB
+    {"DOWNLOAD", "DELAYMS", {0, 999'999}},        // pause between connections in milliseconds
+    {"DOWNLOAD", "EXTENDEDLINKS", kSwitch},       // the extended link pass
+    {"DOWNLOAD", "SRCSETLARGEST", kSwitch},       // of a srcset, only the largest candidate
+    {"DOWNLOAD", "CLASSICONLY", kSwitch},         // ask servers for JPEG, PNG and GIF, never WebP or AVIF
+    {"DOWNLOAD", "SCRIPTFETCHES", {0, 1024}},     // requests a page's scripts may have fetched
+    {"DOWNLOAD", "SCRIPTFETCHSECONDS", {1, 600}}, // time for all of a page's script fetches
+    {"DOWNLOAD", "SCRIPTFETCHKB", {1, 1024}},     // the most read of one answer to a script, in KiB
+    {"DOWNLOAD", "SCROLLROUNDS", {0, 100}},       // scrolls to a page's end while its scripts add elements
 };
 struct OptionName
 {

@@ -602,6 +602,12 @@ std::vector<CurlClient::Fetched> CurlClient::FetchAll(const std::vector<Request>
             const char* type = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_CONTENT_TYPE, &type);
             transfer->result->contentType = type != nullptr ? type : "";
+            const char* location = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_REDIRECT_URL, &location);
+            transfer->result->location = location != nullptr ? location : "";
+            curl_header* retryAfter = nullptr;
+            if (curl_easy_header(message->easy_handle, "Retry-After", 0, CURLH_HEADER, -1, &retryAfter) == CURLHE_OK)
+                transfer->result->retryAfter = RetryAfterOf(retryAfter->value, std::time(nullptr));
             const CURLcode code = message->data.result;
             transfer->result->outcome =
                 transfer->full && code == CURLE_WRITE_ERROR ? Outcome::Ok : OutcomeOf(code, transfer->errorText);

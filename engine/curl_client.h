@@ -81,7 +81,9 @@ public:
         Outcome outcome = Outcome::Failed;
         int status = 0;
         std::string contentType;
-        std::string body; // at most the bytes asked for
+        std::string body;     // at most the bytes asked for
+        std::string location; // a redirection's target, made absolute against the request's URL
+        std::optional<std::chrono::seconds> retryAfter;
     };
 
     struct ReadResult

@@ -161,6 +161,13 @@ void DownloadWorker::Configure()
     analyser_.extendedPass.SetStylesheetFetcher(&sheetFetcher_);
     // What the page's scripts fetch goes out no more at once than one host may be asked.
     scriptRequestFetcher_.SetPerRound(static_cast<std::size_t>(std::max<std::int64_t>(options.perHost, 0)));
+    scriptRequestFetcher_.SetHostRules(
+        &run_.links.Hosts(),
+        [this](std::chrono::steady_clock::time_point until)
+        {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            return !abortEvent.WaitFor(std::max(wait, std::chrono::milliseconds(0))) && !quit_;
+        });
     scriptRequestFetcher_.SetAskedReport([this](const std::string& url, const ScriptboxFetchAnswer& answer)
                                          { ReportScriptFetch(url, answer); });
     analyser_.SetScriptRequestFetcher(&scriptRequestFetcher_);

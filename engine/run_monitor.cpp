@@ -11,6 +11,7 @@
 #include "engine/run_context.h"
 #include "engine/run_controller.h"
 #include "engine/run_observer.h"
+#include "engine/scriptbox_settings.h"
 #include "model/picture_folder.h"
 #include "platform/prompter.h"
 
@@ -77,9 +78,8 @@ bool RunMonitor::Launch(RunLaunch launch)
                    [this] { return DiskHasRoom(); }, [this] { DiskFull(); }, launch.pictures});
     if (!launch.scriptbox.empty())
     {
-        ScriptboxPoolOptions scriptbox;
-        scriptbox.program = launch.scriptbox;
-        scriptbox.maxHelpers = static_cast<std::size_t>(connections);
+        const ScriptboxPoolOptions scriptbox =
+            ScriptboxPoolOptionsFrom(context_->options, launch.scriptbox, static_cast<std::size_t>(connections));
         scriptbox_ = std::make_unique<ScriptboxPool>(scriptbox, [this](const std::string& message)
                                                      { observer_.RunMessage(message); });
     }

@@ -45,6 +45,10 @@ const KeyDescription kKeys[] = {
     {"DOWNLOAD", "PERHOST", KeyKind::Integer, &SystemOptions::perHost, nullptr},
     {"DOWNLOAD", "PAGEMB", KeyKind::Integer, &SystemOptions::pageMegabytes, nullptr},
     {"DOWNLOAD", "CLASSICONLY", KeyKind::Integer, &SystemOptions::classicFormats, nullptr},
+    {"DOWNLOAD", "SCRIPTFETCHES", KeyKind::Integer, &SystemOptions::scriptFetches, nullptr},
+    {"DOWNLOAD", "SCRIPTFETCHSECONDS", KeyKind::Integer, &SystemOptions::scriptFetchSeconds, nullptr},
+    {"DOWNLOAD", "SCRIPTFETCHKB", KeyKind::Integer, &SystemOptions::scriptFetchKilobytes, nullptr},
+    {"DOWNLOAD", "SCROLLROUNDS", KeyKind::Integer, &SystemOptions::scrollRounds, nullptr},
     {"DOWNLOAD", "DELAYMS", KeyKind::DelayMs, nullptr, nullptr},
     {"DIAL", "AUTODAIL", KeyKind::Integer, &SystemOptions::autoDial, nullptr},
     {"DIAL", "AUTODISCONNECT", KeyKind::Integer, &SystemOptions::autoDisconnect, nullptr},
@@ -92,6 +96,10 @@ void SystemOptions::ApplyRanges()
     robots = Limit(robots, 1);
     perHost = Limit(perHost, 50);
     pageMegabytes = std::max<std::int64_t>(Limit(pageMegabytes, 1024), 1);
+    scriptFetches = Limit(scriptFetches, 1024);
+    scriptFetchSeconds = std::max<std::int64_t>(Limit(scriptFetchSeconds, 600), 1);
+    scriptFetchKilobytes = std::max<std::int64_t>(Limit(scriptFetchKilobytes, 1024), 1);
+    scrollRounds = Limit(scrollRounds, 100);
     if (delayMs)
         delayMs = Limit(*delayMs, kLongestDelayMs);
 }

@@ -28,14 +28,18 @@ public:
     std::int64_t retry = 3;      // at most 99
     std::int64_t timeout = 180;  // seconds, at most 999
     std::int64_t noCookie = 0;
-    std::int64_t update = 0;             // 1: runs skip the picture addresses earlier runs stored
-    std::int64_t extendedLinks = 1;      // the extended link pass (srcset, lazy attributes, CSS, og:image, frames)
-    std::int64_t srcsetLargest = 0;      // of a srcset, only the largest candidate
-    std::int64_t robots = 1;             // keep to each host's robots.txt
-    std::int64_t perHost = 0;            // connections to one host at once, at most 50; 0: no cap
-    std::int64_t pageMegabytes = 8;      // a page is read up to this many MiB, 1 to 1024; the rest is cut
-    std::int64_t classicFormats = 0;     // 1: requests ask for the classic picture formats only
-    std::optional<std::int64_t> delayMs; // pause between connections in milliseconds; unset: DELAY's rule
+    std::int64_t update = 0;                  // 1: runs skip the picture addresses earlier runs stored
+    std::int64_t extendedLinks = 1;           // the extended link pass (srcset, lazy attributes, CSS, og:image, frames)
+    std::int64_t srcsetLargest = 0;           // of a srcset, only the largest candidate
+    std::int64_t robots = 1;                  // keep to each host's robots.txt
+    std::int64_t perHost = 0;                 // connections to one host at once, at most 50; 0: no cap
+    std::int64_t pageMegabytes = 8;           // a page is read up to this many MiB, 1 to 1024; the rest is cut
+    std::int64_t classicFormats = 0;          // 1: requests ask for the classic picture formats only
+    std::int64_t scriptFetches = 32;          // requests a page's scripts may have fetched, at most 1024
+    std::int64_t scriptFetchSeconds = 10;     // time for all of a page's script fetches, 1 to 600 s
+    std::int64_t scriptFetchKilobytes = 1024; // the most read of one answer to a script, 1 to 1024 KiB
+    std::int64_t scrollRounds = 10;           // scrolls to a page's end while its scripts add elements, at most 100
+    std::optional<std::int64_t> delayMs;      // pause between connections in milliseconds; unset: DELAY's rule
     // DIAL: kept and written back, used nowhere else
     std::int64_t autoDial = 0;
     std::int64_t autoDisconnect = 0;

@@ -31,6 +31,10 @@ TEST_F(CliOptions, FreshConfigPrintsEveryKeyWithItsDefault)
                           "DOWNLOAD/PERHOST=0\n"
                           "DOWNLOAD/PAGEMB=8\n"
                           "DOWNLOAD/CLASSICONLY=0\n"
+                          "DOWNLOAD/SCRIPTFETCHES=32\n"
+                          "DOWNLOAD/SCRIPTFETCHSECONDS=10\n"
+                          "DOWNLOAD/SCRIPTFETCHKB=1024\n"
+                          "DOWNLOAD/SCROLLROUNDS=10\n"
                           "DOWNLOAD/DELAYMS=\n"
                           "DIAL/AUTODAIL=0\n"
                           "DIAL/AUTODISCONNECT=0\n"
@@ -91,6 +95,13 @@ TEST_F(CliOptions, OutOfRangeValuesAreRefusedWithTheirRange)
         {{"options", "DOWNLOAD/ROBOTS=2"}, "DOWNLOAD/ROBOTS takes a whole number from 0 to 1, got 2"},
         {{"options", "DOWNLOAD/PERHOST=51"}, "DOWNLOAD/PERHOST takes a whole number from 0 to 50, got 51"},
         {{"options", "DOWNLOAD/DELAYMS=-1"}, "DOWNLOAD/DELAYMS takes a whole number from 0 to 999999, got -1"},
+        {{"options", "DOWNLOAD/SCRIPTFETCHES=1025"},
+         "DOWNLOAD/SCRIPTFETCHES takes a whole number from 0 to 1024, got 1025"},
+        {{"options", "DOWNLOAD/SCRIPTFETCHSECONDS=0"},
+         "DOWNLOAD/SCRIPTFETCHSECONDS takes a whole number from 1 to 600, got 0"},
+        {{"options", "DOWNLOAD/SCRIPTFETCHKB=2048"},
+         "DOWNLOAD/SCRIPTFETCHKB takes a whole number from 1 to 1024, got 2048"},
+        {{"options", "DOWNLOAD/SCROLLROUNDS=-1"}, "DOWNLOAD/SCROLLROUNDS takes a whole number from 0 to 100, got -1"},
         {{"run", project, "--per-host", "-1"}, "--per-host takes a whole number from 0 to 50, got -1"},
         {{"run", project, "--page-mb", "0"}, "--page-mb takes a whole number from 1 to 1024, got 0"},
         {{"run", project, "--delay-ms", "1000000"}, "--delay-ms takes a whole number from 0 to 999999, got 1000000"},

@@ -2,8 +2,11 @@
 // server: what the scripts fetch is fetched by the harvester, under the task's scope and robots.txt and
 // within the page's budgets, and the pictures it leads to are stored once each.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,8 +37,7 @@ std::vector<std::string> Paths(const std::string& folder, int first, int count)
 }
 
 // Each form of today's loading, five pictures each; the endless scroll brings its five over three pages.
-// The page is rendered by its script, as single-page galleries are: the script document holds the page's
-// scripts and forms, not its other markup.
+// The page is rendered by its script, as single-page galleries are.
 const std::string kGallery = R"(<html><head><title>Script gallery</title>
 <script type="application/json" id="__NEXT_DATA__">{"props": {"pageProps": {"photos": [
   {"url": "/g/d/1.png"}, {"url": "/g/d/2.png"}, {"url": "/g/d/3.png"}, {"url": "/g/d/4.png"}, {"url": "/g/d/5.png"}]}}}
@@ -68,6 +70,15 @@ fetch('private.json').catch(() => {});
 fetch('submit', {method: 'POST', body: 'name=x'}).catch(() => {});
 </script></body></html>
 )";
+
+// "Too many requests", come back after `seconds`.
+CannedReply RestReply(const std::string& seconds)
+{
+    CannedReply reply = TextReply("slow down", "text/plain");
+    reply.status = 429;
+    reply.headers.emplace_back("Retry-After", seconds);
+    return reply;
+}
 
 class ScriptFetchCrawl : public CliFixture
 {
@@ -194,5 +205,102 @@ TEST_F(ScriptFetchCrawl, BudgetsHoldAgainstGreedyScriptsAndEndlessAnswers)
     EXPECT_EQ(Asked("/g/counted-32.html"), 1u);
     EXPECT_EQ(Asked("/g/endless.json"), 1u);
     EXPECT_EQ(Asked("/g/length-1048576.html"), 1u);
+}
+
+// The scripts run in the page: they find its list by its id and swap in the addresses of pictures the
+// page wrote without one, which neither the markup pass nor a document of scripts alone would find.
+TEST_F(ScriptFetchCrawl, ScriptsActOnTheElementsWrittenInThePage)
+{
+    server.Route("/g/written.html", TextReply(R"(<html><body>
+        <ul id="list" data-api="list.json"></ul>
+        <img class="lazy" data-n="1"><p><img class="lazy" data-n="2"></p><img class="lazy" data-n="3">
+        <script>
+        const list = document.getElementById('list');
+        fetch(list.dataset.api).then(r => r.json()).then(paths => paths.forEach(path => {
+          const img = document.createElement('img'); img.src = path; list.appendChild(img); }));
+        const io = new IntersectionObserver(entries => entries.forEach(entry => {
+          entry.target.src = 'l/' + entry.target.dataset.n + '.png'; }));
+        document.querySelectorAll('img.lazy').forEach(img => io.observe(img));
+        </script></body></html>)"));
+    server.Route("/g/list.json", TextReply(JsonList(Paths("f", 1, 2)), "application/json"));
+
+    EXPECT_EQ(Crawl("/g/written.html").size(), 5u);
+    EXPECT_EQ(Asked("/g/list.json"), 1u);
+    for (const std::string& path : {"/g/l/1.png", "/g/l/2.png", "/g/l/3.png", "/g/f/1.png", "/g/f/2.png"})
+        EXPECT_EQ(Asked(path), 1u) << path;
+}
+
+// An API that tells the harvester to wait is asked again only once its host's rest is over.
+TEST_F(ScriptFetchCrawl, AnApiThatAsksForRestIsAskedAgainAfterIt)
+{
+    server.Route("/g/index.html", TextReply(R"(<html><body><script>
+        fetch('busy.json').then(r => r.json()).then(paths => paths.forEach(src => {
+          const img = document.createElement('img'); img.src = src; document.body.appendChild(img); }));
+        </script></body></html>)"));
+    auto busyAnswers = std::make_shared<std::atomic<int>>(0);
+    server.Route("/g/busy.json",
+                 [busyAnswers](const RecordedRequest&)
+                 {
+                     if (++*busyAnswers == 1)
+                         return RestReply("1");
+                     return TextReply(JsonList(Paths("f", 1, 2)), "application/json");
+                 });
+
+    EXPECT_EQ(Crawl("/g/index.html").size(), 2u);
+    std::vector<std::chrono::steady_clock::time_point> busy;
+    for (const RecordedRequest& request : server.Requests())
+    {
+        if (request.Path() == "/g/busy.json")
+            busy.push_back(request.received);
+    }
+    ASSERT_EQ(busy.size(), 2u);
+    EXPECT_GE(busy[1] - busy[0], std::chrono::milliseconds(900));
+    EXPECT_EQ(Asked("/g/f/1.png"), 1u);
+    EXPECT_EQ(Asked("/g/f/2.png"), 1u);
+}
+
+// One whose rest outlasts the page's time for fetches (DOWNLOAD/SCRIPTFETCHSECONDS) is given up: the
+// scripts get its answer, and the page's other links are kept.
+TEST_F(ScriptFetchCrawl, AnApiWhoseRestOutlastsThePageIsGivenUp)
+{
+    ASSERT_EQ(Cli({"options", "DOWNLOAD/SCRIPTFETCHSECONDS=1"}).exitCode, 0);
+    server.Route("/g/index.html", TextReply(R"(<html><body><img src="d/1.png"><script>
+        fetch('swamped.json').then(r => { const img = document.createElement('img');
+          img.src = r.status === 429 ? 'd/2.png' : 'd/3.png'; document.body.appendChild(img); });
+        </script></body></html>)"));
+    server.Route("/g/swamped.json", RestReply("3"));
+
+    EXPECT_EQ(Crawl("/g/index.html").size(), 2u);
+    EXPECT_EQ(Asked("/g/swamped.json"), 1u);
+    EXPECT_EQ(Asked("/g/d/1.png"), 1u);
+    EXPECT_EQ(Asked("/g/d/2.png"), 1u);
+}
+
+// A redirected API is followed to an address the page may ask, and never to one outside the page scope
+// or refused by robots.txt; a redirection loop ends after a few hops.
+TEST_F(ScriptFetchCrawl, RedirectedApisAreFollowedWithinScopeAndRobots)
+{
+    server.Route("/g/index.html", TextReply(R"(<html><body><script>
+        function add(src) { const img = document.createElement('img'); img.src = src; document.body.appendChild(img); }
+        fetch('moved.json').then(r => r.json()).then(paths => paths.forEach(add));
+        fetch('away.json').then(r => r.json()).then(paths => paths.forEach(add), () => add('d/1.png'));
+        fetch('hidden.json').then(r => r.json()).then(paths => paths.forEach(add), () => add('d/2.png'));
+        fetch('loop.json').then(r => r.json()).then(paths => paths.forEach(add), () => add('d/3.png'));
+        </script></body></html>)"));
+    server.Route("/g/moved.json", RedirectReply(302, "api/list.json"));
+    server.Route("/g/api/list.json", TextReply(JsonList(Paths("f", 1, 2)), "application/json"));
+    server.Route("/g/away.json", RedirectReply(301, server.Url("/other/list.json")));
+    server.Route("/other/list.json", TextReply(JsonList(Paths("x", 1, 1)), "application/json"));
+    server.Route("/g/hidden.json", RedirectReply(307, "/g/private/list.json"));
+    server.Route("/g/private/list.json", TextReply(JsonList(Paths("x", 2, 1)), "application/json"));
+    server.Route("/g/loop.json", RedirectReply(302, "loop.json"));
+
+    EXPECT_EQ(Crawl("/g/index.html").size(), 5u);
+    EXPECT_EQ(Asked("/g/api/list.json"), 1u);
+    EXPECT_EQ(Asked("/other/list.json"), 0u);
+    EXPECT_EQ(Asked("/g/private/list.json"), 0u);
+    EXPECT_EQ(Asked("/g/loop.json"), 6u);
+    for (const char* path : {"/g/f/1.png", "/g/f/2.png", "/g/d/1.png", "/g/d/2.png", "/g/d/3.png"})
+        EXPECT_EQ(Asked(path), 1u) << path;
 }
 } // namespace
