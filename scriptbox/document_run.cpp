@@ -22,6 +22,7 @@ DocumentRun::DocumentRun(Watchdog& watchdog, std::chrono::steady_clock::time_poi
     : watchdog_(watchdog), deadline_(deadline), limits_(limits), fetchChannel_(std::move(fetchChannel))
 {
     fetches_.Reset(limits_.maxFetches);
+    delivered_.closed = [this] { return OutOfTime(); };
 }
 
 ScriptboxAnswer DocumentRun::Run(std::string_view document, std::string_view markup)
