@@ -226,7 +226,7 @@ TEST_F(ScriptFetchCrawl, ScriptsActOnTheElementsWrittenInThePage)
 
     EXPECT_EQ(Crawl("/g/written.html").size(), 5u);
     EXPECT_EQ(Asked("/g/list.json"), 1u);
-    for (const std::string& path : {"/g/l/1.png", "/g/l/2.png", "/g/l/3.png", "/g/f/1.png", "/g/f/2.png"})
+    for (const char* path : {"/g/l/1.png", "/g/l/2.png", "/g/l/3.png", "/g/f/1.png", "/g/f/2.png"})
         EXPECT_EQ(Asked(path), 1u) << path;
 }
 
