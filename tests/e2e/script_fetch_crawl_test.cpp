@@ -287,8 +287,8 @@ TEST_F(ScriptFetchCrawl, RedirectedApisAreFollowedWithinScopeAndRobots)
         fetch('hidden.json').then(r => r.json()).then(paths => paths.forEach(add), () => add('d/2.png'));
         fetch('loop.json').then(r => r.json()).then(paths => paths.forEach(add), () => add('d/3.png'));
         </script></body></html>)"));
-    server.Route("/g/moved.json", RedirectReply(302, "api/list.json"));
-    server.Route("/g/api/list.json", TextReply(JsonList(Paths("f", 1, 2)), "application/json"));
+    server.Route("/g/moved.json", RedirectReply(302, "listed.json"));
+    server.Route("/g/listed.json", TextReply(JsonList(Paths("f", 1, 2)), "application/json"));
     server.Route("/g/away.json", RedirectReply(301, server.Url("/other/list.json")));
     server.Route("/other/list.json", TextReply(JsonList(Paths("x", 1, 1)), "application/json"));
     server.Route("/g/hidden.json", RedirectReply(307, "/g/private/list.json"));
@@ -296,7 +296,7 @@ TEST_F(ScriptFetchCrawl, RedirectedApisAreFollowedWithinScopeAndRobots)
     server.Route("/g/loop.json", RedirectReply(302, "loop.json"));
 
     EXPECT_EQ(Crawl("/g/index.html").size(), 5u);
-    EXPECT_EQ(Asked("/g/api/list.json"), 1u);
+    EXPECT_EQ(Asked("/g/listed.json"), 1u);
     EXPECT_EQ(Asked("/other/list.json"), 0u);
     EXPECT_EQ(Asked("/g/private/list.json"), 0u);
     EXPECT_EQ(Asked("/g/loop.json"), 6u);
