@@ -132,6 +132,9 @@ TEST_F(ScriptboxFetch, AskingThousandsStopsAtTheAllowance)
 {
     ScriptboxPoolOptions options = RealScriptbox();
     options.maxFetches = 32;
+    // Ten thousand calls take a good part of the usual 3 s of wall time on a busy machine: the allowance,
+    // not the time, is what is checked here.
+    options.budget = std::chrono::seconds(20);
     const auto answer = Run(R"(<script>
         var failed = 0;
         for (var i = 0; i < 10000; i++) fetch('api/' + i).catch(function () { if (++failed === 10000) location = 'all-failed'; });
