@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "ui/dialogs/help_window.h"
 #include "ui/main/main_window.h"
 #include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
 #include "ui/project/task_editor.h"
 #include "ui/run/bar_chart.h"
 #include "ui/run/error_log_view.h"
@@ -64,7 +66,8 @@ private slots:
         QCOMPARE(Shown(help), QStringLiteral("index.htm"));
 
         auto* contents = help.findChild<QTreeWidget*>(QStringLiteral("HelpContents"));
-        QVERIFY(contents->topLevelItemCount() >= 7);
+        QVERIFY(contents->topLevelItemCount() >= 6);
+        QVERIFY(contents->findItems(QStringLiteral("Search the help"), Qt::MatchExactly).isEmpty());
         QCOMPARE(contents->topLevelItem(0)->text(0), QStringLiteral("Fotorake Help"));
         const auto options = contents->findItems(QStringLiteral("The Options dialog"), Qt::MatchExactly);
         QCOMPARE(options.size(), qsizetype{1});
@@ -189,8 +192,9 @@ private slots:
         log.Filter()->clear();
         QCOMPARE(table.model()->rowCount(), 5);
 
-        const QModelIndex first = table.model()->index(0, 2);
-        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(first).center());
+        // Activating a row (Enter, or a double-click) opens its address.
+        table.setCurrentIndex(table.model()->index(0, 2));
+        QTest::keyClick(&table, Qt::Key_Return);
         QCOMPARE(f.openedUrls.size(), std::size_t{1});
         QVERIFY(f.openedUrls[0].toString().endsWith(QStringLiteral("/g/missing-0.png")));
     }

@@ -27,6 +27,7 @@
 #include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/pictures_view.h"
 #include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
 #include "ui/project/task_editor.h"
 #include "ui/project/task_wizard.h"
 #include "ui/run/error_log_view.h"

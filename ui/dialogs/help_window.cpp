@@ -25,6 +25,7 @@ namespace
 constexpr int kFileRole = Qt::UserRole + 1;
 // The contents start with the front page; the rest follow in the order of their titles.
 constexpr const char* kFrontPage = "index.htm";
+constexpr const char* kSearchPage = "search.htm";
 
 QString TitleOf(const QString& html, const QString& fallback)
 {
@@ -139,6 +140,9 @@ void HelpWindow::ReadPages()
     const QStringList files = QDir(folder_).entryList({QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files);
     for (const QString& file : files)
     {
+        // The search page needs a browser's scripts; the window's own search field stands in for it.
+        if (file == QLatin1String(kSearchPage))
+            continue;
         QFile page(folder_ + QLatin1Char('/') + file);
         if (!page.open(QIODevice::ReadOnly))
             continue;
@@ -208,8 +212,7 @@ void HelpWindow::FollowLink(const QUrl& link)
         openOutside_(target);
         return;
     }
-    // The search page of the help folder needs a browser's scripts: the search field does its work here.
-    if (QFileInfo(target.toLocalFile()).fileName() == QLatin1String("search.htm"))
+    if (QFileInfo(target.toLocalFile()).fileName() == QLatin1String(kSearchPage))
     {
         ShowSearch();
         return;
@@ -244,9 +247,9 @@ void HelpWindow::ShowResults()
     }
 }
 
-void HelpWindow::MarkContentsEntry()
+void HelpWindow::MarkContentsEntry(const QUrl& page)
 {
-    const QString file = QFileInfo(browser_->source().toLocalFile()).fileName();
+    const QString file = QFileInfo(page.toLocalFile()).fileName();
     for (int row = 0; row < contents_->topLevelItemCount(); ++row)
     {
         QTreeWidgetItem* item = contents_->topLevelItem(row);

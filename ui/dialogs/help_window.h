@@ -44,7 +44,7 @@ private:
     // Shows the window in front, able to take input even while a modal dialog is open.
     void Present();
     void ShowResults();
-    void MarkContentsEntry();
+    void MarkContentsEntry(const QUrl& page);
 
     QString folder_;
     UrlOpener openOutside_;

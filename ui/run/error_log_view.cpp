@@ -53,6 +53,9 @@ ErrorLogView::ErrorLogView(UrlOpener openUrl, QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    // Room for a dozen rows: the table is what a reader of the report comes for.
+    table_->setMinimumHeight(12 * table_->verticalHeader()->defaultSectionSize());
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setToolTip(tr("Double-click a row, or press Enter, to open its address"));
     // Activation is a double-click (or a single one where the desktop says so) and Enter.

@@ -20,7 +20,7 @@ QString Text(const std::string& value)
 
 QString PicturesText(std::int64_t pictures)
 {
-    return ReportFiguresPanel::tr("%n picture(s)", nullptr, static_cast<int>(pictures));
+    return (pictures == 1 ? ReportFiguresPanel::tr("%1 picture") : ReportFiguresPanel::tr("%1 pictures")).arg(pictures);
 }
 
 // Bars by pictures, or by bytes, each saying both.
@@ -49,7 +49,7 @@ QString ByteCountText(std::int64_t bytes)
         return ReportFiguresPanel::tr("%1 MB").arg(static_cast<double>(bytes) / (kKilobyte * kKilobyte), 0, 'f', 1);
     if (bytes >= 1024)
         return ReportFiguresPanel::tr("%1 KB").arg(static_cast<double>(bytes) / kKilobyte, 0, 'f', 1);
-    return ReportFiguresPanel::tr("%n byte(s)", nullptr, static_cast<int>(bytes));
+    return (bytes == 1 ? ReportFiguresPanel::tr("%1 byte") : ReportFiguresPanel::tr("%1 bytes")).arg(bytes);
 }
 
 ReportFiguresPanel::ReportFiguresPanel(UrlOpener openUrl, QWidget* parent)
@@ -68,6 +68,7 @@ ReportFiguresPanel::ReportFiguresPanel(UrlOpener openUrl, QWidget* parent)
     largest_->setAccessibleName(tr("Largest pictures"));
     largest_->setHorizontalHeaderLabels({tr("Name"), tr("Size"), tr("Dimensions"), tr("Page")});
     largest_->verticalHeader()->hide();
+    largest_->verticalHeader()->setDefaultSectionSize(largest_->fontMetrics().height() + 6);
     largest_->horizontalHeader()->setStretchLastSection(true);
     largest_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     largest_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -96,7 +97,7 @@ void ReportFiguresPanel::ShowFigures(const ProjectFigures& figures, const ErrorL
     QVector<BarChart::Bar> errors;
     for (const ErrorKindCount& error : figures.byError)
         errors.push_back({Text(error.kind), static_cast<double>(error.rows),
-                          tr("%n row(s)", nullptr, static_cast<int>(error.rows))});
+                          (error.rows == 1 ? tr("%1 row") : tr("%1 rows")).arg(error.rows)});
     byError_->SetBars(std::move(errors));
 
     largest_->setRowCount(static_cast<int>(figures.largest.size()));
