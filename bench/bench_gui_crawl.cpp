@@ -90,7 +90,8 @@ int main(int argc, char* argv[])
     options.delay = 0;
     PictureLibrary pictures;
     ProjectSession session(settings, prompter, folder / "Fotorake.prf", &pictures);
-    FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
+    FrameServices services{
+        session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener(prompter)};
     MainWindow frame(services);
     frame.StartUp(QString::fromStdString(project.string()));
     if (!QTest::qWaitForWindowExposed(&frame))

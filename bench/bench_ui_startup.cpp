@@ -46,7 +46,8 @@ int main(int argc, char* argv[])
     static_cast<void>(options.ReadSysOptions(settings));
     PictureLibrary pictures;
     ProjectSession session(settings, prompter, folder / "Fotorake.prf", &pictures);
-    FrameServices services{session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener()};
+    FrameServices services{
+        session, settings, prompter, options, &pictures, DialogSeams::Real(), RealUrlOpener(prompter)};
     int status = 1;
     {
         MainWindow frame(services);

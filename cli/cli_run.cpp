@@ -174,8 +174,8 @@ int RunProjectFromCli(CliContext& context, CliProject& project, PictureLibrary& 
             pausedByTimer = true;
             run.monitor.Pause();
         }
-        progress.Update(run.counters.Figures(), run.monitor.Sample().speed, now, observer.ConnectionTexts(),
-                        linkLog.TakeWaiting());
+        const RunSample sample = run.monitor.Sample();
+        progress.Update(sample.figures, sample.speed, now, observer.ConnectionTexts(), linkLog.TakeWaiting());
     }
     // Every worker has ended: the log is complete before the end message.
     progress.Clear();

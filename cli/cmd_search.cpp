@@ -46,6 +46,7 @@ int RunSearch(CliContext& context, Args& args)
     const auto file = args.TakePositional();
     SearchCriteria criteria;
     criteria.url = CutSearchText(args.TakeValue("--url").value_or(""));
+    criteria.fileName = CutSearchText(args.TakeValue("--file-name").value_or(""));
     criteria.notes = CutSearchText(args.TakeValue("--notes").value_or(""));
     const auto profile = args.TakeValue("--profile");
     criteria.onlyChecked = args.TakeFlag("--only-checked");

@@ -131,6 +131,7 @@ std::vector<FlagHelp> CommandFlags(std::string_view name, const SystemOptions& c
              {"--kind K,K", "these kinds only: jpg, png, apng, gif, bmp, pcx, webp, avif, svg, ...", "every kind"}});
     else if (name == "search")
         add({{"--url T", "page addresses holding one of these texts", "any"},
+             {"--file-name T", "pictures whose own file name holds one of these texts", "any"},
              {"--notes T", "notes holding one of these texts", "any"},
              {"--profile ID", "pictures that pass this profile", "any"},
              {"--created-after DATE", "file date from", "any"},

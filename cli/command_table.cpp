@@ -44,8 +44,9 @@ std::span<const CliCommand> CliCommands()
          "list the pictures of a task (0 or none: every task), sorted and paged as the Pictures view shows them",
          RunPictures},
         {"search",
-         "PROJECT.FRP [--url T] [--notes T] [--profile ID] [--created-after DATE] [--created-before DATE]\n"
-         "  [--downloaded-after DATE] [--downloaded-before DATE] [--only-checked]   (DATE: YYYY-MM-DD)",
+         "PROJECT.FRP [--url T] [--file-name T] [--notes T] [--profile ID] [--created-after DATE]\n"
+         "  [--created-before DATE] [--downloaded-after DATE] [--downloaded-before DATE] [--only-checked]\n"
+         "  (DATE: YYYY-MM-DD)",
          "find pictures (texts: items split at \";\", any letter case); the criteria are remembered", RunSearch},
         {"check", "PROJECT.FRP [--task ID | --id PICTURE_ID ...]", "check the pictures of a task, or the given ones",
          RunCheck},

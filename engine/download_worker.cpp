@@ -138,6 +138,7 @@ void DownloadWorker::Configure()
     settings.ApplySysOptions(options);
     settings.observer = &run_.observer;
     settings.statusItem = connection_;
+    settings.connections = run_.connections;
     settings.counters = &run_.counters;
     settings.storedNames = run_.storedNames;
     settings.cookies = run_.cookies;
@@ -173,6 +174,7 @@ void DownloadWorker::Configure()
     analyser_.SetScriptRequestFetcher(&scriptRequestFetcher_);
     thumbnailMaker_.maxWidth = thumbWidth_;
     thumbnailMaker_.maxHeight = thumbHeight_;
+    transfer_.SetStatus(kStatusWaiting);
 }
 
 bool DownloadWorker::WaitForWork()
@@ -204,6 +206,8 @@ bool DownloadWorker::WorkUntilEmpty()
             const LinkInHand inHand(run_.links, host);
             outcome = ProcessLink(std::move(link), host);
         }
+        // Only now is the connection idle: a fetched page has been analysed, a picture recorded.
+        transfer_.SetStatus(kStatusWaiting);
         if (outcome == Outcome::Stop || (outcome == Outcome::Finished && PauseInterrupted()))
             return false;
     }
@@ -347,6 +351,7 @@ DownloadWorker::Outcome DownloadWorker::AfterTransfer(LinkState& state, Transfer
             page_[length] = '\0';
             // The page's sheets and scripts answer on the same transfer: the page's own status is kept.
             const int pageStatus = transfer_.HttpStatus();
+            transfer_.SetStatus(kStatusAnalysing);
             const std::int64_t timeout = run_.options.timeout;
             sheetFetcher_.StartPage(timeout > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(timeout)
                                                 : std::chrono::steady_clock::time_point::max());

@@ -7,6 +7,7 @@
 
 #include "model/system_options.h"
 
+class ConnectionBoard;
 class LinkStore;
 class CurlCookieShare;
 class PictureRecorder;
@@ -35,4 +36,6 @@ struct RunContext
     std::function<void()> diskFull;
     // Where each stored picture is recorded before the observer hears of it.
     PictureRecorder* pictures = nullptr;
+    // What each connection does, for the monitor's samples.
+    ConnectionBoard* connections = nullptr;
 };

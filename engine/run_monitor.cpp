@@ -72,10 +72,11 @@ bool RunMonitor::Launch(RunLaunch launch)
     if (pauseReserve_.Open(pictureFolder_ / kPauseReserveFile))
         (void)pauseReserve_.Keep(PauseReserveWanted());
     cookies_ = std::make_unique<CurlCookieShare>();
+    connectionBoard_ = std::make_unique<ConnectionBoard>(connections);
     context_ = std::make_unique<RunContext>(
         RunContext{links_, counters_, observer_, std::move(launch.options), pictureFolder_, launch.storedNames,
                    cookies_.get(), std::move(launch.trustedAuthorityFile), launch.pictureSizeCap,
-                   [this] { return DiskHasRoom(); }, [this] { DiskFull(); }, launch.pictures});
+                   [this] { return DiskHasRoom(); }, [this] { DiskFull(); }, launch.pictures, connectionBoard_.get()});
     if (!launch.scriptbox.empty())
     {
         const ScriptboxPoolOptions scriptbox =
@@ -128,6 +129,7 @@ void RunMonitor::Discard()
     scriptbox_.reset();
     context_.reset();
     cookies_.reset();
+    connectionBoard_.reset();
     links_.CloseLog();
 }
 
@@ -252,13 +254,22 @@ void RunMonitor::DeletePauseFiles() const
 
 RunSample RunMonitor::Sample() const
 {
-    std::lock_guard lock(sampleLock_);
-    RunSample sample = sample_;
-    if (reason_ != Reason::None)
+    RunSample sample;
     {
-        sample.figures = counters_.Figures();
-        sample.elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_);
+        std::lock_guard lock(sampleLock_);
+        sample = sample_;
+    }
+    if (reason_ == Reason::None)
+        return sample;
+    sample.figures = counters_.Figures();
+    sample.elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_);
+    // The count is taken from the same moment as the rows, so the two never disagree.
+    std::lock_guard lock(lock_);
+    if (connectionBoard_)
+    {
+        sample.connections = connectionBoard_->Snapshot();
+        sample.figures.activeConnections = BusyConnections(sample.connections);
     }
     return sample;
 }

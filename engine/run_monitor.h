@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/connection_board.h"
 #include "engine/pause_reserve.h"
 #include "engine/run_counters.h"
 #include "engine/run_totals_file.h"
@@ -47,6 +48,8 @@ struct RunSample
     std::chrono::milliseconds elapsed{0};
     double totalKilobytes = 0; // updated every third second
     double speed = 0;          // kilobytes per second over the last three seconds
+    // One per connection while a run goes on; figures.activeConnections counts the busy ones among them.
+    std::vector<ConnectionActivity> connections;
 };
 
 // What a run is launched with; the front end fills it after the start sequence prepared the link store.
@@ -136,9 +139,10 @@ private:
     RunObserver& observer_;
     Prompter& prompter_;
 
-    std::mutex lock_; // guards the run's objects and the sample
+    mutable std::mutex lock_; // guards the run's objects
     std::unique_ptr<RunContext> context_;
     std::unique_ptr<CurlCookieShare> cookies_;
+    std::unique_ptr<ConnectionBoard> connectionBoard_;
     std::unique_ptr<ScriptboxPool> scriptbox_;
     std::vector<std::unique_ptr<PageAnalysis>> analysers_;
     std::unique_ptr<RunController> control_;

@@ -13,6 +13,7 @@
 
 #include "engine/accept_header.h"
 #include "engine/answer_kind.h"
+#include "engine/connection_board.h"
 #include "engine/engine_result.h"
 #include "engine/http_picture_file.h"
 #include "engine/picture_profile_check.h"
@@ -35,6 +36,19 @@ constexpr std::size_t kMaxPending = Transfer::kBufferSize - 1;
 constexpr std::size_t kStatusUrlLength = 255;
 constexpr std::size_t kAccountLength = 255;
 constexpr std::size_t kCredentialLength = 63;
+
+// "(12.5 of 40.0 KB)", or "(12.5 KB)" while the length is unknown: what a connection row shows of a body
+// coming in.
+std::string BytesSoFar(std::uint32_t done, std::uint32_t total)
+{
+    char text[64];
+    constexpr double kBytesPerKilobyte = 1024.0;
+    if (total == 0)
+        std::snprintf(text, sizeof text, "(%.1f KB)", done / kBytesPerKilobyte);
+    else
+        std::snprintf(text, sizeof text, "(%.1f of %.1f KB)", done / kBytesPerKilobyte, total / kBytesPerKilobyte);
+    return text;
+}
 
 std::string Cut(std::string_view text, std::size_t maxBytes)
 {
@@ -431,7 +445,6 @@ TransferResult Transfer::WriteFailed(int error)
 {
     client_.Finish();
     lastError_ = kEngineWriteFailed;
-    SetStatus(kStatusWaiting);
     // A full disk is no fault of the picture: the run pauses and fetches it again later.
     if ((error == ENOSPC || error == EDQUOT) && settings_.diskFull)
     {
@@ -454,7 +467,6 @@ TransferResult Transfer::TooLarge(HttpPictureFile& file, const std::filesystem::
     std::filesystem::remove(path, ignored);
     client_.Finish();
     lastError_ = kEngineReadFailed;
-    SetStatus(kStatusWaiting);
     return {TransferEnd::Failed, 0};
 }
 
@@ -584,10 +596,8 @@ TransferResult Transfer::Download(const std::filesystem::path& localPath, const 
     {
         std::error_code ignored;
         std::filesystem::remove(*madeFile, ignored);
-        SetStatus(kStatusWaiting);
         return {TransferEnd::Refused, 0};
     }
-    SetStatus(kStatusWaiting);
     if (decision)
         return {*decision, 0};
     return {TransferEnd::Stored, total};
@@ -640,7 +650,6 @@ TransferResult Transfer::Resume(std::string_view storedName, const std::string& 
     }
     file.Close();
     client_.Finish();
-    SetStatus(kStatusWaiting);
     return {TransferEnd::Stored, size + appended};
 }
 
@@ -669,7 +678,6 @@ std::int64_t Transfer::FetchToMemory(std::span<char> destination, const std::str
     }
     destination[received] = '\0';
     client_.Finish();
-    SetStatus(kStatusWaiting);
     return static_cast<std::int64_t>(received);
 }
 
@@ -708,21 +716,28 @@ std::vector<CurlClient::Fetched> Transfer::FetchRequestsToMemory(std::vector<Cur
 
 void Transfer::SetStatus(int kind)
 {
+    using Phase = ConnectionActivity::Phase;
+    ConnectionActivity activity{.phase = Phase::Fetching, .url = statusUrl_};
     std::string text;
     std::optional<int> percent = 0;
     switch (kind)
     {
     case kStatusConnect:
+        activity.phase = Phase::Connecting;
         text = "Connect to " + statusUrl_;
         break;
     case kStatusStart:
         text = "Start download <" + statusUrl_ + ">";
         break;
     case kStatusResume:
+        activity.bytesReceived = progressDone_;
+        activity.bytesExpected = progressTotal_;
         text = "Resume download <" + statusUrl_ + ">";
         break;
     case kStatusDownloading:
-        text = "Downloading <" + statusUrl_ + ">";
+        activity.bytesReceived = progressDone_;
+        activity.bytesExpected = progressTotal_;
+        text = "Downloading <" + statusUrl_ + "> " + BytesSoFar(progressDone_, progressTotal_);
         // In 64 bits: a byte count times 100 overflows 32 bits above 42 MB.
         if (progressTotal_ == 0)
             percent.reset();
@@ -731,14 +746,18 @@ void Transfer::SetStatus(int kind)
                 static_cast<int>(std::min<std::uint64_t>(std::uint64_t{progressDone_} * 100 / progressTotal_, 100));
         break;
     case kStatusWaiting:
+        activity = {};
         text = "Waiting...";
         break;
     case kStatusAnalysing:
+        activity.phase = Phase::Analysing;
         text = "Analyst URL: " + statusUrl_;
         break;
     default:
         return;
     }
+    if (settings_.connections != nullptr)
+        settings_.connections->Set(settings_.statusItem, std::move(activity));
     // Repeating what the row already shows would only cost the front end a redraw per piece received.
     if (settings_.observer == nullptr || (text == lastStatusText_ && percent == lastStatusPercent_))
         return;

@@ -10,6 +10,7 @@
 #include "model/profile_record.h"
 
 class SystemOptions;
+class ConnectionBoard;
 class CurlCookieShare;
 class RunObserver;
 class StoredNameIndex;
@@ -50,7 +51,8 @@ struct TransferSettings
 
     // Where progress and figures go; each may be null.
     RunObserver* observer = nullptr;
-    int statusItem = 0; // the worker's connection number for the observer
+    int statusItem = 0;                     // the worker's connection number for the observer and the board
+    ConnectionBoard* connections = nullptr; // where the monitor samples what this connection does
     RunCounters* counters = nullptr;
     const StoredNameIndex* storedNames = nullptr; // the duplicate test
     // Asked before a picture is stored: false when the disk is short of space. Told when writing found

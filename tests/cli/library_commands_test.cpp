@@ -166,6 +166,15 @@ TEST_F(CliSearch, FindsAnyOfTheAddressWordsWhateverTheirCase)
     EXPECT_EQ(ListedIds({"search", project, "--url", "Photo;GALLERY"}), (Lines{"1", "3"}));
 }
 
+TEST_F(CliSearch, FindsAnyOfTheFileNameWordsAndRemembersThem)
+{
+    EXPECT_EQ(ListedIds({"search", project, "--file-name", "A.JPG;c"}), (Lines{"1", "3"}));
+    EXPECT_EQ(ListedIds({"search", project, "--file-name", "A.JPG;c", "--url", "gallery"}), (Lines{"3"}));
+    IniSettingsStore settings(dir / "Fotorake.conf");
+    EXPECT_EQ(settings.GetString("SEARCH", "FILENAME", ""), "A.JPG;c");
+    EXPECT_EQ(settings.GetString("SEARCH", "URL", ""), "gallery");
+}
+
 TEST_F(CliSearch, EveryCriterionGivenMustHold)
 {
     EXPECT_EQ(ListedIds({"search", project, "--url", "Photo;GALLERY", "--created-after", "1970-01-01"}), Lines{});

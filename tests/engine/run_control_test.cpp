@@ -161,6 +161,9 @@ TEST_F(RunControlTest, ShortDiskSpaceFoundBeforeAPictureIsStoredPausesTheRun)
 {
     server.Route("/", TextReply(PageLinking({"/a.bmp"})));
     server.Route("/a.bmp", TextReply(MakeBmp(120, 90).bytes, "image/bmp"));
+    // One connection: the page is read to its end before its picture is fetched, so the pause cannot
+    // catch the page midway and put it back.
+    run.connections = 1;
     run.options.freeSpace = 20;
     run.monitor.tick = 1h;
     run.monitor.freeMegabytes = [](const std::filesystem::path&) { return std::optional<std::int64_t>(19); };

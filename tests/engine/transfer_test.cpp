@@ -852,10 +852,12 @@ TEST_F(TransferTest, ReportsItsProgressAsStatusTexts)
         EXPECT_EQ(calls[1].text, "Connect to " + url);
         EXPECT_EQ(calls[2].text, "Start download <" + url + ">");
         EXPECT_EQ(calls[2].percent, 0);
-        EXPECT_EQ(calls[calls.size() - 2].text, "Downloading <" + url + ">");
-        EXPECT_EQ(calls[calls.size() - 2].percent, c.percent);
-        EXPECT_EQ(calls.back().text, "Waiting...");
-        EXPECT_EQ(calls.back().percent, 0);
+        const std::string received = c.percent ? "(29.3 of 29.3 KB)" : "(29.3 KB)";
+        EXPECT_EQ(calls.back().text, "Downloading <" + url + "> " + received);
+        EXPECT_EQ(calls.back().percent, c.percent);
+        // Only the worker says when its connection waits: a fetched page is still to be read.
+        for (const auto& call : calls)
+            EXPECT_NE(call.text, "Waiting...");
         for (int connection : observer.Connections())
             EXPECT_EQ(connection, 3);
     }

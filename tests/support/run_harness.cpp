@@ -9,7 +9,21 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
-void RecordingRunObserver::ConnectionStatus(int, std::string_view, std::optional<int>) {}
+void RecordingRunObserver::ConnectionStatus(int connection, std::string_view text, std::optional<int>)
+{
+    std::lock_guard lock(lock_);
+    if (connection < 0)
+        return;
+    if (static_cast<std::size_t>(connection) >= statuses_.size())
+        statuses_.resize(static_cast<std::size_t>(connection) + 1);
+    statuses_[static_cast<std::size_t>(connection)] = text;
+}
+
+std::vector<std::string> RecordingRunObserver::Statuses() const
+{
+    std::lock_guard lock(lock_);
+    return statuses_;
+}
 
 std::optional<PictureRecord> RecordingRunObserver::AddPicture(PictureFileRecord record, const BgraBitmap* thumbnail)
 {

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] int ThumbnailCount() const;
     [[nodiscard]] int RunEndedCount() const { return runEnded_; }
     [[nodiscard]] std::vector<std::string> Messages() const;
+    // The last status text of each connection, by connection number.
+    [[nodiscard]] std::vector<std::string> Statuses() const;
 
     // Pictures that were already under their stored name when their record was handed over.
     [[nodiscard]] int StoredBeforeRecord() const { return storedBeforeRecord_; }
@@ -60,6 +62,7 @@ private:
     std::atomic<int> announced_{0};
     std::atomic<int> announcedUnrecorded_{0};
     std::vector<std::string> messages_;
+    std::vector<std::string> statuses_;
     std::atomic<int> runEnded_{0};
 };
 

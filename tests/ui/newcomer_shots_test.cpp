@@ -1,24 +1,43 @@
+#include <chrono>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
+#include "tests/ui/gallery_server.h"
 #include "tests/ui/picture_fixture.h"
 #include "tests/ui/screenshots.h"
 #include "ui/app/focus_style.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/help_window.h"
 #include "ui/dialogs/option_pages.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/pictures_view.h"
+#include "ui/project/project_panel.h"
+#include "ui/project/state_tree.h"
+#include "ui/project/task_editor.h"
 #include "ui/project/task_wizard.h"
+#include "ui/run/error_log_view.h"
+#include "ui/run/gui_run.h"
+#include "ui/run/monitor_view.h"
+#include "ui/run/report_figures_panel.h"
+#include "ui/run/report_view.h"
 #include "ui/viewer/full_screen_viewer.h"
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -75,6 +94,55 @@ private slots:
                 qobject_cast<QDialog*>(dialog)->reject();
             });
         frame.Action(Command::PictureProperties)->trigger();
+    }
+
+    // A run of a slow gallery with failures: the Monitor's rows while pictures arrive, then the Report's
+    // charts and error log; and the help window with a search.
+    void MonitorReportAndHelp()
+    {
+        GalleryServer site(12, 150ms, true);
+        FrameFixture f;
+        f.options.threads = 3;
+        f.options.delay = 0;
+        const auto file = f.MakeProject("Gallery.FRP", {QStringLiteral("gallery")});
+        MainWindow& frame = f.Start(QString::fromStdString(file.string()));
+        frame.resize(1200, 760);
+        QTreeWidgetItem* task = frame.ProjectWindow()->TaskTree()->topLevelItem(0)->child(0);
+        frame.ProjectWindow()->TaskTree()->setCurrentItem(task);
+        frame.TaskEditorPane()->findChild<QLineEdit*>(QStringLiteral("c1038"))->setText(site.start);
+        frame.Run().objects.monitor.tick = 100ms;
+        QApplication::processEvents();
+        frame.Action(Command::Start)->trigger();
+        frame.MainTabs()->setCurrentWidget(frame.MonitorTab());
+        const QAbstractItemModel* rows = frame.MonitorTab()->Tree()->model();
+        const auto allFetching = [rows]
+        {
+            const QModelIndex root = rows->index(0, 0);
+            int fetching = 0;
+            for (int row = 0; row < rows->rowCount(root); ++row)
+                fetching +=
+                    rows->index(row, 0, root).data().toString().startsWith(QStringLiteral("Downloading <")) ? 1 : 0;
+            return fetching == 3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allFetching() && frame.MonitorTab()->FieldText(1018) == QStringLiteral("3"), 30'000);
+        Shoot(&frame, QStringLiteral("monitor-rows"));
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 30'000);
+
+        frame.MainTabs()->setCurrentWidget(frame.ReportTab());
+        QTest::qWait(200);
+        Shoot(&frame, QStringLiteral("report-charts"));
+        auto* scroll = frame.ReportTab()->findChild<QScrollArea*>(QStringLiteral("ReportScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        frame.ReportTab()->Figures()->Log()->Table()->sortByColumn(0, Qt::AscendingOrder);
+        QTest::qWait(200);
+        Shoot(&frame, QStringLiteral("report-error-log"));
+
+        frame.Action(Command::HelpContents)->trigger();
+        HelpWindow* help = frame.Help();
+        help->findChild<QLineEdit*>(QStringLiteral("HelpSearch"))->setText(QStringLiteral("proxy"));
+        QTest::qWait(200);
+        Shoot(help, QStringLiteral("help-window"));
+        help->close();
     }
 
     void DialogsWithTheirShortcutsAndFocus()

@@ -2,10 +2,12 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
@@ -13,6 +15,7 @@
 #include "ui/app/fotorake_app.h"
 #include "ui/app/scriptbox_probe.h"
 #include "ui/app/single_instance.h"
+#include "ui/dialogs/help_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/recent_projects.h"
 #include "ui/project/project_panel.h"
@@ -195,20 +198,30 @@ private slots:
         QVERIFY(messages.empty());
     }
 
-    void HelpCommandsOpenTheirPages()
+    // The help opens in the program's own window, so it works without a browser; only the homepage leaves.
+    void HelpCommandsOpenTheirPagesInTheHelpWindow()
     {
         FrameFixture f;
         MainWindow& frame = f.Start();
         QTRY_VERIFY(frame.Action(Command::HelpContents)->isEnabled());
-        for (Command command : {Command::HelpContents, Command::HelpSearch, Command::HelpIndex, Command::Homepage})
-            frame.Action(command)->trigger();
-        QCOMPARE(f.openedUrls.size(), 4u);
-        QVERIFY(f.openedUrls[0].toString().endsWith(QStringLiteral("/index.htm")));
-        QVERIFY(f.openedUrls[0].isLocalFile() && QFileInfo::exists(f.openedUrls[0].toLocalFile()));
-        QVERIFY(f.openedUrls[1].toString().endsWith(QStringLiteral("/search.htm")));
-        QVERIFY(f.openedUrls[2].toString().endsWith(QStringLiteral("/helpindex.htm")));
-        QCOMPARE(f.openedUrls[3].scheme(), QStringLiteral("https"));
         QCOMPARE(frame.Action(Command::HelpContents)->shortcut(), QKeySequence(Qt::Key_F1));
+        const auto shown = [&frame] { return frame.Help()->Browser()->source(); };
+
+        frame.Action(Command::HelpContents)->trigger();
+        QVERIFY(frame.Help()->isVisible());
+        QVERIFY(shown().toString().endsWith(QStringLiteral("/index.htm")));
+        QVERIFY(shown().isLocalFile() && QFileInfo::exists(shown().toLocalFile()));
+        QVERIFY(frame.Help()->Browser()->toPlainText().contains(QStringLiteral("Contents")));
+        frame.Action(Command::HelpIndex)->trigger();
+        QVERIFY(shown().toString().endsWith(QStringLiteral("/helpindex.htm")));
+        frame.Action(Command::HelpSearch)->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), frame.Help()->findChild<QLineEdit*>(QStringLiteral("HelpSearch")));
+        QVERIFY(shown().toString().endsWith(QStringLiteral("/helpindex.htm")));
+        QVERIFY(f.openedUrls.empty());
+
+        frame.Action(Command::Homepage)->trigger();
+        QCOMPARE(f.openedUrls.size(), 1u);
+        QCOMPARE(f.openedUrls[0].scheme(), QStringLiteral("https"));
     }
 
     void NewProjectShowsTheRootAndThePicturesTab()

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "bench/synthetic_pictures.h"
 #include "model/picture_folder.h"
@@ -207,6 +209,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
         QCOMPARE(f.pictures.Pictures().size(), std::size_t{300});
         QCOMPARE(frame.PicturesTab()->PictureCount(), 300);
+    }
+
+    // Pictures arrive slowly: each connection's row names the address it fetches and the bytes so far,
+    // and the connection count is that of the busy rows.
+    void MonitorRowsNameWhatEachConnectionFetches()
+    {
+        GalleryServer site(12, 150ms);
+        FrameFixture f;
+        MainWindow& frame = StartWithTask(f, site.start, 3);
+        frame.Run().objects.monitor.tick = 100ms;
+        StartRun(frame);
+        const MonitorView& monitor = *frame.MonitorTab();
+        const QString folder = site.start.left(site.start.lastIndexOf(QLatin1Char('/')) + 1);
+        const QRegularExpression fetching(
+            QStringLiteral("^Downloading <%1\\d+\\.png> \\(\\d+\\.\\d of \\d+\\.\\d KB\\)$")
+                .arg(QRegularExpression::escape(folder)));
+        const auto rows = [&monitor]
+        {
+            QStringList texts;
+            const QAbstractItemModel* model = monitor.Tree()->model();
+            const QModelIndex root = model->index(0, 0);
+            for (int row = 0; row < model->rowCount(root); ++row)
+                texts << model->index(row, 0, root).data().toString();
+            return texts;
+        };
+        const auto allFetching = [&]
+        {
+            const QStringList texts = rows();
+            return texts.size() == 3 &&
+                   std::all_of(texts.begin(), texts.end(),
+                               [&](const QString& text) { return fetching.match(text).hasMatch(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allFetching() && monitor.FieldText(1018) == QStringLiteral("3"), kRunDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), kRunDeadline);
+        QCOMPARE(monitor.RowCount(), 0);
+        QCOMPARE(monitor.FieldText(1018), QStringLiteral("0"));
     }
 
     void WhileRunningRowsImagesCommandsAndCloseRefused()

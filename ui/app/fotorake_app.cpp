@@ -23,7 +23,7 @@ FotorakeApp::FotorakeApp()
       session_(settings_, prompter_, DefaultProfileFile(), &pictures_), services_{session_,       settings_,
                                                                                   prompter_,      options_,
                                                                                   &pictures_,     DialogSeams::Real(),
-                                                                                  RealUrlOpener()}
+                                                                                  RealUrlOpener(prompter_)}
 {
 }
 

@@ -1,7 +1,10 @@
 #include "ui/dialogs/dialog_seams.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+
+#include "platform/prompter.h"
 
 namespace
 {
@@ -33,7 +36,16 @@ DialogSeams DialogSeams::Real()
     return seams;
 }
 
-UrlOpener RealUrlOpener()
+UrlOpener RealUrlOpener(Prompter& prompter)
 {
-    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return [&prompter](const QUrl& url)
+    {
+        if (QDesktopServices::openUrl(url))
+            return;
+        const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+        prompter.ShowMessage(QCoreApplication::translate("UrlOpener", "Could not open %1: no program on this desktop "
+                                                                      "opens it. Is xdg-open installed?")
+                                 .arg(shown)
+                                 .toStdString());
+    };
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class Prompter;
 class QWidget;
 
 // The file and folder choices the windows ask for, so that tests can answer them without a dialog.
@@ -22,6 +23,7 @@ struct DialogSeams
     [[nodiscard]] static DialogSeams Real();
 };
 
-// Opens links, the help pages and the report in the user's browser.
+// Opens links and files outside the program, in the user's browser or the program the desktop chooses.
 using UrlOpener = std::function<void(const QUrl&)>;
-[[nodiscard]] UrlOpener RealUrlOpener();
+// The desktop's opener (xdg-open); when nothing could be started for the address, `prompter` says so.
+[[nodiscard]] UrlOpener RealUrlOpener(Prompter& prompter);

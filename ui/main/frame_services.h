@@ -21,4 +21,6 @@ struct FrameServices
     DialogSeams seams;
     UrlOpener openUrl;
     ProcessRunner processes = ProcessRunner::Real();
+    // Shows a page of the help in the program's own help window; the main window provides it.
+    UrlOpener showHelp{};
 };

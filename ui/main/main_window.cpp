@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -30,6 +31,7 @@
 #include "ui/app/run_off_gui_thread.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/dialog_progress.h"
+#include "ui/dialogs/help_window.h"
 #include "ui/dialogs/option_pages.h"
 #include "ui/dialogs/set_password_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
@@ -125,6 +127,7 @@ MainWindow::MainWindow(FrameServices& services, QWidget* parent) : QMainWindow(p
     statisticsTimer_.setInterval(1000);
     connect(&statisticsTimer_, &QTimer::timeout, this, &MainWindow::ShowRunStatistics);
 
+    services_.showHelp = [this](const QUrl& page) { ShowHelp(page); };
     BuildViews();
     BuildActions();
     BuildMenus();
@@ -143,6 +146,7 @@ MainWindow::MainWindow(FrameServices& services, QWidget* parent) : QMainWindow(p
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    services_.showHelp = nullptr;
     // The children go after this object's members: they must no longer reach the frame as they do.
     enableTimer_.stop();
     statisticsTimer_.stop();
@@ -614,7 +618,7 @@ void MainWindow::SetPassword()
 void MainWindow::ShowOptions()
 {
     SystemOptions working = services_.options;
-    SettingsDialog dialog(services_.prompter, services_.openUrl, HelpPage(QStringLiteral("optionsdialogbox.htm")),
+    SettingsDialog dialog(services_.prompter, services_.showHelp, HelpPage(QStringLiteral("optionsdialogbox.htm")),
                           this);
     AddSystemOptionPages(dialog, working);
     dialog.SetTitle(tr("System options"));
@@ -627,6 +631,16 @@ void MainWindow::ShowOptions()
         services_.prompter.ShowMessage(
             tr("Can't save the options; please check the file's permissions and the free disk space.").toStdString());
     RequestEnableUpdate();
+}
+
+void MainWindow::ShowHelp(const QUrl& page)
+{
+    if (help_ == nullptr)
+        help_ = new HelpWindow(HelpFolder(), services_.openUrl, this);
+    if (QFileInfo(page.toLocalFile()).fileName() == QLatin1String("search.htm"))
+        help_->ShowSearch();
+    else
+        help_->ShowPage(page);
 }
 
 void MainWindow::ShowAbout()
@@ -680,7 +694,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WhatsThisClicked)
     {
-        services_.openUrl(QUrl(static_cast<QWhatsThisClickedEvent*>(event)->href()));
+        const QUrl link(static_cast<QWhatsThisClickedEvent*>(event)->href());
+        if (link.isLocalFile())
+            ShowHelp(link);
+        else
+            services_.openUrl(link);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

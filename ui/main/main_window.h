@@ -8,12 +8,14 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <QUrl>
 
 #include "ui/main/command_table.h"
 #include "ui/main/recent_projects.h"
 #include "ui/pictures/search_view.h"
 
 class ProjectPanel;
+class HelpWindow;
 class MonitorView;
 class ReportView;
 class RunMonitor;
@@ -92,6 +94,10 @@ public:
 
     // The picture that the shell and wallpaper commands act on (the preview's); empty for none.
     void SetShownPicture(const QString& path);
+
+    // The help window at a page of the help (F1, Help buttons, What's This links); made on first use.
+    void ShowHelp(const QUrl& page);
+    [[nodiscard]] HelpWindow* Help() const { return help_; }
     [[nodiscard]] const QString& ShownPicture() const { return shownPicture_; }
 
 protected:
@@ -183,6 +189,7 @@ private:
     QLabel* statisticsPane_ = nullptr;
     MonitorView* monitorView_ = nullptr;
     ReportView* reportView_ = nullptr;
+    HelpWindow* help_ = nullptr;
     QTimer statisticsTimer_;
     QTimer enableTimer_;
     RecentProjects recent_;

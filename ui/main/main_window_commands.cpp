@@ -161,13 +161,13 @@ void MainWindow::RunCommand(Command command)
         ShowOptions();
         break;
     case Command::HelpContents:
-        services_.openUrl(HelpPage(QStringLiteral("index.htm")));
+        ShowHelp(HelpPage(QStringLiteral("index.htm")));
         break;
     case Command::HelpSearch:
-        services_.openUrl(HelpPage(QStringLiteral("search.htm")));
+        ShowHelp(HelpPage(QStringLiteral("search.htm")));
         break;
     case Command::HelpIndex:
-        services_.openUrl(HelpPage(QStringLiteral("helpindex.htm")));
+        ShowHelp(HelpPage(QStringLiteral("helpindex.htm")));
         break;
     case Command::WhatsThis:
         QWhatsThis::enterWhatsThisMode();

@@ -293,7 +293,7 @@ bool ProjectPanel::NewTask()
     const QString clipboard = QGuiApplication::clipboard()->text();
     if (ClipboardHoldsAddress(clipboard.toStdString()))
         CopyToField(task->url, clipboard.toStdString());
-    TaskWizard wizard(*task, session_.Profiles(), services_.options.delay, services_.prompter, services_.openUrl,
+    TaskWizard wizard(*task, session_.Profiles(), services_.options.delay, services_.prompter, services_.showHelp,
                       window());
     if (wizard.exec() != QDialog::Accepted)
         return true;

@@ -6,14 +6,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "engine/run_counters.h"
+#include "library/error_log_table.h"
+#include "library/project_figures.h"
 #include "library/project_report.h"
+#include "model/picture_folder.h"
 #include "model/picture_library.h"
 #include "model/project_session.h"
 #include "platform/prompter.h"
+#include "ui/run/report_figures_panel.h"
 
 namespace
 {
@@ -107,11 +112,23 @@ ReportView::ReportView(ProjectSession& session, const PictureLibrary* pictures, 
     reasons->addRow(FieldLabel(tr("Total:"), notTakenBox_), notTakenTotal_);
     notTakenBox_->hide(); // until a run has ended
 
+    // The charts and the log need more height than a window may have: the figures scroll below the caption.
+    auto* scrolled = new QWidget;
+    auto* content = new QVBoxLayout(scrolled);
+    content->addLayout(grid);
+    content->addWidget(notTakenBox_, 0, Qt::AlignLeft);
+    figures_ = new ReportFiguresPanel(openUrl_, scrolled);
+    figures_->setMinimumHeight(600);
+    content->addWidget(figures_, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ReportScroll"));
+    scroll->setWidget(scrolled);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
-    layout->addLayout(grid);
-    layout->addWidget(notTakenBox_, 0, Qt::AlignLeft);
-    layout->addStretch(1);
+    layout->addWidget(scroll, 1);
     RefreshReport();
 }
 
@@ -124,6 +141,10 @@ void ReportView::RefreshReport()
     totalPictures_->setText(QString::fromStdString(fields.totalPictures));
     totalSize_->setText(QString::fromStdString(fields.totalSize));
     created_->setText(QString::fromStdString(fields.created));
+    const std::filesystem::path folder = session_.PictureFolder();
+    const ErrorLogTable log = folder.empty() ? ErrorLogTable{} : ReadErrorLog(folder / kErrorLogFile);
+    figures_->ShowFigures(ComputeProjectFigures(pictures_ != nullptr ? pictures_->PictureList() : kNoPictures, log),
+                          log);
 }
 
 void ReportView::ShowErrorLog()

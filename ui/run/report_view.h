@@ -12,11 +12,12 @@ class ProjectSession;
 class Prompter;
 class QGroupBox;
 class QLabel;
+class ReportFiguresPanel;
 struct RunFigures;
 
 // The Report tab: the project's name on a caption strip, how many pictures it holds, their size and
-// when the project was made; "Error Log" writes the report page and opens it in the browser. After a run,
-// the links that run did not take, counted by reason.
+// when the project was made, charts of its figures and its error log as a table; "Error Log" writes the report page and
+// opens it in the browser. After a run, the links that run did not take, counted by reason.
 class ReportView final : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     void RefreshReport();
     // "Error Log": the page written into the picture folder, then opened.
     void ShowErrorLog();
+    [[nodiscard]] ReportFiguresPanel* Figures() const { return figures_; }
+
     // The counts of the run that ended, by reason; shown until the next run ends.
     void ShowLinksNotTaken(const RunFigures& figures);
 
@@ -43,4 +46,5 @@ private:
     QGroupBox* notTakenBox_;
     std::array<QLabel*, kNotTakenReasons> notTaken_{};
     QLabel* notTakenTotal_;
+    ReportFiguresPanel* figures_;
 };
