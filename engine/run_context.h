@@ -7,6 +7,8 @@
 
 #include "model/system_options.h"
 
+class DecoderPool;
+
 class LinkStore;
 class CurlCookieShare;
 class PictureRecorder;
@@ -35,4 +37,6 @@ struct RunContext
     std::function<void()> diskFull;
     // Where each stored picture is recorded before the observer hears of it.
     PictureRecorder* pictures = nullptr;
+    // The run's picture decoder helpers, shared by its workers; none: each worker starts one of its own.
+    DecoderPool* decoders = nullptr;
 };
