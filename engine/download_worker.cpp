@@ -452,7 +452,7 @@ DownloadWorker::Outcome DownloadWorker::RecordPicture(LinkState& state, std::int
         file ? thumbnailMaker_.MakeThumbnail(*file, FieldText(record.fileName)) : nullptr;
     // A picture its decoder died on is kept and stored, without a thumbnail, and named in the log.
     if (file && thumbnail == nullptr && thumbnailMaker_.LastResult() == DecodeResult::HelperDied && !quit_)
-        (void)run_.links.LogError(state.link, kEnginePictureUndecodable);
+        (void)run_.links.LogError(state.link, kEngineUndecodable);
 
     // The run records the picture itself; the front ends only hear of it, so a busy window never holds
     // a worker.
