@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/scriptbox_protocol.h"
-#include "platform/file_descriptor.h"
+#include "platform/helper_process.h"
 
 // Answers one round of a document's fetches, an answer per request in order. Called on the thread that
 // analyses the document.
@@ -29,9 +29,8 @@ struct ScriptboxDocumentOptions
     std::string_view markup;     // the page the document's scripts run in; cut to kScriptboxMaxMarkup
 };
 
-// One running fotorake-scriptbox, spoken to over a socket pair that is its standard input and output.
-// The helper is ended and reaped when the object goes; a helper that overruns or breaks the protocol is
-// killed at once, and the object then only waits to be thrown away.
+// One running fotorake-scriptbox. The helper is ended and reaped when the object goes; a helper that
+// overruns or breaks the protocol is killed at once, and the object then only waits to be thrown away.
 class ScriptboxProcess
 {
 public:
@@ -51,26 +50,26 @@ public:
                                                          const ScriptboxDocumentOptions& options = {});
     // Whether the helper can take a document: running, and with nothing unasked waiting on its output.
     [[nodiscard]] bool Ready();
-    [[nodiscard]] pid_t Pid() const { return pid_; }
+    [[nodiscard]] pid_t Pid() const { return helper_->Pid(); }
     // Whether the helper runs under its system-call filter (the kernel may have no seccomp).
     [[nodiscard]] bool Filtered() const { return filtered_; }
     // Whether the helper, once ended, was ended by its system-call filter (SIGSYS): a script reached for
     // a call it may not make.
-    [[nodiscard]] bool StoppedByCallFilter() const { return stoppedByCallFilter_; }
+    [[nodiscard]] bool StoppedByCallFilter() const { return helper_->StoppedByCallFilter(); }
 
 private:
-    using Deadline = std::chrono::steady_clock::time_point;
+    using Deadline = HelperProcess::Deadline;
 
-    ScriptboxProcess(pid_t pid, FileDescriptor socket) : pid_(pid), socket_(std::move(socket)) {}
-    [[nodiscard]] bool Send(std::string_view bytes, Deadline deadline);
-    [[nodiscard]] bool Receive(std::string& buffer, Deadline deadline);
+    explicit ScriptboxProcess(std::unique_ptr<HelperProcess> helper) : helper_(std::move(helper)) {}
+    [[nodiscard]] bool Send(std::string_view bytes, Deadline deadline) { return helper_->Send(bytes, deadline); }
+    [[nodiscard]] bool Receive(std::string& buffer, Deadline deadline)
+    {
+        return helper_->Receive(buffer.data(), buffer.size(), deadline);
+    }
     // Serves the helper's fetches until its answer comes.
     [[nodiscard]] std::optional<ScriptboxAnswer> ReceiveAnswer(Deadline deadline,
                                                                const ScriptboxDocumentOptions& options);
-    void Kill();
 
-    pid_t pid_ = -1;
-    FileDescriptor socket_;
+    std::unique_ptr<HelperProcess> helper_;
     bool filtered_ = true;
-    bool stoppedByCallFilter_ = false;
 };

@@ -39,6 +39,8 @@ std::string DecodeFailure(DecodeResult result)
         return "out of memory";
     case DecodeResult::Unreadable:
         return "cannot read the file";
+    case DecodeResult::HelperDied:
+        return "could not be decoded: the decoder ended on it";
     case DecodeResult::Ok:
         break;
     }

@@ -84,7 +84,7 @@ void DownloadWorker::OfferLink(LinkRecord& link)
 
 DownloadWorker::DownloadWorker(RunContext& run, PageAnalysis& analyser, int connection, int thumbWidth, int thumbHeight)
     : run_(run), analyser_(analyser), connection_(connection), thumbWidth_(thumbWidth), thumbHeight_(thumbHeight),
-      linkSink_(*this)
+      linkSink_(*this), thumbnailMaker_(run.decoders)
 {
 }
 
@@ -462,6 +462,9 @@ DownloadWorker::Outcome DownloadWorker::RecordPicture(LinkState& state, std::int
     // library.
     const ThumbnailBitmap* thumbnail =
         file ? thumbnailMaker_.MakeThumbnail(*file, FieldText(record.fileName)) : nullptr;
+    // A picture its decoder died on is kept and stored, without a thumbnail, and named in the log.
+    if (file && thumbnail == nullptr && thumbnailMaker_.LastResult() == DecodeResult::HelperDied && !quit_)
+        (void)run_.links.LogError(state.link, kEngineUndecodable);
 
     // The run records the picture itself; the front ends only hear of it, so a busy window never holds
     // a worker.

@@ -23,5 +23,6 @@ enum EngineResult : std::int32_t
     kEngineTooManyRedirects = 10023,  // more redirections in a row than a browser follows
     kEngineRedirectLoop = 10024,      // a redirection to the address that answered, or to one already taken
     kEngineAddressTooLong = 10025,    // an address longer than any we keep (kLongestAddress)
+    kEngineUndecodable = 10026,       // stored, but its decoder helper died on it: it has no thumbnail
     kEngineDuplicatePicture = 11007   // the picture is already stored
 };

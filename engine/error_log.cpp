@@ -56,6 +56,7 @@ constexpr CodeText kCodeTexts[] = {
     {10023, "Too many redirects"},
     {10024, "Redirection loop"},
     {10025, "Address too long"},
+    {10026, "Picture could not be decoded"},
 };
 
 // Statuses the table above lacks are logged with their number and standard reason, so that a 429 is

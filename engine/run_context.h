@@ -8,6 +8,7 @@
 #include "model/system_options.h"
 
 class ConnectionBoard;
+class DecoderPool;
 class LinkStore;
 class CurlCookieShare;
 class PictureRecorder;
@@ -38,4 +39,6 @@ struct RunContext
     PictureRecorder* pictures = nullptr;
     // What each connection does, for the monitor's samples.
     ConnectionBoard* connections = nullptr;
+    // The run's picture decoder helpers, shared by its workers; none: each worker starts one of its own.
+    DecoderPool* decoders = nullptr;
 };

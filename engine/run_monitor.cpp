@@ -13,6 +13,8 @@
 #include "engine/run_observer.h"
 #include "engine/scriptbox_settings.h"
 #include "model/picture_folder.h"
+#include "picture/decoder_pool.h"
+#include "picture/decoder_program.h"
 #include "platform/prompter.h"
 
 namespace
@@ -84,6 +86,12 @@ bool RunMonitor::Launch(RunLaunch launch)
         scriptbox_ = std::make_unique<ScriptboxPool>(scriptbox, [this](const std::string& message)
                                                      { observer_.RunMessage(message); });
     }
+    DecoderPoolOptions decoders;
+    decoders.program = DecoderProgram();
+    decoders.maxHelpers = static_cast<std::size_t>(connections);
+    decoders_ =
+        std::make_unique<DecoderPool>(decoders, [this](const std::string& message) { observer_.RunMessage(message); });
+    context_->decoders = decoders_.get();
     for (int c = 0; c < connections; ++c)
         analysers_.push_back(std::make_unique<PageAnalysis>(scriptbox_.get()));
     std::vector<PageAnalysis*> analysers;
@@ -127,6 +135,7 @@ void RunMonitor::Discard()
     control_.reset();
     analysers_.clear();
     scriptbox_.reset();
+    decoders_.reset();
     context_.reset();
     cookies_.reset();
     connectionBoard_.reset();

@@ -23,6 +23,7 @@ class RunController;
 class LinkStore;
 class CurlCookieShare;
 class PageAnalysis;
+class DecoderPool;
 class ScriptboxPool;
 class PictureRecorder;
 class Prompter;
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<CurlCookieShare> cookies_;
     std::unique_ptr<ConnectionBoard> connectionBoard_;
     std::unique_ptr<ScriptboxPool> scriptbox_;
+    std::unique_ptr<DecoderPool> decoders_;
     std::vector<std::unique_ptr<PageAnalysis>> analysers_;
     std::unique_ptr<RunController> control_;
     std::filesystem::path pictureFolder_;

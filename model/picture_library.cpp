@@ -8,8 +8,8 @@
 
 #include "model/picture_folder.h"
 #include "model/system_options.h"
+#include "picture/format_decoders.h"
 #include "picture/jpeg_encoder.h"
-#include "picture/picture_decoder.h"
 #include "platform/read_only_mount.h"
 #include "platform/text_field.h"
 
@@ -286,10 +286,17 @@ std::optional<ThumbnailBitmap> PictureLibrary::LoadThumbnail(const PictureRecord
     std::vector<std::uint8_t> stream;
     if (!hasThumbnails_ || !thumbnails_.ReadBlock(picture.thumbOffset, stream))
         return std::nullopt;
-    PictureDecoder decoder;
+    // The store holds JPEG streams of our own encoding, read by the fuzzed path, in this process.
     DecodedPicture decoded;
-    if (decoder.DecodeMemory(stream, {}, decoded) != DecodeResult::Ok)
+    try
+    {
+        if (DecodeJpeg(stream, {}, decoded) != DecodeResult::Ok)
+            return std::nullopt;
+    }
+    catch (const std::bad_alloc&)
+    {
         return std::nullopt;
+    }
     ThumbnailBitmap thumb;
     thumb.bitmap = std::move(decoded.bitmap);
     thumb.fullWidth = picture.width;

@@ -12,6 +12,7 @@ enum class DecodeResult
     TooLarge,    // above the pixel or file size limit
     OutOfMemory,
     Unreadable, // the file could not be read
+    HelperDied, // the confined decoder ended (a crash, a limit, a forbidden call) or overran on this picture
 };
 
 // What the caller will make of the picture. With a fit box set, a decoder may deliver a reduced bitmap

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "picture/decoded_picture.h"
+#include "picture/picture_file_buffer.h"
 
 enum class PictureFormat
 {
@@ -24,13 +25,13 @@ enum class PictureFormat
 // The format that the data's signature names; the file's name plays no part.
 [[nodiscard]] PictureFormat DetectPictureFormat(std::span<const std::uint8_t> data);
 
-// Decodes any picture the kit reads into a 32-bit bitmap. One decoder is used by one thread at a time;
-// it keeps its file buffer between calls.
+// Decodes any picture the kit reads into a 32-bit bitmap, in this process: only fotorake-decoder and the
+// tests use it on outside bytes (ConfinedDecoder is the programs' way). One decoder is used by one thread
+// at a time; it keeps its file buffer between calls.
 class PictureDecoder
 {
 public:
-    // Files above this size are refused: a picture within the pixel limit is never that large.
-    static constexpr std::uint64_t kMaxFileBytes = 1ULL << 30;
+    static constexpr std::uint64_t kMaxFileBytes = PictureFileBuffer::kMaxFileBytes;
 
     [[nodiscard]] DecodeResult DecodeFile(const std::filesystem::path& file, const DecodeRequest& request,
                                           DecodedPicture& picture);
@@ -38,7 +39,5 @@ public:
                                             DecodedPicture& picture);
 
 private:
-    // Reused between files and never cleared before reading: a file's bytes overwrite it whole.
-    std::unique_ptr<std::uint8_t[]> fileBuffer_;
-    std::size_t fileCapacity_ = 0;
+    PictureFileBuffer file_;
 };

@@ -3,14 +3,16 @@
 #include <filesystem>
 #include <string_view>
 
-#include "picture/picture_decoder.h"
+#include "picture/confined_decoder.h"
 #include "picture/thumbnail_bitmap.h"
 
-// Makes thumbnails. One object is used by one thread at a time and reused for every picture; the
-// thumbnail returned is overwritten by the next call.
+// Makes thumbnails; the pictures are decoded in fotorake-decoder, their thumbnails shrunk here. One object is used by
+// one thread at a time and reused for every picture; the thumbnail returned is overwritten by the next call.
 class Thumbnailer
 {
 public:
+    // Decodes in the helpers of `decoders`, or in one helper of its own when none is given.
+    explicit Thumbnailer(DecoderPool* decoders = nullptr) : decoder_(decoders) {}
     virtual ~Thumbnailer() = default;
 
     // The thumbnail of a picture file, or nullptr when the kit cannot decode it (a movie, a broken
@@ -29,7 +31,7 @@ public:
 private:
     ThumbnailBitmap* Shrink(std::string pictureFile, std::string_view displayName);
 
-    PictureDecoder decoder_;
+    ConfinedDecoder decoder_;
     DecodedPicture decoded_;
     ThumbnailBitmap thumb_;
     DecodeResult lastResult_ = DecodeResult::Ok;

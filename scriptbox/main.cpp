@@ -13,13 +13,14 @@
 #include <QCoreApplication>
 
 #include "analysis/scriptbox_protocol.h"
+#include "confinement/sandbox.h"
+#include "confinement/system_call_filter.h"
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 #include "scriptbox/call_filter.h"
 #include "scriptbox/document_run.h"
 #include "scriptbox/exit_codes.h"
 #include "scriptbox/markup_parser.h"
-#include "scriptbox/sandbox.h"
 #include "scriptbox/still_event_dispatcher.h"
 #include "scriptbox/watchdog.h"
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
     Watchdog watchdog(statm, kResidentLimit);
     if (!WarmUp(watchdog) || !LockDown(kAddressSpace))
         return kExitNoStart;
-    const CallFilterResult filter = InstallCallFilter(statm);
+    const CallFilterResult filter = InstallScriptCallFilter(statm);
     if (filter == CallFilterResult::Failed)
         return kExitNoStart;
     const std::uint32_t flags = filter == CallFilterResult::NoKernelSupport ? std::uint32_t{kScriptboxUnfiltered} : 0;

@@ -1,50 +1,62 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <span>
 #include <vector>
 
+#include "decoder/decode_service.h"
 #include "picture/box_filter.h"
-#include "picture/format_decoders.h"
 #include "picture/jpeg_encoder.h"
+#include "picture/picture_decoder.h"
 #include "picture/thumbnail_size.h"
 
-// One decoder over outside bytes, then the rest of the thumbnail pipeline over whatever it delivers. The
-// pixel limit is lowered so that each run stays fast: a few header bytes can claim a picture that fills
-// the whole limit, and its bitmap and box filter then cost more than the decoding; the limit logic is the
-// same at any value.
-inline int FuzzDecoder(DecodeResult (*decode)(std::span<const std::uint8_t>, const DecodeRequest&, DecodedPicture&),
-                       const std::uint8_t* data, std::size_t size)
+// Outside bytes of one format through what fotorake-decoder does with a request, then the rest of the
+// thumbnail pipeline over the pixels it answers. Bytes of another format are passed over, so that each
+// target stays on its decoder. The pixel limit is lowered so that each run stays fast: a few header bytes
+// can claim a picture that fills the whole limit, and its bitmap and box filter then cost more than the
+// decoding; the limit logic is the same at any value.
+inline int FuzzDecoder(PictureFormat format, const std::uint8_t* data, std::size_t size)
 {
-    DecodeRequest request;
-    request.maxPixels = 1u << 20;
+    const std::span<const std::uint8_t> bytes(data, size);
+    if (DetectPictureFormat(bytes) != format)
+        return 0;
+    DecoderRequest request{DecoderRequestKind::Still, {}, size};
+    request.decode.maxPixels = 1u << 20;
     if (size % 2 == 1) // half the runs ask for a thumbnail, which lets JPEG decode at a reduced scale
     {
-        request.fitWidth = 90;
-        request.fitHeight = 80;
+        request.decode.fitWidth = 90;
+        request.decode.fitHeight = 80;
     }
-    DecodedPicture picture;
-    DecodeResult result = DecodeResult::Unsupported;
+    DecodeService service;
+    DecoderAnswerHeader answer;
     try
     {
-        result = decode({data, size}, request, picture);
+        answer = service.Serve(request, bytes);
     }
     catch (const std::bad_alloc&)
     {
         return 0;
     }
-    if (result != DecodeResult::Ok)
-        return 0;
-    if (picture.bitmap.Empty() || picture.bitmap.Width() > picture.fullWidth ||
-        picture.bitmap.Height() > picture.fullHeight ||
-        static_cast<std::uint64_t>(picture.fullWidth) * static_cast<std::uint64_t>(picture.fullHeight) >
-            request.maxPixels)
+    // What the helper would send must pass the client's own check of it.
+    if (!DecodeDecoderAnswer(EncodeDecoderAnswer(answer), request.decode.maxPixels) ||
+        service.Pixels().size() != answer.PixelBytes())
         __builtin_trap();
-    const PictureSize size90 = ThumbnailSize(picture.fullWidth, picture.fullHeight, 90, 80);
+    if (answer.result != DecodeResult::Ok)
+        return 0;
+    if (answer.width == 0 || answer.height == 0 || answer.width > answer.fullWidth ||
+        answer.height > answer.fullHeight ||
+        static_cast<std::uint64_t>(answer.fullWidth) * static_cast<std::uint64_t>(answer.fullHeight) >
+            request.decode.maxPixels)
+        __builtin_trap();
+    BgraBitmap answered;
+    answered.Reset(answer.width, answer.height);
+    std::copy(service.Pixels().begin(), service.Pixels().end(), answered.Row(0));
+    const PictureSize size90 = ThumbnailSize(answer.fullWidth, answer.fullHeight, 90, 80);
     BgraBitmap thumb;
-    BoxResize(picture.bitmap, size90.width, size90.height, thumb);
+    BoxResize(answered, size90.width, size90.height, thumb);
     std::vector<std::uint8_t> stream;
     if (EncodeJpeg(thumb, stream) && stream.size() > kThumbnailStreamCapacity)
         __builtin_trap();

@@ -2,5 +2,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return FuzzDecoder(DecodeGif, data, size);
+    return FuzzDecoder(PictureFormat::Gif, data, size);
 }

@@ -2,5 +2,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return FuzzDecoder(DecodeWebp, data, size);
+    return FuzzDecoder(PictureFormat::Webp, data, size);
 }

@@ -25,6 +25,7 @@ public:
     void Signal(int signal) const;
     // Collects what it printed until it ends, and its exit status.
     [[nodiscard]] CliResult Wait();
+    [[nodiscard]] pid_t Pid() const { return child_; }
 
 private:
     pid_t child_ = -1;

@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "picture/animation.h"
+#include "picture/confined_animation.h"
+#include "picture/decoder_program.h"
 #include "picture/picture_decoder.h"
 
-AnimationPlayer::AnimationPlayer(QObject* parent) : QObject(parent)
+AnimationPlayer::AnimationPlayer(QObject* parent)
+    : QObject(parent), decoders_(std::make_unique<DecoderPool>(DecoderPoolOptions{DecoderProgram()}))
 {
     timer_.setSingleShot(true);
     // Frames are due at their delays to within a few milliseconds, not the coarse timer's 5 %.
@@ -35,9 +37,9 @@ bool AnimationPlayer::Load(const QByteArray& data)
     try
     {
         std::unique_ptr<FrameSource> source;
-        if (OpenAnimation(
+        if (OpenConfinedAnimation(
                 {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())},
-                kMaxPicturePixels, source) != DecodeResult::Ok ||
+                kMaxPicturePixels, *decoders_, source) != DecodeResult::Ok ||
             source->Advance() != DecodeResult::Ok)
             return false;
         source_ = std::move(source);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+class DecoderPool;
 class FrameSource;
 
 // Plays an animation of any kind the picture kit plays (GIF, animated WebP, APNG, AVIF sequence; a still one
@@ -56,6 +57,7 @@ private:
     void ScheduleNextFrame();
     void ComposeSurface();
 
+    std::unique_ptr<DecoderPool> decoders_; // the frames' helper, before the source that holds it
     std::unique_ptr<FrameSource> source_;
     QImage surface_; // the canvas over the button face
     QTimer timer_;

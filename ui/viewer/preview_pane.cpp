@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "picture/box_filter.h"
-#include "picture/picture_decoder.h"
+#include "picture/confined_decoder.h"
 #include "picture/thumbnail_bitmap.h"
 #include "picture/thumbnail_size.h"
 #include "ui/app/bgra_image.h"
@@ -120,9 +120,9 @@ void PreviewPane::StartDecode()
     const FullScreenViewer* viewer = viewer_.data();
     const QSize drawBox = viewer != nullptr && viewer->FullScreenOn() ? viewer->DrawBox() : QSize();
     StartJob(
-        [file, area, drawBox]() -> std::shared_ptr<PreviewStill>
+        [file, area, drawBox, decoders = &decoders_]() -> std::shared_ptr<PreviewStill>
         {
-            PictureDecoder decoder;
+            ConfinedDecoder decoder(decoders);
             DecodedPicture picture;
             if (decoder.DecodeFile(file, {}, picture) != DecodeResult::Ok)
                 return nullptr;

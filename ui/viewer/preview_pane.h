@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include "picture/bgra_bitmap.h"
+#include "picture/decoder_pool.h"
+#include "picture/decoder_program.h"
 #include "ui/app/background_work.h"
 #include "ui/viewer/animation_player.h"
 
@@ -83,6 +85,8 @@ private:
     QPointer<FullScreenViewer> viewer_; // owned by the main window
     AnimationPlayer player_;
     QTimer refitTimer_;
+    // The pane's decoder helper, kept warm from picture to picture.
+    DecoderPool decoders_{DecoderPoolOptions{DecoderProgram()}};
     // One job at a time: a newer picture replaces the queued ones instead of waiting behind them.
     BackgroundWork jobs_{1}; // last: its jobs end before the members above go
 };

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "picture/bmp_writer.h"
-#include "picture/picture_decoder.h"
+#include "picture/confined_decoder.h"
 #include "platform/app_paths.h"
 
 namespace
@@ -39,7 +39,7 @@ WallpaperOutcome SetWallpaper(WallpaperMode mode, const QString& picturePath, De
         return desktop.Restore();
     if (picturePath.isEmpty())
         return WallpaperOutcome::NothingShown;
-    PictureDecoder decoder;
+    ConfinedDecoder decoder;
     DecodedPicture picture;
     if (decoder.DecodeFile(picturePath.toStdString(), {}, picture) != DecodeResult::Ok)
         return WallpaperOutcome::NothingShown; // the preview shows nothing for a picture it cannot decode

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cstddef>
 
-// The limits fotorake-scriptbox puts on itself. Page scripts run in this process, so whatever they could
-// reach the process must not have.
+// The limits the helpers (fotorake-scriptbox, fotorake-decoder) put on themselves. Code from strangers
+// runs in those processes, or strangers' bytes reach libraries there, so whatever that code could reach
+// the process must not have.
 
 // Closes every descriptor inherited past standard input, output and error; forbids core files and any
 // gain of privileges.
@@ -14,7 +15,7 @@ void EnterSandbox();
 // no address-space cap: AddressSanitizer's shadow memory reserves terabytes of it. Its memory limit is the
 // watchdog's watch on resident memory.
 [[nodiscard]] bool LockDown(std::size_t addressSpaceBytes);
-// The kernel ends the helper when the next document uses more than this much processor time.
-void LimitProcessorTime(std::chrono::seconds forDocument);
+// The kernel ends the helper when the next document or picture uses more than this much processor time.
+void LimitProcessorTime(std::chrono::seconds forNextItem);
 // Whether this is a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 [[nodiscard]] bool SanitizerBuild();

@@ -1,4 +1,4 @@
-#include "scriptbox/sandbox.h"
+#include "confinement/sandbox.h"
 
 #include <climits>
 #include <sys/prctl.h>
@@ -43,14 +43,14 @@ bool LockDown(std::size_t addressSpaceBytes)
     return setrlimit(RLIMIT_NOFILE, &files) == 0;
 }
 
-void LimitProcessorTime(std::chrono::seconds forDocument)
+void LimitProcessorTime(std::chrono::seconds forNextItem)
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto used = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1;
     rlimit limit{};
     getrlimit(RLIMIT_CPU, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(used + forDocument.count());
+    limit.rlim_cur = static_cast<rlim_t>(used + forNextItem.count());
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
         limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_CPU, &limit);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "confinement/system_call_filter.h"
+
+// The system-call allow-list of fotorake-decoder: what decoding a picture from memory needs, with the
+// decoders' worker threads. Opening a file fails; a socket, a program, another process end the helper.
+[[nodiscard]] CallFilterResult InstallDecoderCallFilter();
