@@ -25,7 +25,8 @@ public:
         int colour = 0;
         const auto serve = [&](const std::string& path)
         {
-            server.Route(path, TextReply(MakeJpeg(40 + colour, 30 + colour++).bytes, "image/jpeg"));
+            server.Route(path, TextReply(MakeJpeg(40 + colour, 30 + colour).bytes, "image/jpeg"));
+            ++colour;
             return path;
         };
         for (const std::string name : {"sea", "hill"})
@@ -33,8 +34,8 @@ public:
             page += "<a href=\"" + serve("/full/" + name + "%20view.jpg") + "\"><img src=\"" +
                     serve("/thumbs/" + name + ".jpg") + "\"></a>";
         }
-        for (const std::string& path :
-             {"/img/a%2Fb.jpg", "/img/con.jpg", "/img/ctl%01char.jpg", "/img/" + kLongName, "/img/dots...jpg"})
+        for (const std::string& path : std::vector<std::string>{"/img/a%2Fb.jpg", "/img/con.jpg", "/img/ctl%01char.jpg",
+                                                                "/img/" + kLongName, "/img/dots...jpg"})
             page += "<img src=\"" + serve(path) + "\">";
         server.Route("/gallery/index.html", TextReply(page + "</body></html>"));
     }
@@ -88,9 +89,10 @@ TEST_F(CliExport, SiteLayoutKeepsTheSitesPathsMakesNamesSafeAndNeverCopiesTwice)
     ASSERT_TRUE(hostFolder.starts_with("127.0.0.1_")) << hostFolder;
     std::set<std::string> expected;
     const std::string longSafe = std::string(255 - 4 - 5, 'n') + ".jpg"; // room for ".json"
-    for (const std::string& path :
-         {"full/sea view.jpg", "full/hill view.jpg", "thumbs/sea.jpg", "thumbs/hill.jpg", "img/a_b.jpg", "img/_con.jpg",
-          "img/ctl_char.jpg", "img/dots...jpg", std::string("img/") + longSafe})
+    const std::vector<std::string> paths = {"full/sea view.jpg", "full/hill view.jpg", "thumbs/sea.jpg",
+                                            "thumbs/hill.jpg",   "img/a_b.jpg",        "img/_con.jpg",
+                                            "img/ctl_char.jpg",  "img/dots...jpg",     "img/" + longSafe};
+    for (const std::string& path : paths)
     {
         expected.insert(hostFolder + "/" + path);
         expected.insert(hostFolder + "/" + path + ".json");
@@ -99,7 +101,9 @@ TEST_F(CliExport, SiteLayoutKeepsTheSitesPathsMakesNamesSafeAndNeverCopiesTwice)
     for (const std::string& file : expected)
     {
         if (file.ends_with(".json"))
+        {
             EXPECT_TRUE(IsValidJson(out / file)) << file;
+        }
     }
     const std::string sidecar = ReadFileBytes(out / hostFolder / "full/sea view.jpg.json");
     EXPECT_NE(sidecar.find("\"url\": \"" + site.server.Url("/full/sea%20view.jpg") + "\""), std::string::npos)
