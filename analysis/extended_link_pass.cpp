@@ -117,11 +117,18 @@ void ExtendedLinkPass::ReadPage(std::string_view page, std::string_view url, int
     level_ = pageLevel;
     foundCount_ = 0;
     stylesheetQueue_.clear();
+    pairs_.clear();
+    openOriginal_.clear();
     try
     {
         MarkupTagReader reader(page);
         while (reader.Next(tag_))
+        {
+            anchorEnds_ = reader.AnchorEnds();
+            if (!openOriginal_.empty() && anchorEnds_ != anchorEndsAtOpen_)
+                openOriginal_.clear();
             HandleTag(tag_);
+        }
     }
     catch (const std::exception&)
     {
@@ -182,6 +189,68 @@ void ExtendedLinkPass::HandleTag(const MarkupTag& tag)
     const char first = LowerAscii(tag.name.front());
     if (first == 'i' || first == 'f' || first == 'm' || first == 'l' || first == 's')
         HandleElement(tag);
+    if (first == 'a' && tag.name.size() == 1)
+        HandleAnchor(tag);
+    else if (!openOriginal_.empty() && (first == 'i' || first == 's'))
+        NotePreviews(tag);
+}
+
+void ExtendedLinkPass::HandleAnchor(const MarkupTag& tag)
+{
+    // An "a" start tag ends the link before it, as browsers read nested links.
+    openOriginal_.clear();
+    // Only an address with a dot can end in a picture's extension.
+    const std::string_view href = AttributeValue(tag, "href");
+    if (href.find('.') == std::string_view::npos)
+        return;
+    const std::string_view text = TrimHtmlSpace(Decoded(href));
+    if (text.empty() || text.front() == '#')
+        return;
+    const char* url = MakeAbsoluteUrl(text);
+    if (url == nullptr || !IsPictureClass(ClassifyByExtension(url)))
+        return;
+    openOriginal_.assign(url);
+    anchorEndsAtOpen_ = anchorEnds_;
+    pairsAtOpen_ = pairs_.size();
+}
+
+void ExtendedLinkPass::NotePreviews(const MarkupTag& tag)
+{
+    const bool image = SameNameIgnoringCase(tag.name, "img");
+    if (!image && !SameNameIgnoringCase(tag.name, "source"))
+        return;
+    for (const MarkupAttribute& attribute : tag.attributes)
+    {
+        const std::string_view name = attribute.name;
+        if (SameNameIgnoringCase(name, "srcset") || SameNameIgnoringCase(name, "data-srcset"))
+        {
+            ParseSrcset(Decoded(attribute.value), candidates_);
+            for (const SrcsetCandidate& candidate : candidates_)
+                NotePreview(candidate.url);
+        }
+        else if (image && (SameNameIgnoringCase(name, "src") ||
+                           std::any_of(kLazyPictureAttributes.begin(), kLazyPictureAttributes.end(),
+                                       [name](std::string_view lazy) { return SameNameIgnoringCase(name, lazy); })))
+            NotePreview(Decoded(attribute.value));
+    }
+}
+
+void ExtendedLinkPass::NotePreview(std::string_view text)
+{
+    text = TrimHtmlSpace(text);
+    if (text.empty() || text.front() == '#')
+        return;
+    const char* url = MakeAbsoluteUrl(text);
+    // A srcset naming the original itself among its candidates shows no preview of it.
+    if (url == nullptr || openOriginal_ == url)
+        return;
+    // Only this link's pairs can repeat it: a gallery of thousands of links costs no more per link.
+    for (std::size_t i = pairsAtOpen_; i < pairs_.size(); ++i)
+    {
+        if (pairs_[i].preview == url)
+            return;
+    }
+    pairs_.push_back({url, openOriginal_});
 }
 
 void ExtendedLinkPass::HandleAttribute(std::string_view tagName, const MarkupAttribute& attribute)

@@ -15,6 +15,14 @@
 class DataBlockLinks;
 class OfferedUrls;
 
+// A picture shown inside a link to a picture ("<a href=big.jpg><img src=small.jpg></a>"): galleries
+// show a preview that way and link its original. Both absolute.
+struct PreviewPair
+{
+    std::string preview;
+    std::string original;
+};
+
 // The links today's pages hide from the markup scanner: srcset candidates, lazy-loading data-*
 // attributes, backgrounds, og:image and twitter:image, image_src, url(...) in style attributes, style
 // blocks and linked style sheets (with their @import), inline frames, frames and meta refreshes; inline
@@ -46,6 +54,8 @@ public:
     // level pageLevel + 1: each address once and none that `offered` already holds. `linkText` goes with
     // links whose element has no useful alt text.
     void OfferLinks(std::string_view linkText, OfferedUrls& offered);
+    // The previews the last page read shows inside links to their originals, in page order.
+    [[nodiscard]] const std::vector<PreviewPair>& PreviewPairs() const { return pairs_; }
 
 private:
     void HandleTag(const MarkupTag& tag);
@@ -55,6 +65,11 @@ private:
     void HandleElement(const MarkupTag& tag);
     void HandleMeta(const MarkupTag& tag);
     void HandleLink(const MarkupTag& tag);
+    // An "a" element: whether it links a picture, whose previews may follow until its end tag.
+    void HandleAnchor(const MarkupTag& tag);
+    // An img or source element inside a link to a picture.
+    void NotePreviews(const MarkupTag& tag);
+    void NotePreview(std::string_view text);
     // The value with its character references decoded, in a scratch string valid until the next call.
     [[nodiscard]] const std::string& Decoded(std::string_view raw);
     void OfferValue(std::string_view raw);
@@ -99,4 +114,9 @@ private:
     std::vector<CssReference> references_;
     std::vector<std::string> stylesheetQueue_; // absolute addresses of this page's sheets, in order
     LinkRecord offeredLink_;
+    std::vector<PreviewPair> pairs_;
+    std::string openOriginal_;         // the picture the link being read points to; empty outside one
+    std::size_t anchorEnds_ = 0;       // "</a>" end tags read so far on the page
+    std::size_t anchorEndsAtOpen_ = 0; // and when the open link began
+    std::size_t pairsAtOpen_ = 0;      // pairs found before the open link
 };

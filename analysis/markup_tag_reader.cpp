@@ -70,6 +70,8 @@ bool MarkupTagReader::Next(MarkupTag& tag)
         if (first == '!' || first == '/' || first == '?')
         {
             const bool comment = page_.substr(pos_, 3) == "!--";
+            if (first == '/' && pos_ + 2 < size && (page_[pos_ + 1] | 0x20) == 'a' && kTagNameEnd.Has(page_[pos_ + 2]))
+                ++anchorEnds_;
             const std::size_t close =
                 comment ? std::min(page_.find("-->", pos_ + 3), size) : FindByte(page_.data(), size, pos_, '>');
             pos_ = close == size ? size : close + (comment ? 3 : 1);

@@ -34,6 +34,9 @@ public:
 
     // The next start tag into `tag` (its storage reused); false at the end of the page.
     [[nodiscard]] bool Next(MarkupTag& tag);
+    // The "</a>" end tags passed so far: only that end tag matters to a reader of start tags, to tell
+    // what a link wraps.
+    [[nodiscard]] std::size_t AnchorEnds() const { return anchorEnds_; }
 
 private:
     void ReadAttributes(MarkupTag& tag);
@@ -42,6 +45,7 @@ private:
 
     std::string_view page_;
     std::size_t pos_ = 0;
+    std::size_t anchorEnds_ = 0;
 };
 
 // Whether two names are equal, A-Z and a-z counted the same.

@@ -145,6 +145,14 @@ std::vector<FlagHelp> CommandFlags(std::string_view name, const SystemOptions& c
              {"--id PICTURE_ID", "these pictures (repeatable)", "none"}});
     else if (name == "delete-checked" || name == "copy-checked" || name == "move-checked")
         add({{"--task ID", "one task's pictures", "0: every task"}});
+    else if (name == "export")
+        add({{"--task ID", "one task's pictures", "0: every task"},
+             {"--checked", "checked pictures only", "every picture"},
+             {"--layout L", "site: host and folders of the address; task: a folder per task; flat: none", "site"},
+             {"--name N", "original: the address's file name; notes: the link text; stored: the stored name",
+              "original"},
+             {"--metadata M", "json or xmp: a sidecar file beside each picture; none", "none"},
+             {"--link", "hard links instead of copies (copies where DIR is on another file system)", "off"}});
     else if (name == "report")
         add({{"--open", "show Report.htm in the browser", "off"},
              {"--no-page", "print the figures only; Report.htm is not written", "off"}});

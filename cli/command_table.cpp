@@ -61,6 +61,12 @@ std::span<const CliCommand> CliCommands()
         {"move-checked", "PROJECT.FRP DIR [--task ID]",
          "move the checked pictures of a task into DIR as NAME_STOREDNAME (asks first; never replaces a file)",
          RunMoveChecked},
+        {"export",
+         "PROJECT.FRP DIR [--task ID] [--checked] [--layout site|task|flat] [--name original|notes|stored]\n"
+         "  [--metadata json|xmp|none] [--link]",
+         "copy pictures into DIR under readable names, never replacing a file; pictures exported there before "
+         "are skipped (Ctrl-C cancels)",
+         RunExport},
         {"delete", "PROJECT.FRP PICTURE_ID", "delete one picture (asks first)", RunDelete},
         {"copy", "PROJECT.FRP PICTURE_ID [DEST]",
          "copy one picture to DEST (a folder or a file; default: the remembered folder and the picture's name)",

@@ -21,6 +21,7 @@ int RunInvert(CliContext& context, Args& args);
 int RunDeleteChecked(CliContext& context, Args& args);
 int RunCopyChecked(CliContext& context, Args& args);
 int RunMoveChecked(CliContext& context, Args& args);
+int RunExport(CliContext& context, Args& args);
 int RunDelete(CliContext& context, Args& args);
 int RunCopy(CliContext& context, Args& args);
 int RunMove(CliContext& context, Args& args);

@@ -19,6 +19,7 @@
 #include "engine/run_observer.h"
 #include "engine/run_picture_record.h"
 #include "model/incoming_pictures.h"
+#include "model/picture_addresses.h"
 #include "model/picture_recorder.h"
 #include "model/stored_picture_type.h"
 #include "platform/stored_name.h"
@@ -364,6 +365,7 @@ DownloadWorker::Outcome DownloadWorker::AfterTransfer(LinkState& state, Transfer
                 linkSink_.offered = 0;
                 return StopAttempt(state);
             }
+            RecordPreviewPairs();
             run_.counters.pagesDownloaded.fetch_add(1);
             ReportFinished(LinkOutcome::Page, state.link, received, {}, 0, pageStatus);
         }
@@ -481,6 +483,8 @@ DownloadWorker::Outcome DownloadWorker::RecordPicture(LinkState& state, std::int
     // Only now, with its record written, does the picture take its stored name. Should the move fail, the
     // next run's start moves it.
     (void)MoveIncomingPicture(run_.pictureFolder, storedName);
+    // The address only names the picture on export; a failed note loses nothing of the picture.
+    (void)AppendStoredAddress(run_.pictureFolder, storedName, state.link.url);
     run_.observer.PictureAdded(*entered, thumbnail);
     run_.links.Harvested().PictureStored(LinkDigest(state.link), storedName);
     state.storedThisLink.clear();
@@ -508,6 +512,24 @@ void DownloadWorker::PutBack(LinkState& state)
     // would be refused as a duplicate of itself.
     DiscardStoredPicture(state);
     (void)run_.links.RequeueLink(state.link);
+}
+
+void DownloadWorker::RecordPreviewPairs()
+{
+    const std::vector<PreviewPair>& found = analyser_.extendedPass.PreviewPairs();
+    if (found.empty() || run_.pictureFolder.empty())
+        return;
+    // In the form the link store keeps addresses, so that a pair meets the addresses its pictures were
+    // stored from.
+    std::vector<AddressPair> pairs;
+    pairs.reserve(found.size());
+    for (const PreviewPair& pair : found)
+    {
+        AddressPair normal{pair.preview, pair.original};
+        if (NormaliseEntryUrl(normal.preview) && NormaliseEntryUrl(normal.original))
+            pairs.push_back(std::move(normal));
+    }
+    (void)AppendPreviewPairs(run_.pictureFolder, pairs);
 }
 
 void DownloadWorker::DiscardStoredPicture(LinkState& state)

@@ -141,6 +141,8 @@ private:
     // Puts an unfinished link back, without the part of a picture it left behind.
     void PutBack(LinkState& state);
     void DiscardStoredPicture(LinkState& state);
+    // Notes the previews the page just analysed shows inside links to their originals.
+    void RecordPreviewPairs();
     void LogFailure(const LinkRecord& link, std::int32_t code);
     // Offers a found link to the link store; one it does not queue is reported with its reason.
     void OfferLink(LinkRecord& link);

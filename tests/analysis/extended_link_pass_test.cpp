@@ -167,3 +167,45 @@ TEST(ExtendedLinkPass, HostilePagesEndAndOfferNothingBroken)
         EXPECT_TRUE(on.extended.links.empty());
     }
 }
+
+TEST(ExtendedLinkPass, PreviewsInsideLinksToPicturesArePaired)
+{
+    struct PairCase
+    {
+        std::string page;
+        std::vector<std::string> pairs; // "preview > original"
+    };
+    const std::vector<PairCase> cases = {
+        {"<a href=\"big.jpg\"><img src=\"small.jpg\"></a>", {"http://h/d/small.jpg > http://h/d/big.jpg"}},
+        {"<A HREF='/o/Big.PNG?x=1&amp;y=2'>\n<IMG alt=x SRC=t.png></A>",
+         {"http://h/d/t.png > http://h/o/Big.PNG?x=1&y=2"}},
+        {"<a href=big.webp><picture><source srcset=\"s1.avif 1x, s2.avif 2x\" type=image/avif>"
+         "<img src=s.jpg srcset=\"big.webp 2x\"></picture></a>",
+         {"http://h/d/s1.avif > http://h/d/big.webp", "http://h/d/s2.avif > http://h/d/big.webp",
+          "http://h/d/s.jpg > http://h/d/big.webp"}},
+        {"<a href=big.jpg><img data-src=lazy.jpg src=placeholder.gif></a>",
+         {"http://h/d/lazy.jpg > http://h/d/big.jpg", "http://h/d/placeholder.gif > http://h/d/big.jpg"}},
+        // The same preview twice in one link is one pair.
+        {"<a href=big.jpg><img src=s.jpg srcset=\"s.jpg 1x\"></a>", {"http://h/d/s.jpg > http://h/d/big.jpg"}},
+        // Not pairs: a link to a page, a picture after the link's end, a link ended by the next link, text.
+        {"<a href=page.html><img src=s.jpg></a>", {}},
+        {"<a href=big.jpg>Full size</a><img src=other.jpg>", {}},
+        {"<a href=big.jpg>Full <a href=next.html><img src=s.jpg></a>", {}},
+        {"<a href=big.jpg></abbr><img src=s.jpg></a>", {"http://h/d/s.jpg > http://h/d/big.jpg"}},
+        {"<a href=\"#top\"><img src=s.jpg></a><a href=\"javascript:go()\"><img src=t.jpg></a>", {}},
+    };
+    for (const PairCase& c : cases)
+    {
+        Analysed on;
+        on.Run(c.page);
+        std::vector<std::string> pairs;
+        for (const PreviewPair& pair : on.analyst.extendedPass.PreviewPairs())
+            pairs.push_back(pair.preview + " > " + pair.original);
+        EXPECT_EQ(pairs, c.pairs) << c.page;
+    }
+    // Each page has its own pairs.
+    Analysed on;
+    on.Run("<a href=big.jpg><img src=s.jpg></a>");
+    on.Run("<p>nothing here</p>");
+    EXPECT_TRUE(on.analyst.extendedPass.PreviewPairs().empty());
+}

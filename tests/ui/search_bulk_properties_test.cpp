@@ -18,12 +18,14 @@
 
 #include "library/library_context.h"
 #include "library/search_criteria.h"
+#include "model/picture_addresses.h"
 #include "model/picture_folder.h"
 #include "model/profile_defaults.h"
 #include "platform/progress.h"
 #include "platform/text_field.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/frame_fixture.h"
+#include "ui/dialogs/export_dialog.h"
 #include "ui/dialogs/picture_properties_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/pictures/picture_list_view.h"
@@ -595,6 +597,81 @@ private slots:
         }
         QCOMPARE(storedNotes(), hundred.left(63).toStdString());
         QVERIFY(p.f.pictures.TakeLibraryChanged());
+    }
+
+    void PropertiesNameThePreviewAndTheOriginal()
+    {
+        PictureProject p;
+        const std::uint32_t big = p.Add(PictureProject::Picture(1, "", "", kPictureNormal, "big.jpg", "big"));
+        const std::uint32_t small = p.Add(PictureProject::Picture(1, "", "", kPictureNormal, "small.jpg", "small"));
+        const std::uint32_t alone = p.Add(PictureProject::Picture(1, "", "", kPictureNormal, "alone.jpg", "alone"));
+        const auto saved = [&](std::uint32_t id)
+        { return std::string(FieldText(p.f.pictures.PictureList().FindById(id)->savedName)); };
+        QVERIFY(AppendStoredAddress(p.folder, saved(big), "http://a.test/big.jpg"));
+        QVERIFY(AppendStoredAddress(p.folder, saved(small), "http://a.test/small.jpg"));
+        const std::vector<AddressPair> pairs = {{"http://a.test/small.jpg", "http://a.test/big.jpg"}};
+        QVERIFY(AppendPreviewPairs(p.folder, pairs));
+        NoProgress progress;
+        LibraryContext context{p.f.pictures, p.folder, p.f.prompter, progress, p.f.settings};
+        const std::pair<std::uint32_t, QString> expected[] = {
+            {big, QStringLiteral("Original of small.jpg")},
+            {small, QStringLiteral("Preview of big.jpg")},
+        };
+        for (const auto& [id, text] : expected)
+        {
+            PicturePropertiesDialog dialog(context, id);
+            QCOMPARE(Find<QLineEdit>(&dialog, "c1130")->text(), text);
+        }
+        PicturePropertiesDialog dialog(context, alone);
+        QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("c1130")) == nullptr);
+    }
+
+    void ExportTakesTheDialogsChoicesAndTellsTheResult()
+    {
+        PictureProject p;
+        p.Add(PictureProject::Picture(1, "http://a.test/g/p.html", "", kPictureChecked, "sunset.jpg", "sunset"));
+        p.Add(PictureProject::Picture(1, "http://a.test/g/p.html", "", kPictureNormal, "dawn.jpg", "dawn"));
+        p.Add(PictureProject::Picture(2, "http://a.test/g/p.html", "", kPictureChecked, "other.jpg", "other"));
+        const auto out = p.f.dir / "exported";
+        const QString outText = QString::fromStdString(out.string());
+        p.SelectTask(1);
+
+        // Cancel in the dialog exports nothing.
+        WhenModal([](QWidget* modal) { QVERIFY(QMetaObject::invokeMethod(modal, "reject")); });
+        p.Trigger(Command::ExportPictures);
+        QVERIFY(!std::filesystem::exists(out));
+
+        p.f.folders = {outText};
+        WhenModal(
+            [](QWidget* modal)
+            {
+                QCOMPARE(modal->objectName(), QStringLiteral("exportDialog"));
+                QVERIFY(Find<QCheckBox>(modal, "exportTaskOnly")->isChecked());
+                Find<QPushButton>(modal, "exportBrowse")->click();
+                Find<QComboBox>(modal, "exportLayout")->setCurrentIndex(2);
+                Find<QComboBox>(modal, "exportMetadata")->setCurrentIndex(1);
+                Find<QCheckBox>(modal, "exportCheckedOnly")->setChecked(true);
+                QVERIFY(QMetaObject::invokeMethod(modal, "accept"));
+            });
+        p.Trigger(Command::ExportPictures);
+        QCOMPARE(p.f.prompter.messages.back(), "1 copied, 0 skipped in " + out.string() + ".");
+        QCOMPARE(ReadFileBytes(out / "sunset.jpg"), std::string("sunset"));
+        QVERIFY(ReadFileBytes(out / "sunset.jpg.json").find("\"referrer\": \"http://a.test/g/p.html\"") !=
+                std::string::npos);
+        QVERIFY(!std::filesystem::exists(out / "dawn.jpg"));
+
+        // The folder is offered again, and exporting into it again copies nothing twice.
+        WhenModal(
+            [outText](QWidget* modal)
+            {
+                QCOMPARE(Find<QLineEdit>(modal, "exportFolder")->text(), outText);
+                Find<QCheckBox>(modal, "exportTaskOnly")->setChecked(false);
+                Find<QComboBox>(modal, "exportLayout")->setCurrentIndex(2);
+                QVERIFY(QMetaObject::invokeMethod(modal, "accept"));
+            });
+        p.Trigger(Command::ExportPictures);
+        QCOMPARE(p.f.prompter.messages.back(), "2 copied, 1 skipped in " + out.string() + ".");
+        QCOMPARE(ReadFileBytes(out / "other.jpg"), std::string("other"));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "tests/ui/picture_fixture.h"
 #include "tests/ui/screenshots.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/export_dialog.h"
 #include "ui/dialogs/option_pages.h"
 #include "ui/dialogs/picture_properties_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
@@ -159,6 +160,11 @@ private slots:
         AboutDialog about;
         about.show();
         Shoot(&about, QStringLiteral("about"));
+
+        ExportDialog exportChoices(2, QStringLiteral("/home/me/Pictures/Harbour"),
+                                   [](QWidget*, const QString&) { return std::optional<QString>(); });
+        exportChoices.show();
+        Shoot(&exportChoices, QStringLiteral("export-dialog"), QStringLiteral("30"));
     }
 
     void PictureDialogs()

@@ -9,7 +9,9 @@
 
 #include "library/library_context.h"
 #include "library/picture_texts.h"
+#include "library/preview_pair_texts.h"
 #include "library/single_operations.h"
+#include "model/picture_addresses.h"
 #include "model/picture_library.h"
 #include "picture/thumbnailer.h"
 #include "platform/prompter.h"
@@ -81,6 +83,9 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     else
         FactField(this, 1127, tr("Frames:"), 8, {})->hide();
 
+    if (found_)
+        AddPairRows(*facts, savedName);
+
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("c1129"));
     preview_->setAccessibleName(tr("Preview"));
@@ -105,6 +110,19 @@ PicturePropertiesDialog::PicturePropertiesDialog(LibraryContext& context, std::u
     layout->addWidget(buttons);
     // Wide enough for a stored name and a page address on one line.
     setMinimumWidth(480);
+}
+
+void PicturePropertiesDialog::AddPairRows(QFormLayout& facts, const std::string& savedName)
+{
+    PictureAddresses addresses;
+    addresses.Load(context_.pictureFolder);
+    const PictureRecordList& list = context_.pictures.PictureList();
+    const std::vector<std::string> texts =
+        PreviewPairTexts(addresses.StoredPreviewPairs(), savedName,
+                         [&list](std::string_view name) { return FileNameInList(list, name); });
+    int id = kFirstPairFieldId;
+    for (const std::string& text : texts)
+        facts.addRow(tr("Pair:"), FactField(this, id++, tr("Pair:"), 256, FromUtf8(text)));
 }
 
 void PicturePropertiesDialog::ShowPreview(const std::string& savedName, const std::string& fileName)

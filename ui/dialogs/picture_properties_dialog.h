@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class LimitedTextEdit;
+class QFormLayout;
 class QLabel;
 struct LibraryContext;
 
@@ -25,6 +26,10 @@ public:
     static constexpr int kPreviewHeight = 195;
 
 private:
+    // The fields after the facts that name the picture's preview or original, from 1130 on.
+    static constexpr int kFirstPairFieldId = 1130;
+    // "Preview of NAME" and "Original of NAME" rows for the pairs the picture belongs to.
+    void AddPairRows(QFormLayout& facts, const std::string& savedName);
     void ShowPreview(const std::string& savedName, const std::string& fileName);
 
     LibraryContext& context_;

@@ -262,6 +262,13 @@ constexpr std::array kCommands = {
                    "Command", "Moves the checked pictures to another folder.\nMove checked pictures to..."),
                .rule = R::Idle,
                .menu = kPicture},
+    CommandRow{.command = Command::ExportPictures,
+               .name = "export-pictures",
+               .menuText = QT_TRANSLATE_NOOP("Command", "&Export pictures..."),
+               .prompt = QT_TRANSLATE_NOOP("Command", "Copies pictures into a folder under readable names, with "
+                                                      "their facts beside them.\nExport pictures"),
+               .rule = R::Idle,
+               .menu = kPicture},
     CommandRow{.command = Command::WallpaperCentered,
                .name = "wallpaper-centered",
                .menuText = QT_TRANSLATE_NOOP("Command", "&Centred\tCtrl+W"),

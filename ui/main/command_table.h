@@ -68,6 +68,7 @@ enum class Command
     DeleteChecked,
     CopyChecked,
     MoveChecked,
+    ExportPictures,
     WallpaperCentered,
     WallpaperTiled,
     WallpaperRestore,

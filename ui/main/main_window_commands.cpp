@@ -11,6 +11,7 @@
 #include "ui/main/frame_services.h"
 #include "ui/main/main_window.h"
 #include "ui/pictures/bulk_commands.h"
+#include "ui/pictures/export_command.h"
 #include "ui/pictures/search_view.h"
 #include "ui/project/project_panel.h"
 #include "ui/run/gui_run.h"
@@ -111,6 +112,9 @@ void MainWindow::RunCommand(Command command)
         break;
     case Command::MoveChecked:
         RunBulkPictureCommand(kMoveChecked);
+        break;
+    case Command::ExportPictures:
+        RunExportCommand(picturesView_->TaskFilter(), services_, this);
         break;
     case Command::WallpaperCentered:
         ApplyWallpaper(WallpaperMode::Centered);
