@@ -9,6 +9,7 @@
 #include "analysis/markup_tag_reader.h"
 #include "analysis/offered_urls.h"
 #include "platform/url_class.h"
+#include "platform/web_url.h"
 
 namespace
 {
@@ -21,9 +22,6 @@ constexpr std::array<std::string_view, 16> kPictureKeys = {
 constexpr std::array<std::string_view, 2> kAddressKeys = {"url", "href"};
 // Ids of the framework blocks read even when their type attribute is missing.
 constexpr std::array<std::string_view, 2> kFrameworkBlockIds = {"__NEXT_DATA__", "__NUXT_DATA__"};
-// Addresses are shorter than 1,024 bytes: the link resolution's buffer holds no more.
-constexpr std::size_t kMaxAddressBytes = 1023;
-
 bool IsOneOf(std::string_view name, std::span<const std::string_view> names)
 {
     return std::any_of(names.begin(), names.end(),
@@ -78,7 +76,7 @@ void DataBlockLinks::ReadBlock(std::string_view json)
 
 void DataBlockLinks::Consider(std::string_view key, std::string_view containerKey, std::string_view text)
 {
-    if (text.empty() || text.size() > kMaxAddressBytes || text.front() == '#' || HasSpaceOrControl(text))
+    if (text.empty() || text.size() > kLongestAddress || text.front() == '#' || HasSpaceOrControl(text))
         return;
     const bool named = IsPictureKey(key) || (IsOneOf(key, kAddressKeys) && IsPictureKey(containerKey));
     // Only something with a dot can end in a picture extension; most strings of a block are not.

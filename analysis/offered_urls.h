@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/web_url.h"
+
 // The addresses a page's analysis has offered so far, so that the extended link pass offers none twice
 // and none the markup scanner already gave. Kept as 64-bit hashes. The markup's are collected while the
 // scanner runs, only those of a length the pass will ask about when it said which; the first few
@@ -23,8 +25,8 @@ public:
     [[nodiscard]] bool Insert(std::string_view url);
 
 private:
-    // Addresses are shorter than 1,024 bytes: the link resolution's buffer holds no more.
-    std::bitset<1024> expectedLengths_;
+    // Indexed by length: no resolved link is longer than kLongestAddress.
+    std::bitset<kLongestAddress + 1> expectedLengths_;
     bool everyLength_ = true;
     std::vector<std::size_t> markup_;
     bool sorted_ = true;

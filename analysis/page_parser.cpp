@@ -101,12 +101,10 @@ const char* PageParser::Finish(std::initializer_list<std::string_view> pieces)
     std::size_t size = 0;
     for (const std::string_view piece : pieces)
         size += piece.size();
-    // The result must fit the 1,024-byte buffer with its terminating NUL.
-    if (size == 0 || size >= sizeof combined)
+    if (size == 0 || size > kLongestAddress)
         return nullptr;
-    char* end = combined;
+    combined.clear();
     for (const std::string_view piece : pieces)
-        end = std::copy(piece.begin(), piece.end(), end);
-    *end = '\0';
-    return combined;
+        combined.append(piece);
+    return combined.c_str();
 }

@@ -20,11 +20,11 @@ public:
     // The address a browser follows for a link written on the page, without its fragment, in `combined`,
     // valid until the next call: "?page=2" on http://h/g.php?page=1 is "http://h/g.php?page=2". nullptr
     // when it has none: a scheme other than http, https or ftp, a relative link on a page that is not
-    // http, https or ftp, an address a browser refuses, or a result of 1,024 bytes or more.
+    // http, https or ftp, an address a browser refuses, or a result longer than kLongestAddress.
     [[nodiscard]] const char* MakeAbsoluteUrl(std::string_view text);
 
-    std::string pageUrl;   // the page being analysed; the referrer of every link found on it
-    char combined[1024]{}; // the result of the last MakeAbsoluteUrl
+    std::string pageUrl;  // the page being analysed; the referrer of every link found on it
+    std::string combined; // the result of the last MakeAbsoluteUrl
     LinkSink* linkSink = nullptr;
 
 protected:
@@ -33,8 +33,7 @@ protected:
     void OfferLink(LinkRecord& link, int task, int pageLevel);
 
 private:
-    // Copies the pieces of a result one after the other into `combined`: nullptr when the result is
-    // empty or does not fit.
+    // Joins the pieces of a result in `combined`: nullptr when the result is empty or too long.
     [[nodiscard]] const char* Finish(std::initializer_list<std::string_view> pieces);
 
     struct UrlCache;

@@ -1,8 +1,8 @@
 // Animations of 200 frames (320 x 240, each 50 ms) played by the desktop program's player, one of each
-// kind it plays from our own writers (GIF, animated WebP, APNG): how far each frame comes from its time on
-// the file's timeline (k x 50 ms; median, p99, maximum), and the processor time the playing takes, as a
-// share of one core. Run under a display or QT_QPA_PLATFORM=offscreen. Targets: every frame within 10 ms
-// of its time, under 5 % of one core.
+// kind it plays from our own writers (GIF, animated WebP, APNG, AVIF sequence): how far each frame comes from its time
+// on the file's timeline (k x 50 ms; median, p99, maximum), and the processor time the playing takes, as a share of one
+// core. Run under a display or QT_QPA_PLATFORM=offscreen. Targets: every frame within 10 ms of its time, under 5 % of
+// one core.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -110,6 +110,7 @@ int main(int argc, char* argv[])
     const std::vector<AnimationTestFrame> frames = WholeFrames(kFrames);
     const bool played = Measure(application, "GIF", MakeGifAnimation()) &&
                         Measure(application, "WebP", MakeAnimatedWebp(frames, 0)) &&
-                        Measure(application, "APNG", MakeApng(320, 240, frames, 0));
+                        Measure(application, "APNG", MakeApng(320, 240, frames, 0)) &&
+                        Measure(application, "AVIF", MakeAvifSequence(frames));
     return played ? 0 : 1;
 }

@@ -1,14 +1,18 @@
 // The floor under a thumbnail maker, for bench/thumbnails.sh: libjpeg-turbo decoding JPEGs at 1/8
-// scale, or zlib inflating the image data of PNGs, and nothing else.
+// scale, zlib inflating the image data of PNGs, or libwebp decoding WebPs scaled to 180 pixels wide
+// (twice a thumbnail's width), and nothing else.
 //
 //   decode_limit jpeg FILE...
 //   decode_limit png FILE...
+//   decode_limit webp FILE...
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <webp/decode.h>
 #include <zlib.h>
 
 #include <jpeglib.h>
@@ -77,22 +81,40 @@ unsigned long InflatePngData(const std::string& bytes)
     inflateEnd(&z);
     return total;
 }
+unsigned long DecodeWebpScaled(const std::string& bytes)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    WebPDecoderConfig config;
+    if (WebPInitDecoderConfig(&config) == 0 || WebPGetFeatures(data, bytes.size(), &config.input) != VP8_STATUS_OK)
+        return 0;
+    config.options.use_scaling = 1;
+    config.options.scaled_width = 180;
+    config.options.scaled_height = std::max(1, 180 * config.input.height / std::max(config.input.width, 1));
+    config.options.bypass_filtering = 1;
+    config.output.colorspace = MODE_BGRA;
+    unsigned long sum = 0;
+    if (WebPDecode(data, bytes.size(), &config) == VP8_STATUS_OK)
+        sum = config.output.u.RGBA.rgba[0];
+    WebPFreeDecBuffer(&config.output);
+    return sum;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || (std::strcmp(argv[1], "jpeg") != 0 && std::strcmp(argv[1], "png") != 0))
+    const std::string kind = argc >= 3 ? argv[1] : "";
+    unsigned long (*const decode)(const std::string&) = kind == "jpeg"   ? DecodeJpegAtOneEighth
+                                                        : kind == "png"  ? InflatePngData
+                                                        : kind == "webp" ? DecodeWebpScaled
+                                                                         : nullptr;
+    if (decode == nullptr)
     {
-        std::fprintf(stderr, "usage: decode_limit jpeg|png FILE...\n");
+        std::fprintf(stderr, "usage: decode_limit jpeg|png|webp FILE...\n");
         return 2;
     }
-    const bool jpeg = std::strcmp(argv[1], "jpeg") == 0;
     unsigned long sum = 0;
     for (int i = 2; i < argc; ++i)
-    {
-        const std::string bytes = ReadFile(argv[i]);
-        sum += jpeg ? DecodeJpegAtOneEighth(bytes) : InflatePngData(bytes);
-    }
+        sum += decode(ReadFile(argv[i]));
     // Printed so that no work can be optimised away.
     std::printf("%lu\n", sum);
     return 0;

@@ -3,8 +3,8 @@
 # convert -thumbnail, each on one core, at the thumbnail size of the default settings (90 x 80), over a
 # set of 2-12 megapixel JPEGs, a set of PNGs and the JPEGs' pictures as WebP and AVIF. The pictures are
 # made once with ImageMagick, cwebp and avifenc into a cache folder. Beside the tools, the floor: the
-# JPEGs decoded by libjpeg-turbo at 1/8 scale and the PNGs' data inflated by zlib, and nothing else
-# (decode_limit). Needs hyperfine, libvips-tools, imagemagick, webp and libavif-bin.
+# JPEGs decoded by libjpeg-turbo at 1/8 scale, the PNGs' data inflated by zlib and the WebPs decoded by
+# libwebp scaled to twice a thumbnail's width, and nothing else (decode_limit). Needs hyperfine, libvips-tools, imagemagick, webp and libavif-bin.
 #
 #   bench/thumbnails.sh [CACHE_DIR] [RUNS]
 set -euo pipefail
@@ -54,6 +54,7 @@ for format in jpeg png webp avif; do
     case $format in
         jpeg) floor=(-n "libjpeg 1/8" "$(printf '%q' "$limit") jpeg$quoted") ;;
         png) floor=(-n "zlib inflate" "$(printf '%q' "$limit") png$quoted") ;;
+        webp) floor=(-n "libwebp scaled" "$(printf '%q' "$limit") webp$quoted") ;;
     esac
     taskset -c "$core" hyperfine --style basic --runs "$runs" --warmup 1 --export-json "$out/$format.json" \
         -n fotorake "$(printf '%q' "$cli") --quiet inspect --thumb $out --width 90 --height 80$quoted" \
@@ -73,7 +74,7 @@ for r in results:
     name = r["command"]
     print(f"  {name:14s} {r['mean']:7.3f}s {wall[name]:8.1f} x{wall['fotorake'] / wall[name]:6.2f}"
           f"   {r['user'] + r['system']:7.3f}s {cpu[name]:8.1f} x{cpu['fotorake'] / cpu[name]:6.2f}")
-    if name in ("libjpeg 1/8", "zlib inflate"):
+    if name in ("libjpeg 1/8", "zlib inflate", "libwebp scaled"):
         print(f"  {'':14s} fotorake's cpu time is {100 * cpu[name] / cpu['fotorake']:.0f}% of this floor's")
 PY
 done

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/engine_result.h"
+#include "platform/web_url.h"
 
 // Kinds of URL, numbered as the platform's URL splitter numbers them.
 enum UrlService : std::int32_t
@@ -17,10 +18,6 @@ enum UrlService : std::int32_t
     kServiceHttps = 4107,
     kServiceOther = -1, // any other scheme (mailto:, news:, ...); such a URL never parses, so never stored
 };
-
-// The longest address the crawl carries, in bytes as it is asked for: no real page needs more, and
-// each one queued swells the pause state.
-inline constexpr std::size_t kLongestAddress = 8192;
 
 // One absolute URL split into the parts that the scope rules compare and the transfer connects with.
 // The host and the credentials are at most 255 characters each; the whole address is at most

@@ -56,6 +56,32 @@ void RowShrinker::Shrink(const std::uint8_t* in, std::uint8_t* out) const
     }
 }
 
+void RowShrinker::ShrinkRgb(const std::uint8_t* in, bool withAlpha, std::uint8_t* out) const
+{
+    const std::size_t step = withAlpha ? 4 : 3;
+    for (const BoxSpan& span : spans_)
+    {
+        std::uint64_t red = 0;
+        std::uint64_t green = 0;
+        std::uint64_t blue = 0;
+        std::uint64_t alpha = 0;
+        const std::uint8_t* pixel = in + static_cast<std::size_t>(span.first) * step;
+        for (int k = 0; k < span.count; ++k, pixel += step)
+        {
+            red += pixel[0];
+            green += pixel[1];
+            blue += pixel[2];
+            if (withAlpha)
+                alpha += pixel[3];
+        }
+        const auto count = static_cast<std::uint64_t>(span.count);
+        *out++ = static_cast<std::uint8_t>((blue + count / 2) / count);
+        *out++ = static_cast<std::uint8_t>((green + count / 2) / count);
+        *out++ = static_cast<std::uint8_t>((red + count / 2) / count);
+        *out++ = withAlpha ? static_cast<std::uint8_t>((alpha + count / 2) / count) : std::uint8_t{255};
+    }
+}
+
 void BoxResize(const BgraBitmap& source, int width, int height, BgraBitmap& target)
 {
     if (source.Empty() || width <= 0 || height <= 0)

@@ -25,6 +25,9 @@ public:
     RowShrinker(int sourceWidth, int targetWidth);
     // in: sourceWidth BGRA pixels; out: targetWidth BGRA pixels.
     void Shrink(const std::uint8_t* in, std::uint8_t* out) const;
+    // in: sourceWidth pixels of red, green and blue, each followed by alpha when `withAlpha`; out:
+    // targetWidth BGRA pixels, as Shrink makes them of the same pixels in BGRA (alpha 255 when none).
+    void ShrinkRgb(const std::uint8_t* in, bool withAlpha, std::uint8_t* out) const;
 
 private:
     std::vector<BoxSpan> spans_;

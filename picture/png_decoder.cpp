@@ -66,19 +66,44 @@ enum class HeaderOutcome
     TooLarge
 };
 
-// Reads the header and asks libpng for BGRA rows of 8 bits whatever the stored kind.
-HeaderOutcome ReadPngHeader(PngReader& reader, const DecodeRequest& request, png_uint_32& width, png_uint_32& height)
+// How the rows of a picture come out of libpng.
+struct PngRows
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    // Non-zero when each row is shrunk to this width as it is decoded; its rows then come in the
+    // file's order, red first, with alpha when the picture has it: the shrinker puts them in the
+    // bitmap's order, which spares libpng two passes over every full-size row.
+    int shrunkWidth = 0;
+    int channels = 4;
+};
+
+// Reads the header and asks libpng for rows of 8 bits a channel whatever the stored kind: BGRA, or for
+// rows shrunk while decoding, RGB or RGBA.
+HeaderOutcome ReadPngHeader(PngReader& reader, const DecodeRequest& request, PngRows& rows)
 {
     png_structp png = reader.png;
     if (setjmp(png_jmpbuf(png)) != 0)
         return HeaderOutcome::Failed;
     png_set_read_fn(png, &reader.source, ReadFromMemory);
     SkipMetadataChunks(png);
+#ifdef PNG_IGNORE_ADLER32
+    // The checksum of the image data comes after its last row, when every row has been delivered, and
+    // computing it is a twentieth of the decoding; inflate still refuses a stream that breaks its rules.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, reader.info);
-    width = png_get_image_width(png, reader.info);
-    height = png_get_image_height(png, reader.info);
-    if (!WithinPixelLimit(width, height, request))
+    rows.width = png_get_image_width(png, reader.info);
+    rows.height = png_get_image_height(png, reader.info);
+    if (!WithinPixelLimit(rows.width, rows.height, request))
         return HeaderOutcome::TooLarge;
+    if (request.fitWidth > 0 && request.fitHeight > 0 && png_get_interlace_type(png, reader.info) == PNG_INTERLACE_NONE)
+    {
+        const PictureSize thumb = ThumbnailSize(static_cast<int>(rows.width), static_cast<int>(rows.height),
+                                                request.fitWidth, request.fitHeight);
+        if (thumb.width < static_cast<int>(rows.width))
+            rows.shrunkWidth = thumb.width;
+    }
     const int colourType = png_get_color_type(png, reader.info);
     const int bitDepth = png_get_bit_depth(png, reader.info);
     if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -91,11 +116,16 @@ HeaderOutcome ReadPngHeader(PngReader& reader, const DecodeRequest& request, png
         png_set_scale_16(png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    png_set_bgr(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER); // only applies when there is no alpha
+    if (rows.shrunkWidth == 0)
+    {
+        png_set_bgr(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER); // only applies when there is no alpha
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, reader.info);
-    if (png_get_rowbytes(png, reader.info) != static_cast<png_size_t>(width) * 4)
+    rows.channels = png_get_channels(png, reader.info);
+    if ((rows.channels != 3 && rows.channels != 4) ||
+        png_get_rowbytes(png, reader.info) != static_cast<png_size_t>(rows.width) * rows.channels)
         return HeaderOutcome::Failed;
     return HeaderOutcome::Ready;
 }
@@ -109,14 +139,14 @@ bool ReadPngRows(PngReader& reader, png_bytepp rows)
 }
 
 // Each row is shrunk to the bitmap's width as soon as it is decoded, so the full picture is never held.
-bool ReadPngRowsShrunk(PngReader& reader, const RowShrinker& shrinker, png_bytep row, BgraBitmap& bitmap)
+bool ReadPngRowsShrunk(PngReader& reader, const RowShrinker& shrinker, int channels, png_bytep row, BgraBitmap& bitmap)
 {
     if (setjmp(png_jmpbuf(reader.png)) != 0)
         return false;
     for (int y = 0; y < bitmap.Height(); ++y)
     {
         png_read_row(reader.png, row, nullptr);
-        shrinker.Shrink(row, bitmap.Row(y));
+        shrinker.ShrinkRgb(row, channels == 4, bitmap.Row(y));
     }
     return true;
 }
@@ -133,9 +163,8 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeRequest& 
     if (reader.info == nullptr)
         return DecodeResult::OutOfMemory;
 
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    switch (ReadPngHeader(reader, request, width, height))
+    PngRows rows;
+    switch (ReadPngHeader(reader, request, rows))
     {
     case HeaderOutcome::Ready:
         break;
@@ -144,28 +173,21 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeRequest& 
     case HeaderOutcome::Failed:
         return DecodeResult::Corrupt;
     }
-    picture.fullWidth = static_cast<int>(width);
-    picture.fullHeight = static_cast<int>(height);
-    // For a thumbnail the rows of a picture stored row after row are shrunk while they are decoded.
-    if (request.fitWidth > 0 && request.fitHeight > 0 &&
-        png_get_interlace_type(reader.png, reader.info) == PNG_INTERLACE_NONE)
+    picture.fullWidth = static_cast<int>(rows.width);
+    picture.fullHeight = static_cast<int>(rows.height);
+    if (rows.shrunkWidth > 0)
     {
-        const PictureSize thumb =
-            ThumbnailSize(picture.fullWidth, picture.fullHeight, request.fitWidth, request.fitHeight);
-        if (thumb.width < picture.fullWidth)
-        {
-            const RowShrinker shrinker(picture.fullWidth, thumb.width);
-            std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
-            picture.bitmap.Reset(thumb.width, picture.fullHeight);
-            return ReadPngRowsShrunk(reader, shrinker, row.data(), picture.bitmap) ? DecodeResult::Ok
-                                                                                   : DecodeResult::Corrupt;
-        }
+        const RowShrinker shrinker(picture.fullWidth, rows.shrunkWidth);
+        std::vector<png_byte> row(static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.channels));
+        picture.bitmap.Reset(rows.shrunkWidth, picture.fullHeight);
+        return ReadPngRowsShrunk(reader, shrinker, rows.channels, row.data(), picture.bitmap) ? DecodeResult::Ok
+                                                                                              : DecodeResult::Corrupt;
     }
-    picture.bitmap.Reset(static_cast<int>(width), static_cast<int>(height));
-    std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = picture.bitmap.Row(static_cast<int>(y));
-    if (!ReadPngRows(reader, rows.data()))
+    picture.bitmap.Reset(picture.fullWidth, picture.fullHeight);
+    std::vector<png_bytep> rowPointers(rows.height);
+    for (png_uint_32 y = 0; y < rows.height; ++y)
+        rowPointers[y] = picture.bitmap.Row(static_cast<int>(y));
+    if (!ReadPngRows(reader, rowPointers.data()))
         return DecodeResult::Corrupt;
     return DecodeResult::Ok;
 }

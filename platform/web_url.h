@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// The longest address the crawl carries, in bytes as it is asked for: no real page needs more, and
+// each one queued swells the pause state.
+inline constexpr std::size_t kLongestAddress = 8192;
 
 // An address read as every browser today reads it: tabs and newlines dropped, "\" taken as "/" in http,
 // https, ftp and file addresses, the host made canonical (case, punycode, IPv4 and IPv6 spellings), the

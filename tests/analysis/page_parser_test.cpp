@@ -64,23 +64,30 @@ TEST(PageParser, ResolvesLinksAsBrowsersDo)
             continue;
         }
         ASSERT_NE(result, nullptr);
-        EXPECT_EQ(result, parser.combined);
+        EXPECT_EQ(result, parser.combined.c_str());
         EXPECT_STREQ(result, c.expected);
     }
 }
 
-TEST(PageParser, ResultMustFitTheBufferWithItsTerminator)
+// The limit holds for the address as it is asked for: a link that grows when encoded may no longer fit.
+TEST(PageParser, ResultIsAtMostTheLongestAddress)
 {
     PageParser parser;
     parser.pageUrl = "http://h/p.html";
     const std::string prefix = "http://h/";
-    const std::string fits(1023 - prefix.size(), 'a');
-    const char* result = parser.MakeAbsoluteUrl(fits);
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(std::string(result), prefix + fits);
-
-    EXPECT_EQ(parser.MakeAbsoluteUrl(fits + "a"), nullptr);
-    EXPECT_EQ(parser.MakeAbsoluteUrl("http://h/" + std::string(2000, 'b')), nullptr);
+    const std::string fits(kLongestAddress - prefix.size(), 'a');
+    for (const std::string& link : {fits, prefix + fits, "x y" + fits.substr(5), "/" + fits})
+    {
+        SCOPED_TRACE(link.size());
+        const char* result = parser.MakeAbsoluteUrl(link);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(std::string(result).size(), kLongestAddress);
+    }
+    for (const std::string& link : {fits + "a", prefix + fits + "a", "x y" + fits.substr(4), "/" + fits + "a"})
+    {
+        SCOPED_TRACE(link.size());
+        EXPECT_EQ(parser.MakeAbsoluteUrl(link), nullptr);
+    }
 }
 
 TEST(PageParser, FollowsAChangeOfPage)
@@ -88,10 +95,10 @@ TEST(PageParser, FollowsAChangeOfPage)
     PageParser parser;
     parser.pageUrl = "http://one/a/p.html";
     ASSERT_NE(parser.MakeAbsoluteUrl("x.jpg"), nullptr);
-    EXPECT_STREQ(parser.combined, "http://one/a/x.jpg");
+    EXPECT_EQ(parser.combined, "http://one/a/x.jpg");
     parser.pageUrl = "http://two/b/p.html";
     ASSERT_NE(parser.MakeAbsoluteUrl("x.jpg"), nullptr);
-    EXPECT_STREQ(parser.combined, "http://two/b/x.jpg");
+    EXPECT_EQ(parser.combined, "http://two/b/x.jpg");
     parser.pageUrl = "mailto:x@y";
     EXPECT_EQ(parser.MakeAbsoluteUrl("x.jpg"), nullptr);
 }

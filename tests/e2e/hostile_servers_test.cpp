@@ -389,9 +389,8 @@ TEST_F(HostileServer, RedirectionsThatCannotBeFollowedAreLoggedWithTheirReason)
     EXPECT_EQ(LogRows(), std::size(cases)) << ErrorLog();
 }
 
-// Addresses of 300 and 2,000 characters, in the path and in the query, of pictures and of pages: each is
-// asked for whole, before and after a pause. Page analysis hands on links of up to 1,023 bytes, so the
-// 2,000-character addresses come as redirections, which the crawl takes up to 8 KB.
+// Addresses of 300 and 2,000 characters, in the path and in the query, of pictures and of pages, written on
+// the page and reached through a redirection: each is asked for whole, before and after a pause.
 TEST_F(HostileServer, LongAddressesAreCrawledWholeAndSurviveAPause)
 {
     HttpTestServer server;
@@ -400,16 +399,16 @@ TEST_F(HostileServer, LongAddressesAreCrawledWholeAndSurviveAPause)
     const std::string longQueryPicture = "/q.png?" + std::string(1993, 'q');
     const std::string longPathPage = "/" + std::string(1994, 'd') + ".html";
     const std::string longStall = "/stall.png?" + std::string(1989, 's');
+    const std::string redirected = "/r.png?" + std::string(1993, 'r');
     for (const std::string* address : {&longPathPicture, &longQueryPage})
         ASSERT_EQ(address->size(), 300u);
-    for (const std::string* address : {&longQueryPicture, &longPathPage, &longStall})
+    for (const std::string* address : {&longQueryPicture, &longPathPage, &longStall, &redirected})
         ASSERT_EQ(address->size(), 2000u);
     const auto asked = std::make_shared<std::atomic<int>>(0);
-    server.Route("/index.html",
-                 TextReply(PageOf({longPathPicture, "/go-q.png", "/go-stall.png"}, {"/go-d.html", longQueryPage})));
-    server.Route("/go-q.png", RedirectReply(302, longQueryPicture));
-    server.Route("/go-d.html", RedirectReply(302, longPathPage));
-    server.Route("/go-stall.png", RedirectReply(302, longStall));
+    server.Route("/index.html", TextReply(PageOf({longPathPicture, longQueryPicture, "/go-r.png", longStall},
+                                                 {longPathPage, longQueryPage})));
+    server.Route("/go-r.png", RedirectReply(302, redirected));
+    server.Route("/r.png", Png(35));
     server.Route("/stall.png", StallingFirstTime(Png(30), asked));
     server.Route(longPathPicture, Png(31));
     server.Route("/q.png", Png(32));
@@ -418,21 +417,22 @@ TEST_F(HostileServer, LongAddressesAreCrawledWholeAndSurviveAPause)
     server.Route("/page.html", TextReply(PageOf({"/from-query-page.png"})));
     server.Route("/from-query-page.png", Png(34));
 
-    // One connection: the redirection found last is served first, and its 2,000-character target stalls;
-    // the run is paused with it and every address of 300 characters waiting.
+    // One connection: the picture found last is served first, and its 2,000-character address stalls; the
+    // run is paused with it and every other address waiting.
     const CliResult paused =
         Crawl(server.Url("/index.html"), {"--ignore-robots", "--connections", "1", "--pause-after", "2"});
     server.ReleaseStalls();
     ASSERT_EQ(paused.exitCode, 3) << paused.err;
-    EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/index.html", "/go-stall.png", "/stall.png"}));
+    EXPECT_EQ(server.RequestedPaths(), (std::multiset<std::string>{"/index.html", "/stall.png"}));
 
     const CliResult resumed = Cli({"run", project, "--resume", "--ignore-robots", "--json", "--log", "-"});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
-    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 5) << resumed.err;
+    EXPECT_EQ(JsonNumber(resumed.out, "picturesDownloaded"), 6) << resumed.err;
     EXPECT_EQ(TimesAsked(server, longStall), 2u) << "stalled, then asked again whole after the resume";
-    for (const std::string& target : {longPathPicture, longQueryPage, longQueryPicture, longPathPage, longStall})
+    for (const std::string& target :
+         {longPathPicture, longQueryPage, longQueryPicture, longPathPage, longStall, redirected})
     {
-        EXPECT_GE(TimesAsked(server, target), 1u) << target.substr(0, 20);
+        EXPECT_EQ(TimesAsked(server, target), target == longStall ? 2u : 1u) << target.substr(0, 20);
         EXPECT_THAT(Outcomes(resumed.err, server.Url(target)),
                     Contains(::testing::AnyOf(StartsWith("stored as "), StartsWith("page with "))))
             << target.substr(0, 20);
@@ -444,7 +444,7 @@ TEST_F(HostileServer, LongAddressesAreCrawledWholeAndSurviveAPause)
 
     const CliResult links = Cli({"links", server.Url("/index.html")});
     ASSERT_EQ(links.exitCode, 0) << links.err;
-    for (const std::string& target : {longPathPicture, longQueryPage})
+    for (const std::string& target : {longPathPicture, longQueryPage, longQueryPicture, longPathPage, longStall})
         EXPECT_NE(links.out.find("\n" + server.Url(target) + "\t"), std::string::npos) << target.substr(0, 20);
 }
 

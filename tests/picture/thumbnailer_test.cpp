@@ -211,19 +211,31 @@ TEST(Thumbnailer, SmallPicturesAreCopiedUnscaled)
 
 TEST(Thumbnailer, PngRowsShrunkWhileDecodingGiveTheSameThumbnail)
 {
+    // Rows shrunk as they come skip libpng's conversion to BGRA: every stored kind must still give the
+    // thumbnail of its full picture, byte for byte. {colour type, bit depth, interlaced}
+    struct Kind
+    {
+        int colourType;
+        int bitDepth;
+        bool interlaced;
+    };
+    const Kind kinds[] = {{6, 8, false}, {6, 8, true},  {2, 8, false}, {2, 16, false}, {0, 8, false},
+                          {0, 2, false}, {4, 8, false}, {3, 4, false}, {6, 16, false}};
     TempDir dir;
     Thumbnailer maker;
     maker.maxWidth = 90;
     maker.maxHeight = 80;
-    for (const bool interlaced : {false, true})
+    for (const Kind& kind : kinds)
     {
-        const TestPicture png = MakePng(640, 480, 6, 8, interlaced);
+        SCOPED_TRACE(testing::Message() << "colour type " << kind.colourType << ", " << kind.bitDepth << " bits"
+                                        << (kind.interlaced ? ", interlaced" : ""));
+        const TestPicture png = MakePng(640, 480, kind.colourType, kind.bitDepth, kind.interlaced);
         WriteFileBytes(dir / "a.png", png.bytes);
         const ThumbnailBitmap* thumb = maker.MakeThumbnail(dir / "a.png", "a.png");
         ASSERT_NE(thumb, nullptr);
         BgraBitmap expected;
         BoxResize(png.expected, 90, 67, expected);
-        EXPECT_EQ(thumb->bitmap, expected) << interlaced;
+        EXPECT_EQ(thumb->bitmap, expected);
 
         // Only rows stored one after the other can be shrunk as they come.
         PictureDecoder decoder;
@@ -231,7 +243,7 @@ TEST(Thumbnailer, PngRowsShrunkWhileDecodingGiveTheSameThumbnail)
         ASSERT_EQ(decoder.DecodeMemory({reinterpret_cast<const std::uint8_t*>(png.bytes.data()), png.bytes.size()},
                                        {90, 80}, decoded),
                   DecodeResult::Ok);
-        EXPECT_EQ(decoded.bitmap.Width(), interlaced ? 640 : 90);
+        EXPECT_EQ(decoded.bitmap.Width(), kind.interlaced ? 640 : 90);
         EXPECT_EQ(decoded.bitmap.Height(), 480);
         EXPECT_EQ(decoded.fullWidth, 640);
     }

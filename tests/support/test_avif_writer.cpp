@@ -67,6 +67,9 @@ TestPicture MakeAvif(int width, int height, bool alpha, int depth)
 std::string MakeAvifSequence(const std::vector<AnimationTestFrame>& frames)
 {
     avifEncoder* encoder = NewEncoder();
+    // In its real-time mode (speeds 7 to 10) libaom aborts on a sequence of 200 frames, whatever they
+    // show; 6 is the fastest speed that encodes it.
+    encoder->speed = 6;
     for (const auto& frame : frames)
     {
         avifImage* image = ToImage(frame.pixels, 8);

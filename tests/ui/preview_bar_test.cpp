@@ -56,6 +56,18 @@ std::vector<AnimationTestFrame> TwoFrames()
     return frames;
 }
 
+// Whether the widget paints anything but its dark background: a picture or words.
+bool ShowsMoreThanItsBackground(QWidget& widget)
+{
+    const QImage screen = widget.grab().toImage();
+    const QRgb background = widget.palette().color(QPalette::Dark).rgb();
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
 // The pane's results arrive by queued signal once the job is done.
 void Settle(PreviewPane& pane)
 {
@@ -206,7 +218,8 @@ private slots:
     }
 
     // A file cut within its first picture: a still cannot be shown at all; an animation whose first frame
-    // survives plays it and stops where the damage begins. Either way the pane says so.
+    // survives plays it and stops where the damage begins. Either way the pane and the full-screen viewer
+    // say so, and the next picture that can be shown takes the words away again.
     void ADamagedFileOfEachKindSaysItCannotBeShown()
     {
         TempDir dir;
@@ -214,29 +227,35 @@ private slots:
                                      MakeApng(12, 8, TwoFrames(), 0), MakeAnimatedWebp(TwoFrames(), 0),
                                      MakeAvifSequence(TwoFrames()),   std::string(kTestSvg)};
         const char* names[] = {"a.webp", "a.avif", "a.png", "b.webp", "b.avif", "a.svg"};
+        const QString good = WriteTestFile(dir, "good.png", MakePng(30, 20, 2, 8).bytes);
         PreviewPane pane;
         pane.resize(200, 300);
+        FullScreenViewer viewer({[] { return QSize(400, 300); }, {}, {}, nullptr}, nullptr);
+        viewer.resize(400, 300);
+        pane.AttachViewer(&viewer);
         for (std::size_t i = 0; i < std::size(whole); ++i)
         {
             pane.ShowPicture(WriteTestFile(dir, names[i], whole[i].substr(0, whole[i].size() / 4)), nullptr);
             Settle(pane);
             QTRY_VERIFY2_WITH_TIMEOUT(!pane.FailureShown().isEmpty(), names[i], 5000);
+            QCOMPARE(viewer.FailureText(), pane.FailureShown());
             QVERIFY(!pane.StillShown());
             if (pane.AnimationShown())
             {
                 QVERIFY(pane.Player().Failed());
                 QVERIFY(!pane.Player().Running());
-                continue;
             }
-            QVERIFY2(pane.Undecodable(), names[i]);
-            // The pane shows words, not just its background.
-            const QImage screen = pane.grab().toImage();
-            const QRgb background = pane.palette().color(QPalette::Dark).rgb();
-            bool written = false;
-            for (int y = 0; y < screen.height() && !written; ++y)
-                for (int x = 0; x < screen.width() && !written; ++x)
-                    written = screen.pixel(x, y) != background;
-            QVERIFY2(written, names[i]);
+            else
+            {
+                QVERIFY2(pane.Undecodable(), names[i]);
+                // Both show words, not just their background.
+                QVERIFY2(ShowsMoreThanItsBackground(pane), names[i]);
+                QVERIFY2(ShowsMoreThanItsBackground(viewer), names[i]);
+            }
+            pane.ShowPicture(good, nullptr);
+            Settle(pane);
+            QVERIFY(pane.StillShown());
+            QVERIFY2(viewer.FailureText().isEmpty(), names[i]);
         }
     }
 

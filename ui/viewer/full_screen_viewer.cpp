@@ -188,6 +188,14 @@ void FullScreenViewer::Render()
     UpdateCursor();
 }
 
+void FullScreenViewer::SetFailureText(const QString& text)
+{
+    if (text == failureText_)
+        return;
+    failureText_ = text;
+    update();
+}
+
 void FullScreenViewer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -217,6 +225,16 @@ void FullScreenViewer::paintEvent(QPaintEvent*)
                            fitted.height);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, surface);
+    }
+    if (!failureText_.isEmpty())
+    {
+        // Centred when there is nothing to see; below a stopped animation's last frame otherwise.
+        const bool nothingShown = rendered_.Empty() && (player_ == nullptr || !player_->Loaded());
+        painter.setPen(palette().color(QPalette::BrightText));
+        painter.drawText(QRect(QPoint(0, 0), screen).adjusted(24, 24, -24, -24),
+                         static_cast<int>(nothingShown ? Qt::AlignCenter : Qt::AlignBottom | Qt::AlignHCenter) |
+                             Qt::TextWordWrap,
+                         failureText_);
     }
     if (overlayShown_ && !overlayText_.isEmpty())
     {

@@ -47,6 +47,10 @@ public:
     // The box a picture is scaled down into: 2000 x 2000 in "Full Size" mode, the screen in "Fit Picture".
     [[nodiscard]] QSize DrawBox() const;
     void SetAnimationPlayer(AnimationPlayer* player);
+    // Why the picture cannot be shown (or its animation stopped), as the preview pane says it; empty when
+    // nothing failed. The pane that feeds the viewer keeps it current.
+    void SetFailureText(const QString& text);
+    [[nodiscard]] QString FailureText() const { return failureText_; }
     void SetSource(ViewerSource* source) { source_ = source; }
 
     void ToggleViewer();
@@ -121,4 +125,5 @@ private:
     bool overlayPinned_ = false; // shown by I, not only for a moment after Space
     QString overlayText_;
     QTimer overlayTimer_;
+    QString failureText_;
 };

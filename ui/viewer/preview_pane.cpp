@@ -39,7 +39,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent)
     refitTimer_.setInterval(kRefitDelayMs);
     connect(&refitTimer_, &QTimer::timeout, this, &PreviewPane::Refit);
     connect(&player_, &AnimationPlayer::frameChanged, this, qOverload<>(&QWidget::update));
-    connect(&player_, &AnimationPlayer::playbackFailed, this, qOverload<>(&QWidget::update));
+    connect(&player_, &AnimationPlayer::playbackFailed, this, &PreviewPane::FailureMayHaveChanged);
 }
 
 PreviewPane::~PreviewPane()
@@ -58,6 +58,7 @@ PreviewPane::~PreviewPane()
 void PreviewPane::AttachViewer(FullScreenViewer* viewer)
 {
     viewer_ = viewer;
+    FailureMayHaveChanged();
 }
 
 void PreviewPane::WaitForJobs()
@@ -77,7 +78,7 @@ void PreviewPane::ShowPicture(const QString& path, const ThumbnailBitmap* thumbn
         viewer_->SetStillPicture(nullptr);
     const bool changed = path != picturePath_;
     picturePath_ = path;
-    update();
+    FailureMayHaveChanged();
     if (changed)
         emit shownPictureChanged(path);
     if (path.isEmpty())
@@ -168,7 +169,7 @@ void PreviewPane::AcceptStill(const std::shared_ptr<PreviewStill>& still)
     // The viewer gets the decoded picture once; a refit for the pane brings nothing new to it.
     if (viewer_ != nullptr && newPicture)
         viewer_->SetStillPicture(still ? still->full : nullptr, {}, still ? still->viewer : nullptr);
-    update();
+    FailureMayHaveChanged();
 }
 
 void PreviewPane::resizeEvent(QResizeEvent* event)
@@ -252,6 +253,13 @@ void PreviewPane::DrawFailure(QPainter& painter, Qt::Alignment alignment) const
 {
     painter.setPen(palette().color(QPalette::BrightText));
     painter.drawText(rect().adjusted(8, 8, -8, -8), static_cast<int>(alignment) | Qt::TextWordWrap, FailureShown());
+}
+
+void PreviewPane::FailureMayHaveChanged()
+{
+    update();
+    if (viewer_ != nullptr)
+        viewer_->SetFailureText(FailureShown());
 }
 
 void PreviewPane::mouseDoubleClickEvent(QMouseEvent* event)

@@ -77,6 +77,8 @@ private:
     void AcceptStill(const std::shared_ptr<PreviewStill>& still);
     void Refit();
     void DrawFailure(QPainter& painter, Qt::Alignment alignment) const;
+    // Repaints the pane and gives the viewer the pane's failure text, after anything that may change it.
+    void FailureMayHaveChanged();
 
     QString picturePath_;
     bool animationShown_ = false;
