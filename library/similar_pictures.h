@@ -25,8 +25,10 @@ struct SimilarPictures
     [[nodiscard]] std::optional<int> DistanceToBest(const std::vector<std::size_t>& group, std::size_t member) const;
 };
 
-// The distance grouping uses unless told otherwise: on a measured set of altered copies and unrelated
-// photographs, the largest at which no unrelated pair was grouped.
+// The distance grouping uses unless told otherwise. Measured on photographs with copies scaled to 50 % and
+// 25 %, recompressed at quality 60 and cropped by 5 % (bench/similar_distance_table): it finds all but one
+// copy in 240 and groups no unrelated pair, which first happens at 14. (Hashes always have 31 bits set,
+// so distances are even.)
 inline constexpr int kDefaultSimilarDistance = 10;
 
 // Groups the library's pictures (removed ones left out) by look. Hashes missing from the hash file are

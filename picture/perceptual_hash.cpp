@@ -16,6 +16,8 @@ constexpr int kSide = 32;
 // Frequencies 0..10 along each axis hold the 64 lowest ones after the constant term.
 constexpr int kFrequencies = 11;
 constexpr int kBits = 64;
+// Far below any real coefficient: a grey step of one level over one sample already gives about 0.1.
+constexpr double kRoundingTolerance = 1e-6;
 
 using Samples = std::array<std::array<double, kSide>, kSide>;
 
@@ -154,7 +156,8 @@ std::uint64_t PerceptualHash(const BgraBitmap& bitmap)
     std::uint64_t hash = 0;
     for (std::size_t bit = 0; bit < kBits; ++bit)
     {
-        if (coefficients[bit] > median)
+        // Rounding leaves traces of a frequency a picture does not have; they must not decide a bit.
+        if (coefficients[bit] - median > kRoundingTolerance)
             hash |= std::uint64_t{1} << bit;
     }
     return hash;

@@ -109,9 +109,9 @@ TEST(PictureHashStore, AFailedSaveAtAnyWriteLeavesTheOldFile)
 class LibraryLookHashes : public ::testing::Test
 {
 protected:
-    [[nodiscard]] PictureRecord AddWithThumbnail(const std::string& name, const BgraBitmap& thumbnail)
+    [[nodiscard]] PictureRecord AddWithThumbnail(const std::string& name, const BgraBitmap& pixels)
     {
-        auto added = folder.base.AddPicture(folder.StorePicture(name), &thumbnail);
+        auto added = folder.base.AddPicture(folder.StorePicture(name), &pixels);
         EXPECT_TRUE(added);
         return added.value_or(PictureRecord{});
     }
@@ -137,7 +137,7 @@ TEST_F(LibraryLookHashes, MissingOrDamagedHashesAreMadeAgainFromTheStoredThumbna
     const PictureRecord picture = AddWithThumbnail("a.jpg", thumbnail);
     folder.base.ClosePictureBase();
     const std::string written = ReadFileBytes(HashFile());
-    for (const std::string damage : {std::string(), written.substr(0, 30), std::string("FRPHASH1garbage")})
+    for (const std::string& damage : {std::string(), written.substr(0, 30), std::string("FRPHASH1garbage")})
     {
         if (damage.empty())
             std::filesystem::remove(HashFile());

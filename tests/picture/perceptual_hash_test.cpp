@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "picture/box_filter.h"
@@ -57,14 +59,20 @@ TEST(PerceptualHash, DegeneratePicturesGiveAHashWithoutFault)
     // A flat picture has no frequency above the constant: no coefficient is above the median.
     EXPECT_EQ(PerceptualHash(flat), 0u);
     EXPECT_EQ(PerceptualHash(BgraBitmap{}), 0u);
-    // Pictures smaller than the 32 x 32 grid, in either direction, hash like their enlargement.
+    // Pictures smaller than the 32 x 32 grid, in either direction, hash like their enlargement by copying
+    // each pixel 32 times each way.
     for (const auto& [width, height] : {std::pair{1, 1}, {1, 200}, {300, 2}, {7, 5}})
     {
         SCOPED_TRACE(width);
         const BgraBitmap small = PhotoLikeBitmap(width, height, 9);
         BgraBitmap large;
-        BoxResize(small, width * 32, height * 32, large);
-        EXPECT_LE(HashDistance(PerceptualHash(small), PerceptualHash(large)), 4);
+        large.Reset(width * 32, height * 32);
+        for (int y = 0; y < large.Height(); ++y)
+        {
+            for (int x = 0; x < large.Width(); ++x)
+                std::copy_n(small.Pixel(x / 32, y / 32), 4, large.Pixel(x, y));
+        }
+        EXPECT_EQ(PerceptualHash(small), PerceptualHash(large));
     }
 }
 

@@ -11,9 +11,11 @@
 
 #include "engine/run_counters.h"
 #include "library/project_report.h"
+#include "library/similar_pictures.h"
 #include "model/picture_library.h"
 #include "model/project_session.h"
 #include "platform/prompter.h"
+#include "ui/run/report_savings_box.h"
 
 namespace
 {
@@ -111,6 +113,8 @@ ReportView::ReportView(ProjectSession& session, const PictureLibrary* pictures, 
     layout->addWidget(caption_);
     layout->addLayout(grid);
     layout->addWidget(notTakenBox_, 0, Qt::AlignLeft);
+    savings_ = new ReportSavingsBox(this);
+    layout->addWidget(savings_, 0, Qt::AlignLeft);
     layout->addStretch(1);
     RefreshReport();
 }
@@ -124,12 +128,14 @@ void ReportView::RefreshReport()
     totalPictures_->setText(QString::fromStdString(fields.totalPictures));
     totalSize_->setText(QString::fromStdString(fields.totalSize));
     created_->setText(QString::fromStdString(fields.created));
+    savings_->Refresh(session_.PictureFolder(), pictures_);
 }
 
 void ReportView::ShowErrorLog()
 {
     const std::filesystem::path folder = session_.PictureFolder();
-    if (WriteReport(session_.Project(), folder) == 0)
+    const auto groups = pictures_ != nullptr ? std::optional<std::int64_t>(CountSimilarGroups(*pictures_)) : std::nullopt;
+    if (WriteReport(session_.Project(), folder, groups) == 0)
     {
         prompter_.ShowMessage(kReportFailedMessage);
         return;

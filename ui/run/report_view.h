@@ -12,6 +12,7 @@ class ProjectSession;
 class Prompter;
 class QGroupBox;
 class QLabel;
+class ReportSavingsBox;
 struct RunFigures;
 
 // The Report tab: the project's name on a caption strip, how many pictures it holds, their size and
@@ -43,4 +44,5 @@ private:
     QGroupBox* notTakenBox_;
     std::array<QLabel*, kNotTakenReasons> notTaken_{};
     QLabel* notTakenTotal_;
+    ReportSavingsBox* savings_ = nullptr;
 };
