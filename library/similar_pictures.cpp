@@ -16,31 +16,45 @@ std::optional<int> SimilarPictures::DistanceToBest(const std::vector<std::size_t
     return HashDistance(*best, *hash);
 }
 
-std::optional<SimilarPictures> FindSimilarPictures(PictureLibrary& library, int maxDistance,
-                                                   std::span<const KnownPair> knownPairs, Progress& progress)
+bool MakeLookHashes(PictureLibrary& library, Progress& progress)
 {
-    SimilarPictures similar;
-    std::vector<PictureRecord> all = library.Pictures();
-    std::erase_if(all, [](const PictureRecord& picture) { return picture.state == kPictureRemoved; });
-    similar.pictures = std::move(all);
-
-    std::vector<SimilarCandidate> candidates;
-    candidates.reserve(similar.pictures.size());
-    similar.hashes.reserve(similar.pictures.size());
-    progress.Begin("Comparing pictures...", static_cast<std::int64_t>(similar.pictures.size()));
-    for (std::size_t i = 0; i < similar.pictures.size(); ++i)
+    const std::vector<PictureRecord> pictures = library.Pictures();
+    progress.Begin("Comparing pictures...", static_cast<std::int64_t>(pictures.size()));
+    bool completed = true;
+    for (std::size_t i = 0; i < pictures.size(); ++i)
     {
         if (progress.IsCancelled())
         {
-            // What was hashed so far is kept for the next time.
-            static_cast<void>(library.SaveLookHashes());
-            return std::nullopt;
+            completed = false;
+            break;
         }
-        const PictureRecord& picture = similar.pictures[i];
+        if (pictures[i].state != kPictureRemoved)
+            static_cast<void>(library.LookHash(pictures[i]));
+        progress.Advance(static_cast<std::int64_t>(i + 1));
+    }
+    // What was made is kept even when cancelled. A hash file that cannot be written costs only time: the
+    // hashes are made again next time.
+    static_cast<void>(library.SaveLookHashes());
+    return completed;
+}
+
+std::optional<SimilarPictures> FindSimilarPictures(PictureLibrary& library, int maxDistance,
+                                                   std::span<const KnownPair> knownPairs, Progress& progress)
+{
+    if (!MakeLookHashes(library, progress))
+        return std::nullopt;
+    SimilarPictures similar;
+    similar.pictures = library.Pictures();
+    std::erase_if(similar.pictures, [](const PictureRecord& picture) { return picture.state == kPictureRemoved; });
+    std::vector<SimilarCandidate> candidates;
+    candidates.reserve(similar.pictures.size());
+    similar.hashes.reserve(similar.pictures.size());
+    for (const PictureRecord& picture : similar.pictures)
+    {
         SimilarCandidate candidate;
         candidate.id = picture.id;
         candidate.savedName = std::string(FieldText(picture.savedName));
-        candidate.lookHash = library.LookHash(picture);
+        candidate.lookHash = library.KeptLookHash(picture);
         candidate.pixels = std::int64_t{picture.width} * picture.height;
         candidate.bytes = picture.size;
         candidate.downloadTime = picture.downloadTime;
@@ -48,10 +62,7 @@ std::optional<SimilarPictures> FindSimilarPictures(PictureLibrary& library, int 
             ++similar.withoutHash;
         similar.hashes.push_back(candidate.lookHash);
         candidates.push_back(std::move(candidate));
-        progress.Advance(static_cast<std::int64_t>(i + 1));
     }
-    // A hash file that cannot be written costs only time: the hashes are made again next time.
-    static_cast<void>(library.SaveLookHashes());
     similar.groups = GroupSimilar(candidates, maxDistance, knownPairs);
     return similar;
 }

@@ -31,6 +31,10 @@ struct SimilarPictures
 // so distances are even.)
 inline constexpr int kDefaultSimilarDistance = 10;
 
+// Makes the look hashes missing from the hash file from the stored thumbnails and writes them back, with
+// progress. False when the progress was cancelled (what was made is kept).
+bool MakeLookHashes(PictureLibrary& library, Progress& progress);
+
 // Groups the library's pictures (removed ones left out) by look. Hashes missing from the hash file are
 // made from the stored thumbnails and written back. Nullopt when the progress was cancelled.
 [[nodiscard]] std::optional<SimilarPictures> FindSimilarPictures(PictureLibrary& library, int maxDistance,

@@ -57,8 +57,9 @@ std::optional<std::vector<PictureHashStore::Entry>> PictureHashStore::Parse(std:
         entry.hash = GetLe(body, offset + 4, 8);
         const auto name = body.subspan(offset + 12, kNameBytes);
         const auto end = std::find(name.begin(), name.end(), std::uint8_t{0});
-        // The last byte is always a terminator: a full field is damage, not a longer name.
-        if (end == name.end())
+        // Names are padded with zeros to the end of the field, and the last byte is always one: anything
+        // else was not written by us.
+        if (end == name.end() || std::any_of(end, name.end(), [](std::uint8_t byte) { return byte != 0; }))
             return std::nullopt;
         entry.savedName.assign(name.begin(), end);
         entries.push_back(std::move(entry));

@@ -163,3 +163,71 @@ TEST_F(CliSimilar, DistanceIsCheckedAndWidensOrNarrowsTheGroups)
     EXPECT_GT(grouped, 15u);
 }
 } // namespace
+
+namespace
+{
+// Pictures that a profile refuses from their first bytes: what was not downloaded is counted from each
+// one's Content-Length, kept across runs and shown by the report.
+class CliSavedBandwidth : public CliFixture
+{
+protected:
+    CliSavedBandwidth()
+    {
+        wide = JpegAtQuality(PhotoLikeBitmap(1200, 900, 77), 95);
+        server.Route("/index.html",
+                     [](const RecordedRequest&) {
+                         return TextReply("<img src=\"/wide.jpg\"><img src=\"/unsized.jpg\"><img src=\"/small.jpg\">");
+                     });
+        server.Route("/wide.jpg", [this](const RecordedRequest&) { return TextReply(wide, "image/jpeg"); });
+        server.Route("/unsized.jpg",
+                     [this](const RecordedRequest&)
+                     {
+                         CannedReply reply = TextReply(wide + std::string(1, '\0'), "image/jpeg");
+                         reply.framing = BodyFraming::Chunked;
+                         return reply;
+                     });
+        server.Route("/small.jpg", [](const RecordedRequest&)
+                     { return TextReply(JpegAtQuality(PhotoLikeBitmap(200, 150, 78), 90), "image/jpeg"); });
+    }
+
+    [[nodiscard]] std::string Crawl() const
+    {
+        const CliResult crawl =
+            Cli({"crawl", server.Url("/index.html"), "--out", project, "--profile", profile, "--json"});
+        EXPECT_EQ(crawl.exitCode, 0) << crawl.err;
+        return crawl.out;
+    }
+
+    std::string wide;
+    HttpTestServer server;
+    std::string profile;
+};
+
+TEST_F(CliSavedBandwidth, RefusedPicturesWithALengthCountTheBytesLeftUnread)
+{
+    const CliResult added = Cli({"profile", "add", "narrow", "maxWidth=800"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    profile = added.out.substr(0, added.out.find('\n'));
+    const std::string first = Crawl();
+    EXPECT_EQ(JsonNumber(first, "picturesDownloaded"), 1);
+    EXPECT_EQ(JsonNumber(first, "picturesFiltered"), 2);
+    // Only the picture with a Content-Length counts: what was read to judge it is not saved.
+    const long long saved = JsonNumber(first, "bytesSaved");
+    EXPECT_GT(saved, static_cast<long long>(wide.size()) - 1024 * 1024);
+    EXPECT_LE(saved, static_cast<long long>(wide.size()) - 8192);
+
+    const CliResult report = Cli({"report", project, "--format", "json"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(JsonNumber(report.out, "bytesSaved"), saved);
+    EXPECT_EQ(JsonNumber(report.out, "similarGroups"), 0);
+    const std::string page = ReadFileBytes(folder / "Report.htm");
+    EXPECT_NE(page.find("<tr><td>Bandwidth Saved: </td><td>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>Similar Groups: </td><td>0</td></tr>"), std::string::npos);
+
+    // A second run adds its own savings to the project's.
+    const CliResult again = Cli({"run", project, "--json"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const CliResult later = Cli({"report", project, "--format", "json"});
+    EXPECT_EQ(JsonNumber(later.out, "bytesSaved"), saved + JsonNumber(again.out, "bytesSaved"));
+}
+} // namespace
