@@ -75,6 +75,27 @@ void JoinAllPairs(std::span<const std::uint64_t> hashes, std::span<const std::si
     }
 }
 
+// The inner loop of the bucket search, where nearly all the time goes: one bucket's hashes against
+// another's. Built a second time for processors with a population-count instruction, picked at start-up,
+// since the portable bit count takes several times as long.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void JoinBucketPair(const std::uint64_t* hashes, const std::size_t* owners, std::size_t firstBegin,
+                    std::size_t firstEnd, std::size_t otherBegin, std::size_t otherEnd, bool sameBucket,
+                    int maxDistance, DisjointSets& sets)
+{
+    for (std::size_t i = firstBegin; i < firstEnd; ++i)
+    {
+        const std::uint64_t hash = hashes[i];
+        for (std::size_t j = sameBucket ? i + 1 : otherBegin; j < otherEnd; ++j)
+        {
+            if (std::popcount(hash ^ hashes[j]) <= maxDistance)
+                sets.Join(owners[i], owners[j]);
+        }
+    }
+}
+
 void JoinByBlocks(std::span<const std::uint64_t> hashes, std::span<const std::size_t> owners, int maxDistance,
                   std::span<const std::uint32_t> masks, DisjointSets& sets)
 {
@@ -108,15 +129,8 @@ void JoinByBlocks(std::span<const std::uint64_t> hashes, std::span<const std::si
                 // Each pair of buckets once; a bucket with itself only above the diagonal.
                 if (other < key)
                     continue;
-                for (std::size_t i = firstBegin; i < firstEnd; ++i)
-                {
-                    const std::uint64_t hash = sortedHashes[i];
-                    for (std::size_t j = other == key ? i + 1 : start[other]; j < start[other + 1]; ++j)
-                    {
-                        if (std::popcount(hash ^ sortedHashes[j]) <= maxDistance)
-                            sets.Join(sortedOwners[i], sortedOwners[j]);
-                    }
-                }
+                JoinBucketPair(sortedHashes.data(), sortedOwners.data(), firstBegin, firstEnd, start[other],
+                               start[other + 1], other == key, maxDistance, sets);
             }
         }
     }
