@@ -91,6 +91,7 @@ void PrintSummary(CliContext& context, const RunSample& sample, std::int64_t byt
             writer.Field(NotTakenReasonName(static_cast<NotTakenReason>(i)), f.notTaken[i]);
         writer.EndObject()
             .Field("bytesTotal", bytes)
+            .Field("bytesSaved", f.bytesSaved)
             .Field("elapsedMs", static_cast<std::int64_t>(sample.elapsed.count()))
             .Field("end", std::string_view(EndName(end)))
             .EndObject();

@@ -2,6 +2,7 @@
 
 #include "cli/cli_library.h"
 #include "cli/commands.h"
+#include "library/similar_pictures.h"
 #include "model/picture_library.h"
 
 int RunDb(CliContext& context, Args& args)
@@ -25,6 +26,10 @@ int RunDb(CliContext& context, Args& args)
     {
         result = pictures.OptimizeProjectData(progress);
         failure = PictureLibrary::kOptimizeProjectFailed;
+        // Pictures from before look hashes were kept get theirs now, so that grouping finds them ready. Being
+        // a cache, a cancel here leaves the optimised database done.
+        if (result == PictureLibrary::kMaintenanceDone)
+            static_cast<void>(MakeLookHashes(pictures, progress));
     }
     else if (*action == "rebuild-thumbnails")
     {

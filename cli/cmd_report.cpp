@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "library/project_report.h"
+#include "library/similar_pictures.h"
 #include "model/picture_library.h"
 
 extern char** environ;
@@ -45,6 +46,9 @@ int RunReport(CliContext& context, Args& args)
         return kExitFailed;
     CliProject& project = library.Project();
     const ReportFields fields = RefreshReport(project.Project(), library.Pictures().PictureList());
+    const std::filesystem::path folder = project.Session().PictureFolder();
+    const std::int64_t similarGroups = CountSimilarGroups(library.Pictures());
+    const ReportSavings savings = ReadReportSavings(folder, similarGroups);
     if (context.format == OutputFormat::Json)
     {
         JsonWriter json;
@@ -53,17 +57,20 @@ int RunReport(CliContext& context, Args& args)
             .Field("totalPictures", fields.pictureCount)
             .Field("totalSize", static_cast<std::int64_t>(fields.totalBytes))
             .Field("create", fields.created)
+            .Field("bytesSaved", savings.bytesSaved)
+            .Field("similarGroups", similarGroups)
             .EndObject();
         *context.out << json.Text() << '\n';
     }
     else
         *context.out << fields.projectName << "\nTotal Pictures: " << fields.totalPictures
-                     << "\nTotal Size: " << fields.totalSize << "\nCreate: " << fields.created << '\n';
-    const std::filesystem::path folder = project.Session().PictureFolder();
+                     << "\nTotal Size: " << fields.totalSize << "\nCreate: " << fields.created
+                     << "\nBandwidth Saved: " << savings.bandwidthSaved << "\nSimilar Groups: " << similarGroups
+                     << '\n';
     // The figures alone change nothing: they can be had from a project that cannot be written.
     if (noPage)
         return kExitOk;
-    if (WriteReport(project.Project(), folder) != 1)
+    if (WriteReport(project.Project(), folder, similarGroups) != 1)
         return context.Fail(std::string(kReportFailedMessage));
     const std::filesystem::path page = folder / kReportFileName;
     if (open && !OpenInBrowser(page))

@@ -79,6 +79,11 @@ std::span<const CliCommand> CliCommands()
          "the project's picture count, size and creation time; writes Report.htm (--open shows it, --no-page "
          "leaves it unwritten)",
          RunReport},
+        {"similar", "PROJECT.FRP [--distance N] [--check-extra]",
+         "groups of pictures that look alike (resized, recompressed or cropped copies), best first: most pixels, "
+         "then least compressed, then earliest; N is how many of 64 look bits may differ (default 10); "
+         "--check-extra checks every picture but the best of each group and unchecks the best (Ctrl-C cancels)",
+         RunSimilar},
         {"db", "optimize|rebuild-thumbnails|optimize-thumbnails PROJECT.FRP",
          "maintain the picture database and thumbnail store (Ctrl-C cancels)", RunDb},
     };

@@ -27,4 +27,5 @@ int RunCopy(CliContext& context, Args& args);
 int RunMove(CliContext& context, Args& args);
 int RunNotes(CliContext& context, Args& args);
 int RunReport(CliContext& context, Args& args);
+int RunSimilar(CliContext& context, Args& args);
 int RunDb(CliContext& context, Args& args);

@@ -391,6 +391,9 @@ DownloadWorker::Outcome DownloadWorker::AfterTransfer(LinkState& state, Transfer
     }
     if (result.end == TransferEnd::Refused)
     {
+        // Without a Content-Length nothing is known of what was left unread, so nothing is counted.
+        if (contentLength > 0)
+            run_.counters.bytesSaved.fetch_add(std::max<std::int64_t>(0, contentLength - transfer_.BodyBytesRead()));
         run_.counters.picturesFiltered.fetch_add(1);
         ReportFinished(LinkOutcome::Filtered, state.link, 0);
         return FinishAttempt();

@@ -21,6 +21,7 @@ struct RunFigures
     std::int32_t picturesSkipped = 0;
     std::int32_t robotsRefused = 0;
     std::array<std::int32_t, kNotTakenReasons> notTaken{}; // by NotTakenReason
+    std::int64_t bytesSaved = 0;
 
     [[nodiscard]] std::int32_t NotTaken(NotTakenReason reason) const
     {
@@ -44,6 +45,8 @@ struct RunCounters
     std::atomic<std::int32_t> robotsRefused{0};     // links refused by their host's robots.txt
     std::atomic<std::int64_t> bytesReceived{0};     // since the last sample; the sampler takes it with exchange(0)
     std::atomic<std::int32_t> picturesSkipped{0};   // not fetched: an earlier run stored them (update runs)
+    // Bytes of refused pictures left unread: their Content-Length less what was read to judge them.
+    std::atomic<std::int64_t> bytesSaved{0};
     // Links not taken, by NotTakenReason; each one is also reported to the run's observer.
     std::array<std::atomic<std::int32_t>, kNotTakenReasons> notTaken{};
 
@@ -71,6 +74,7 @@ struct RunCounters
         pictureErrors = 0;
         robotsRefused = 0;
         bytesReceived = 0;
+        bytesSaved = 0;
     }
 
     // A resumed run counts on from the figures of the run it resumes; the queue figures are its own.
@@ -84,6 +88,7 @@ struct RunCounters
         pictureErrors += earlier.pictureErrors;
         picturesSkipped += earlier.picturesSkipped;
         robotsRefused += earlier.robotsRefused;
+        bytesSaved += earlier.bytesSaved;
         for (std::size_t i = 0; i < kNotTakenReasons; ++i)
             notTaken[i] += earlier.notTaken[i];
     }
@@ -95,6 +100,7 @@ struct RunCounters
                            pictureErrors,      picturesSkipped,   robotsRefused};
         for (std::size_t i = 0; i < kNotTakenReasons; ++i)
             figures.notTaken[i] = notTaken[i];
+        figures.bytesSaved = bytesSaved;
         return figures;
     }
 };

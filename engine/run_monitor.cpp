@@ -13,6 +13,7 @@
 #include "engine/run_observer.h"
 #include "engine/scriptbox_settings.h"
 #include "model/picture_folder.h"
+#include "model/saved_bandwidth.h"
 #include "picture/decoder_pool.h"
 #include "picture/decoder_program.h"
 #include "platform/prompter.h"
@@ -104,6 +105,7 @@ bool RunMonitor::Launch(RunLaunch launch)
     const RunTotals carried = launch.resumed.value_or(RunTotals{});
     counters_.ResetForLaunch();
     counters_.Carry(carried.figures);
+    carriedBytesSaved_ = carried.figures.bytesSaved;
     diskFull_ = false;
     bytesTotal_ = carried.bytes;
     {
@@ -204,6 +206,9 @@ RunEnd RunMonitor::FinishRun()
         end = aborted ? RunEnd::Aborted : RunEnd::Completed;
     }
     SaveHarvestedAddresses();
+    // Only this part of the run: what the part before a pause saved was added when that part ended.
+    // A failure loses one run's figure for the report, nothing else.
+    static_cast<void>(AddSavedBandwidth(pictureFolder_, counters_.bytesSaved - carriedBytesSaved_));
     Discard();
     reason_ = Reason::None;
     return end;

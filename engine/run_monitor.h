@@ -157,6 +157,7 @@ private:
     std::atomic<bool> diskFull_{false};
     std::chrono::steady_clock::time_point startTime_;
     std::atomic<std::int64_t> bytesTotal_{0};
+    std::int64_t carriedBytesSaved_ = 0; // the saved bytes of the part of the run before its pause
     mutable std::mutex sampleLock_;
     RunSample sample_;
     Event samplerStop_{Event::Reset::Manual};

@@ -34,6 +34,7 @@ constexpr std::array<CountName, 8> kCounts = {{
 constexpr std::string_view kNotTakenPrefix = "notTaken.";
 constexpr std::string_view kBytesName = "bytes";
 constexpr std::string_view kElapsedName = "elapsedMs";
+constexpr std::string_view kBytesSavedName = "bytesSaved";
 
 template <typename Number> std::optional<Number> ParseNumber(std::string_view text)
 {
@@ -52,13 +53,15 @@ void AppendLine(std::string& text, std::string_view name, std::int64_t value)
 // False when the value is not a count.
 bool SetValue(RunTotals& totals, std::string_view name, std::string_view value)
 {
-    if (name == kBytesName || name == kElapsedName)
+    if (name == kBytesName || name == kElapsedName || name == kBytesSavedName)
     {
         const std::optional<std::int64_t> number = ParseNumber<std::int64_t>(value);
         if (!number)
             return false;
         if (name == kBytesName)
             totals.bytes = *number;
+        else if (name == kBytesSavedName)
+            totals.figures.bytesSaved = *number;
         else
             totals.elapsed = std::chrono::milliseconds(*number);
         return true;
@@ -94,6 +97,7 @@ std::string RunTotalsText(const RunTotals& totals)
         AppendLine(text, std::string(kNotTakenPrefix) + std::string(NotTakenReasonName(static_cast<NotTakenReason>(i))),
                    totals.figures.notTaken[i]);
     AppendLine(text, kBytesName, totals.bytes);
+    AppendLine(text, kBytesSavedName, totals.figures.bytesSaved);
     AppendLine(text, kElapsedName, totals.elapsed.count());
     return text;
 }

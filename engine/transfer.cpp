@@ -480,6 +480,7 @@ std::string Transfer::AcceptHeaders(bool post) const
 
 TransferResult Transfer::Download(const std::filesystem::path& localPath, const std::string& postData)
 {
+    bodyBytesRead_ = 0;
     if (!connected_)
         return Fail(kEngineCannotConnect);
     const bool post = !postData.empty();
@@ -547,6 +548,7 @@ TransferResult Transfer::Download(const std::filesystem::path& localPath, const 
             break;
         }
         total += static_cast<std::int64_t>(count);
+        bodyBytesRead_ = total;
         pending += count;
         CountReceived(count);
         if (!analysed && pending > kAnalysedBytes)

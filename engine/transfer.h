@@ -135,6 +135,8 @@ public:
     // The status of the last response; 400 when unreadable, 0 when none came.
     [[nodiscard]] std::int32_t HttpStatus() const { return httpStatus_; }
     [[nodiscard]] const ResponseFacts& Response() const { return response_; }
+    // Body bytes the last Download read, however it ended.
+    [[nodiscard]] std::int64_t BodyBytesRead() const { return bodyBytesRead_; }
     // What the last download was typed as.
     [[nodiscard]] const ImageInfo& Facts() const { return facts_; }
 
@@ -176,6 +178,7 @@ private:
     std::string statusUrl_;
     std::uint32_t progressTotal_ = 0;
     std::uint32_t progressDone_ = 0;
+    std::int64_t bodyBytesRead_ = 0;
     CurlClient client_;
     bool connected_ = false;
     std::string currentSite_;

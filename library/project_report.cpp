@@ -8,6 +8,7 @@
 #include "library/report_page.h"
 #include "model/picture_record_list.h"
 #include "model/project_records.h"
+#include "model/saved_bandwidth.h"
 #include "platform/durable_file.h"
 #include "platform/text_field.h"
 
@@ -45,7 +46,19 @@ ReportFields RefreshReport(const ProjectRecords& project, const PictureRecordLis
     return fields;
 }
 
-int WriteReport(const ProjectRecords& project, const std::filesystem::path& pictureFolder)
+ReportSavings ReadReportSavings(const std::filesystem::path& pictureFolder, std::optional<std::int64_t> similarGroups)
+{
+    ReportSavings savings;
+    savings.bytesSaved = ReadSavedBandwidth(pictureFolder);
+    char size[64];
+    std::snprintf(size, sizeof size, "%.2f MB", static_cast<double>(savings.bytesSaved) / 1048576.0);
+    savings.bandwidthSaved = size;
+    savings.similarGroups = similarGroups;
+    return savings;
+}
+
+int WriteReport(const ProjectRecords& project, const std::filesystem::path& pictureFolder,
+                std::optional<std::int64_t> similarGroups)
 {
     try
     {
@@ -54,6 +67,9 @@ int WriteReport(const ProjectRecords& project, const std::filesystem::path& pict
         facts.projectName = ProjectName(project);
         facts.taskCount = records.empty() ? 0 : static_cast<std::int64_t>(records.size()) - 1;
         facts.created = static_cast<std::time_t>(project.Header().created);
+        const ReportSavings savings = ReadReportSavings(pictureFolder, similarGroups);
+        facts.bandwidthSaved = savings.bandwidthSaved;
+        facts.similarGroups = savings.similarGroups;
         const std::string page = BuildReportPage(facts, ReadErrorLog(pictureFolder / "Project.log"));
         return WriteFileDurably(pictureFolder / kReportFileName, page) ? 1 : 0;
     }

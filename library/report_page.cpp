@@ -280,6 +280,10 @@ std::string BuildReportPage(const ReportPageFacts& facts, const ErrorLogTable& l
     page += "<tr><td>Tasks: </td><td>" + std::to_string(facts.taskCount) + "</td></tr>\r\n";
     page +=
         "<tr><td>Create: </td><td>" + HtmlEscape(LocalTimeText(facts.created, "%Y-%m-%d %H-%M-%S")) + "</td></tr>\r\n";
+    if (!facts.bandwidthSaved.empty())
+        page += "<tr><td>Bandwidth Saved: </td><td>" + HtmlEscape(facts.bandwidthSaved) + "</td></tr>\r\n";
+    if (facts.similarGroups)
+        page += "<tr><td>Similar Groups: </td><td>" + std::to_string(*facts.similarGroups) + "</td></tr>\r\n";
     page += "</table>\r\n</td>\r\n</tr>\r\n</table>\r\n";
     page += kPagingBar;
     page += "\r\n";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "library/error_log_table.h"
@@ -12,6 +13,8 @@ struct ReportPageFacts
     std::string projectName;
     std::int64_t taskCount = 0; // tasks, without the root record
     std::time_t created = 0;
+    std::string bandwidthSaved;                // empty: the row is left out
+    std::optional<std::int64_t> similarGroups; // none: not counted, the row is left out
 };
 
 // The whole text of "Report.htm": the project's facts and a sortable table of its error log in pages of

@@ -10,6 +10,7 @@
 #include "model/system_options.h"
 #include "picture/format_decoders.h"
 #include "picture/jpeg_encoder.h"
+#include "picture/perceptual_hash.h"
 #include "platform/read_only_mount.h"
 #include "platform/text_field.h"
 
@@ -50,6 +51,8 @@ std::filesystem::path PictureLibrary::Folder() const
 
 void PictureLibrary::CloseLocked()
 {
+    // A failure costs only time: the hashes are made again from the thumbnails when next needed.
+    static_cast<void>(SaveLookHashesLocked());
     database_.Close();
     thumbnails_.Close();
     hasThumbnails_ = false;
@@ -64,6 +67,7 @@ void PictureLibrary::StartOverLocked(const std::filesystem::path& path)
     CloseLocked();
     pictures_.Clear();
     searchResults_.Clear();
+    lookHashes_.UseFolder(Folder());
 }
 
 int PictureLibrary::CreatePictureBase(const std::filesystem::path& path)
@@ -170,6 +174,7 @@ int PictureLibrary::FlushPictureBase()
         return 0;
     if (hasThumbnails_)
         static_cast<void>(thumbnails_.Sync()); // only the database's failure counts
+    static_cast<void>(SaveLookHashesLocked());
     return 1;
 }
 
@@ -219,6 +224,8 @@ std::optional<PictureRecord> PictureLibrary::AddPicture(PictureFileRecord record
     {
         const PictureRecord picture = FromFileRecord(record, static_cast<std::int32_t>(position));
         pictures_.Append(picture);
+        if (thumbnail != nullptr)
+            lookHashes_.Record(picture.id, FieldText(picture.savedName), *thumbnail);
         return picture;
     }
     catch (const std::bad_alloc&)
@@ -238,6 +245,8 @@ int PictureLibrary::UpdatePicture(PictureRecord& picture, const BgraBitmap* thum
         if (const std::int32_t offset = AppendThumbnailLocked(*thumbnail); offset != 0)
             picture.thumbOffset = offset;
     }
+    if (thumbnail != nullptr && picture.recordOffset > 10)
+        lookHashes_.Record(picture.id, FieldText(picture.savedName), *thumbnail);
     if (picture.recordOffset <= 10)
         return 0;
     if (!pictures_.Update(picture))
@@ -270,6 +279,7 @@ int PictureLibrary::StoreThumbnail(std::uint32_t pictureId, std::string_view sav
     picture->thumbOffset = offset;
     if (!pictures_.Update(*picture))
         return 0;
+    lookHashes_.Record(pictureId, savedName, thumbnail);
     searchResults_.Update(*picture);
     const PictureFileRecord record = ToFileRecord(*picture);
     if (!database_.WriteAt(static_cast<std::uint64_t>(picture->recordOffset), &record, sizeof record))
@@ -283,8 +293,22 @@ int PictureLibrary::StoreThumbnail(std::uint32_t pictureId, std::string_view sav
 std::optional<ThumbnailBitmap> PictureLibrary::LoadThumbnail(const PictureRecord& picture)
 {
     const std::lock_guard guard(lock_);
+    auto bitmap = DecodeThumbnailLocked(picture.thumbOffset);
+    if (!bitmap)
+        return std::nullopt;
+    ThumbnailBitmap thumb;
+    thumb.bitmap = std::move(*bitmap);
+    thumb.fullWidth = picture.width;
+    thumb.fullHeight = picture.height;
+    thumb.pictureFile = picture.savedName;
+    thumb.displayName = picture.fileName;
+    return thumb;
+}
+
+std::optional<BgraBitmap> PictureLibrary::DecodeThumbnailLocked(std::int32_t thumbOffset) const
+{
     std::vector<std::uint8_t> stream;
-    if (!hasThumbnails_ || !thumbnails_.ReadBlock(picture.thumbOffset, stream))
+    if (!hasThumbnails_ || !thumbnails_.ReadBlock(thumbOffset, stream))
         return std::nullopt;
     // The store holds JPEG streams of our own encoding, read by the fuzzed path, in this process.
     DecodedPicture decoded;
@@ -297,13 +321,43 @@ std::optional<ThumbnailBitmap> PictureLibrary::LoadThumbnail(const PictureRecord
     {
         return std::nullopt;
     }
-    ThumbnailBitmap thumb;
-    thumb.bitmap = std::move(decoded.bitmap);
-    thumb.fullWidth = picture.width;
-    thumb.fullHeight = picture.height;
-    thumb.pictureFile = picture.savedName;
-    thumb.displayName = picture.fileName;
-    return thumb;
+    return std::move(decoded.bitmap);
+}
+
+std::optional<std::uint64_t> PictureLibrary::KeptLookHash(const PictureRecord& picture) const
+{
+    const std::lock_guard guard(lock_);
+    return lookHashes_.Find(picture.id, FieldText(picture.savedName));
+}
+
+std::optional<std::uint64_t> PictureLibrary::LookHash(const PictureRecord& picture)
+{
+    const std::lock_guard guard(lock_);
+    const std::string_view savedName = FieldText(picture.savedName);
+    if (const auto known = lookHashes_.Find(picture.id, savedName))
+        return known;
+    const auto bitmap = DecodeThumbnailLocked(picture.thumbOffset);
+    if (!bitmap)
+        return std::nullopt;
+    const std::uint64_t hash = PerceptualHash(*bitmap);
+    lookHashes_.Put(picture.id, savedName, hash);
+    return hash;
+}
+
+int PictureLibrary::SaveLookHashes()
+{
+    const std::lock_guard guard(lock_);
+    return SaveLookHashesLocked() ? 1 : 0;
+}
+
+bool PictureLibrary::SaveLookHashesLocked()
+{
+    return lookHashes_.Save(
+        [this](std::uint32_t id, std::string_view savedName)
+        {
+            const auto picture = pictures_.FindById(id);
+            return picture && picture->state != kPictureRemoved && FieldText(picture->savedName) == savedName;
+        });
 }
 
 std::vector<PictureRecord> PictureLibrary::Pictures() const

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/maintenance_progress.h"
+#include "model/picture_hashes.h"
 #include "model/picture_record.h"
 #include "model/picture_record_list.h"
 #include "model/picture_recorder.h"
@@ -77,6 +78,13 @@ public:
     [[nodiscard]] int StoreThumbnail(std::uint32_t pictureId, std::string_view savedName, const BgraBitmap& thumbnail);
     // The picture's stored thumbnail, or nullopt when it has none or it cannot be read.
     [[nodiscard]] std::optional<ThumbnailBitmap> LoadThumbnail(const PictureRecord& picture);
+    // The picture's look hash: kept since its thumbnail was made, else made now from its stored thumbnail.
+    // Nullopt when it has no readable thumbnail.
+    [[nodiscard]] std::optional<std::uint64_t> LookHash(const PictureRecord& picture);
+    // The look hash only when it is kept; nothing is decoded.
+    [[nodiscard]] std::optional<std::uint64_t> KeptLookHash(const PictureRecord& picture) const;
+    // Writes the look hashes made since they were read; they are also written by Flush and Close. 1 or 0.
+    [[nodiscard]] int SaveLookHashes();
 
     // "Optimize project data": drops removed records and deletes their files, copies only referenced
     // thumbnail blocks, keeps "FotoInfo.bak". "Rebuild thumbnails" and "Optimize thumbnails" as named.
@@ -128,6 +136,8 @@ private:
     [[nodiscard]] int CreateLocked(const std::filesystem::path& path);
     [[nodiscard]] int OpenLocked(const std::filesystem::path& path);
     [[nodiscard]] std::int32_t AppendThumbnailLocked(const BgraBitmap& thumbnail);
+    [[nodiscard]] std::optional<BgraBitmap> DecodeThumbnailLocked(std::int32_t thumbOffset) const;
+    [[nodiscard]] bool SaveLookHashesLocked();
     [[nodiscard]] std::filesystem::path Folder() const;
     // Finishes a replacement of the two files that a crash interrupted, or clears what it left behind.
     static void RecoverInterruptedMaintenance(const std::filesystem::path& folder);
@@ -159,6 +169,7 @@ private:
     RandomAccessFile database_;
     ThumbnailStore thumbnails_;
     bool hasThumbnails_ = false;
+    mutable PictureHashes lookHashes_; // read from its file when first asked for, even by a reader
     std::uint32_t lastId_ = 0;
     StoreError lastError_ = StoreError::None;
     std::size_t loadedCount_ = 0;

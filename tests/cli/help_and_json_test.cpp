@@ -14,10 +14,10 @@ class CliHelp : public ::testing::Test, public CliFolder
 {
 };
 
-const char* const kCommands[] = {
-    "inspect",  "links",  "options", "profile", "new",    "task",           "password",     "run",          "crawl",
-    "pictures", "search", "check",   "uncheck", "invert", "delete-checked", "copy-checked", "move-checked", "delete",
-    "copy",     "move",   "notes",   "report",  "db"};
+const char* const kCommands[] = {"inspect",  "links",  "options",        "profile",      "new",          "task",
+                                 "password", "run",    "crawl",          "pictures",     "search",       "check",
+                                 "uncheck",  "invert", "delete-checked", "copy-checked", "move-checked", "delete",
+                                 "copy",     "move",   "notes",          "report",       "db",           "similar"};
 
 TEST_F(CliHelp, VersionNamesTheProgram)
 {

@@ -140,7 +140,7 @@ TEST(BuildReportPage, MatchesTheGoldenPageForAKnownLog)
     std::optional<ScopedEnvironment> zone;
     zone.emplace("TZ", "UTC");
     tzset();
-    const std::string page = BuildReportPage({"Walls & Tiles", 2, 1764583200}, ParseErrorLog(log));
+    const std::string page = BuildReportPage({"Walls & Tiles", 2, 1764583200, {}, {}}, ParseErrorLog(log));
     zone.reset();
     tzset();
 
@@ -153,7 +153,7 @@ TEST(BuildReportPage, EscapesTheProjectNameAndTheLogValues)
 {
     ErrorLogTable log;
     log.rows.push_back({"http://h/</SCRIPT><script>x()</script>", "", "", "", "1", "javascript:x()"});
-    const std::string page = BuildReportPage({"<b>\"Mine\"</b>", 0, 0}, log);
+    const std::string page = BuildReportPage({"<b>\"Mine\"</b>", 0, 0, {}, {}}, log);
     EXPECT_NE(page.find("Project Report:&lt;b&gt;&quot;Mine&quot;&lt;/b&gt;</div>"), std::string::npos);
     EXPECT_EQ(page.find("<b>"), std::string::npos);
     EXPECT_EQ(page.find("x()</script>"), std::string::npos);

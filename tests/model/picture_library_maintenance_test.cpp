@@ -64,7 +64,8 @@ TEST_F(MaintenanceTest, OptimizeProjectDataDropsRemovedRecordsAndTheirFiles)
     const auto next = folder.base.AddPicture(folder.StorePicture("e.jpg"), nullptr);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->id, 5u);
-    EXPECT_EQ(std::vector<std::string>({"FotoInfo.bak", "FotoInfo.dat", "Thumbnail.dat"}),
+    // The look hashes of the thumbnails made are written when the old files are closed.
+    EXPECT_EQ(std::vector<std::string>({"FotoInfo.bak", "FotoInfo.dat", "PictureHashes.dat", "Thumbnail.dat"}),
               [&]
               {
                   std::vector<std::string> files;

@@ -157,6 +157,10 @@ private slots:
 
         QCOMPARE(StateTree::ImageOf(TaskItem(frame)), 0);
         QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("c1042"))->text(), QStringLiteral("6"));
+        // Nothing was refused, and the six new pictures' look hashes are counted as they were kept.
+        QCOMPARE(frame.ReportTab()->findChild<QLabel*>(QStringLiteral("BandwidthSaved"))->text(),
+                 QStringLiteral("0.00 MB"));
+        QVERIFY(!frame.ReportTab()->findChild<QLabel*>(QStringLiteral("SimilarGroups"))->text().isEmpty());
         QVERIFY(!Paused(f));
         QApplication::processEvents();
         QVERIFY(frame.Action(Command::Start)->isEnabled());

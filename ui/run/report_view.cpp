@@ -14,11 +14,13 @@
 #include "library/error_log_table.h"
 #include "library/project_figures.h"
 #include "library/project_report.h"
+#include "library/similar_pictures.h"
 #include "model/picture_folder.h"
 #include "model/picture_library.h"
 #include "model/project_session.h"
 #include "platform/prompter.h"
 #include "ui/run/report_figures_panel.h"
+#include "ui/run/report_savings_box.h"
 
 namespace
 {
@@ -117,6 +119,8 @@ ReportView::ReportView(ProjectSession& session, const PictureLibrary* pictures, 
     auto* content = new QVBoxLayout(scrolled);
     content->addLayout(grid);
     content->addWidget(notTakenBox_, 0, Qt::AlignLeft);
+    savings_ = new ReportSavingsBox(scrolled);
+    content->addWidget(savings_, 0, Qt::AlignLeft);
     figures_ = new ReportFiguresPanel(openUrl_, scrolled);
     figures_->setMinimumHeight(600);
     content->addWidget(figures_, 1);
@@ -145,12 +149,14 @@ void ReportView::RefreshReport()
     const ErrorLogTable log = folder.empty() ? ErrorLogTable{} : ReadErrorLog(folder / kErrorLogFile);
     figures_->ShowFigures(ComputeProjectFigures(pictures_ != nullptr ? pictures_->PictureList() : kNoPictures, log),
                           log);
+    savings_->Refresh(session_.PictureFolder(), pictures_);
 }
 
 void ReportView::ShowErrorLog()
 {
     const std::filesystem::path folder = session_.PictureFolder();
-    if (WriteReport(session_.Project(), folder) == 0)
+    const auto groups = pictures_ != nullptr ? std::optional<std::int64_t>(CountSimilarGroups(*pictures_)) : std::nullopt;
+    if (WriteReport(session_.Project(), folder, groups) == 0)
     {
         prompter_.ShowMessage(kReportFailedMessage);
         return;

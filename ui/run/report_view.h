@@ -13,6 +13,7 @@ class Prompter;
 class QGroupBox;
 class QLabel;
 class ReportFiguresPanel;
+class ReportSavingsBox;
 struct RunFigures;
 
 // The Report tab: the project's name on a caption strip, how many pictures it holds, their size and
@@ -47,4 +48,5 @@ private:
     std::array<QLabel*, kNotTakenReasons> notTaken_{};
     QLabel* notTakenTotal_;
     ReportFiguresPanel* figures_;
+    ReportSavingsBox* savings_ = nullptr;
 };
