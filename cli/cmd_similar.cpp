@@ -85,7 +85,8 @@ int RunSimilar(CliContext& context, Args& args)
     if (!library.Open(*file))
         return kExitFailed;
     TerminalProgress& progress = library.Progress();
-    const auto similar = FindSimilarPictures(library.Pictures(), distance, {}, progress);
+    const auto similar =
+        FindSimilarPictures(library.Pictures(), distance, KnownPreviewPairs(library.Pictures()), progress);
     progress.End();
     if (!similar)
         return kExitCancelled;

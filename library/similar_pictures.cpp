@@ -2,6 +2,7 @@
 
 #include "library/library_context.h"
 #include "library/single_operations.h"
+#include "model/picture_addresses.h"
 #include "model/picture_library.h"
 #include "picture/perceptual_hash.h"
 #include "platform/progress.h"
@@ -36,6 +37,16 @@ bool MakeLookHashes(PictureLibrary& library, Progress& progress)
     // hashes are made again next time.
     static_cast<void>(library.SaveLookHashes());
     return completed;
+}
+
+std::vector<KnownPair> KnownPreviewPairs(const PictureLibrary& library)
+{
+    PictureAddresses addresses;
+    addresses.Load(library.Folder());
+    std::vector<KnownPair> pairs;
+    for (AddressPair& pair : addresses.StoredPreviewPairs())
+        pairs.emplace_back(std::move(pair.preview), std::move(pair.original));
+    return pairs;
 }
 
 std::optional<SimilarPictures> FindSimilarPictures(PictureLibrary& library, int maxDistance,
@@ -76,11 +87,13 @@ std::int64_t CountSimilarGroups(const PictureLibrary& library)
             continue;
         SimilarCandidate candidate;
         candidate.id = picture.id;
+        candidate.savedName = std::string(FieldText(picture.savedName));
         candidate.lookHash = library.KeptLookHash(picture);
         if (candidate.lookHash)
             candidates.push_back(std::move(candidate));
     }
-    return static_cast<std::int64_t>(GroupSimilar(candidates, kDefaultSimilarDistance).size());
+    const std::vector<KnownPair> pairs = KnownPreviewPairs(library);
+    return static_cast<std::int64_t>(GroupSimilar(candidates, kDefaultSimilarDistance, pairs).size());
 }
 
 KeepBestResult CheckAllButBest(LibraryContext& context, const SimilarPictures& similar)

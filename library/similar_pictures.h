@@ -35,14 +35,19 @@ inline constexpr int kDefaultSimilarDistance = 10;
 // progress. False when the progress was cancelled (what was made is kept).
 bool MakeLookHashes(PictureLibrary& library, Progress& progress);
 
+// The preview -> original pairs that runs recorded beside the library (stored names), which belong in one
+// group however different they look.
+[[nodiscard]] std::vector<KnownPair> KnownPreviewPairs(const PictureLibrary& library);
+
 // Groups the library's pictures (removed ones left out) by look. Hashes missing from the hash file are
 // made from the stored thumbnails and written back. Nullopt when the progress was cancelled.
 [[nodiscard]] std::optional<SimilarPictures> FindSimilarPictures(PictureLibrary& library, int maxDistance,
                                                                  std::span<const KnownPair> knownPairs,
                                                                  Progress& progress);
 
-// The number of groups at the default distance among the pictures whose look hash is kept: quick, as no
-// thumbnail is decoded; pictures whose hash is not made yet (see FindSimilarPictures) are left out.
+// The number of groups at the default distance among the pictures whose look hash is kept, the recorded
+// preview pairs joined: quick, as no thumbnail is decoded; pictures whose hash is not made yet (see
+// FindSimilarPictures) are left out.
 [[nodiscard]] std::int64_t CountSimilarGroups(const PictureLibrary& library);
 
 struct KeepBestResult
