@@ -42,7 +42,7 @@ bool MakeLookHashes(PictureLibrary& library, Progress& progress)
 std::vector<KnownPair> KnownPreviewPairs(const PictureLibrary& library)
 {
     PictureAddresses addresses;
-    addresses.Load(library.Folder());
+    addresses.Load(library.PictureFolder());
     std::vector<KnownPair> pairs;
     for (AddressPair& pair : addresses.StoredPreviewPairs())
         pairs.emplace_back(std::move(pair.preview), std::move(pair.original));

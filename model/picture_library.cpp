@@ -49,6 +49,12 @@ std::filesystem::path PictureLibrary::Folder() const
     return path_.parent_path();
 }
 
+std::filesystem::path PictureLibrary::PictureFolder() const
+{
+    const std::lock_guard guard(lock_);
+    return Folder();
+}
+
 void PictureLibrary::CloseLocked()
 {
     // A failure costs only time: the hashes are made again from the thumbnails when next needed.

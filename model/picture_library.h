@@ -127,6 +127,9 @@ public:
     [[nodiscard]] bool Flush() override;
     void Close() override;
 
+    // The folder of the open database, which also holds the files kept beside it.
+    [[nodiscard]] std::filesystem::path PictureFolder() const;
+
 private:
     struct Staged;
 
