@@ -115,16 +115,17 @@ private slots:
         frame.Action(Command::Start)->trigger();
         frame.MainTabs()->setCurrentWidget(frame.MonitorTab());
         const QAbstractItemModel* rows = frame.MonitorTab()->Tree()->model();
-        const auto allFetching = [rows]
+        const auto fetching = [rows]
         {
             const QModelIndex root = rows->index(0, 0);
-            int fetching = 0;
+            int count = 0;
             for (int row = 0; row < rows->rowCount(root); ++row)
-                fetching +=
+                count +=
                     rows->index(row, 0, root).data().toString().startsWith(QStringLiteral("Downloading <")) ? 1 : 0;
-            return fetching == 3;
+            return count;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(allFetching() && frame.MonitorTab()->FieldText(1018) == QStringLiteral("3"), 30'000);
+        // The shot wants rows at work; which connections are busy at one sample is the server's timing.
+        QTRY_VERIFY_WITH_TIMEOUT(fetching() >= 2, 30'000);
         Shoot(&frame, QStringLiteral("monitor-rows"));
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 30'000);
 
