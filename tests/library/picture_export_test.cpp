@@ -42,7 +42,7 @@ bool IsWellFormedUtf8(const std::string& text)
 struct ExportFolder
 {
     PictureRecord& Add(std::string_view fileName, std::string referrer, const std::string& content,
-                       std::string_view notes = {}, std::int32_t taskId = 1)
+                       std::string_view notes = "", std::int32_t taskId = 1)
     {
         const std::string saved = LibraryFolder::StoredName(next, ".jpg");
         std::filesystem::create_directories(pictures / "A");
