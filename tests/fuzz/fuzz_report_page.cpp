@@ -37,8 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const ErrorLogTable table = ParseErrorLog(text);
-    const std::string page = BuildReportPage({text.substr(0, 64), 1, 0}, table);
-    const std::string tamePage = BuildReportPage({"name", 1, 0}, Tamed(table));
+    ReportPageFacts facts;
+    facts.projectName = text.substr(0, 64);
+    facts.taskCount = 1;
+    const std::string page = BuildReportPage(facts, table);
+    facts.projectName = "name";
+    const std::string tamePage = BuildReportPage(facts, Tamed(table));
     if (CountOf(page, "<") != CountOf(tamePage, "<") || CountOf(page, ">") != CountOf(tamePage, ">"))
         __builtin_trap();
     return 0;
