@@ -99,7 +99,7 @@ TEST(ExportName, MakesEveryComponentSafeForEveryFileSystem)
         {"CON", "_CON"},
         {"nul.jpg", "_nul.jpg"},
         {"com1.tar.gz", "_com1.tar.gz"},
-        {"Lpt9 .jpg", "_Lpt9 .jpg"},
+        {"lPt9 .jpg", "_lPt9 .jpg"},
         {"console.jpg", "console.jpg"},
         {"trailing. . ", "trailing"},
         {"dots...jpg", "dots...jpg"},
