@@ -3,12 +3,24 @@
 #include <cerrno>
 #include <seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
 {
+// What every confined helper needs whatever its work: the processor-time cap of each request on this
+// process only, signals, and the end (a thread that ends blocks its signals first).
+const AllowedCall kEveryHelperCalls[] = {
+    {SCMP_SYS(prlimit64), CallRule::FirstTwoArgumentsAre, 0, RLIMIT_CPU},
+    {SCMP_SYS(getrusage), CallRule::FirstArgumentIs, static_cast<std::uint64_t>(RUSAGE_SELF)},
+    {SCMP_SYS(rt_sigreturn)},
+    {SCMP_SYS(rt_sigprocmask)},
+    {SCMP_SYS(exit)},
+    {SCMP_SYS(exit_group)},
+};
+
 #ifdef FOTORAKE_SANITIZER_BUILD
 // Builds with AddressSanitizer only: its reports go to standard error (which it asks whether it is a
 // terminal) with stacks read from the program's file, and the leak check at exit runs a tracer task that
@@ -62,6 +74,8 @@ CallFilterResult InstallCallFilter(std::span<const AllowedCall> allowed)
         return CallFilterResult::Failed;
     // Threads may be running already: the filter is put on every thread at once.
     bool built = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+    for (const AllowedCall& call : kEveryHelperCalls)
+        built = built && Allow(filter, call);
     for (const AllowedCall& call : allowed)
         built = built && Allow(filter, call);
 #ifdef FOTORAKE_SANITIZER_BUILD

@@ -33,8 +33,8 @@ struct AllowedCall
     std::uint64_t second = 0;
 };
 
-// Installs the list on every thread of the process; any call not on it ends the process. Builds with the
-// sanitizers add what their runtime needs for its reports.
+// Installs the list, with the calls every helper needs, on every thread of the process; any call not on
+// it ends the process. Builds with the sanitizers add what their runtime needs for its reports.
 [[nodiscard]] CallFilterResult InstallCallFilter(std::span<const AllowedCall> allowed);
 
 #ifdef FOTORAKE_TEST_HOOKS

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <sched.h>
 #include <seccomp.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -53,14 +52,6 @@ const AllowedCall kAllowed[] = {
     {SCMP_SYS(newfstatat)},
     {SCMP_SYS(fstat)},
     {SCMP_SYS(close)},
-    // The processor-time cap of each picture, on this process only.
-    {SCMP_SYS(prlimit64), CallRule::FirstTwoArgumentsAre, 0, RLIMIT_CPU},
-    {SCMP_SYS(getrusage), CallRule::FirstArgumentIs, static_cast<std::uint64_t>(RUSAGE_SELF)},
-    // Signals and the end.
-    {SCMP_SYS(rt_sigreturn)},
-    {SCMP_SYS(rt_sigprocmask)},
-    {SCMP_SYS(exit)},
-    {SCMP_SYS(exit_group)},
 };
 } // namespace
 

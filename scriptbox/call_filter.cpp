@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <seccomp.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,14 +40,6 @@ CallFilterResult InstallScriptCallFilter(int statmDescriptor)
         // Each local time made by a script has the C library look whether /etc/localtime changed; a stat
         // opens nothing, and without it the library would try to read the file again.
         {SCMP_SYS(newfstatat)},
-        // The processor-time cap of each document, on this process only.
-        {SCMP_SYS(prlimit64), CallRule::FirstTwoArgumentsAre, 0, RLIMIT_CPU},
-        {SCMP_SYS(getrusage), CallRule::FirstArgumentIs, static_cast<std::uint64_t>(RUSAGE_SELF)},
-        // Signals and the end (a thread that ends blocks its signals first).
-        {SCMP_SYS(rt_sigreturn)},
-        {SCMP_SYS(rt_sigprocmask)},
-        {SCMP_SYS(exit)},
-        {SCMP_SYS(exit_group)},
     };
     return InstallCallFilter(allowed);
 }
