@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace fotorake
+{
+
 namespace
 {
 struct NamedReference
@@ -209,3 +212,5 @@ void DecodeCharacterReferences(std::string& value)
     }
     value = std::move(decoded);
 }
+
+} // namespace fotorake

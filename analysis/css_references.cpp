@@ -5,6 +5,9 @@
 #include "analysis/html_space.h"
 #include "platform/percent_decoding.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsNameByte(char c)
@@ -170,3 +173,5 @@ void FindCssReferences(std::string_view css, std::vector<CssReference>& into)
         }
     }
 }
+
+} // namespace fotorake

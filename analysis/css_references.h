@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // An address named in style sheet text: a url(...) value, or the sheet an @import brings in.
 struct CssReference
 {
@@ -15,3 +18,5 @@ struct CssReference
 // are strings outside url() and @import, so that `content: "url(x)"` names nothing. One pass over the
 // text.
 void FindCssReferences(std::string_view css, std::vector<CssReference>& into);
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "platform/url_class.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Member names whose value is a picture, compared without letter case. "url" and "href" count only
@@ -106,3 +109,5 @@ void DataBlockLinks::OfferLinks(std::string_view linkText, OfferedUrls& offered)
     }
     found_.clear();
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "analysis/page_parser.h"
 
+namespace fotorake
+{
+
 class OfferedUrls;
 
 // The picture addresses that a page's inline data blocks hold: script elements of a JSON type
@@ -38,3 +41,5 @@ private:
     int level_ = 0;
     LinkRecord offeredLink_;
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "analysis/markup_scanner.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum class BodyKind
@@ -141,3 +144,5 @@ std::string CutSelectBody(PageBuffer& page, int& pos)
 {
     return CutBody(page, pos, "select", BodyKind::Plain);
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "platform/text_field.h"
 #include "platform/url_class.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Link texts are cut to 64 bytes, as the markup scanner cuts them.
@@ -511,3 +514,5 @@ std::string ExtendedLinkPass::SheetReferences(const std::string& url, std::strin
     pageUrl = page;
     return lines;
 }
+
+} // namespace fotorake

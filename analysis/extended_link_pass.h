@@ -12,6 +12,9 @@
 #include "analysis/script_fetcher.h"
 #include "analysis/srcset.h"
 
+namespace fotorake
+{
+
 class DataBlockLinks;
 class OfferedUrls;
 
@@ -120,3 +123,5 @@ private:
     std::size_t anchorEndsAtOpen_ = 0; // and when the open link began
     std::size_t pairsAtOpen_ = 0;      // pairs found before the open link
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+namespace fotorake
+{
+
 // White space as HTML, srcset and CSS count it: space, tab, line feed, carriage return and form feed.
 [[nodiscard]] constexpr bool IsHtmlSpace(char c)
 {
@@ -16,3 +19,5 @@
         text.remove_suffix(1);
     return text;
 }
+
+} // namespace fotorake

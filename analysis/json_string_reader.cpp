@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+namespace fotorake
+{
+
 namespace
 {
 class JsonStringWalk
@@ -311,3 +314,5 @@ JsonReadEnd ReadJsonStrings(std::string_view json, const std::function<void(cons
         return JsonReadEnd::TooLarge;
     return JsonStringWalk(json, visit).Run();
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <functional>
 #include <string_view>
 
+namespace fotorake
+{
+
 // How far ReadJsonStrings got.
 enum class JsonReadEnd
 {
@@ -34,3 +37,5 @@ struct JsonStringValue
 // names are not visited. Nothing is evaluated: the reader only tokenises.
 [[nodiscard]] JsonReadEnd ReadJsonStrings(std::string_view json,
                                           const std::function<void(const JsonStringValue&)>& visit);
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "platform/link_record.h"
 
+namespace fotorake
+{
+
 // Where page analysis offers the links it finds, one at a time and in the order found. During a run the
 // link store takes them; the record may be changed by the taker (its URL normalised) and its verdict is
 // not needed by the analysis.
@@ -22,3 +25,5 @@ public:
 
     std::vector<LinkRecord> links;
 };
+
+} // namespace fotorake

@@ -13,6 +13,9 @@
 #include "analysis/script_rewriter.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr ByteSet kLessThan("<");
@@ -548,3 +551,5 @@ void MarkupParser::BuildScriptDocument()
     if (scriptDocument_.size() < kMinScriptDocument)
         scriptDocument_.clear();
 }
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 #include "analysis/script_cache.h"
 #include "analysis/script_fetcher.h"
 
+namespace fotorake
+{
+
 // One attribute of the tag being handled.
 struct TagAttribute
 {
@@ -119,3 +122,5 @@ private:
     LinkRecord offeredLink_; // handed to linkSink; kept so that its strings' storage serves every link
     std::unique_ptr<char[]> workBuffer_;
 };
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace fotorake
+{
+
 namespace
 {
 // Offset of the first occurrence of the two bytes a b in [from, end), or -1.
@@ -143,3 +146,5 @@ void NormaliseAttribute(std::string_view text, bool lower, std::string& into)
             c = static_cast<char>(c - 'A' + 'a');
     }
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The byte-level primitives of the markup scanner. They work on byte offsets in a buffer that holds
 // `end` bytes; quotes delimit nothing, and "/*" and "<!-" start stretches that are passed over.
 
@@ -64,3 +67,5 @@ void TrimLeadingWhiteSpace(std::string& text);
 // A-Z become a-z; other bytes (those of multi-byte characters included) stay as they are.
 void LowerAscii(std::string& text);
 [[nodiscard]] std::string LowerAsciiCopy(std::string_view text);
+
+} // namespace fotorake

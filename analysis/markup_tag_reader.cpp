@@ -7,6 +7,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace fotorake
+{
 #endif
 
 namespace
@@ -172,3 +175,5 @@ std::string_view MarkupTagReader::SkipRawText(std::string_view name)
     pos_ = size;
     return page_.substr(bodyStart);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // One attribute of a start tag, as written: the name keeps its letter case, the value its quotes
 // removed but its character references undecoded.
 struct MarkupAttribute
@@ -62,3 +65,5 @@ private:
     }
     return true;
 }
+
+} // namespace fotorake

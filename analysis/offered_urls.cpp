@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+namespace fotorake
+{
+
 namespace
 {
 // A fast 64-bit hash of an address, eight bytes a step: the markup's links of every page are hashed.
@@ -67,3 +70,5 @@ bool OfferedUrls::Insert(std::string_view url)
         return false;
     return extended_.insert(hash).second;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 // The addresses a page's analysis has offered so far, so that the extended link pass offers none twice
 // and none the markup scanner already gave. Kept as 64-bit hashes. The markup's are collected while the
 // scanner runs, only those of a length the pass will ask about when it said which; the first few
@@ -33,3 +36,5 @@ private:
     int questions_ = 0;
     std::unordered_set<std::size_t> extended_;
 };
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+namespace fotorake
+{
+
 namespace
 {
 // An inherited link text shorter than this says nothing about the page, as the markup scanner has it.
@@ -69,3 +72,5 @@ int PageAnalysis::Analyse(std::span<char> page, std::string_view url, std::strin
         return 0;
     }
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "analysis/offered_urls.h"
 #include "analysis/script_parser.h"
 
+namespace fotorake
+{
+
 class ScriptboxPool;
 
 // The page analysis of one download worker: the markup parser, then, when switched on, the extended link
@@ -65,3 +68,5 @@ private:
     MarkupRecorder markupRecorder_;
     OfferedUrls offered_;
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+namespace fotorake
+{
+
 void PageBuffer::Remove(int start, int stop)
 {
     if (stop <= start)
@@ -21,3 +24,5 @@ void PageBuffer::Finish()
     view_ = base_;
     kept_ = end_;
 }
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace fotorake
+{
+
 // The page body being scanned, edited in place: spans cut out of it shorten it. A cut does not move the
 // rest of the page at once: the bytes between the previous cut and this one are moved down, and the
 // rest is read where it lies, so cutting many elements costs one pass over the page instead of one move
@@ -37,3 +40,5 @@ private:
     int end_ = 0;
     int kept_ = 0;
 };
+
+} // namespace fotorake

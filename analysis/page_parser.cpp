@@ -5,6 +5,9 @@
 
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsWebScheme(std::string_view scheme)
@@ -108,3 +111,5 @@ const char* PageParser::Finish(std::initializer_list<std::string_view> pieces)
         combined.append(piece);
     return combined.c_str();
 }
+
+} // namespace fotorake

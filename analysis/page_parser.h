@@ -7,6 +7,9 @@
 
 #include "analysis/link_sink.h"
 
+namespace fotorake
+{
+
 // What the markup parser and the script parser share: the page being analysed, the resolution of the
 // links found on it, and the place the links go.
 class PageParser
@@ -39,3 +42,5 @@ private:
     struct UrlCache;
     std::unique_ptr<UrlCache> urlCache_;
 };
+
+} // namespace fotorake

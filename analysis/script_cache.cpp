@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace fotorake
+{
+
 const std::string* ScriptCache::Find(std::string_view url) const
 {
     for (int i = 0; i < count_; ++i)
@@ -18,3 +21,5 @@ void ScriptCache::Store(std::string url, std::string content)
     count_ = std::min(count_ + 1, kSlots);
     next_ = (next_ + 1) % kSlots;
 }
+
+} // namespace fotorake

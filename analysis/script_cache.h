@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The external scripts a parser fetched last, as a ring of 32: a script shared by the pages of a site
 // is fetched once per worker while it stays among the last 32. Empty content marks a script that was
 // found unusable (an executable, or an empty body).
@@ -30,3 +33,5 @@ private:
     int count_ = 0;
     int next_ = 0;
 };
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "analysis/script_fetcher.h"
 
+namespace fotorake
+{
+
 std::vector<FetchedText> ScriptFetcher::FetchAll(const std::vector<std::string>& urls, const std::string& referrer,
                                                  std::size_t maxBytes)
 {
@@ -24,3 +27,5 @@ std::vector<ScriptboxFetchAnswer> ScriptFetcher::FetchForScripts(const std::vect
 {
     return std::vector<ScriptboxFetchAnswer>(requests.size());
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "analysis/scriptbox_protocol.h"
 
+namespace fotorake
+{
+
 // One address that FetchAll was asked for.
 struct FetchedText
 {
@@ -37,3 +40,5 @@ public:
     FetchForScripts(const std::vector<ScriptboxFetchRequest>& requests, const std::string& referrer,
                     std::size_t maxBytes, std::chrono::steady_clock::time_point deadline);
 };
+
+} // namespace fotorake

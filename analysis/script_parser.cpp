@@ -6,6 +6,9 @@
 #include "analysis/script_fetcher.h"
 #include "analysis/scriptbox_pool.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Inherited text shorter than this says nothing about the page.
@@ -121,3 +124,5 @@ void ScriptParser::OfferFetchedPicture(const std::string& url)
     OfferLink(link, taskId_, level_);
     linkSink = sink;
 }
+
+} // namespace fotorake

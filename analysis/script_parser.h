@@ -8,6 +8,9 @@
 #include "analysis/page_parser.h"
 #include "analysis/scriptbox_protocol.h"
 
+namespace fotorake
+{
+
 class ScriptboxPool;
 class ScriptFetcher;
 
@@ -43,3 +46,5 @@ private:
     int taskId_ = 1;
     int level_ = 0;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 #include "analysis/markup_scanner.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::array<std::string_view, 20> kRemovedCalls = {
@@ -424,3 +427,5 @@ std::string RewriteScript(std::string_view script, std::span<char> workBuffer)
     }
     return result;
 }
+
+} // namespace fotorake

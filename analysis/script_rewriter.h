@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The rewriting of a page's collected script text for the script sandbox: statements that would
 // navigate become statements that write an anchor to the target, and statements that would open a
 // dialog, move or focus a window or reach the local machine are dropped. Everything else is copied
@@ -25,3 +28,5 @@
 // workBuffer.size() - 1 bytes at a time; longer texts are taken window by window, each window starting
 // at a statement's beginning.
 [[nodiscard]] std::string RewriteScript(std::string_view script, std::span<char> workBuffer);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "analysis/scriptbox_process.h"
 
+namespace fotorake
+{
+
 ScriptboxPool::ScriptboxPool(ScriptboxPoolOptions options, Reporter report)
     : options_(std::move(options)), report_(std::move(report))
 {
@@ -114,3 +117,5 @@ void ScriptboxPool::ReportOnce(bool& reported, const std::string& message)
     if (report_)
         report_(message);
 }
+
+} // namespace fotorake

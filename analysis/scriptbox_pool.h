@@ -15,6 +15,9 @@
 #include "analysis/scriptbox_process.h"
 #include "analysis/scriptbox_protocol.h"
 
+namespace fotorake
+{
+
 struct ScriptboxPoolOptions
 {
     std::filesystem::path program; // fotorake-scriptbox
@@ -79,3 +82,5 @@ private:
     bool filterStopReported_ = false;
     bool unfilteredReported_ = false;
 };
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "analysis/scriptbox_process.h"
 
+namespace fotorake
+{
+
 std::unique_ptr<ScriptboxProcess> ScriptboxProcess::Start(const std::filesystem::path& program,
                                                           std::chrono::milliseconds timeout, std::string& error)
 {
@@ -85,3 +88,5 @@ bool ScriptboxProcess::Ready()
     // An idle helper says nothing; readable data or a hang-up means it died or broke step.
     return helper_->Idle();
 }
+
+} // namespace fotorake

@@ -15,6 +15,9 @@
 #include "analysis/scriptbox_protocol.h"
 #include "platform/helper_process.h"
 
+namespace fotorake
+{
+
 // Answers one round of a document's fetches, an answer per request in order. Called on the thread that
 // analyses the document.
 using ScriptboxFetchHandler =
@@ -73,3 +76,5 @@ private:
     std::unique_ptr<HelperProcess> helper_;
     bool filtered_ = true;
 };
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "platform/app_paths.h"
 
+namespace fotorake
+{
+
 std::filesystem::path ScriptboxProgram()
 {
     if (const char* configured = std::getenv("FOTORAKE_SCRIPTBOX"); configured != nullptr && configured[0] != '\0')
@@ -16,3 +19,5 @@ std::filesystem::path ScriptboxProgram()
     const auto buildTree = folder.parent_path() / "scriptbox" / "fotorake-scriptbox";
     return std::filesystem::exists(buildTree, error) ? buildTree : beside;
 }
+
+} // namespace fotorake

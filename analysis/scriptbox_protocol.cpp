@@ -1,5 +1,8 @@
 #include "analysis/scriptbox_protocol.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kMagic = "FRS1";
@@ -258,3 +261,5 @@ std::optional<std::vector<ScriptboxFetchAnswer>> DecodeScriptboxFetchAnswerPaylo
                                                             answer.body.size() <= kScriptboxMaxFetchBody;
                                                  });
 }
+
+} // namespace fotorake

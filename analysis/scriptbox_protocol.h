@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // The frames that fotorake-scriptbox and its clients exchange over the helper's standard input and
 // output. Numbers are 32-bit little-endian; every frame opens with the magic "FRS1".
 //   hello   helper -> client, once when ready:  magic, protocol version, confinement flags
@@ -131,3 +134,5 @@ struct ScriptboxFetchAnswer
 DecodeScriptboxFetchRequestPayload(std::string_view payload);
 [[nodiscard]] std::optional<std::vector<ScriptboxFetchAnswer>>
 DecodeScriptboxFetchAnswerPayload(std::string_view payload);
+
+} // namespace fotorake

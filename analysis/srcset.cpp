@@ -4,6 +4,9 @@
 
 #include "analysis/html_space.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The number in front of a descriptor's one-letter unit; 0 when it is not a positive number.
@@ -90,3 +93,5 @@ std::size_t LargestSrcsetCandidate(std::span<const SrcsetCandidate> candidates)
     }
     return largest;
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // One candidate of a srcset list: its address and descriptor (0 where none was given).
 struct SrcsetCandidate
 {
@@ -21,3 +24,5 @@ void ParseSrcset(std::string_view text, std::vector<SrcsetCandidate>& into);
 // The index of the largest candidate, the first on a tie: by width when any candidate gives one, else by
 // density (none given counts as 1x). Candidates must not be empty.
 [[nodiscard]] std::size_t LargestSrcsetCandidate(std::span<const SrcsetCandidate> candidates);
+
+} // namespace fotorake

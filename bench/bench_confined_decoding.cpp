@@ -10,6 +10,8 @@
 #include "picture/picture_decoder.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::span<const std::uint8_t> Bytes(const std::string& bytes)

@@ -18,6 +18,8 @@
 #include "tests/support/test_pictures.h"
 #include "ui/viewer/animation_player.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr int kFrames = 200;

@@ -25,6 +25,8 @@
 #include "ui/main/frame_services.h"
 #include "ui/main/main_window.h"
 
+using namespace fotorake;
+
 namespace
 {
 // The run's end message is kept for the report; no question is asked of a benchmark.

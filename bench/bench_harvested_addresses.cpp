@@ -9,6 +9,8 @@
 #include "engine/harvested_addresses.h"
 #include "platform/md5.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::int64_t kMillion = 1'000'000;

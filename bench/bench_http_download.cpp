@@ -11,6 +11,8 @@
 
 #include "engine/transfer.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct Target

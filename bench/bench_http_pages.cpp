@@ -12,6 +12,8 @@
 #include "engine/transfer.h"
 #include "tests/support/http_test_server.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr int kTransfers = 8;

@@ -5,6 +5,8 @@
 #include "picture/image_info.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::string FirstBytes(std::string picture)

@@ -7,6 +7,8 @@
 #include "engine/link_store.h"
 #include "engine/visited_set.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::int64_t kMillion = 1'000'000;

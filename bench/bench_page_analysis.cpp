@@ -17,6 +17,8 @@
 #include "analysis/page_parser.h"
 #include "analysis/script_rewriter.h"
 
+using namespace fotorake;
+
 // Page analysis against libxml2's HTML parser on the same generated pages: ours scans the raw bytes,
 // resolves every link and builds the scripted document; libxml2 builds a tree that is then walked for
 // the links of a, area, img and frame elements.

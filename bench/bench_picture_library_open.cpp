@@ -12,6 +12,8 @@
 #include "bench/synthetic_pictures.h"
 #include "model/picture_library.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::uint32_t kRecords = 1'000'000;

@@ -12,6 +12,8 @@
 #include "model/profile_list.h"
 #include "platform/text_field.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::uint32_t kPictures = 1'000'000;

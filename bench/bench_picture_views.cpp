@@ -39,6 +39,8 @@
 #include "ui/pictures/picture_page_model.h"
 #include "ui/pictures/pictures_view.h"
 
+using namespace fotorake;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;

@@ -15,6 +15,8 @@
 #include "tests/support/test_pictures.h"
 #include "ui/viewer/preview_pane.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr int kPictures = 10;

@@ -12,6 +12,8 @@
 #include "analysis/scriptbox_process.h"
 #include "analysis/scriptbox_program.h"
 
+using namespace fotorake;
+
 // The script sandbox as a worker meets it: time per small scripted document through a warm helper (median
 // and 95th percentile), with and without the fetch allowance and scroll rounds a crawl gives it, the
 // start-up of a helper up to its greeting, the resident memory of a helper that has served documents, and

@@ -12,6 +12,8 @@
 #include "picture/thumbnailer.h"
 #include "tests/support/look_alike_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::filesystem::path PhotoFile()

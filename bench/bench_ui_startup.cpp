@@ -20,6 +20,8 @@
 #include "ui/main/frame_services.h"
 #include "ui/main/main_window.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::uint32_t kPictures = 100'000;

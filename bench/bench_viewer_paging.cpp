@@ -25,6 +25,8 @@
 #include "ui/viewer/preview_pane.h"
 #include "ui/viewer/viewer_source.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr int kFiles = 10;

@@ -17,6 +17,8 @@
 
 #include <jpeglib.h>
 
+using namespace fotorake;
+
 namespace
 {
 std::string ReadFile(const char* path)

@@ -17,6 +17,8 @@
 #include "picture/thumbnailer.h"
 #include "tests/support/look_alike_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct Hashed

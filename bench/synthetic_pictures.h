@@ -8,6 +8,9 @@
 #include "picture/image_info.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 // Writes a picture database of `count` records as a download would leave them: stored names from real
 // digests, short file names and notes, referrers of 50 to 90 characters, tasks 1 to `tasks` in turn.
 inline void WriteSyntheticPictures(std::ostream& out, std::uint32_t count, std::uint32_t tasks)
@@ -34,3 +37,5 @@ inline void WriteSyntheticPictures(std::ostream& out, std::uint32_t count, std::
         out.write(reinterpret_cast<const char*>(&record), sizeof record);
     }
 }
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 // Answers nothing and shows nothing: the desktop benchmarks run without anyone at the window.
 class SilentPrompter final : public Prompter
 {
@@ -42,3 +45,5 @@ inline std::filesystem::path MakeSyntheticProject(const std::filesystem::path& f
     WriteSyntheticPictures(out, count, 3);
     return file;
 }
+
+} // namespace fotorake

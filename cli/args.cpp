@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+namespace fotorake
+{
+
 bool Args::TakeFlag(const std::string& name)
 {
     for (auto it = words_.begin(); it != words_.end(); ++it)
@@ -106,3 +109,5 @@ std::optional<std::int64_t> ParseInteger(const std::string& text)
         return std::nullopt;
     return value;
 }
+
+} // namespace fotorake

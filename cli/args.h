@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+namespace fotorake
+{
+
 // The arguments of one command, taken flag by flag. Whatever no one took is an error the command
 // reports with Leftover(), so a mistyped flag never passes silently.
 class Args
@@ -33,3 +36,5 @@ private:
 
 // Decimal integer with optional sign, the whole text; nullopt otherwise.
 [[nodiscard]] std::optional<std::int64_t> ParseInteger(const std::string& text);
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "cli/json_writer.h"
 
+namespace fotorake
+{
+
 int CliContext::Report(const std::string& message, int status) const
 {
     errorReported = true;
@@ -29,3 +32,5 @@ int CliContext::Usage(const std::string& message) const
         return Report(message, kExitUsage);
     return Report("fotorake-cli: " + message + "\n(see --help)", kExitUsage);
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 // Exit statuses of every command.
 enum ExitCode : int
 {
@@ -49,3 +52,5 @@ struct CliContext
     // {"error": MESSAGE, "status": STATUS}. Returns the status.
     int Report(const std::string& message, int status) const;
 };
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "model/system_options.h"
 
+namespace fotorake
+{
+
 bool ShowsProgress(const CliContext& context)
 {
     return !context.quiet && isatty(STDERR_FILENO) != 0;
@@ -49,3 +52,5 @@ bool CliLibrary::OpenForReading(const std::string& path)
         LibraryContext{pictures_, project_.Session().PictureFolder(), prompter_, progress_, *context_.settings});
     return true;
 }
+
+} // namespace fotorake

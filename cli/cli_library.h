@@ -9,6 +9,9 @@
 #include "library/library_context.h"
 #include "model/picture_library.h"
 
+namespace fotorake
+{
+
 // What the picture library commands share: the project opened with its picture database, a progress line
 // that Ctrl-C cancels, and the library context over them. Ctrl-C stays counted, never ends the program,
 // while one lives.
@@ -54,3 +57,5 @@ private:
 
 // True when the command line shows progress: standard error is a terminal and --quiet was not given.
 [[nodiscard]] bool ShowsProgress(const CliContext& context);
+
+} // namespace fotorake

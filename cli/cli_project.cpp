@@ -1,5 +1,8 @@
 #include "cli/cli_project.h"
 
+namespace fotorake
+{
+
 std::optional<std::string> CliProject::WatchingPrompter::AskPassword(std::string_view prompt)
 {
     auto password = inner_.AskPassword(prompt);
@@ -71,3 +74,5 @@ bool CliProject::Save()
 {
     return session_.Save(nullptr) == ProjectSession::kSaved;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include "model/project_session.h"
 #include "platform/project_lock.h"
 
+namespace fotorake
+{
+
 // The project a command works on: a project session over the command line's settings, prompter and
 // profile file, which tells why a project could not be opened.
 class CliProject
@@ -49,3 +52,5 @@ private:
     ProjectSession session_;
     ProjectLock lock_;
 };
+
+} // namespace fotorake

@@ -19,6 +19,9 @@
 #include "model/picture_folder.h"
 #include "model/picture_library.h"
 
+namespace fotorake
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -199,3 +202,5 @@ int RunProjectFromCli(CliContext& context, CliProject& project, PictureLibrary& 
         return kExitFailed;
     }
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "cli/cli_context.h"
 #include "cli/run_options.h"
 
+namespace fotorake
+{
+
 class CliProject;
 class PictureLibrary;
 
@@ -16,3 +19,5 @@ class PictureLibrary;
 // --resume finds no paused run.
 [[nodiscard]] int RunProjectFromCli(CliContext& context, CliProject& project, PictureLibrary& pictures,
                                     const RunOptionValues& values, std::optional<std::uint32_t> onlyTask);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "cli/link_log.h"
 
+namespace fotorake
+{
+
 CliRunObserver::CliRunObserver(std::ostream& err, LinkLog* log) : err_(err), log_(log) {}
 
 void CliRunObserver::ConnectionStatus(int connection, std::string_view text, std::optional<int> percent)
@@ -38,3 +41,5 @@ std::vector<std::string> CliRunObserver::ConnectionTexts() const
     std::lock_guard lock(lock_);
     return connections_;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "engine/run_observer.h"
 #include "platform/event.h"
 
+namespace fotorake
+{
+
 class LinkLog;
 
 // The command line's side of a run: each connection's status text is kept for the status display,
@@ -35,3 +38,5 @@ private:
     LinkLog* log_;
     std::vector<std::string> connections_;
 };
+
+} // namespace fotorake

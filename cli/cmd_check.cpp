@@ -6,6 +6,9 @@
 #include "library/bulk_operations.h"
 #include "library/single_operations.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum class Marking
@@ -85,3 +88,5 @@ int RunInvert(CliContext& context, Args& args)
 {
     return Mark(context, args, Marking::Invert);
 }
+
+} // namespace fotorake

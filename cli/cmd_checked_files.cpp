@@ -6,6 +6,9 @@
 #include "cli/library_command.h"
 #include "library/bulk_operations.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum class FileAction
@@ -63,3 +66,5 @@ int RunMoveChecked(CliContext& context, Args& args)
 {
     return CopyOrMoveChecked(context, args, FileAction::Move);
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "model/task_commands.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The one-line harvest may be pointed at any site by someone who has never set a scope: it stays on the
@@ -102,3 +105,5 @@ int RunCrawl(CliContext& context, Args& args)
         return context.Fail("Sorry,can't add new start url,perhaps memory low.");
     return RunProjectFromCli(context, project, pictures, run, *id);
 }
+
+} // namespace fotorake

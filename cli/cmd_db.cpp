@@ -5,6 +5,9 @@
 #include "library/similar_pictures.h"
 #include "model/picture_library.h"
 
+namespace fotorake
+{
+
 int RunDb(CliContext& context, Args& args)
 {
     const auto action = args.TakePositional();
@@ -54,3 +57,5 @@ int RunDb(CliContext& context, Args& args)
     }
     return context.Fail(std::string(failure));
 }
+
+} // namespace fotorake

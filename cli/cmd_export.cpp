@@ -8,6 +8,9 @@
 #include "model/picture_library.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 template <typename Choice> struct Named
@@ -92,3 +95,5 @@ int RunExport(CliContext& context, Args& args)
         return kExitCancelled;
     return result.failed > 0 ? kExitFailed : kExitOk;
 }
+
+} // namespace fotorake

@@ -13,6 +13,9 @@
 #include "picture/jpeg_encoder.h"
 #include "picture/thumbnailer.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct Inspection
@@ -210,3 +213,5 @@ int RunInspect(CliContext& context, Args& args)
         PrintText(*context.out, *context.err, inspections, thumbFolder.has_value());
     return failed ? kExitFailed : kExitOk;
 }
+
+} // namespace fotorake

@@ -20,6 +20,9 @@
 #include "model/system_options.h"
 #include "platform/url_class.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // An existing file is read even when its name has a colon; anything else with a scheme is an address.
@@ -240,3 +243,5 @@ int RunLinks(CliContext& context, Args& args)
         *context.out << '\n' << scriptDocument;
     return kExitOk;
 }
+
+} // namespace fotorake

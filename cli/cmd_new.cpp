@@ -4,6 +4,9 @@
 #include "cli/commands.h"
 #include "model/task_commands.h"
 
+namespace fotorake
+{
+
 int RunNew(CliContext& context, Args& args)
 {
     const auto name = args.TakeValue("--name");
@@ -21,3 +24,5 @@ int RunNew(CliContext& context, Args& args)
         return context.Fail("Save project failed.");
     return kExitOk;
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include "cli/option_ranges.h"
 #include "model/system_options.h"
 
+namespace fotorake
+{
+
 int RunOptions(CliContext& context, Args& args)
 {
     const auto assignments = args.TakeAllPositionals();
@@ -51,3 +54,5 @@ int RunOptions(CliContext& context, Args& args)
         *context.out << entry.section << '/' << entry.key << '=' << entry.value << '\n';
     return kExitOk;
 }
+
+} // namespace fotorake

@@ -1,6 +1,9 @@
 #include "cli/cli_project.h"
 #include "cli/commands.h"
 
+namespace fotorake
+{
+
 int RunPassword(CliContext& context, Args& args)
 {
     const auto file = args.TakePositional();
@@ -20,3 +23,5 @@ int RunPassword(CliContext& context, Args& args)
     }
     return kExitFailed;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum class FileAction
@@ -128,3 +131,5 @@ int RunNotes(CliContext& context, Args& args)
         return kExitFailed;
     return Report(context, SetPictureNotes(library.Library(), *id, *text), *id);
 }
+
+} // namespace fotorake

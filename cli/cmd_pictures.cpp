@@ -13,6 +13,9 @@
 #include "model/picture_record_list.h"
 #include "model/system_options.h"
 
+namespace fotorake
+{
+
 int RunPictures(CliContext& context, Args& args)
 {
     const auto file = args.TakePositional();
@@ -85,3 +88,5 @@ int RunPictures(CliContext& context, Args& args)
     PrintPictures(context, std::vector<PictureRecord>(first, last));
     return kExitOk;
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "model/project_records.h"
 #include "model/remembered_project.h"
 
+namespace fotorake
+{
+
 namespace
 {
 int ListProfiles(CliContext& context, const ProfileList& profiles)
@@ -188,3 +191,5 @@ int RunProfile(CliContext& context, Args& args)
     }
     return context.Usage("unknown profile action: " + *action);
 }
+
+} // namespace fotorake

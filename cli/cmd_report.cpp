@@ -9,6 +9,9 @@
 #include "library/similar_pictures.h"
 #include "model/picture_library.h"
 
+namespace fotorake
+{
+
 extern char** environ;
 
 namespace
@@ -77,3 +80,5 @@ int RunReport(CliContext& context, Args& args)
         return context.Fail("Can't open " + page.string() + " in a browser.");
     return kExitOk;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include "cli/commands.h"
 #include "model/picture_library.h"
 
+namespace fotorake
+{
+
 int RunRun(CliContext& context, Args& args)
 {
     RunOptionValues values;
@@ -17,3 +20,5 @@ int RunRun(CliContext& context, Args& args)
         return kExitFailed;
     return RunProjectFromCli(context, project, pictures, values, std::nullopt);
 }
+
+} // namespace fotorake

@@ -13,6 +13,9 @@
 #include "model/picture_record_list.h"
 #include "model/profile_list.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct DateFlag
@@ -113,3 +116,5 @@ int RunSearch(CliContext& context, Args& args)
     PrintPictures(context, kinds ? kinds->Keep(results.Records()) : results.Records());
     return kExitOk;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "platform/prompter.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // -1 stands for no distance (a pair known to belong together without a hash).
@@ -101,3 +104,5 @@ int RunSimilar(CliContext& context, Args& args)
         return context.Fail("Can't write the picture database.");
     return kExitOk;
 }
+
+} // namespace fotorake

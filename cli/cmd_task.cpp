@@ -14,6 +14,9 @@
 #include "model/task_commands.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Reads the site password: the next line of standard input, after any project password.
@@ -258,3 +261,5 @@ int RunTask(CliContext& context, Args& args)
         return ChangeTasks(context, args, *file, *action);
     return context.Usage("unknown task action: " + *action);
 }
+
+} // namespace fotorake

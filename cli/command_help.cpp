@@ -8,6 +8,9 @@
 #include "cli/command_table.h"
 #include "model/system_options.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // One flag in a help text: how it is written, what it does, and what holds without it.
@@ -201,3 +204,5 @@ std::string CommandHelp(const CliCommand& command, const SystemOptions& current)
         text += "\n" + std::string(kExitStatuses);
     return text;
 }
+
+} // namespace fotorake

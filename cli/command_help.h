@@ -2,6 +2,9 @@
 
 #include <string>
 
+namespace fotorake
+{
+
 class SystemOptions;
 struct CliCommand;
 
@@ -10,3 +13,5 @@ struct CliCommand;
 // The help of one command: its usage, summary and every flag it takes with its default; the defaults of
 // the run flags are the system options as they are now set.
 [[nodiscard]] std::string CommandHelp(const CliCommand& command, const SystemOptions& current);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "cli/commands.h"
 
+namespace fotorake
+{
+
 std::span<const CliCommand> CliCommands()
 {
     static const CliCommand kCommands[] = {
@@ -89,3 +92,5 @@ std::span<const CliCommand> CliCommands()
     };
     return kCommands;
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "cli/args.h"
 #include "cli/cli_context.h"
 
+namespace fotorake
+{
+
 // One command of fotorake-cli. Each command lives in its own cmd_*.cpp and is listed once in
 // command_table.cpp.
 struct CliCommand
@@ -17,3 +20,5 @@ struct CliCommand
 };
 
 [[nodiscard]] std::span<const CliCommand> CliCommands();
+
+} // namespace fotorake

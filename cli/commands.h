@@ -3,6 +3,9 @@
 #include "cli/args.h"
 #include "cli/cli_context.h"
 
+namespace fotorake
+{
+
 // Entry points of the commands; each is defined in its own cmd_*.cpp.
 int RunOptions(CliContext& context, Args& args);
 int RunProfile(CliContext& context, Args& args);
@@ -29,3 +32,5 @@ int RunNotes(CliContext& context, Args& args);
 int RunReport(CliContext& context, Args& args);
 int RunSimilar(CliContext& context, Args& args);
 int RunDb(CliContext& context, Args& args);
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "cli/interrupt_counter.h"
 
+namespace fotorake
+{
+
 namespace
 {
 volatile std::sig_atomic_t interrupts = 0;
@@ -33,3 +36,5 @@ int InterruptCounter::Count() const
 {
     return interrupts;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <csignal>
 #include <iterator>
 
+namespace fotorake
+{
+
 // Counts Ctrl-C presses (SIGINT) while it exists, instead of letting them end the program; SIGTERM and
 // SIGHUP count as presses too, so that `timeout`, a closed terminal or a service manager pause a run
 // (its state saved) instead of killing it. The previous handling comes back at destruction. One at a time.
@@ -20,3 +23,5 @@ private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction previous_[std::size(kSignals)]{};
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+namespace fotorake
+{
+
 void JsonWriter::Separate()
 {
     if (needComma_)
@@ -135,3 +138,5 @@ std::string JsonQuote(std::string_view text)
     out += '"';
     return out;
 }
+
+} // namespace fotorake

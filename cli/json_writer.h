@@ -5,6 +5,9 @@
 #include <string_view>
 #include <type_traits>
 
+namespace fotorake
+{
+
 // A small writer of JSON text for the --format json listings: objects and arrays built in order.
 class JsonWriter
 {
@@ -42,3 +45,5 @@ private:
 // The JSON form of a string, quotes included. Bytes that are not valid UTF-8 become U+FFFD so the
 // output always parses.
 [[nodiscard]] std::string JsonQuote(std::string_view text);
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "library/picture_kind.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Record codes 1 to 13 name every kind; "APNG" is the animated PNG.
@@ -58,3 +61,5 @@ std::vector<PictureRecord> KindFilter::Keep(const std::vector<PictureRecord>& pi
                  [this](const PictureRecord& picture) { return Matches(picture); });
     return kept;
 }
+
+} // namespace fotorake

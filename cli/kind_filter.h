@@ -8,6 +8,9 @@
 
 #include "model/picture_record.h"
 
+namespace fotorake
+{
+
 // The --kind of `pictures` and `search`: a comma-separated list of kinds as listings name them (jpg,
 // png, apng, gif, webp, avif, svg, ...; case ignored). An animated PNG is "apng", a still one "png".
 class KindFilter
@@ -23,3 +26,5 @@ public:
 private:
     std::set<std::string, std::less<>> kinds_; // upper case, as PictureKindName gives them
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "cli/args.h"
 
+namespace fotorake
+{
+
 std::optional<int> SortKeyNamed(std::string_view name)
 {
     static constexpr std::array<std::string_view, 11> kNames = {
@@ -32,3 +35,5 @@ std::optional<std::int32_t> TaskIdFrom(const std::string& text)
         return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }
+
+} // namespace fotorake

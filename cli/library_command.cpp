@@ -4,6 +4,9 @@
 #include "cli/library_args.h"
 #include "library/bulk_operations.h"
 
+namespace fotorake
+{
+
 std::optional<LibraryTarget> TakeLibraryTarget(CliContext& context, Args& args, bool allowIds, int& status)
 {
     LibraryTarget target;
@@ -70,3 +73,5 @@ int BulkExitStatus(const BulkResult& result)
         return kExitCancelled;
     return result.failed > 0 ? kExitFailed : kExitOk;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "cli/args.h"
 #include "cli/cli_context.h"
 
+namespace fotorake
+{
+
 struct BulkResult;
 class CliLibrary;
 
@@ -31,3 +34,5 @@ struct LibraryTarget
 
 // 3 when Cancel ended the operation, 1 when a picture's file operation failed, else 0.
 [[nodiscard]] int BulkExitStatus(const BulkResult& result);
+
+} // namespace fotorake

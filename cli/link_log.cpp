@@ -2,6 +2,9 @@
 
 #include <utility>
 
+namespace fotorake
+{
+
 std::string LinkLogLine(const FinishedLink& link, std::time_t when)
 {
     std::tm local{};
@@ -64,3 +67,5 @@ std::vector<std::string> LinkLog::TakeWaiting()
     std::lock_guard lock(lock_);
     return std::exchange(waiting_, {});
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 #include "engine/finished_link.h"
 
+namespace fotorake
+{
+
 // The line of one finished link: local time, HTTP status ("-" when none came), bytes, URL and what became
 // of it ("stored as c\NAME.jpg", "duplicate", "filtered by width", "page with 12 links", "error: TEXT",
 // "not taken (scope): outside the page scope"), separated by tabs.
@@ -31,3 +34,5 @@ private:
     std::ofstream file_;
     std::vector<std::string> waiting_;
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include "cli/cli_context.h"
 #include "cli/json_writer.h"
 
+namespace fotorake
+{
+
 std::string ListingCell(std::string_view value)
 {
     std::string cell(value);
@@ -26,3 +29,5 @@ void PrintNewId(const CliContext& context, std::int64_t id)
     }
     *context.out << id << '\n';
 }
+
+} // namespace fotorake

@@ -8,6 +8,8 @@
 #include "model/system_options.h"
 #include "platform/app_paths.h"
 
+using namespace fotorake;
+
 namespace
 {
 const CliCommand* FindCommand(std::string_view name)

@@ -2,6 +2,9 @@
 
 #include <span>
 
+namespace fotorake
+{
+
 namespace
 {
 struct OptionRange
@@ -75,3 +78,5 @@ std::optional<ValueRange> SystemOptionRange(std::string_view section, std::strin
     }
     return std::nullopt;
 }
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "cli/pause_load_display.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Redrawing for every one of a million links would cost more than the loading.
@@ -35,3 +38,5 @@ void PauseLoadDisplay::Draw(bool force)
          << std::flush;
     drawn_ = true;
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "engine/pause_load_progress.h"
 
+namespace fotorake
+{
+
 // "Loading paused links..." on a terminal: the total, the links filtered and the links queued, redrawn
 // in place; nothing when quiet. There is no Cancel on the command line.
 class PauseLoadDisplay final : public PauseLoadProgress
@@ -28,3 +31,5 @@ private:
     std::int64_t valid_ = 0;
     bool drawn_ = false;
 };
+
+} // namespace fotorake

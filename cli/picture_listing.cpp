@@ -8,6 +8,9 @@
 #include "library/picture_kind.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::string LocalMinute(std::int32_t seconds)
@@ -82,3 +85,5 @@ void PrintPictures(const CliContext& context, const std::vector<PictureRecord>& 
                      << ListingCell(p.referrer) << '\n';
     }
 }
+
+} // namespace fotorake

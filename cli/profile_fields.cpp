@@ -7,6 +7,9 @@
 #include "cli/value_range.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 using Kind = ProfileField::Kind;
@@ -149,3 +152,5 @@ std::string SetProfileField(ProfileRecord& profile, std::string_view assignment)
     }
     return "unknown profile field: " + std::string(name);
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "model/profile_record.h"
 
+namespace fotorake
+{
+
 // The fields of a profile that the command line lists and sets, by their record names.
 struct ProfileField
 {
@@ -37,3 +40,5 @@ struct ProfileField
 
 // Applies "FIELD=VALUE"; an empty result, or what is wrong with the assignment.
 [[nodiscard]] std::string SetProfileField(ProfileRecord& profile, std::string_view assignment);
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr const char* kSeparator = " \xc2\xb7 "; // " · "
@@ -93,3 +96,5 @@ std::string ProgressLine(const ProgressFacts& facts, std::size_t columns)
     }
     return fitted;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "engine/run_counters.h"
 
+namespace fotorake
+{
+
 // What the progress line of a run shows at one moment.
 struct ProgressFacts
 {
@@ -32,3 +35,5 @@ struct ProgressFacts
 [[nodiscard]] std::string SpeedText(double kilobytesPerSecond);
 // Terminal columns a UTF-8 text takes, one for each character.
 [[nodiscard]] std::size_t ColumnsOf(const std::string& text);
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include "cli/option_ranges.h"
 #include "model/system_options.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A whole number within the range; an error text otherwise.
@@ -77,3 +80,5 @@ void RunOptionValues::ApplyTo(SystemOptions& options) const
     if (ignoreRobots)
         options.robots = 0;
 }
+
+} // namespace fotorake

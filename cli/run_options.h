@@ -6,6 +6,9 @@
 
 #include "cli/args.h"
 
+namespace fotorake
+{
+
 class SystemOptions;
 
 // The options of a run on the command line. The limits override the system options for this run only.
@@ -32,3 +35,5 @@ struct RunOptionValues
     // The system options with the values given put in their place.
     void ApplyTo(SystemOptions& options) const;
 };
+
+} // namespace fotorake

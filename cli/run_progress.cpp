@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -96,3 +99,5 @@ void RunProgress::WriteLines(const std::vector<std::string>& lines)
         err_ << line << '\n';
     err_ << std::flush;
 }
+
+} // namespace fotorake

@@ -10,6 +10,9 @@
 #include "cli/progress_text.h"
 #include "cli/run_status_display.h"
 
+namespace fotorake
+{
+
 // The progress of a run on standard error: on a terminal one line kept in place and redrawn a few times
 // a second (with a line per connection below it when asked); elsewhere one line every ten seconds, so
 // that a log or a service manager sees the run is alive; nothing at all when quiet.
@@ -55,3 +58,5 @@ private:
     std::chrono::steady_clock::time_point lastShown_;
     std::deque<Mark> marks_;
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 RunStatusDisplay::RunStatusDisplay(std::ostream& out, bool perConnection) : out_(out), perConnection_(perConnection) {}
 
 void RunStatusDisplay::ToFirstLine()
@@ -38,3 +41,5 @@ void RunStatusDisplay::Clear()
     out_ << "\x1b[J" << std::flush;
     linesShown_ = 0;
 }
+
+} // namespace fotorake

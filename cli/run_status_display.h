@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+namespace fotorake
+{
+
 // A status line kept in place on a terminal, with one line per connection below it when asked.
 class RunStatusDisplay
 {
@@ -22,3 +25,5 @@ private:
     bool perConnection_;
     int linesShown_ = 0;
 };
+
+} // namespace fotorake

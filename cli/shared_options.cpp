@@ -1,5 +1,8 @@
 #include "cli/shared_options.h"
 
+namespace fotorake
+{
+
 void SharedOptions::ApplyTo(CliContext& context) const
 {
     if (format)
@@ -26,3 +29,5 @@ std::string TakeSharedOptions(Args& args, SharedOptions& options)
     options.passwordFromStdin = args.TakeFlag("--password-stdin") || options.passwordFromStdin;
     return {};
 }
+
+} // namespace fotorake

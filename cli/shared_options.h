@@ -6,6 +6,9 @@
 #include "cli/args.h"
 #include "cli/cli_context.h"
 
+namespace fotorake
+{
+
 // The global options that may stand before the command or after it.
 struct SharedOptions
 {
@@ -22,3 +25,5 @@ struct SharedOptions
 // own: the first --format counts, and --yes or --no after the command overrides one before it. A usage
 // message for a --format that is neither text nor json, else empty.
 [[nodiscard]] std::string TakeSharedOptions(Args& args, SharedOptions& options);
+
+} // namespace fotorake

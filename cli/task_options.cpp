@@ -4,6 +4,9 @@
 #include "model/profile_list.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr ValueRange kLevelsRange{-1, 999};
@@ -116,3 +119,5 @@ void TaskOptionValues::ApplyTo(TaskRecord& task) const
     if (account || sitePassword)
         options.needsLogin = options.account[0] != '\0' || options.password[0] != '\0' ? 1 : 0;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include "cli/args.h"
 #include "model/task_record.h"
 
+namespace fotorake
+{
+
 class ProfileList;
 
 // The task options of the command line (--name, --levels, the scopes, the four filters, --profile,
@@ -43,3 +46,5 @@ inline constexpr std::uint8_t kCrawlPictureScope = kScopeDomain;
 
 // "directory", "site", "domain" or "anywhere" for a scope code; the number for any other value.
 [[nodiscard]] std::string ScopeName(std::uint8_t scope);
+
+} // namespace fotorake

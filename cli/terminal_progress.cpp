@@ -1,5 +1,8 @@
 #include "cli/terminal_progress.h"
 
+namespace fotorake
+{
+
 void ProgressLine::Begin(std::string_view caption, std::int64_t total)
 {
     End();
@@ -45,3 +48,5 @@ void TerminalMaintenanceProgress::Advance(std::int64_t done)
 {
     line_.Advance(done, " Finished: " + std::to_string(finished_) + " Removed: " + std::to_string(removed_));
 }
+
+} // namespace fotorake

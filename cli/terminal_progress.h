@@ -8,6 +8,9 @@
 #include "library/search_progress.h"
 #include "model/maintenance_progress.h"
 
+namespace fotorake
+{
+
 // A progress line on standard error: the caption, the percentage and the counts, redrawn when the
 // percentage grows. Drawn only when `show` (a terminal, and not --quiet).
 class ProgressLine
@@ -89,3 +92,5 @@ private:
     ProgressLine line_;
     const InterruptCounter& interrupts_;
 };
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 TerminalPrompter::TerminalPrompter(std::istream& in, std::ostream& err, std::optional<bool> answer,
                                    bool passwordFromStdin, bool interactive)
     : in_(in), err_(err), answer_(answer), passwordFromStdin_(passwordFromStdin), interactive_(interactive)
@@ -61,3 +64,5 @@ std::optional<std::string> TerminalPrompter::AskPassword(std::string_view prompt
         return std::nullopt;
     return line;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "platform/prompter.h"
 
+namespace fotorake
+{
+
 // Answers the core's questions on the terminal. Without a terminal and without an answer flag the safe
 // answer is taken: No, and no password.
 class TerminalPrompter final : public Prompter
@@ -30,3 +33,5 @@ private:
     bool passwordFromStdin_;
     bool interactive_;
 };
+
+} // namespace fotorake

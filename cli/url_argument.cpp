@@ -9,6 +9,9 @@
 #include "model/task_record.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The port as written in the address, or empty when none is written.
@@ -84,3 +87,5 @@ std::string CheckTaskUrlArgument(std::string& url)
             Refusal(url, "a task's starting address holds at most " + std::to_string(kLongestStartAddress) + " bytes");
     return refusal;
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "cli/args.h"
 
+namespace fotorake
+{
+
 std::string RangeMessage(std::string_view name, ValueRange range, std::string_view got)
 {
     return std::string(name) + " takes a whole number from " + std::to_string(range.low) + " to " +
@@ -15,3 +18,5 @@ std::optional<std::int64_t> ParseInRange(const std::string& text, ValueRange ran
         return std::nullopt;
     return value;
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The whole numbers a flag, an option or a field takes, both ends included.
 struct ValueRange
 {
@@ -16,3 +19,5 @@ struct ValueRange
 [[nodiscard]] std::string RangeMessage(std::string_view name, ValueRange range, std::string_view got);
 // The number the whole text writes when it lies in the range; nullopt otherwise.
 [[nodiscard]] std::optional<std::int64_t> ParseInRange(const std::string& text, ValueRange range);
+
+} // namespace fotorake

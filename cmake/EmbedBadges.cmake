@@ -1,6 +1,6 @@
 # Turns the placeholder badges under res/badges into a C++ table (run with cmake -P at build time):
 #   -DOUTPUT=file.cpp -DBADGE_DIR=res/badges -DBADGE_IDS="338;345;..."
-set(_text "// Made at build time from res/badges; do not edit.\n#include \"picture/thumb_resource_table.h\"\n\nnamespace\n{\n")
+set(_text "// Made at build time from res/badges; do not edit.\n#include \"picture/thumb_resource_table.h\"\n\nnamespace fotorake\n{\n\nnamespace\n{\n")
 foreach(_id IN LISTS BADGE_IDS)
     file(READ "${BADGE_DIR}/badge_${_id}.bmp" _hex HEX)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
@@ -11,7 +11,7 @@ string(APPEND _text "    static const ThumbResourceEntry entries[] = {\n")
 foreach(_id IN LISTS BADGE_IDS)
     string(APPEND _text "        {${_id}, kBadge${_id}},\n")
 endforeach()
-string(APPEND _text "    };\n    return std::span<const ThumbResourceEntry>(entries);\n}();\n")
+string(APPEND _text "    };\n    return std::span<const ThumbResourceEntry>(entries);\n}();\n\n} // namespace fotorake\n")
 file(WRITE "${OUTPUT}.new" "${_text}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

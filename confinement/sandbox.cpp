@@ -6,6 +6,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 bool SanitizerBuild()
 {
 #ifdef FOTORAKE_SANITIZER_BUILD
@@ -55,3 +58,5 @@ void LimitProcessorTime(std::chrono::seconds forNextItem)
         limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_CPU, &limit);
 }
+
+} // namespace fotorake

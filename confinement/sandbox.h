@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstddef>
 
+namespace fotorake
+{
+
 // The limits the helpers (fotorake-scriptbox, fotorake-decoder) put on themselves. Code from strangers
 // runs in those processes, or strangers' bytes reach libraries there, so whatever that code could reach
 // the process must not have.
@@ -19,3 +22,5 @@ void EnterSandbox();
 void LimitProcessorTime(std::chrono::seconds forNextItem);
 // Whether this is a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 [[nodiscard]] bool SanitizerBuild();
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 namespace
 {
 // What every confined helper needs whatever its work: the processor-time cap of each request on this
@@ -95,3 +98,5 @@ void MakeForbiddenCall()
     (void)syscall(SYS_socket, AF_INET, SOCK_STREAM, 0);
 }
 #endif
+
+} // namespace fotorake

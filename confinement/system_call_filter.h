@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <span>
 
+namespace fotorake
+{
+
 // The system-call allow-lists of the helpers: once strangers' code or bytes could be at work, the kernel
 // ends the helper (SIGSYS) at the first call its job does not need, so that code that took the helper
 // over still cannot reach the harvester (ptrace, kill), the network, programs (execve) or anything else
@@ -41,3 +44,5 @@ struct AllowedCall
 // Makes a call no helper's filter allows, so that a test can watch the helper end by SIGSYS.
 void MakeForbiddenCall();
 #endif
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "decoder/decode_service.h"
 
+namespace fotorake
+{
+
 DecoderAnswerHeader DecodeService::Serve(const DecoderRequest& request, std::span<const std::uint8_t> data)
 {
     pixels_ = {};
@@ -65,3 +68,5 @@ void DecodeService::Show(const BgraBitmap& bitmap, DecoderAnswerHeader& answer)
     answer.height = bitmap.Height();
     pixels_ = {bitmap.Bytes().data(), answer.PixelBytes()};
 }
+
+} // namespace fotorake

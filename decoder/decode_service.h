@@ -8,6 +8,9 @@
 #include "picture/decoder_protocol.h"
 #include "picture/picture_decoder.h"
 
+namespace fotorake
+{
+
 // What fotorake-decoder does with one request: the only place where outside bytes reach the third-party
 // decoders. The helper calls it for each request it reads; the fuzz targets call it in-process. One
 // service holds at most one open animation, which a later OpenAnimation or Still request replaces.
@@ -30,3 +33,5 @@ private:
     std::unique_ptr<FrameSource> animation_;
     std::span<const std::uint8_t> pixels_;
 };
+
+} // namespace fotorake

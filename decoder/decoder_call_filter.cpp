@@ -5,6 +5,9 @@
 #include <seccomp.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 namespace
 {
 // Found by tracing the helper through pictures of every format it reads, still and animated, large and
@@ -59,3 +62,5 @@ CallFilterResult InstallDecoderCallFilter()
 {
     return InstallCallFilter(kAllowed);
 }
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace fotorake
+{
+
 // How fotorake-decoder ends. Its client needs none of them to recover (it sees the socket close), but they
 // tell a reader of a log why.
 enum DecoderExit : int
@@ -10,3 +13,5 @@ enum DecoderExit : int
     kDecoderExitNoStart = 3,     // the confinement could not be set up
     kDecoderExitOutOfMemory = 4, // the picture's bytes did not fit
 };
+
+} // namespace fotorake

@@ -20,6 +20,8 @@
 
 #ifdef FOTORAKE_TEST_HOOKS
 #include <algorithm>
+
+using namespace fotorake;
 #endif
 
 namespace

@@ -1,5 +1,8 @@
 #include "engine/accept_header.h"
 
+namespace fotorake
+{
+
 std::string AcceptHeaderValue(const ProfileRecord& profile, bool classicOnly)
 {
     std::string taken = "text/html,application/xhtml+xml";
@@ -18,3 +21,5 @@ std::string AcceptHeaderValue(const ProfileRecord& profile, bool classicOnly)
     offer(!classicOnly && profile.getSvg != 0, "image/svg+xml");
     return taken + refused + ",image/*;q=0.8,*/*;q=0.5";
 }
+
+} // namespace fotorake

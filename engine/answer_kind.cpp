@@ -5,6 +5,9 @@
 #include <cctype>
 #include <string>
 
+namespace fotorake
+{
+
 namespace
 {
 // How far into a document its html, body or anchor tag is looked for.
@@ -81,3 +84,5 @@ AnswerKind KindOfAnswer(std::string_view contentType, std::string_view firstByte
         return AnswerKind::Picture;
     return LooksLikeHtml(firstBytes) ? AnswerKind::Page : AnswerKind::Other;
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+namespace fotorake
+{
+
 // What an answer is whose first bytes showed no picture kind: a page to analyse, a picture of a kind
 // not known here (its Content-Type says image/*), or neither.
 enum class AnswerKind
@@ -16,3 +19,5 @@ enum class AnswerKind
 // HTML doctype (after white space and an XML declaration), or that has an html, body or anchor tag
 // early on. Anything else is never analysed for links.
 [[nodiscard]] AnswerKind KindOfAnswer(std::string_view contentType, std::string_view firstBytes);
+
+} // namespace fotorake

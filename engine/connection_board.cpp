@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace fotorake
+{
+
 ConnectionBoard::ConnectionBoard(int connections) : slots_(static_cast<std::size_t>(std::max(connections, 0))) {}
 
 void ConnectionBoard::Set(int connection, ConnectionActivity activity)
@@ -22,3 +25,5 @@ int BusyConnections(const std::vector<ConnectionActivity>& connections)
     return static_cast<int>(std::count_if(connections.begin(), connections.end(),
                                           [](const ConnectionActivity& connection) { return connection.Busy(); }));
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // What one connection of a run is doing at a moment.
 struct ConnectionActivity
 {
@@ -45,3 +48,5 @@ private:
 
 // How many of these connections hold a link.
 [[nodiscard]] int BusyConnections(const std::vector<ConnectionActivity>& connections);
+
+} // namespace fotorake

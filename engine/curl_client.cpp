@@ -11,6 +11,9 @@
 
 #include <curl/curl.h>
 
+namespace fotorake
+{
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -643,3 +646,5 @@ bool CurlClient::StopRequested() const
 {
     return impl_->stop.load();
 }
+
+} // namespace fotorake

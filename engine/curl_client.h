@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // A Retry-After header's wait from `now`: a number of seconds, or an HTTP date (0 when it has passed).
 // Empty for anything else ("-1", "soon", a number too large to hold), which counts as no header.
 [[nodiscard]] std::optional<std::chrono::seconds> RetryAfterOf(std::string_view header, std::time_t now);
@@ -130,3 +133,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+} // namespace fotorake

@@ -27,6 +27,9 @@
 #include "platform/url_class.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -563,3 +566,5 @@ void DownloadWorker::LogFailure(const LinkRecord& link, std::int32_t code)
         run_.counters.pageErrors.fetch_add(1);
     ReportFinished(LinkOutcome::Failed, link, 0, {}, code);
 }
+
+} // namespace fotorake

@@ -19,6 +19,9 @@
 #include "platform/event.h"
 #include "platform/link_record.h"
 
+namespace fotorake
+{
+
 class LinkStore;
 class PageAnalysis;
 struct RunContext;
@@ -186,3 +189,5 @@ private:
     std::int32_t currentTask_ = 0;
     std::thread thread_;
 };
+
+} // namespace fotorake

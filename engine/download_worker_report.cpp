@@ -5,6 +5,9 @@
 #include "engine/run_counters.h"
 #include "engine/run_observer.h"
 
+namespace fotorake
+{
+
 void DownloadWorker::ReportFinished(LinkOutcome outcome, const LinkRecord& link, std::int64_t bytes,
                                     std::string_view storedName, std::int32_t code, std::optional<int> httpStatus)
 {
@@ -64,3 +67,5 @@ void DownloadWorker::ReportNotTaken(std::string_view url, NotTakenReason reason,
     run_.counters.CountNotTaken(reason);
     run_.observer.LinkFinished(finished);
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace fotorake
+{
+
 // Why an engine operation failed. The numbers reach the error log, which turns them into texts, so they
 // never change.
 enum EngineResult : std::int32_t
@@ -26,3 +29,5 @@ enum EngineResult : std::int32_t
     kEngineUndecodable = 10026,       // stored, but its decoder helper died on it: it has no thumbnail
     kEngineDuplicatePicture = 11007   // the picture is already stored
 };
+
+} // namespace fotorake

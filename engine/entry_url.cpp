@@ -2,6 +2,9 @@
 
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 bool NormaliseEntryUrl(std::string& url)
 {
     const std::size_t hash = url.rfind('#');
@@ -21,3 +24,5 @@ bool NormaliseEntryUrl(std::string& url)
         url = parsed->Href();
     return true;
 }
+
+} // namespace fotorake

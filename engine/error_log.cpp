@@ -7,6 +7,9 @@
 
 #include "platform/url_class.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kHeader = "URL,Type,Time,Error,Level,Referrer";
@@ -222,3 +225,5 @@ void ErrorLog::CloseLog()
     std::lock_guard lock(logLock_);
     logFile_.reset();
 }
+
+} // namespace fotorake

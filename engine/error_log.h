@@ -11,6 +11,9 @@
 
 #include "platform/link_record.h"
 
+namespace fotorake
+{
+
 // The text that the log shows for a failure's code: an HTTP status other than 200, else an engine
 // result code. Empty for the redirections 301, 302 and 303, which are never logged.
 [[nodiscard]] std::string_view ErrorLogText(std::int32_t code);
@@ -50,3 +53,5 @@ private:
     std::mutex logLock_;
     std::unique_ptr<std::FILE, FileCloser> logFile_;
 };
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "engine/not_taken_reason.h"
 
+namespace fotorake
+{
+
 // What became of one link a worker is done with.
 enum class LinkOutcome
 {
@@ -36,3 +39,5 @@ struct FinishedLink
     std::int32_t code = 0; // Failed: the code logged
     int links = 0;         // Page: links its analysis offered to the link store
 };
+
+} // namespace fotorake

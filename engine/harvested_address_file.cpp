@@ -12,6 +12,9 @@
 #include "platform/little_endian.h"
 #include "platform/own_file.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kMagic{"FRH0100\0", 8};
@@ -101,3 +104,5 @@ bool WriteHarvestedAddressFile(const std::filesystem::path& file, std::span<cons
             errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
     return written;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 #include "platform/md5.h"
 
+namespace fotorake
+{
+
 class WriteFaults;
 
 // The file in which a project keeps the link digests of the picture addresses its runs have stored, so
@@ -44,3 +47,5 @@ struct HarvestedAddressRead
 // earlier file as it was, with the reason in `error`.
 [[nodiscard]] bool WriteHarvestedAddressFile(const std::filesystem::path& file, std::span<const Md5Digest> digests,
                                              WriteFaults* faults, std::error_code& error);
+
+} // namespace fotorake

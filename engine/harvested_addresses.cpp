@@ -7,6 +7,9 @@
 #include "engine/harvested_address_file.h"
 #include "model/stored_name_index.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::string NameKey(std::string_view storedName)
@@ -96,3 +99,5 @@ bool HarvestedAddresses::Save(const std::filesystem::path& pictureFolder, std::e
     waiting_.clear();
     return WriteHarvestedAddressFile(pictureFolder / kHarvestedAddressFile, earlier_, faults, error);
 }
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 
 #include "platform/md5.h"
 
+namespace fotorake
+{
+
 class WriteFaults;
 
 // The picture addresses whose pictures the project holds, as link digests, kept in the picture folder's
@@ -49,3 +52,5 @@ private:
     // Duplicates of a picture another transfer of this run was storing, by its stored name's key.
     std::multimap<std::string, Md5Digest> waiting_;
 };
+
+} // namespace fotorake

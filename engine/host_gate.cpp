@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+namespace fotorake
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -144,3 +147,5 @@ std::optional<HostGate::Clock::time_point> HostGate::NextReady(Clock::time_point
     }
     return earliest;
 }
+
+} // namespace fotorake

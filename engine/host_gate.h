@@ -8,6 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace fotorake
+{
+
 // "http://host:port" of an absolute URL, lower case, with the scheme's port filled in: the key of a host
 // for the politeness rules. Empty when the URL names no host.
 [[nodiscard]] std::string HostKeyOf(std::string_view url);
@@ -68,3 +71,5 @@ private:
     std::unordered_map<std::string, int> attemptsSpent_;
     std::int32_t perHost_ = 0;
 };
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "platform/fd_io.h"
 
+namespace fotorake
+{
+
 HttpPictureFile::~HttpPictureFile()
 {
     Close();
@@ -52,3 +55,5 @@ void HttpPictureFile::Close()
 {
     fd_.Reset();
 }
+
+} // namespace fotorake

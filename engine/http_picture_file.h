@@ -5,6 +5,9 @@
 
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 // The local file a transfer writes a picture into. Writes go straight to the file, without buffering
 // in between: the transfer gathers its pieces itself.
 class HttpPictureFile
@@ -42,3 +45,5 @@ public:
 private:
     FileDescriptor fd_;
 };
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "engine/link_digest.h"
 
+namespace fotorake
+{
+
 Md5Digest LinkDigest(const LinkRecord& link)
 {
     Md5Builder digest;
@@ -7,3 +10,5 @@ Md5Digest LinkDigest(const LinkRecord& link)
     digest.Add(link.postData);
     return digest.Finish();
 }
+
+} // namespace fotorake

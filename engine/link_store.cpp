@@ -20,6 +20,9 @@
 #include "platform/url_class.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Queue entries are written in batches: a million links must not cost a million system calls.
@@ -240,7 +243,7 @@ void LinkStore::SetRunTasks(std::vector<RunTaskRecord> tasks)
 
 const RunTaskRecord* LinkStore::FindRunTask(std::int32_t taskId) const
 {
-    return ::FindRunTask(runTasks_, taskId);
+    return fotorake::FindRunTask(runTasks_, taskId);
 }
 
 ScopeClass LinkStore::CheckScope(std::string_view url, std::string_view referrer, std::int32_t taskId,
@@ -498,3 +501,5 @@ void LinkStore::RestoreQueuedLink(LinkRecord link, PauseLoadProgress& progress, 
     CountQueued(picture, 1);
     progress.LinkRestored(true);
 }
+
+} // namespace fotorake

@@ -22,6 +22,9 @@
 #include "platform/event.h"
 #include "platform/link_record.h"
 
+namespace fotorake
+{
+
 class PauseLoadProgress;
 class RunObserver;
 
@@ -174,3 +177,5 @@ private:
     HarvestedAddresses harvested_;
     std::atomic<bool> skipHarvested_{false};
 };
+
+} // namespace fotorake

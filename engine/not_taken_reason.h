@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Why the crawl does not take a link: every link that is neither analysed as a page, stored as a picture
 // nor failed has exactly one of these.
 enum class NotTakenReason : std::uint8_t
@@ -28,3 +31,5 @@ inline constexpr std::size_t kNotTakenReasons = 8;
                                                                        "robots", "duplicate", "level", "harvested"};
     return kNames[static_cast<std::size_t>(reason)];
 }
+
+} // namespace fotorake

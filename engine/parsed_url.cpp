@@ -6,6 +6,9 @@
 #include "platform/percent_decoding.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A host name has at most 253 characters; credentials are typed by a user. Longer ones are no real
@@ -98,3 +101,5 @@ std::int32_t ParsedUrl::ParseUrl(std::string_view text)
     port = parsed->EffectivePort();
     return kEngineOk;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "engine/engine_result.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 // Kinds of URL, numbered as the platform's URL splitter numbers them.
 enum UrlService : std::int32_t
 {
@@ -45,3 +48,5 @@ public:
 // The kind of a URL from its scheme alone. A text whose colon is followed by a port number
 // ("host:8080/x") has no scheme.
 [[nodiscard]] UrlService ServiceOfScheme(std::string_view url);
+
+} // namespace fotorake

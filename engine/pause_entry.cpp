@@ -6,6 +6,9 @@
 #include "platform/little_endian.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kTaskIdOffset = 0;
@@ -51,3 +54,5 @@ LinkRecord DecodePauseEntry(const PauseEntryBytes& bytes)
     link.referrer = GetText(bytes, kReferrerOffset, kLongTextWidth);
     return link;
 }
+
+} // namespace fotorake

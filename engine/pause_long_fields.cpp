@@ -5,6 +5,9 @@
 #include "platform/little_endian.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kMagic{"FRL0100\0", 8};
@@ -87,3 +90,5 @@ void RestorePauseLongFields(LinkRecord& link, const PauseLongFields& fields)
     Restore(link.postData, fields.postData);
     Restore(link.referrer, fields.referrer);
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "platform/link_record.h"
 
+namespace fotorake
+{
+
 // The queue file's fields hold 255 bytes of an address; a longer one is kept whole in a file of ours
 // beside it (".m03"), so that a resumed run fetches the real address. Little-endian:
 //
@@ -34,3 +37,5 @@ void AppendPauseLongFields(std::string& file, std::uint32_t index, const LinkRec
 [[nodiscard]] std::unordered_map<std::uint32_t, PauseLongFields> ReadPauseLongFields(std::string_view file);
 // Gives the link decoded from the queue file its whole fields, where they belong to it.
 void RestorePauseLongFields(LinkRecord& link, const PauseLongFields& fields);
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 PauseReserve::~PauseReserve()
 {
     Release();
@@ -51,3 +54,5 @@ void PauseReserve::Release()
         file_.clear();
     }
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 // Disk space held back for the pause files while a run goes on, so that a disk that fills up can still
 // take the state of the run it stops: the space is given back just before they are written. The space
 // is a file of our own in the picture folder; a run that was killed leaves it to the next, which takes
@@ -32,3 +35,5 @@ private:
     FileDescriptor fd_;
     std::int64_t held_ = 0;
 };
+
+} // namespace fotorake

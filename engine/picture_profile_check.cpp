@@ -2,6 +2,9 @@
 
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A maximum of 0 means no maximum.
@@ -85,3 +88,5 @@ std::string_view FailedProfileTest(const PictureFacts& facts, const ProfileRecor
         return "dpi";
     return TypeSwitchedOn(facts, profile) ? std::string_view() : "type";
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "model/profile_record.h"
 
+namespace fotorake
+{
+
 // What the header analysis knows of a downloaded picture; 0 where a fact is not known.
 struct PictureFacts
 {
@@ -31,3 +34,5 @@ struct PictureFacts
 // The first test of the profile that the picture fails ("width", "height", "depth", "size", "dpi" or
 // "type"); empty when it passes.
 [[nodiscard]] std::string_view FailedProfileTest(const PictureFacts& facts, const ProfileRecord& profile);
+
+} // namespace fotorake

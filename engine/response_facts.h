@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+namespace fotorake
+{
+
 // A calendar time broken down into fields, in UTC, as HTTP dates carry it; all zero when unknown.
 struct SystemTime
 {
@@ -32,3 +35,5 @@ struct ResponseFacts
     // The Retry-After of the last answer, kept for a refused one too: how long its host asks us to wait.
     std::optional<std::chrono::seconds> retryAfter;
 };
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "engine/robots_cache.h"
 
+namespace fotorake
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -72,3 +75,5 @@ void RobotsCache::Reset()
     std::lock_guard lock(lock_);
     hosts_.clear();
 }
+
+} // namespace fotorake

@@ -10,6 +10,9 @@
 
 #include "engine/robots_rules.h"
 
+namespace fotorake
+{
+
 // The robots.txt rules of every host a run has met, each fetched once. The first worker that needs a
 // host's rules fetches them; the others wait for them. Thread-safe.
 class RobotsCache
@@ -50,3 +53,5 @@ private:
     std::condition_variable stored_;
     std::unordered_map<std::string, Entry> hosts_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A longer Crawl-delay would hold a host's links for hours with nothing to show for it; it is capped
@@ -274,3 +277,5 @@ std::string RobotsPathOf(std::string_view url)
         path += "?" + *parsed->query;
     return path;
 }
+
+} // namespace fotorake

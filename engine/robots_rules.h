@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // The rules of one host's robots.txt for one crawler. The group naming our agent's product token is
 // used when there is one (several such groups are merged), else the group for "*", else nothing is
 // refused. A path is refused when the longest pattern that matches it is a Disallow; on equal length
@@ -47,3 +50,5 @@ private:
 
 // The path with query of an absolute URL, "/" when it has none; what robots.txt rules are matched to.
 [[nodiscard]] std::string RobotsPathOf(std::string_view url);
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "model/system_options.h"
 
+namespace fotorake
+{
+
 class ConnectionBoard;
 class DecoderPool;
 class LinkStore;
@@ -42,3 +45,5 @@ struct RunContext
     // The run's picture decoder helpers, shared by its workers; none: each worker starts one of its own.
     DecoderPool* decoders = nullptr;
 };
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "engine/run_context.h"
 #include "engine/run_observer.h"
 
+namespace fotorake
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -128,3 +131,5 @@ void RunController::EndRun()
     ended_ = true;
     run_.observer.RunEnded();
 }
+
+} // namespace fotorake

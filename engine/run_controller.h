@@ -11,6 +11,9 @@
 #include "engine/download_worker.h"
 #include "platform/event.h"
 
+namespace fotorake
+{
+
 class PageAnalysis;
 struct RunContext;
 
@@ -62,3 +65,5 @@ private:
     std::atomic<bool> noWorkers_{false};
     std::thread thread_;
 };
+
+} // namespace fotorake

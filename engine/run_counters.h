@@ -6,6 +6,9 @@
 
 #include "engine/not_taken_reason.h"
 
+namespace fotorake
+{
+
 // The counters of a run at one moment, as plain numbers.
 struct RunFigures
 {
@@ -104,3 +107,5 @@ struct RunCounters
         return figures;
     }
 };
+
+} // namespace fotorake

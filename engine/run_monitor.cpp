@@ -18,6 +18,9 @@
 #include "picture/decoder_program.h"
 #include "platform/prompter.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kSampleTicks = 3;    // the kilobyte total and the speed move every third second
@@ -366,3 +369,5 @@ void RunMonitor::DiskFull()
     diskFull_ = true;
     Pause();
 }
+
+} // namespace fotorake

@@ -19,6 +19,9 @@
 #include "model/system_options.h"
 #include "platform/event.h"
 
+namespace fotorake
+{
+
 class RunController;
 class LinkStore;
 class CurlCookieShare;
@@ -163,3 +166,5 @@ private:
     Event samplerStop_{Event::Reset::Manual};
     std::thread sampler_;
 };
+
+} // namespace fotorake

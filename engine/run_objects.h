@@ -8,6 +8,9 @@
 #include "engine/run_start.h"
 #include "model/picture_library.h"
 
+namespace fotorake
+{
+
 // The run objects of a front end, the same for both: the link store with its counters and the monitor
 // that launches, samples and closes runs, reporting to the front end's observer. They outlive each run.
 struct RunObjects
@@ -35,3 +38,5 @@ struct RunObjects
     LinkStore links;
     RunMonitor monitor;
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "engine/finished_link.h"
 
+namespace fotorake
+{
+
 class ThumbnailBitmap;
 struct PictureRecord;
 
@@ -41,3 +44,5 @@ public:
     // Called on the control thread, which does not wait for the answer.
     virtual void RunEnded() = 0;
 };
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "model/stored_picture_type.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The Last-Modified time as seconds since 1970, its fields read as local time. No date gives 0.
@@ -47,3 +50,5 @@ PictureFileRecord MakePictureRecord(const LinkRecord& link, const Transfer& tran
     record.type = PictureTypeOfStoredName(storedName);
     return record;
 }
+
+} // namespace fotorake

@@ -13,6 +13,9 @@
 #include "platform/prompter.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kResumeQuestion =
@@ -126,3 +129,5 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
         return NoRun(links);
     return true;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "engine/run_task_record.h"
 #include "model/project_session.h"
 
+namespace fotorake
+{
+
 class LinkStore;
 class RunMonitor;
 class PauseLoadProgress;
@@ -40,3 +43,5 @@ struct RunStartRequest
 // monitor. True when a run was launched.
 [[nodiscard]] bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& counters,
                             RunMonitor& monitor, RunLaunch launch);
+
+} // namespace fotorake

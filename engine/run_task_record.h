@@ -5,6 +5,9 @@
 #include "model/profile_record.h"
 #include "model/task_record.h"
 
+namespace fotorake
+{
+
 // A task as a run sees it: copied when the run starts, so editing the project during the run changes
 // nothing in it.
 struct RunTaskRecord
@@ -13,3 +16,5 @@ struct RunTaskRecord
     ProfileRecord profile{};
     TaskOptions options{};
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+namespace fotorake
+{
+
 std::string ElapsedText(std::chrono::milliseconds elapsed)
 {
     const long long ms = elapsed.count();
@@ -22,3 +25,5 @@ std::string RunStatisticsText(const RunFigures& figures, double totalKilobytes, 
                   static_cast<long long>(figures.pagesQueued) + figures.picturesQueued);
     return text;
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "engine/run_counters.h"
 
+namespace fotorake
+{
+
 // Hours (never wrapped at 24), minutes and seconds: "25:00:07".
 [[nodiscard]] std::string ElapsedText(std::chrono::milliseconds elapsed);
 
@@ -13,3 +16,5 @@
 // downloaded over pages and pictures downloaded, and the pictures queued over all links queued.
 [[nodiscard]] std::string RunStatisticsText(const RunFigures& figures, double totalKilobytes,
                                             std::chrono::milliseconds elapsed);
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kFirstLine = "Fotorake run totals 1";
@@ -139,3 +142,5 @@ bool WriteRunTotalsFile(const std::filesystem::path& file, const RunTotals& tota
 {
     return WriteFileDurably(file, RunTotalsText(totals));
 }
+
+} // namespace fotorake

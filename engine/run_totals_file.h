@@ -9,6 +9,9 @@
 
 #include "engine/run_counters.h"
 
+namespace fotorake
+{
+
 // The whole run's figures up to a pause, so that the run resuming it counts on from them. Beside the
 // pause files, which keep their own bytes; a text of "name=value" lines under a first line of its own.
 inline constexpr std::string_view kPauseTotalsFile = "Pause.totals";
@@ -27,3 +30,5 @@ struct RunTotals
 // None when the file is missing, unreadable or not ours: the resumed run then counts from zero.
 [[nodiscard]] std::optional<RunTotals> ReadRunTotalsFile(const std::filesystem::path& file);
 [[nodiscard]] bool WriteRunTotalsFile(const std::filesystem::path& file, const RunTotals& totals);
+
+} // namespace fotorake

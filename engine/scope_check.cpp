@@ -8,6 +8,9 @@
 #include "platform/text_field.h"
 #include "platform/url_class.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The filter lists keep this many items; further ones are ignored.
@@ -234,3 +237,5 @@ ScopeVerdict ScopeCheck::Judge(std::string_view url, std::string_view referrer, 
                        picture ? "not in the picture include filters" : "not in the page include filters");
     return {.kind = picture ? kScopePicture : kScopePage};
 }
+
+} // namespace fotorake

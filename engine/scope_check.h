@@ -11,6 +11,9 @@
 #include "engine/parsed_url.h"
 #include "engine/run_task_record.h"
 
+namespace fotorake
+{
+
 // The four URL filter lists of a task.
 enum FilterList : int
 {
@@ -84,3 +87,5 @@ private:
     ParsedUrl urlParts_;
     ParsedUrl referrerParts_;
 };
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+namespace fotorake
+{
+
 ScriptboxPoolOptions ScriptboxPoolOptionsFrom(const SystemOptions& options, std::filesystem::path program,
                                               std::size_t helpers)
 {
@@ -16,3 +19,5 @@ ScriptboxPoolOptions ScriptboxPoolOptionsFrom(const SystemOptions& options, std:
     pool.scrollRounds = static_cast<std::uint32_t>(std::clamp<std::int64_t>(options.scrollRounds, 0, 100));
     return pool;
 }
+
+} // namespace fotorake

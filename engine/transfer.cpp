@@ -25,6 +25,9 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kGetHeaders = "Accept: */*\r\n";
@@ -772,3 +775,5 @@ void Transfer::RequestStop()
 {
     client_.RequestStop();
 }
+
+} // namespace fotorake

@@ -17,6 +17,9 @@
 #include "engine/transfer_settings.h"
 #include "picture/image_info.h"
 
+namespace fotorake
+{
+
 class HttpPictureFile;
 
 // What a status text says; the numbers are the monitor's.
@@ -190,3 +193,5 @@ private:
     std::string lastStatusText_;
     std::optional<int> lastStatusPercent_;
 };
+
+} // namespace fotorake

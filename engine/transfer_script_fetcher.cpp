@@ -7,6 +7,9 @@
 #include "engine/host_gate.h"
 #include "engine/transfer.h"
 
+namespace fotorake
+{
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -157,3 +160,5 @@ TransferScriptFetcher::Settle(const Pending& request, CurlClient::Fetched& fetch
     ++next.hops;
     return next;
 }
+
+} // namespace fotorake

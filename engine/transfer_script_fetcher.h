@@ -11,6 +11,9 @@
 #include "analysis/script_fetcher.h"
 #include "engine/curl_client.h"
 
+namespace fotorake
+{
+
 class HostGate;
 class Transfer;
 
@@ -82,3 +85,5 @@ private:
     std::function<void(const std::string& url, const ScriptboxFetchAnswer& answer)> asked_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "model/system_options.h"
 
+namespace fotorake
+{
+
 void TransferSettings::ApplySysOptions(const SystemOptions& options)
 {
     if (options.useProxy != 0)
@@ -28,3 +31,5 @@ void TransferSettings::ApplySysOptions(const SystemOptions& options)
     pageSizeCap = static_cast<std::size_t>(options.pageMegabytes) << 20;
     classicFormats = options.classicFormats != 0;
 }
+
+} // namespace fotorake

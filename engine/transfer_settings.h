@@ -9,6 +9,9 @@
 
 #include "model/profile_record.h"
 
+namespace fotorake
+{
+
 class SystemOptions;
 class ConnectionBoard;
 class CurlCookieShare;
@@ -71,3 +74,5 @@ struct TransferTask
     std::string sitePassword;
     ProfileRecord profile{};
 };
+
+} // namespace fotorake

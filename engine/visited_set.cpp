@@ -4,6 +4,9 @@
 #include <limits>
 #include <new>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kFirstIndexSize = 1024;
@@ -85,3 +88,5 @@ void VisitedSet::GrowIndexIfNeeded()
     }
     slots_.swap(grown);
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "platform/md5.h"
 
+namespace fotorake
+{
+
 // The digests of the links accepted in a run, in the order of acceptance (the pause file stores them in
 // that order), with an open-addressing index beside them so that the duplicate test stays O(1) at
 // millions of links. The digests are MD5 values, so their own bytes serve as the hash.
@@ -35,3 +38,5 @@ private:
     // full so that probe runs stay short.
     std::vector<std::uint32_t> slots_;
 };
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 #include "engine/run_observer.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -213,3 +216,5 @@ std::optional<DownloadWorker::Outcome> DownloadWorker::BackOff(LinkState& state)
     PutBack(state);
     return FinishAttempt();
 }
+
+} // namespace fotorake

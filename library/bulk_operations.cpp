@@ -10,6 +10,9 @@
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool WriteBack(LibraryContext& context, PictureRecord& picture)
@@ -217,3 +220,5 @@ bool DeleteTaskPictures(LibraryContext& context, std::int32_t taskId)
                                              });
     return !result.cancelled;
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+namespace fotorake
+{
+
 struct LibraryContext;
 
 // The operations on the checked pictures of one task (0: every task) of the project's picture list.
@@ -41,3 +44,5 @@ BulkResult MoveChecked(LibraryContext& context, std::int32_t taskId, const Folde
 [[nodiscard]] bool DeleteTaskPictures(LibraryContext& context, std::int32_t taskId);
 
 inline constexpr std::string_view kNoPicturesMessage = "There are no pictures in this task.";
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr const char* kSection = "COPYMOVE";
@@ -34,3 +37,5 @@ std::optional<std::filesystem::path> TargetPath(const std::filesystem::path& fol
     name += *storedFile;
     return folder / name;
 }
+
+} // namespace fotorake

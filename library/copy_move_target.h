@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 class SettingsStore;
 
 // The folder last used for copying or moving pictures ("COPYMOVE"/"DEFAULTPATH"), kept with its trailing
@@ -19,3 +22,5 @@ void StoreDefaultPath(SettingsStore& settings, const std::filesystem::path& chos
 // fileName holds a path separator or a NUL, so that no name from the database can leave the folder.
 [[nodiscard]] std::optional<std::filesystem::path> TargetPath(const std::filesystem::path& folder,
                                                               std::string_view fileName, std::string_view savedName);
+
+} // namespace fotorake

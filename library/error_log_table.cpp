@@ -4,6 +4,9 @@
 #include <fstream>
 #include <optional>
 
+namespace fotorake
+{
+
 namespace
 {
 using Record = std::vector<std::string>;
@@ -137,3 +140,5 @@ ErrorLogTable ReadErrorLog(const std::filesystem::path& file, std::size_t maxByt
     }
     return ParseErrorLog(text);
 }
+
+} // namespace fotorake

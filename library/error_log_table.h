@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // The rows of a project's error log as the report page shows them: the six columns in their fixed
 // order, matched by the names in the log's header line.
 struct ErrorLogTable
@@ -32,3 +35,5 @@ constexpr std::size_t kMaxReportedLogBytes = 16u << 20;
 // unreadable log is an empty table.
 [[nodiscard]] ErrorLogTable ReadErrorLog(const std::filesystem::path& file,
                                          std::size_t maxBytes = kMaxReportedLogBytes);
+
+} // namespace fotorake

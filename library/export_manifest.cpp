@@ -5,6 +5,9 @@
 
 #include "platform/durable_file.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsDigestText(std::string_view text)
@@ -60,3 +63,5 @@ bool ExportManifest::Save(const std::filesystem::path& folder, std::error_code& 
     error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
     return false;
 }
+
+} // namespace fotorake

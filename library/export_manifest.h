@@ -5,6 +5,9 @@
 #include <string>
 #include <system_error>
 
+namespace fotorake
+{
+
 // What earlier exports put into a folder, kept there as kExportManifestFile so that exporting again
 // copies only pictures that are new. One line per picture: the MD5 of its content in hexadecimal, a tab
 // and its path relative to the folder. A line that does not have that shape is passed over, so a
@@ -25,3 +28,5 @@ public:
 private:
     std::map<std::string, std::string> paths_; // digest -> relative path
 };
+
+} // namespace fotorake

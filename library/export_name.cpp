@@ -7,6 +7,9 @@
 
 #include "library/utf8_text.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr char kReplacement = '_';
@@ -104,3 +107,5 @@ std::string NumberedExportName(std::string_view name, int number, std::size_t ma
     const auto [stem, extension] = SplitExtension(name);
     return FitName(stem, extension, maxBytes, " (" + std::to_string(number) + ")");
 }
+
+} // namespace fotorake

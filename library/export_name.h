@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The longest file name the common Linux, macOS and Windows file systems all take, in bytes.
 inline constexpr std::size_t kMaxExportNameBytes = 255;
 
@@ -19,3 +22,5 @@ inline constexpr std::size_t kMaxExportNameBytes = 255;
 // `name` must already be safe.
 [[nodiscard]] std::string NumberedExportName(std::string_view name, int number,
                                              std::size_t maxBytes = kMaxExportNameBytes);
+
+} // namespace fotorake

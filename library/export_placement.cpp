@@ -10,6 +10,9 @@
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kCopyBlock = 1 << 20;
@@ -137,3 +140,5 @@ Placement LinkWithoutReplacing(const std::filesystem::path& from, const std::fil
         return Placement::Placed;
     return errno == EEXIST ? Placement::NameTaken : Placement::Failed;
 }
+
+} // namespace fotorake

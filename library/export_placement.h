@@ -5,6 +5,9 @@
 #include <optional>
 #include <string_view>
 
+namespace fotorake
+{
+
 // How exported files reach their names: written whole under a temporary name in the target folder and
 // then given their name only when nothing has it, so that an export never overwrites a file and a cut
 // (Ctrl-C, full disk, crash) never leaves a half file under a final name.
@@ -44,3 +47,5 @@ private:
 // A hard link `target` to `from`, unless something has that name. Failed with errno EXDEV or EPERM
 // tells that the file system cannot link there.
 [[nodiscard]] Placement LinkWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& target);
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "model/picture_record.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::string JsonString(std::string_view text)
@@ -139,3 +142,5 @@ std::string XmpSidecar(const SidecarFacts& facts)
            "<?xpacket end=\"w\"?>\n";
     return xmp;
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <string>
 
+namespace fotorake
+{
+
 struct PictureRecord;
 
 // What a sidecar tells of one exported picture beside its record.
@@ -18,3 +21,5 @@ struct SidecarFacts
 // An XMP packet that photo managers read beside a picture: the address as dc:source (the page when the
 // picture's own is not known), the notes as dc:description, the file name as dc:title.
 [[nodiscard]] std::string XmpSidecar(const SidecarFacts& facts);
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr char32_t kReplacement = 0xFFFD;
@@ -119,3 +122,5 @@ std::string ScriptJsonString(std::string_view text)
     out += '"';
     return out;
 }
+
+} // namespace fotorake

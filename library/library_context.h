@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+namespace fotorake
+{
+
 class PictureLibrary;
 class Progress;
 class Prompter;
@@ -18,3 +21,5 @@ struct LibraryContext
     Progress& progress;
     SettingsStore& settings;
 };
+
+} // namespace fotorake

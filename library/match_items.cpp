@@ -1,5 +1,8 @@
 #include "library/match_items.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kMaxItems = 128;
@@ -63,3 +66,5 @@ int MatchText(std::string_view recordText, const std::vector<std::string>& items
     }
     return 0;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // A search text turned into the items a record's text is tested for: lower-cased, split at every ";".
 // Each piece before a ";" is an item, an empty one too; the rest after the last ";" is one when it is
 // not empty. At most 128 items; the rest of the text is ignored.
@@ -15,3 +18,5 @@
 
 // Lower-cases the letters A to Z; every other byte, and so every multibyte character, stays as it is.
 [[nodiscard]] std::string LowerCased(std::string_view text);
+
+} // namespace fotorake

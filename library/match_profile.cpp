@@ -6,6 +6,9 @@
 #include "model/picture_record.h"
 #include "model/profile_record.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Below the minimum, or above a maximum that is not 0.
@@ -73,3 +76,5 @@ int MatchProfile(const PictureRecord& picture, const ProfileRecord& profile)
         return 0;
     return KindSwitchedOn(picture, profile) ? 1 : 0;
 }
+
+} // namespace fotorake

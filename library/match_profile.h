@@ -1,5 +1,8 @@
 #pragma once
 
+namespace fotorake
+{
+
 struct PictureRecord;
 struct ProfileRecord;
 
@@ -11,3 +14,5 @@ struct ProfileRecord;
 // 1 when the picture's stored facts pass the profile's limits and its switch for the picture's kind,
 // else 0. A type code that names no kind passes without any test.
 [[nodiscard]] int MatchProfile(const PictureRecord& picture, const ProfileRecord& profile);
+
+} // namespace fotorake

@@ -23,6 +23,9 @@
 #include "platform/text_field.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Names "photo (2)" to "photo (9999)" are tried before a clash counts as a failure.
@@ -459,3 +462,5 @@ ExportResult ExportPictures(const std::vector<PictureRecord>& pictures, const st
 {
     return Exporter(pictureFolder, options, progress).Run(pictures);
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 class Progress;
 struct PictureRecord;
 
@@ -70,3 +73,5 @@ struct ExportResult
 // The folder below the export folder and the file name a picture gets, before clashes are numbered.
 [[nodiscard]] std::filesystem::path ExportRelativePath(const PictureRecord& picture, const ExportOptions& options,
                                                        std::string_view address);
+
+} // namespace fotorake

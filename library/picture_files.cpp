@@ -10,6 +10,9 @@
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Only plain files are picture files: a folder or a link in their place is left alone.
@@ -103,3 +106,5 @@ bool MovePictureFile(const std::filesystem::path& from, const std::filesystem::p
     ::unlink(temporary.c_str());
     return placed && ::unlink(from.c_str()) == 0;
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+namespace fotorake
+{
+
 // The file operations of the library's bulk and single commands. Each reports only whether it worked.
 
 // Deletes a file (never a folder).
@@ -12,3 +15,5 @@
 // Moves a file to target unless something of that name exists there: renamed within a file system,
 // else copied and the original deleted once the copy is complete.
 [[nodiscard]] bool MovePictureFile(const std::filesystem::path& from, const std::filesystem::path& target);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <array>
 
+namespace fotorake
+{
+
 std::string_view PictureKindName(std::uint8_t type)
 {
     static constexpr std::array<std::string_view, 14> kNames = {"",    "ASF", "AVI", "BMP", "GIF",  "JPG",  "MOV",
@@ -13,3 +16,5 @@ std::string_view PictureKindName(std::uint8_t type, std::uint8_t frames)
 {
     return type == kKindPng && frames > 1 ? "APNG" : PictureKindName(type);
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The type code of a picture record: which kind of file it is, 1 to 13; 0 and any other value name
 // no kind. An animated PNG has the PNG code and more than one frame.
 enum PictureKind : std::uint8_t
@@ -26,3 +29,5 @@ enum PictureKind : std::uint8_t
 [[nodiscard]] std::string_view PictureKindName(std::uint8_t type);
 // The kind a listing shows for a record: its code's name, "APNG" for a PNG of more than one frame.
 [[nodiscard]] std::string_view PictureKindName(std::uint8_t type, std::uint8_t frames);
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "model/profile_list.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Pictures matched per hold of the list's lock; progress is told between batches, never under the lock,
@@ -86,3 +89,5 @@ bool SearchPictures(const PictureRecordList& pictures, PictureRecordList& result
     results.Append(pictures.MarkedInOrder(matched));
     return true;
 }
+
+} // namespace fotorake

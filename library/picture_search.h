@@ -7,6 +7,9 @@
 
 #include "library/search_criteria.h"
 
+namespace fotorake
+{
+
 class PictureRecordList;
 class ProfileList;
 class SearchProgress;
@@ -40,3 +43,5 @@ private:
 [[nodiscard]] bool SearchPictures(const PictureRecordList& pictures, PictureRecordList& results,
                                   const SearchCriteria& criteria, const ProfileList& profiles,
                                   std::optional<std::int32_t> profileId, SearchProgress& progress);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <ctime>
 
+namespace fotorake
+{
+
 std::string PictureSizeText(std::int32_t size)
 {
     const std::int64_t kilobytes = size <= 0 ? 0 : std::int64_t{size} / 1024 + 1;
@@ -20,3 +23,5 @@ std::string PictureTimeText(std::int32_t time)
         return {};
     return text;
 }
+
+} // namespace fotorake

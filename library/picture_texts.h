@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+namespace fotorake
+{
+
 // How a picture's facts read in the lists and the properties dialog.
 
 // Kilobytes rounded up by one whole kilobyte, with thousands commas: 0 → "0KB", 1024 → "2KB",
@@ -10,3 +13,5 @@
 [[nodiscard]] std::string PictureSizeText(std::int32_t size);
 // A stored time as local time, "%Y-%m-%d %H:%M"; empty when it cannot be shown.
 [[nodiscard]] std::string PictureTimeText(std::int32_t time);
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include "model/picture_record_list.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 std::vector<std::string> PreviewPairTexts(const std::vector<AddressPair>& storedPairs, std::string_view savedName,
                                           const FileNameLookup& fileNameOf)
 {
@@ -31,3 +34,5 @@ std::optional<std::string> FileNameInList(const PictureRecordList& pictures, std
     }
     return std::nullopt;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "model/picture_addresses.h"
 
+namespace fotorake
+{
+
 class PictureRecordList;
 
 // The file name of the library's picture stored under a name; nothing when the library has none there.
@@ -22,3 +25,5 @@ using FileNameLookup = std::function<std::optional<std::string>(std::string_view
 // The lookup over a picture list: a pass over it, which the few pairs of one picture can afford; removed
 // pictures are not found.
 [[nodiscard]] std::optional<std::string> FileNameInList(const PictureRecordList& pictures, std::string_view savedName);
+
+} // namespace fotorake

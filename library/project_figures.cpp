@@ -10,6 +10,9 @@
 #include "model/picture_record_list.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::string DayOf(std::int32_t downloadTime)
@@ -151,3 +154,5 @@ ProjectFigures ComputeProjectFigures(const PictureRecordList& pictures, const Er
                      [](const ErrorKindCount& a, const ErrorKindCount& b) { return a.rows > b.rows; });
     return figures;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "library/error_log_table.h"
 
+namespace fotorake
+{
+
 class PictureRecordList;
 
 // One bar of a report chart: how many pictures, and how many bytes, share its label.
@@ -66,3 +69,5 @@ struct ProjectFigures
 
 // The host of an http or https address, lower case and without its port; empty for anything else.
 [[nodiscard]] std::string HostOfAddress(std::string_view address);
+
+} // namespace fotorake

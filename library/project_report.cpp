@@ -12,6 +12,9 @@
 #include "platform/durable_file.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::string ProjectName(const ProjectRecords& project)
@@ -78,3 +81,5 @@ int WriteReport(const ProjectRecords& project, const std::filesystem::path& pict
         return 0;
     }
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 class PictureRecordList;
 class ProjectRecords;
 
@@ -43,3 +46,5 @@ inline constexpr std::string_view kReportFailedMessage = "Can't create report.ht
 // could not be built or written.
 [[nodiscard]] int WriteReport(const ProjectRecords& project, const std::filesystem::path& pictureFolder,
                               std::optional<std::int64_t> similarGroups = std::nullopt);
+
+} // namespace fotorake

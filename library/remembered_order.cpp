@@ -2,6 +2,9 @@
 
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr const char* kSection = "DEFAULT";
@@ -30,3 +33,5 @@ void StoreRememberedOrder(SettingsStore& settings, PictureView view, PictureReco
     settings.SetInt(kSection, ColumnKey(view), order.key);
     settings.SetInt(kSection, TypeKey(view), order.key >= kSortWidth || order.ascending ? 1 : 0);
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "model/picture_record_list.h"
 
+namespace fotorake
+{
+
 class SettingsStore;
 
 // Which view's order: the Pictures view keeps it under "SORTCOLUMN" and "SORTTYPE", the Search view under
@@ -16,3 +19,5 @@ enum class PictureView
 [[nodiscard]] PictureRecordList::Order LoadRememberedOrder(const SettingsStore& settings, PictureView view);
 // Keys 8 and above are remembered as ascending.
 void StoreRememberedOrder(SettingsStore& settings, PictureView view, PictureRecordList::Order order);
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "library/html_text.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kStyleSheet = R"html(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=utf-8">
@@ -299,3 +302,5 @@ std::string BuildReportPage(const ReportPageFacts& facts, const ErrorLogTable& l
     page += "</HTML>\r\n";
     return page;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "library/error_log_table.h"
 
+namespace fotorake
+{
+
 // What the report page says about the project.
 struct ReportPageFacts
 {
@@ -22,3 +25,5 @@ struct ReportPageFacts
 // gets the same table, sorting and paging from a script over the log rows embedded in the page. Every
 // value is escaped; only http and https addresses become links.
 [[nodiscard]] std::string BuildReportPage(const ReportPageFacts& facts, const ErrorLogTable& log);
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr const char* kSection = "SEARCH";
@@ -96,3 +99,5 @@ bool SearchCriteriaGiven(const SearchCriteria& criteria, std::size_t profileEntr
                               !criteria.downloadedBefore && !criteria.onlyChecked;
     return !(nothingGiven && profileEntryCount > 0 && criteria.profileEntry == 0);
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 class SettingsStore;
 
 // What a picture search looks for. Remembered in the settings section "SEARCH", where a date that is not
@@ -48,3 +51,5 @@ inline constexpr std::string_view kNoSearchOptionsMessage = "Please input some s
 // only-checked is off and the first of at least one profile entry is selected. With no profile entries
 // nothing is selected, so the empty search is accepted and matches every picture.
 [[nodiscard]] bool SearchCriteriaGiven(const SearchCriteria& criteria, std::size_t profileEntryCount);
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace fotorake
+{
+
 namespace
 {
 class DisjointSets
@@ -225,3 +228,5 @@ std::vector<std::vector<std::size_t>> GroupSimilar(std::span<const SimilarCandid
     }
     return groups;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+namespace fotorake
+{
+
 // One picture as similarity grouping sees it.
 struct SimilarCandidate
 {
@@ -34,3 +37,5 @@ GroupSimilar(std::span<const SimilarCandidate> candidates, int maxDistance, std:
 
 // True when `first` is the better copy of a picture than `second`, by the order above.
 [[nodiscard]] bool BetterCopy(const SimilarCandidate& first, const SimilarCandidate& second);
+
+} // namespace fotorake

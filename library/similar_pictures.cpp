@@ -8,6 +8,9 @@
 #include "platform/progress.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 std::optional<int> SimilarPictures::DistanceToBest(const std::vector<std::size_t>& group, std::size_t member) const
 {
     const auto& best = hashes[group.front()];
@@ -113,3 +116,5 @@ KeepBestResult CheckAllButBest(LibraryContext& context, const SimilarPictures& s
     }
     return result;
 }
+
+} // namespace fotorake

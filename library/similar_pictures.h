@@ -8,6 +8,9 @@
 #include "library/similar_groups.h"
 #include "model/picture_record.h"
 
+namespace fotorake
+{
+
 struct LibraryContext;
 class PictureLibrary;
 class Progress;
@@ -60,3 +63,5 @@ struct KeepBestResult
 // Checks every picture of each group but its best, and unchecks the best, so that the checked-picture
 // operations act on the extra copies only.
 KeepBestResult CheckAllButBest(LibraryContext& context, const SimilarPictures& similar);
+
+} // namespace fotorake

@@ -10,6 +10,9 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::optional<PictureRecord> LivePicture(LibraryContext& context, std::uint32_t pictureId)
@@ -138,3 +141,5 @@ PictureOperationResult ToggleChecked(LibraryContext& context, std::uint32_t pict
         return PictureOperationResult::NotFound;
     return SetPictureChecked(context, pictureId, picture->state != kPictureChecked);
 }
+
+} // namespace fotorake

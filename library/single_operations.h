@@ -6,6 +6,9 @@
 #include <optional>
 #include <string_view>
 
+namespace fotorake
+{
+
 struct LibraryContext;
 
 // The operations on one picture, chosen by id from the project's picture list.
@@ -44,3 +47,5 @@ PictureOperationResult ToggleChecked(LibraryContext& context, std::uint32_t pict
 // followed by the picture's fileName; nullopt when the fileName is not a plain file name.
 [[nodiscard]] std::optional<std::filesystem::path> ProposedPath(const LibraryContext& context,
                                                                 std::string_view fileName);
+
+} // namespace fotorake

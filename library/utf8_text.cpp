@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace fotorake
+{
+
 std::size_t Utf8SequenceLength(std::string_view text)
 {
     const auto lead = static_cast<unsigned char>(text[0]);
@@ -49,3 +52,5 @@ std::string ValidUtf8(std::string_view text)
     }
     return valid;
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 std::vector<std::string> UnrecordedStoredNames(const std::filesystem::path& folder,
                                                const std::set<std::string, std::less<>>& recorded)
 {
@@ -79,3 +82,5 @@ std::optional<PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::p
     record.type = PictureTypeOfStoredName(storedName);
     return record;
 }
+
+} // namespace fotorake

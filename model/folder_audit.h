@@ -9,6 +9,9 @@
 
 #include "model/picture_record.h"
 
+namespace fotorake
+{
+
 // What the database maintenance learns by comparing the picture folder with the records. Only names of
 // the stored-name shape are ever judged; anything else in the folder is the user's.
 
@@ -25,3 +28,5 @@
 // picture of the kind its name says, or cannot be read.
 [[nodiscard]] std::optional<PictureFileRecord> RecordOfUnrecordedFile(const std::filesystem::path& folder,
                                                                       std::string_view storedName);
+
+} // namespace fotorake

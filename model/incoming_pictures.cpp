@@ -7,6 +7,9 @@
 #include "model/stored_name_index.h"
 #include "platform/stored_name.h"
 
+namespace fotorake
+{
+
 bool MoveIncomingPicture(const std::filesystem::path& pictureFolder, std::string_view storedName)
 {
     const auto incoming = IncomingPicturePath(pictureFolder, storedName);
@@ -42,3 +45,5 @@ void SettleIncomingPictures(const std::filesystem::path& pictureFolder, const St
         std::filesystem::remove(pictureFolder / kIncomingFolder / name, error);
     }
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string_view>
 
+namespace fotorake
+{
+
 class StoredNameIndex;
 
 // Settles what a killed run left in the picture folder's "Incoming" subfolder: a picture whose record
@@ -13,3 +16,5 @@ void SettleIncomingPictures(const std::filesystem::path& pictureFolder, const St
 
 // Moves a picture from its temporary name to its stored name, making its subfolder when needed.
 [[nodiscard]] bool MoveIncomingPicture(const std::filesystem::path& pictureFolder, std::string_view storedName);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "platform/progress.h"
 
+namespace fotorake
+{
+
 // Progress of the database maintenance commands: besides the count of items done, each item is told
 // as kept ("Finished:") or dropped ("Removed:"). Cancel only raises the flag that the loops test.
 class MaintenanceProgress : public Progress
@@ -14,3 +17,5 @@ public:
     };
     virtual void ItemDone(Item item) = 0;
 };
+
+} // namespace fotorake

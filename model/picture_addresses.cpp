@@ -9,6 +9,9 @@
 #include "platform/file_descriptor.h"
 #include "platform/stored_name.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Addresses with a tab or a line break could not be told from the fields around them; the link store
@@ -116,3 +119,5 @@ std::vector<AddressPair> PictureAddresses::StoredPreviewPairs() const
     }
     return stored;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+namespace fotorake
+{
+
 // The addresses behind the library's pictures, kept beside the picture database in a text file of ours
 // whose records the database has no room for. One line per fact, fields separated by tabs:
 //
@@ -49,3 +52,5 @@ private:
     std::vector<std::pair<std::string, std::string>> stored_;
     std::vector<AddressPair> pairs_; // addresses, each pair once
 };
+
+} // namespace fotorake

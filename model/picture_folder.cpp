@@ -2,6 +2,9 @@
 
 #include <string>
 
+namespace fotorake
+{
+
 std::filesystem::path PictureFolderFor(const std::filesystem::path& projectFile)
 {
     if (projectFile.empty())
@@ -12,3 +15,5 @@ std::filesystem::path PictureFolderFor(const std::filesystem::path& projectFile)
         name.erase(dot);
     return projectFile.parent_path() / (name + ".files") / "";
 }
+
+} // namespace fotorake

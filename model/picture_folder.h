@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The picture folder of a project file: beside it, named like it with ".files" in place of its
 // extension ("/pics/Project0001.FRP" has "/pics/Project0001.files/"), with a trailing separator. Empty
 // for an empty path.
@@ -20,3 +23,5 @@ inline constexpr std::string_view kPauseQueueFile = "Pause.m02";
 // The whole addresses of queued links that the queue file cuts; ours.
 inline constexpr std::string_view kPauseLongFieldsFile = "Pause.m03";
 inline constexpr std::string_view kReportFile = "Report.htm";
+
+} // namespace fotorake

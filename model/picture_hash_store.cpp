@@ -7,6 +7,9 @@
 
 #include "platform/durable_file.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A store above this many entries is not one of ours: it bounds what a damaged count can make us read.
@@ -129,3 +132,5 @@ std::optional<std::uint64_t> PictureHashStore::Find(std::uint32_t id, std::strin
         return std::nullopt;
     return found->second.hash;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+namespace fotorake
+{
+
 class WriteFaults;
 
 // "PictureHashes.dat" beside the picture database: the look hash of each picture, made from its
@@ -62,3 +65,5 @@ private:
     };
     std::unordered_map<std::uint32_t, Stored> entries_;
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "picture/perceptual_hash.h"
 
+namespace fotorake
+{
+
 void PictureHashes::UseFolder(const std::filesystem::path& folder)
 {
     folder_ = folder;
@@ -48,3 +51,5 @@ bool PictureHashes::Save(const std::function<bool(std::uint32_t, std::string_vie
     changed_ = false;
     return true;
 }
+
+} // namespace fotorake

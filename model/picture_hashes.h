@@ -8,6 +8,9 @@
 
 #include "model/picture_hash_store.h"
 
+namespace fotorake
+{
+
 class BgraBitmap;
 
 // The look hashes of one picture folder, read from its hash file when first needed and written back
@@ -35,3 +38,5 @@ private:
     bool loaded_ = false;
     bool changed_ = false;
 };
+
+} // namespace fotorake

@@ -14,6 +14,9 @@
 #include "platform/read_only_mount.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Records are read in batches of this many, so that opening a large database needs little more memory
@@ -432,3 +435,5 @@ void PictureLibrary::Close()
 {
     ClosePictureBase();
 }
+
+} // namespace fotorake

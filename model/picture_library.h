@@ -23,6 +23,9 @@
 #include "picture/bgra_bitmap.h"
 #include "picture/thumbnail_bitmap.h"
 
+namespace fotorake
+{
+
 class SystemOptions;
 class WriteFaults;
 
@@ -181,3 +184,5 @@ private:
     std::atomic<bool> libraryChanged_ = false;
     std::string maintenanceMessage_;
 };
+
+} // namespace fotorake

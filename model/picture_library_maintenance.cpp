@@ -21,6 +21,9 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 struct PictureLibrary::Staged
 {
     DurableFile database;
@@ -301,3 +304,5 @@ PictureLibrary::MaintenanceResult PictureLibrary::OptimizeThumbnails(Maintenance
 {
     return Maintain(Maintenance::OptimizeThumbnails, progress);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 PictureFileRecord ToFileRecord(const PictureRecord& picture)
 {
     PictureFileRecord record;
@@ -54,3 +57,5 @@ PictureRecord FromFileRecord(const PictureFileRecord& record, std::int32_t offse
     picture.type = record.type;
     return picture;
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+namespace fotorake
+{
+
 // Picture states.
 enum PictureState : std::uint8_t
 {
@@ -95,3 +98,5 @@ static_assert(offsetof(PictureFileRecord, state) == 434);
 // The picture of a stored record read at `offset`: texts cut to their in-memory widths (a fileName
 // stored with up to 63 characters comes back with 31).
 [[nodiscard]] PictureRecord FromFileRecord(const PictureFileRecord& record, std::int32_t offset);
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "model/picture_sort.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 std::size_t PictureRecordList::NameKeyHash::operator()(const NameKey& key) const noexcept
 {
     // Stored names are Base64 digests after their folder character and backslash: any eight of their
@@ -404,3 +407,5 @@ bool PictureRecordList::NeedsSort() const
     std::lock_guard lock(lock_);
     return needsSort_;
 }
+
+} // namespace fotorake

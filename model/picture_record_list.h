@@ -12,6 +12,9 @@
 #include "model/picture_record.h"
 #include "model/sort_key.h"
 
+namespace fotorake
+{
+
 // An ordered list of picture records, shown a task at a time and a page at a time: the project's
 // pictures inside the picture database, or the result of a search. Sorting by any of the eleven keys is
 // stable in both directions (ties keep their previous order); while a task is selected the list is also
@@ -135,3 +138,5 @@ private:
     Order currentOrder_;
     std::int32_t taskFilter_ = 0;
 };
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "model/picture_record.h"
 
+namespace fotorake
+{
+
 class BgraBitmap;
 
 // Where a run records each picture it stores: the picture database, or a stand-in in tests. Called on
@@ -17,3 +20,5 @@ public:
     [[nodiscard]] virtual std::optional<PictureRecord> AddPicture(PictureFileRecord record,
                                                                   const BgraBitmap* thumbnail) = 0;
 };
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "model/sort_key.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A numeric key and the current position in one word: sorting the words orders by key and keeps ties in
@@ -199,3 +202,5 @@ std::vector<std::uint32_t> PositionsGroupedByTask(std::span<const std::int32_t> 
 {
     return SortedByNumber(taskIds.size(), true, [&](std::size_t i) { return taskIds[i]; });
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "model/picture_record.h"
 
+namespace fotorake
+{
+
 // The stable sorting behind the picture lists. Each function takes the records in their current order
 // and returns that order's positions rearranged: result[i] is the current position of the record that
 // goes i-th. Records that compare equal keep their current relative order, in both directions; a
@@ -19,3 +22,5 @@
 
 // The value the area key compares: width × height as a signed 32-bit product, wrapping as it overflows.
 [[nodiscard]] std::int32_t AreaValue(std::int32_t width, std::int32_t height);
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include "platform/prompter.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 std::optional<ProfileRecord> NewProfileTemplate(const ProfileList& profiles)
 {
     if (profiles.RecordCount() == 0)
@@ -59,3 +62,5 @@ ProfileRemoval RemoveProfileChecked(ProfileList& profiles, std::span<const Proje
     profiles.RemoveProfile(id);
     return ProfileRemoval::Removed;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "model/profile_record.h"
 
+namespace fotorake
+{
+
 class ProfileList;
 class ProjectRecords;
 class Prompter;
@@ -34,3 +37,5 @@ enum class ProfileRemoval
 [[nodiscard]] ProfileRemoval RemoveProfileChecked(ProfileList& profiles,
                                                   std::span<const ProjectRecords* const> projects, std::int32_t id,
                                                   std::optional<std::int32_t> editorSelection, Prompter& prompter);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 ProfileRecord DefaultProfile()
 {
     ProfileRecord profile{};
@@ -27,3 +30,5 @@ ProfileRecord BuiltInRootProfile()
     profile.id = 0;
     return profile;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "model/ready_profiles.h"
 #include "platform/durable_file.h"
 
+namespace fotorake
+{
+
 // Records and the counter are copied byte for byte into a little-endian file.
 static_assert(std::endian::native == std::endian::little);
 
@@ -100,3 +103,5 @@ int ProfileList::SaveProfiles(const std::filesystem::path& file, WriteFaults* fa
     profiles_.dirty = false;
     return 1;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "model/record_list.h"
 #include "model/store_error.h"
 
+namespace fotorake
+{
+
 class WriteFaults;
 
 // The picture filter profiles that every project shares, root profile first, owned by value, and their
@@ -46,3 +49,5 @@ private:
     RecordList<ProfileRecord, std::int32_t, SameProfileFields> profiles_;
     StoreError lastError_ = StoreError::None;
 };
+
+} // namespace fotorake

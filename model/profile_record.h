@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fotorake
+{
+
 // A picture filter profile. Stored byte for byte in the profile file, so the layout is a file format.
 struct ProfileRecord
 {
@@ -75,3 +78,5 @@ static_assert(offsetof(ProfileRecord, getSvg) == 116);
 static_assert(offsetof(ProfileRecord, onlyAnimations) == 117);
 static_assert(offsetof(ProfileRecord, reserved2) == 118);
 static_assert(offsetof(ProfileRecord, reserved3) == 122);
+
+} // namespace fotorake

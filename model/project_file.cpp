@@ -19,6 +19,9 @@
 #include "platform/prompter.h"
 #include "platform/read_only_mount.h"
 
+namespace fotorake
+{
+
 // Task records are copied byte for byte into a little-endian file.
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(TaskRecord) == ProjectFileHeader::kRecordSize);
@@ -268,3 +271,5 @@ void ProjectRecords::CloseProjectFiles()
     keepBackupAtSave_ = false;
     filePath_.clear();
 }
+
+} // namespace fotorake

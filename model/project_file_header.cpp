@@ -6,6 +6,9 @@
 #include "platform/little_endian.h"
 #include "platform/md5.h"
 
+namespace fotorake
+{
+
 namespace
 {
 template <std::size_t N> void PutBytes(std::string& bytes, std::size_t offset, const std::array<std::uint8_t, N>& from)
@@ -70,3 +73,5 @@ StoreError ProjectFileHeader::Decode(std::string_view bytes, ProjectFileHeader& 
     GetBytes(bytes, kReservedOptionsOffset, header.reservedOptions);
     return StoreError::None;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "model/store_error.h"
 
+namespace fotorake
+{
+
 // The header of a project file, which the task records follow. Little-endian, fixed layout:
 // magic "CFR0110" at 0, idCounter at 7, record size 3500 at 11, header size 2254 at 15, then the
 // fields below from offset 19.
@@ -36,3 +39,5 @@ struct ProjectFileHeader
     // (also when the file is shorter than it), the sizes, or a header cut short.
     [[nodiscard]] static StoreError Decode(std::string_view bytes, ProjectFileHeader& header);
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+namespace fotorake
+{
+
 // What a project needs of its picture database, which lives in the project's picture folder. The
 // picture database implements it; ProjectRecords calls it when a project file is created, opened, saved and
 // closed.
@@ -19,3 +22,5 @@ public:
     [[nodiscard]] virtual bool Flush() = 0;
     virtual void Close() = 0;
 };
+
+} // namespace fotorake

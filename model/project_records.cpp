@@ -4,6 +4,9 @@
 
 #include "model/task_defaults.h"
 
+namespace fotorake
+{
+
 ProjectRecords::ProjectRecords(ProjectPictureDatabase* pictures, WriteFaults* faults)
     : pictures_(pictures), faults_(faults)
 {
@@ -45,3 +48,5 @@ void ProjectRecords::NewProject()
     static_cast<void>(AddTask(NewProjectRootRecord()));
     tasks_.dirty = false;
 }
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 #include "model/task_record.h"
 #include "platform/md5.h"
 
+namespace fotorake
+{
+
 class ProjectPictureDatabase;
 class Prompter;
 class WriteFaults;
@@ -88,3 +91,5 @@ private:
     bool picturesOpen_ = false;
     bool keepBackupAtSave_ = false; // the file was opened with a partial record at its end
 };
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "platform/text_field.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The host of the first task's starting address: what a new project's file is named after.
@@ -167,3 +170,5 @@ std::string ProjectSession::WindowTitle() const
     const std::string_view name = records.empty() ? std::string_view(kNewProjectName) : FieldText(records[0].name);
     return std::string(name) + " \u2014 Fotorake";
 }
+
+} // namespace fotorake

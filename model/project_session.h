@@ -9,6 +9,9 @@
 #include "model/project_records.h"
 #include "model/remembered_project.h"
 
+namespace fotorake
+{
+
 class Prompter;
 class SettingsStore;
 
@@ -83,3 +86,5 @@ private:
     ProfileList profiles_;
     RememberedProject remembered_;
 };
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "platform/fd_io.h"
 
+namespace fotorake
+{
+
 bool RandomAccessFile::Open(const std::filesystem::path& file, Mode mode)
 {
     Close();
@@ -58,3 +61,5 @@ bool RandomAccessFile::Sync()
 {
     return fd_.IsOpen() && ::fdatasync(fd_.Get()) == 0;
 }
+
+} // namespace fotorake

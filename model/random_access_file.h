@@ -7,6 +7,9 @@
 
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 // A file read and written at explicit positions, so that no operation depends on where another one left
 // a shared file position. Closed at destruction.
 class RandomAccessFile
@@ -38,3 +41,5 @@ public:
 private:
     FileDescriptor fd_;
 };
+
+} // namespace fotorake

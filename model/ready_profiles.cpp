@@ -3,6 +3,9 @@
 #include "model/profile_defaults.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 ProfileRecord Named(const char* name)
@@ -29,3 +32,5 @@ std::array<ProfileRecord, 3> ReadyProfiles()
     animations.onlyAnimations = 1;
     return {AtLeast("Photos", 400, 300), AtLeast("No icons", 64, 64), animations};
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 template <std::size_t N> bool SameText(const char (&a)[N], const char (&b)[N])
@@ -46,3 +49,5 @@ bool SameProfileFields(const ProfileRecord& a, const ProfileRecord& b)
            a.skipWebp == b.skipWebp && a.skipAvif == b.skipAvif && a.getSvg == b.getSvg &&
            a.onlyAnimations == b.onlyAnimations && SameNumbers(a.reserved2, b.reserved2) && a.reserved3 == b.reserved3;
 }
+
+} // namespace fotorake

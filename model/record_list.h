@@ -9,6 +9,9 @@
 
 #include "model/store_error.h"
 
+namespace fotorake
+{
+
 // The records of a task or profile list in creation order, owned by value, with the counter that
 // numbers new ones (never decreasing, so ids are not reused after a removal) and whether the list
 // changed since it was last read or written. Id 0 is the root record's.
@@ -92,3 +95,5 @@ private:
         return std::find_if(list.records.begin(), list.records.end(), [id](const Record& r) { return r.id == id; });
     }
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include "platform/pictures_folder.h"
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 namespace
 {
 const std::string kSection = "PROJECT";
@@ -50,3 +53,5 @@ void RememberedProject::NoteChosenFile(const std::filesystem::path& chosen)
     if (chosen.string() == ProposedProjectFile().string())
         ++lastNumber;
 }
+
+} // namespace fotorake

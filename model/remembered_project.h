@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 class SettingsStore;
 
 // What the program remembers about projects between runs (settings section "PROJECT").
@@ -25,3 +28,5 @@ struct RememberedProject
     // numbered proposal was taken exactly as it was.
     void NoteChosenFile(const std::filesystem::path& chosen);
 };
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "platform/durable_file.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kFirstLine = "Fotorake profile savings 1\n";
@@ -55,3 +58,5 @@ bool AddSavedBandwidth(const std::filesystem::path& pictureFolder, std::int64_t 
                                    : before + bytesSaved;
     return WriteFileDurably(pictureFolder / kSavedBandwidthFile, SavedBandwidthText(total));
 }
+
+} // namespace fotorake

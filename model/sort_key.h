@@ -1,5 +1,8 @@
 #pragma once
 
+namespace fotorake
+{
+
 // The orders of a picture list. The numbers are the ones the menus, the detail columns (1 to 6) and the
 // remembered settings use.
 enum SortKey : int
@@ -25,3 +28,5 @@ inline constexpr int kLastSortKey = kSortDefinition;
 {
     return key >= kFirstSortKey && key <= kLastSortKey;
 }
+
+} // namespace fotorake

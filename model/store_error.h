@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace fotorake
+{
+
 // Why the last operation of a store failed. The codes are kept in the store object and never shown to
 // the user; they are the same for every store (project file, picture database, thumbnail store,
 // profile file).
@@ -15,3 +18,5 @@ enum class StoreError : std::int32_t
     OutOfMemory = 11005,    // memory ran out while adding or loading a record
     WriteFailed = 11006,    // positioning in or writing a file failed
 };
+
+} // namespace fotorake

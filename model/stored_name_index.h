@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Stored names are duplicates when these leading characters agree: folder, backslash and 20 characters.
 inline constexpr std::size_t kStoredNameKeyLength = 22;
 
@@ -15,3 +18,5 @@ public:
     virtual ~StoredNameIndex() = default;
     [[nodiscard]] virtual bool NameInUse(std::string_view storedName) const = 0;
 };
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <array>
 #include <utility>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kExtensionStart = 23; // folder, separator, 20 characters and the dot
@@ -37,3 +40,5 @@ std::uint8_t PictureTypeOfStoredName(std::string_view storedName)
     }
     return 0;
 }
+
+} // namespace fotorake

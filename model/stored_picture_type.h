@@ -5,6 +5,9 @@
 
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 // The kinds that a transfer stores in the picture folder and a worker records: pictures, animations and
 // movies. RealMedia is not among them, so it is never stored.
 [[nodiscard]] constexpr bool IsPictureType(int type)
@@ -36,3 +39,5 @@
 // and for today's kinds "wbp" 11 (WebP), "avf" 12 (AVIF), "svg" and "svz" 13 (SVG); 0 for any other
 // (a TIFF included) and for a name shorter than 25 characters.
 [[nodiscard]] std::uint8_t PictureTypeOfStoredName(std::string_view storedName);
+
+} // namespace fotorake

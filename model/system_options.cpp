@@ -5,6 +5,9 @@
 
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum class KeyKind
@@ -205,3 +208,5 @@ bool SystemOptions::SetFromText(std::string_view section, std::string_view key, 
     }
     return false;
 }
+
+} // namespace fotorake

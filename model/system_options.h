@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 class SettingsStore;
 
 // The system options: connection, proxy, agent, download limits, dial-up, browser and viewer settings.
@@ -86,3 +89,5 @@ public:
 private:
     void ApplyRanges();
 };
+
+} // namespace fotorake

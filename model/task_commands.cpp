@@ -9,6 +9,9 @@
 #include "platform/prompter.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 std::optional<TaskRecord> NewTaskTemplate(const ProjectRecords& project)
 {
     if (project.RecordCount() == 0)
@@ -84,3 +87,5 @@ TaskRemoval RemoveTaskAsked(ProjectRecords& project, std::uint32_t id, Prompter&
     project.RemoveTask(id);
     return TaskRemoval::Removed;
 }
+
+} // namespace fotorake

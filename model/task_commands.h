@@ -8,6 +8,9 @@
 
 #include "model/task_record.h"
 
+namespace fotorake
+{
+
 class ProjectRecords;
 class Prompter;
 
@@ -45,3 +48,5 @@ enum class TaskRemoval
 // picture database) and removes the record.
 [[nodiscard]] TaskRemoval RemoveTaskAsked(ProjectRecords& project, std::uint32_t id, Prompter& prompter,
                                           const std::function<bool(std::uint32_t taskId)>& deletePictures);
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::int32_t kDefaultLevels = 3;
@@ -29,3 +32,5 @@ TaskRecord NewProjectRootRecord()
     root.state = 0;
     return root;
 }
+
+} // namespace fotorake

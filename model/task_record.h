@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fotorake
+{
+
 // The task record and its options block are stored byte for byte in the project file, so their layout
 // is a file format: every offset is pinned below and checked at compile time.
 
@@ -80,3 +83,5 @@ inline constexpr std::uint8_t kTaskDisabled = 1;
 {
     return task.id != 0 && task.state != kTaskDisabled;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <limits>
 
+namespace fotorake
+{
+
 std::string_view ThumbnailStore::Header()
 {
     static constexpr char kHeader[kHeaderSize] = {'T', 'N', 'D', '0', '1', '1', '0', 0, 0, 0, 0};
@@ -85,3 +88,5 @@ bool ThumbnailStore::ReadBlock(std::int32_t offset, std::vector<std::uint8_t>& s
     }
     return true;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "model/random_access_file.h"
 
+namespace fotorake
+{
+
 // "Thumbnail.dat": the magic "TND0110", a reserved count and then thumbnail blocks, each a 32-bit length
 // and that many bytes of JPEG. Blocks are only appended; a picture points at its block by offset.
 class ThumbnailStore
@@ -40,3 +43,5 @@ private:
 
     RandomAccessFile file_;
 };
+
+} // namespace fotorake

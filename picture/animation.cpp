@@ -6,6 +6,9 @@
 #include "picture/animation_sources.h"
 #include "picture/picture_decoder.h"
 
+namespace fotorake
+{
+
 DecodeResult OpenAnimation(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
                            std::unique_ptr<FrameSource>& source)
 {
@@ -33,3 +36,5 @@ DecodeResult OpenAnimation(std::span<const std::uint8_t> data, std::uint64_t max
         return DecodeResult::OutOfMemory;
     }
 }
+
+} // namespace fotorake

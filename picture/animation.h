@@ -6,6 +6,9 @@
 
 #include "picture/decoded_picture.h"
 
+namespace fotorake
+{
+
 // The frames of an animated picture (GIF, WebP, PNG or AVIF), composed one after another onto a canvas
 // of the picture's size, each with its own duration. Only the canvas and what composing needs are held,
 // never every frame, and the canvas is under the same pixel limit as a still picture. One source is used
@@ -44,3 +47,5 @@ public:
     constexpr std::int64_t kLongest = 24 * 60 * 60 * 1000;
     return milliseconds > 10 ? static_cast<int>(milliseconds < kLongest ? milliseconds : kLongest) : 100;
 }
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 #include "picture/byte_view.h"
 #include "picture/format_decoders.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kSignatureBytes = 8;
@@ -294,3 +297,5 @@ DecodeResult OpenPngAnimation(std::vector<std::uint8_t> data, std::uint64_t maxP
         source = std::move(png);
     return result;
 }
+
+} // namespace fotorake

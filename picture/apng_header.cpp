@@ -3,6 +3,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kFirstChunk = 8;
@@ -49,3 +52,5 @@ int ReadApngHeader(ByteView data, HeaderFacts& facts)
     facts.loops = data.U32BE(control + 12);
     return 0;
 }
+
+} // namespace fotorake

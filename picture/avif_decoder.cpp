@@ -10,6 +10,9 @@
 #include "picture/header_readers.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A sequence longer than this is not played: a day of frames at 25 a second would not end either.
@@ -170,3 +173,5 @@ DecodeResult OpenAvifAnimation(std::vector<std::uint8_t> data, std::uint64_t max
         source = std::move(avif);
     return result;
 }
+
+} // namespace fotorake

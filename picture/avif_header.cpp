@@ -7,6 +7,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The file's top-level boxes end where the file does, which the first bytes do not tell.
@@ -263,3 +266,5 @@ int ReadAvifHeader(ByteView data, HeaderFacts& facts)
         ReadTrackSize(data, 0, kFileEnd, facts);
     return facts.width != 0 && facts.height != 0 ? 0 : IMG_SHORT;
 }
+
+} // namespace fotorake

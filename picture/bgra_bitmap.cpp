@@ -1,5 +1,8 @@
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 void BgraBitmap::Reset(int width, int height)
 {
     width_ = width > 0 && height > 0 ? width : 0;
@@ -12,3 +15,5 @@ void BgraBitmap::Fill(std::uint8_t red, std::uint8_t green, std::uint8_t blue, s
     for (std::size_t i = 0; i < pixels_.size(); i += 4)
         PutBgra(pixels_.data() + i, red, green, blue, alpha);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace fotorake
+{
+
 // Decoding refuses pictures above 100 megapixels: their pixels alone would take 400 MB or more.
 inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
 
@@ -48,3 +51,5 @@ inline void PutBgra(std::uint8_t* pixel, std::uint8_t red, std::uint8_t green, s
     pixel[2] = red;
     pixel[3] = alpha;
 }
+
+} // namespace fotorake

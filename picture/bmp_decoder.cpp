@@ -7,6 +7,9 @@
 #include "picture/byte_view.h"
 #include "picture/format_decoders.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum Compression : std::uint32_t
@@ -290,3 +293,5 @@ DecodeResult DecodeBmp(std::span<const std::uint8_t> bytes, const DecodeRequest&
     }
     return DecodeRows(data, layout, picture.bitmap);
 }
+
+} // namespace fotorake

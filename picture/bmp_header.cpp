@@ -1,6 +1,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 int ReadBmpHeader(ByteView data, HeaderFacts& facts)
 {
     if (data.Size() < 22)
@@ -34,3 +37,5 @@ int ReadBmpHeader(ByteView data, HeaderFacts& facts)
     facts.dpi = TruncateDpi(pixelsPerMetre * kDpiPerPixelsPerMetre);
     return 0;
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "platform/durable_file.h"
 #include "platform/little_endian.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kFileHeaderSize = 14;
@@ -59,3 +62,5 @@ bool WriteBmpFile(const BgraBitmap& bitmap, const std::filesystem::path& file, W
     }
     return out.Commit();
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 class WriteFaults;
 
 // Writes the bitmap as a 32-bit bottom-up Windows bitmap without compression, the form every desktop
@@ -12,3 +15,5 @@ class WriteFaults;
 // or too large for the format, or the file could not be written.
 [[nodiscard]] bool WriteBmpFile(const BgraBitmap& bitmap, const std::filesystem::path& file,
                                 WriteFaults* faults = nullptr);
+
+} // namespace fotorake

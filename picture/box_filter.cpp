@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace fotorake
+{
+
 namespace
 {
 // For each of `targetSize` cells, the source pixels whose centres lie in it. Worked out in integers:
@@ -122,3 +125,5 @@ void BoxResize(const BgraBitmap& source, int width, int height, BgraBitmap& targ
             out[i] = static_cast<std::uint8_t>((sums[i] + count / 2) / count);
     }
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <span>
 
+namespace fotorake
+{
+
 // Bounds-checked reads of little- and big-endian fields from outside data. Every reader asks Has()
 // before it reads, so a short or lying header can never make it read past the data.
 class ByteView
@@ -47,3 +50,5 @@ public:
 private:
     std::span<const std::uint8_t> bytes_;
 };
+
+} // namespace fotorake

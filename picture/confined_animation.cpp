@@ -1,5 +1,8 @@
 #include "picture/confined_animation.h"
 
+namespace fotorake
+{
+
 namespace
 {
 class ConfinedAnimation final : public FrameSource
@@ -87,3 +90,5 @@ DecodeResult OpenConfinedAnimation(std::span<const std::uint8_t> data, std::uint
     source = std::move(animation);
     return DecodeResult::Ok;
 }
+
+} // namespace fotorake

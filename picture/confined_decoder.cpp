@@ -2,6 +2,9 @@
 
 #include "picture/decoder_program.h"
 
+namespace fotorake
+{
+
 ConfinedDecoder::ConfinedDecoder(DecoderPool* shared)
     : own_(shared == nullptr ? std::make_unique<DecoderPool>(DecoderPoolOptions{DecoderProgram()}) : nullptr),
       pool_(shared == nullptr ? own_.get() : shared)
@@ -28,3 +31,5 @@ DecodeResult ConfinedDecoder::DecodeMemory(std::span<const std::uint8_t> data, c
 {
     return pool_->Decode(data, request, picture);
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "picture/decoder_pool.h"
 #include "picture/picture_file_buffer.h"
 
+namespace fotorake
+{
+
 // Decodes pictures as PictureDecoder does, but in fotorake-decoder: the programs' way to turn outside
 // bytes into pixels. One decoder is used by one thread at a time; it keeps its file buffer between calls.
 class ConfinedDecoder
@@ -29,3 +32,5 @@ private:
     DecoderPool* pool_;
     PictureFileBuffer file_;
 };
+
+} // namespace fotorake

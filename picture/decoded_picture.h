@@ -4,6 +4,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 enum class DecodeResult
 {
     Ok,
@@ -39,3 +42,5 @@ struct DecodedPicture
     return width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF &&
            width * height <= request.maxPixels;
 }
+
+} // namespace fotorake

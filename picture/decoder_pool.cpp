@@ -1,5 +1,8 @@
 #include "picture/decoder_pool.h"
 
+namespace fotorake
+{
+
 DecoderPool::DecoderPool(DecoderPoolOptions options, Reporter report)
     : options_(std::move(options)), report_(std::move(report))
 {
@@ -135,3 +138,5 @@ void DecoderPool::ReportOnce(bool& reported, const std::string& message)
     if (report_)
         report_(message);
 }
+
+} // namespace fotorake

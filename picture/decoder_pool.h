@@ -15,6 +15,9 @@
 #include "picture/decoded_picture.h"
 #include "picture/decoder_process.h"
 
+namespace fotorake
+{
+
 struct DecoderPoolOptions
 {
     std::filesystem::path program; // fotorake-decoder
@@ -76,3 +79,5 @@ private:
     bool filterStopReported_ = false;
     bool unfilteredReported_ = false;
 };
+
+} // namespace fotorake

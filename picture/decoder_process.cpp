@@ -3,6 +3,9 @@
 #include <array>
 #include <new>
 
+namespace fotorake
+{
+
 std::unique_ptr<DecoderProcess> DecoderProcess::Start(const std::filesystem::path& program,
                                                       std::chrono::milliseconds timeout, std::string& error)
 {
@@ -60,3 +63,5 @@ std::optional<DecoderAnswerHeader> DecoderProcess::Ask(const DecoderRequest& req
     }
     return answer;
 }
+
+} // namespace fotorake

@@ -13,6 +13,9 @@
 #include "picture/decoder_protocol.h"
 #include "platform/helper_process.h"
 
+namespace fotorake
+{
+
 // One running fotorake-decoder. A helper that dies, overruns or breaks the protocol is killed at once,
 // and the object then only waits to be thrown away.
 class DecoderProcess
@@ -49,3 +52,5 @@ private:
     std::unique_ptr<HelperProcess> helper_;
     bool filtered_ = true;
 };
+
+} // namespace fotorake

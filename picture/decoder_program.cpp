@@ -4,6 +4,9 @@
 
 #include "platform/app_paths.h"
 
+namespace fotorake
+{
+
 std::filesystem::path DecoderProgram()
 {
     if (const char* configured = std::getenv("FOTORAKE_DECODER"); configured != nullptr && configured[0] != '\0')
@@ -16,3 +19,5 @@ std::filesystem::path DecoderProgram()
     const auto buildTree = folder.parent_path() / "decoder" / "fotorake-decoder";
     return std::filesystem::exists(buildTree, error) ? buildTree : beside;
 }
+
+} // namespace fotorake

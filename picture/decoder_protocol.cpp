@@ -5,6 +5,9 @@
 #include "picture/picture_decoder.h"
 #include "platform/little_endian.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr char kHelloMagic[] = "FRH1";
@@ -112,3 +115,5 @@ std::optional<DecoderAnswerHeader> DecodeDecoderAnswer(std::span<const char> byt
         return std::nullopt;
     return answer;
 }
+
+} // namespace fotorake

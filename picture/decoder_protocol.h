@@ -8,6 +8,9 @@
 
 #include "picture/decoded_picture.h"
 
+namespace fotorake
+{
+
 // The frames that fotorake-decoder and its clients exchange over the helper's standard input and output.
 // Numbers are 32-bit little-endian.
 //   hello   helper -> client, once when ready: "FRH1", protocol version, confinement flags
@@ -70,3 +73,5 @@ struct DecoderAnswerHeader
 // Nullopt for a frame that is not an answer, or whose sizes break the pixel limit or each other.
 [[nodiscard]] std::optional<DecoderAnswerHeader> DecodeDecoderAnswer(std::span<const char> bytes,
                                                                      std::uint64_t maxPixels);
+
+} // namespace fotorake

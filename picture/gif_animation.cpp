@@ -10,6 +10,9 @@
 #include "picture/byte_view.h"
 #include "picture/format_decoders.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::uint8_t kExtensionIntroducer = 0x21;
@@ -186,3 +189,5 @@ DecodeResult GifAnimation::Load(std::span<const std::uint8_t> bytes, std::uint64
     screenHeight_ = screenHeight;
     return DecodeResult::Ok;
 }
+
+} // namespace fotorake

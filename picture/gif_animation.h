@@ -6,6 +6,9 @@
 
 #include "picture/decoded_picture.h"
 
+namespace fotorake
+{
+
 // One frame of an animated GIF: where it sits on the logical screen, how long it stays and what becomes
 // of its area afterwards. Its pixels are the frame's own rectangle; transparent ones have alpha 0.
 struct GifFrame
@@ -42,3 +45,5 @@ private:
 {
     return delay > 4 ? delay * 10 : 100;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kDisposeToBackground = 2;
@@ -30,7 +33,7 @@ GifComposer::GifComposer(const GifAnimation& animation, Colour background)
 
 int GifComposer::FrameDurationMs() const
 {
-    return ::FrameDurationMs(animation_.Frames()[static_cast<std::size_t>(frameIndex_)].delay);
+    return fotorake::FrameDurationMs(animation_.Frames()[static_cast<std::size_t>(frameIndex_)].delay);
 }
 
 void GifComposer::Advance()
@@ -87,3 +90,5 @@ void GifComposer::FillRectangle(int left, int top, int width, int height)
             PutBgra(surface_.Pixel(x, y), background_.red, background_.green, background_.blue, background_.alpha);
     }
 }
+
+} // namespace fotorake

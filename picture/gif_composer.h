@@ -5,6 +5,9 @@
 #include "picture/bgra_bitmap.h"
 #include "picture/gif_animation.h"
 
+namespace fotorake
+{
+
 // Plays the frames of a GifAnimation onto a surface of the logical screen's size. Each frame is drawn over
 // what its predecessors left, as its predecessor's disposal asked; after the last frame the whole surface
 // is cleared to the background and the animation starts again. The animation must hold a frame and outlive
@@ -40,3 +43,5 @@ private:
     BgraBitmap surface_;
     BgraBitmap underFrame_; // what a frame with disposal 3 covered, put back after it
 };
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "picture/format_decoders.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct GifSource
@@ -142,3 +145,5 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> data, const DecodeRequest& 
     }
     return DecodeResult::Ok;
 }
+
+} // namespace fotorake

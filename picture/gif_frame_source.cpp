@@ -7,6 +7,9 @@
 #include "picture/gif_animation.h"
 #include "picture/gif_composer.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The repetitions of the NETSCAPE2.0 application extension; 0 (forever) when the file has none, since
@@ -71,3 +74,5 @@ DecodeResult OpenGifAnimation(std::vector<std::uint8_t> data, std::uint64_t maxP
         source = std::move(gif);
     return result;
 }
+
+} // namespace fotorake

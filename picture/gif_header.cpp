@@ -1,6 +1,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Moves past a chain of sub-blocks ending with an empty one; false when the data ends first.
@@ -61,3 +64,5 @@ int ReadGifHeader(ByteView data, HeaderFacts& facts)
         }
     }
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <zlib.h>
 
+namespace fotorake
+{
+
 namespace
 {
 struct InflateStream
@@ -59,3 +62,5 @@ InflateEnd InflateGzip(std::span<const std::uint8_t> data, std::size_t maxBytes,
             return InflateEnd::InputEnds;
     }
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <span>
 #include <string>
 
+namespace fotorake
+{
+
 enum class InflateEnd
 {
     Complete,  // the stream ended as it should
@@ -19,3 +22,5 @@ enum class InflateEnd
 // Inflates a gzip stream into text, never more than maxBytes of it, so a small file that would
 // expand without end cannot exhaust memory.
 [[nodiscard]] InflateEnd InflateGzip(std::span<const std::uint8_t> data, std::size_t maxBytes, std::string& text);
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "picture/byte_view.h"
 
+namespace fotorake
+{
+
 // What a header reader learns about a picture without decoding it.
 struct HeaderFacts
 {
@@ -44,3 +47,5 @@ inline constexpr double kDpiPerDotsPerCentimetre = 2.540650406504065;
 {
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
 }
+
+} // namespace fotorake

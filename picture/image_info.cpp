@@ -14,6 +14,9 @@
 #include "platform/base64.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 char LowerAscii(char c)
@@ -269,3 +272,5 @@ void ImageInfo::MakeStoreName(int kind, const unsigned char* data, std::size_t c
     name += kind == IMG_SVG && gzipped ? std::string_view(".svz") : StoredExtension(kind);
     CopyToField(storeName, name);
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "picture/picture_type.h"
 #include "platform/md5.h"
 
+namespace fotorake
+{
+
 // The facts of a downloaded file that the profile filters compare, read from its first bytes without
 // decoding, and the name it is stored under. One object belongs to one transfer and is reused for every
 // file it fetches; an analysis resets every measurement first.
@@ -59,3 +62,5 @@ private:
 
     Md5Digest digest_{};
 };
+
+} // namespace fotorake

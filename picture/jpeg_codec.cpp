@@ -10,6 +10,9 @@
 #include "picture/jpeg_encoder.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // libjpeg reports fatal errors through error_exit, which must not return: it jumps back to the setjmp
@@ -311,3 +314,5 @@ bool EncodeJpeg(const BgraBitmap& bitmap, std::vector<std::uint8_t>& stream, std
     stream.resize(capacity - writer.destination.base.free_in_buffer);
     return true;
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 // A stored thumbnail never exceeds 10,240 bytes: the thumbnail file's readers refuse longer blocks.
 inline constexpr std::size_t kThumbnailStreamCapacity = 10240;
 
@@ -14,3 +17,5 @@ inline constexpr std::size_t kThumbnailStreamCapacity = 10240;
 // the encoder fails; `stream` then holds nothing.
 [[nodiscard]] bool EncodeJpeg(const BgraBitmap& bitmap, std::vector<std::uint8_t>& stream,
                               std::size_t capacity = kThumbnailStreamCapacity);
+
+} // namespace fotorake

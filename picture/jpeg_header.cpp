@@ -1,6 +1,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsStartOfFrame(std::uint8_t marker)
@@ -56,3 +59,5 @@ int ReadJpegHeader(ByteView data, HeaderFacts& facts)
         position += 1 + length;
     }
 }
+
+} // namespace fotorake

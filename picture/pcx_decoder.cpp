@@ -7,6 +7,9 @@
 #include "picture/byte_view.h"
 #include "picture/format_decoders.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kHeaderSize = 128;
@@ -168,3 +171,5 @@ DecodeResult DecodePcx(std::span<const std::uint8_t> bytes, const DecodeRequest&
     }
     return DecodePcxPage(data, request, picture);
 }
+
+} // namespace fotorake

@@ -1,6 +1,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kPcxHeaderMinimum = 74;
@@ -30,3 +33,5 @@ int ReadPcxHeader(ByteView data, HeaderFacts& facts)
     facts.frames = 1;
     return 0;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The picture is reduced to 32 x 32 grey samples: small enough that noise and compression artefacts
@@ -162,3 +165,5 @@ std::uint64_t PerceptualHash(const BgraBitmap& bitmap)
     }
     return hash;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <bit>
 #include <cstdint>
 
+namespace fotorake
+{
+
 class BgraBitmap;
 
 // A 64-bit fingerprint of what a picture looks like, stable under resizing, recompression and small
@@ -15,3 +18,5 @@ class BgraBitmap;
 {
     return std::popcount(first ^ second);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "picture/format_decoders.h"
 
+namespace fotorake
+{
+
 DecodeResult PictureDecoder::DecodeMemory(std::span<const std::uint8_t> data, const DecodeRequest& request,
                                           DecodedPicture& picture)
 {
@@ -70,3 +73,5 @@ DecodeResult PictureDecoder::DecodeFile(const std::filesystem::path& file, const
     file_.Trim();
     return result;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "picture/decoded_picture.h"
 #include "picture/picture_file_buffer.h"
 
+namespace fotorake
+{
+
 enum class PictureFormat
 {
     Unknown,
@@ -41,3 +44,5 @@ public:
 private:
     PictureFileBuffer file_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "platform/fd_io.h"
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 DecodeResult PictureFileBuffer::Read(const std::filesystem::path& file, std::span<const std::uint8_t>& bytes)
 {
     bytes = {};
@@ -57,3 +60,5 @@ void PictureFileBuffer::Trim()
         capacity_ = 0;
     }
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "picture/decoded_picture.h"
 
+namespace fotorake
+{
+
 // Holds a picture file's bytes for decoding. One buffer is used by one thread at a time; it is reused
 // between files and never cleared before reading: a file's bytes overwrite it whole.
 class PictureFileBuffer
@@ -25,3 +28,5 @@ private:
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t capacity_ = 0;
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_decoder.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool StartsWith(std::span<const std::uint8_t> data, std::string_view signature)
@@ -36,3 +39,5 @@ PictureFormat DetectPictureFormat(std::span<const std::uint8_t> data)
         return PictureFormat::Svg;
     return PictureFormat::Unknown;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Kinds of downloaded file, as the header analysis names them. The numbers are stored in the picture
 // database and the error log, so they never change.
 enum ImageType : std::int16_t
@@ -72,3 +75,5 @@ enum ImageType : std::int16_t
         return "ERROR";
     }
 }
+
+} // namespace fotorake

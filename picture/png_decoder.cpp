@@ -8,6 +8,9 @@
 #include "picture/format_decoders.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct PngSource
@@ -191,3 +194,5 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeRequest& 
         return DecodeResult::Corrupt;
     return DecodeResult::Ok;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 int ReadPngHeader(ByteView data, HeaderFacts& facts)
 {
     if (data.Size() < 29)
@@ -41,3 +44,5 @@ int ReadPngHeader(ByteView data, HeaderFacts& facts)
     facts.frames = 1;
     return 0;
 }
+
+} // namespace fotorake

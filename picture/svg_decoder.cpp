@@ -14,6 +14,9 @@
 #include "picture/svg_document_check.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The size browsers give a drawing that states none.
@@ -128,3 +131,5 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:xmlParseEntityValue\nleak:libfontconfig.so\n";
 }
+
+} // namespace fotorake

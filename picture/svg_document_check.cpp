@@ -4,6 +4,9 @@
 #include <map>
 #include <string>
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsSpace(char c)
@@ -133,3 +136,5 @@ SvgCheck CheckSvgDocument(std::string_view text, const SvgLimits& limits)
     }
     return CheckElements(text.substr(bodyStart), limits);
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+namespace fotorake
+{
+
 enum class SvgCheck
 {
     Accepted,
@@ -23,3 +26,5 @@ struct SvgLimits
 };
 
 [[nodiscard]] SvgCheck CheckSvgDocument(std::string_view text, const SvgLimits& limits = {});
+
+} // namespace fotorake

@@ -10,6 +10,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A root element behind more prologue than this is not looked for.
@@ -257,3 +260,5 @@ int ReadSvgHeader(ByteView data, HeaderFacts& facts)
     }
     return 0;
 }
+
+} // namespace fotorake

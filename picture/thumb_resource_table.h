@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <span>
 
+namespace fotorake
+{
+
 // The badges compiled into the program; the table is generated from res/badges at build time.
 struct ThumbResourceEntry
 {
@@ -11,3 +14,5 @@ struct ThumbResourceEntry
 };
 
 extern const std::span<const ThumbResourceEntry> kThumbResourceTable;
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "picture/thumb_resource_table.h"
 
+namespace fotorake
+{
+
 std::span<const std::uint8_t> ThumbResource(int id)
 {
     for (const ThumbResourceEntry& entry : kThumbResourceTable)
@@ -20,3 +23,5 @@ int ThumbResourceForType(int pictureType)
         return 0;
     return kBadges[pictureType];
 }
+
+} // namespace fotorake

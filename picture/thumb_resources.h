@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <span>
 
+namespace fotorake
+{
+
 // The placeholder badges the program carries, one per picture type, by resource identifier (338 and
 // 345 to 359). Empty for an unknown identifier.
 [[nodiscard]] std::span<const std::uint8_t> ThumbResource(int id);
@@ -12,3 +15,5 @@
 [[nodiscard]] int ThumbResourceForType(int pictureType);
 // The badge of a PNG of more than one frame.
 inline constexpr int kApngBadgeResource = 359;
+
+} // namespace fotorake

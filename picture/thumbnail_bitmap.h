@@ -4,6 +4,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 // A thumbnail as the views draw it: its pixels, where it came from and the full picture's size.
 class ThumbnailBitmap
 {
@@ -17,3 +20,5 @@ public:
     int fullWidth = 0;
     int fullHeight = 0;
 };
+
+} // namespace fotorake

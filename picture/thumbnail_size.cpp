@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace fotorake
+{
+
 PictureSize ThumbnailSize(int width, int height, int maxWidth, int maxHeight)
 {
     maxWidth = std::max(maxWidth, 1);
@@ -16,3 +19,5 @@ PictureSize ThumbnailSize(int width, int height, int maxWidth, int maxHeight)
         return {maxWidth, static_cast<int>(std::clamp<std::int64_t>(h * maxWidth / w, 1, maxHeight))};
     return {static_cast<int>(std::clamp<std::int64_t>(w * maxHeight / h, 1, maxWidth)), maxHeight};
 }
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace fotorake
+{
+
 struct PictureSize
 {
     int width = 0;
@@ -11,3 +14,5 @@ struct PictureSize
 // proportions (the limiting side gets the full limit, the other is truncated, at least 1) and never
 // enlarged.
 [[nodiscard]] PictureSize ThumbnailSize(int width, int height, int maxWidth, int maxHeight);
+
+} // namespace fotorake

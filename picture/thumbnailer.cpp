@@ -6,6 +6,9 @@
 #include "picture/thumb_resources.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 ThumbnailBitmap* Thumbnailer::MakeThumbnail(const std::filesystem::path& pictureFile, std::string_view displayName)
 {
     thumb_.fullWidth = thumb_.fullHeight = 0;
@@ -57,3 +60,5 @@ ThumbnailBitmap* Thumbnailer::Shrink(std::string pictureFile, std::string_view d
     }
     return &thumb_;
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "picture/confined_decoder.h"
 #include "picture/thumbnail_bitmap.h"
 
+namespace fotorake
+{
+
 // Makes thumbnails; the pictures are decoded in fotorake-decoder, their thumbnails shrunk here. One object is used by
 // one thread at a time and reused for every picture; the thumbnail returned is overwritten by the next call.
 class Thumbnailer
@@ -36,3 +39,5 @@ private:
     ThumbnailBitmap thumb_;
     DecodeResult lastResult_ = DecodeResult::Ok;
 };
+
+} // namespace fotorake

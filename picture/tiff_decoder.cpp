@@ -9,6 +9,9 @@
 
 #include "picture/format_decoders.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct TiffSource
@@ -159,3 +162,5 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const DecodeRequest&
     }
     return DecodeResult::Ok;
 }
+
+} // namespace fotorake

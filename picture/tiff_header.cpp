@@ -4,6 +4,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum TiffTag : std::uint16_t
@@ -205,3 +208,5 @@ int ReadTiffHeader(ByteView data, HeaderFacts& facts)
         facts.dpi = yDenominator == 0 ? 0 : TruncateDpi((yNumerator / yDenominator) * kDpiPerDotsPerCentimetre);
     return 0;
 }
+
+} // namespace fotorake

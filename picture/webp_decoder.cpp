@@ -9,6 +9,9 @@
 #include "picture/format_decoders.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct AnimDecoderDeleter
@@ -183,3 +186,5 @@ DecodeResult OpenWebpAnimation(std::vector<std::uint8_t> data, std::uint64_t max
         source = std::move(webp);
     return result;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include "picture/header_readers.h"
 #include "picture/picture_type.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kFirstChunk = 12;
@@ -103,3 +106,5 @@ int ReadWebpHeader(ByteView data, HeaderFacts& facts)
     }
     return IMG_ERROR;
 }
+
+} // namespace fotorake

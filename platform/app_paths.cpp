@@ -7,6 +7,9 @@
 #include "platform/durable_file.h"
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 std::filesystem::path ProgramFolder()
 {
     std::error_code error;
@@ -48,3 +51,5 @@ std::filesystem::path DefaultProfileFile()
 {
     return SettingsProfileFile(IniSettingsStore::DefaultFile().parent_path());
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+namespace fotorake
+{
+
 // The folder of the running program (from /proc/self/exe); empty when it cannot be determined.
 [[nodiscard]] std::filesystem::path ProgramFolder();
 // $XDG_DATA_HOME/Fotorake, or ~/.local/share/Fotorake when unset.
@@ -13,3 +16,5 @@
 // SettingsProfileFile of the default settings folder ($XDG_CONFIG_HOME/Tarnwell), for a front end that
 // has no folder of its own given.
 [[nodiscard]] std::filesystem::path DefaultProfileFile();
+
+} // namespace fotorake

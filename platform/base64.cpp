@@ -2,6 +2,9 @@
 
 #include <openssl/evp.h>
 
+namespace fotorake
+{
+
 std::string Base64Encode(const void* data, std::size_t size)
 {
     std::string out;
@@ -19,3 +22,5 @@ std::string Base64Encode(const void* data, std::size_t size)
     }
     return out;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "platform/fd_io.h"
 
+namespace fotorake
+{
+
 DurableFile::DurableFile(std::filesystem::path target, mode_t mode, WriteFaults* faults)
     : target_(std::move(target)), mode_(mode), faults_(faults)
 {
@@ -97,3 +100,5 @@ bool RenameDurably(const std::filesystem::path& from, const std::filesystem::pat
         ::fsync(dir.Get());
     return true;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 // Test seam: decides whether the n-th write (counting from 1) of a DurableFile fails, so that tests
 // can prove that a store survives a failure at every point of its replacement.
 class WriteFaults
@@ -53,3 +56,5 @@ private:
 
 // Renames a file over another and makes the rename reach the disk. False leaves both as they were.
 [[nodiscard]] bool RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+} // namespace fotorake

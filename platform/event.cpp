@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace fotorake
+{
+
 Event::Event(Reset reset, bool signalled) : reset_(reset), signalled_(signalled) {}
 
 void Event::Set()
@@ -101,3 +104,5 @@ int Event::WaitAny(std::span<Event* const> events, std::chrono::milliseconds tim
         event->RemoveWaiter(waiter);
     return chosen;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include <span>
 #include <vector>
 
+namespace fotorake
+{
+
 // A signalled/unsignalled flag that threads wait on. An auto-reset event releases one waiter and
 // falls back to unsignalled; a manual-reset event stays signalled until Reset.
 class Event
@@ -54,3 +57,5 @@ private:
     bool signalled_;
     std::vector<std::shared_ptr<Waiter>> waiters_;
 };
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 IoResult TransferFully(std::size_t size, const IoCall& call, const WaitReady& whenBlocked)
 {
     IoResult result;
@@ -61,3 +64,5 @@ bool WriteFullyAt(int fd, std::uint64_t offset, const void* data, std::size_t si
                          { return ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done)); })
         .Complete();
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <sys/types.h>
 
+namespace fotorake
+{
+
 // Reads and writes that move every byte asked for: a call cut short by a signal is repeated, a short
 // read or write carries on from where it stopped. Only the end of the input or a real error stops them.
 
@@ -39,3 +42,5 @@ using WaitReady = std::function<bool()>;
 [[nodiscard]] bool WriteFully(int fd, const void* data, std::size_t size);
 [[nodiscard]] bool WriteFully(int fd, std::string_view bytes);
 [[nodiscard]] bool WriteFullyAt(int fd, std::uint64_t offset, const void* data, std::size_t size);
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <unistd.h>
 #include <utility>
 
+namespace fotorake
+{
+
 // Owns an open file descriptor and closes it once; -1 stands for none.
 class FileDescriptor
 {
@@ -39,3 +42,5 @@ public:
 private:
     int fd_ = -1;
 };
+
+} // namespace fotorake

@@ -14,6 +14,9 @@
 
 #include "platform/fd_io.h"
 
+namespace fotorake
+{
+
 extern char** environ;
 
 namespace
@@ -148,3 +151,5 @@ void HelperProcess::Reap(int status)
     stoppedByCallFilter_ = WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
     crashed_ = WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL;
 }
+
+} // namespace fotorake

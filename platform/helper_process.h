@@ -10,6 +10,9 @@
 
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 // One running helper program (fotorake-scriptbox, fotorake-decoder), spoken to over a socket pair that is
 // its standard input and output; its standard error goes nowhere. What is said on the socket is the
 // helper's own protocol. The helper is ended and reaped when the object goes: its input closes, and one
@@ -50,3 +53,5 @@ private:
     bool stoppedByCallFilter_ = false;
     bool crashed_ = false;
 };
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+namespace fotorake
+{
+
 // One link offered to or served by the link store; copied by value.
 struct LinkRecord
 {
@@ -15,3 +18,5 @@ struct LinkRecord
     std::int32_t level = 0;     // 0 for a starting address, page level + 1 otherwise
     std::int32_t redirects = 0; // redirections followed in a row to reach this address
 };
+
+} // namespace fotorake

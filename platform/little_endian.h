@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <span>
 
+namespace fotorake
+{
+
 // 32-bit fields of the fixed-layout files, stored least significant byte first whatever the machine.
 inline void PutLe32(std::span<char> bytes, std::size_t offset, std::uint32_t value)
 {
@@ -18,3 +21,5 @@ inline void PutLe32(std::span<char> bytes, std::size_t offset, std::uint32_t val
         value |= std::uint32_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
     return value;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include <openssl/evp.h>
 
+namespace fotorake
+{
+
 Md5Builder::Md5Builder() : context_(EVP_MD_CTX_new())
 {
     if (context_ == nullptr || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_md5(), nullptr) != 1)
@@ -34,3 +37,5 @@ Md5Digest Md5(std::string_view bytes)
     builder.Add(bytes);
     return builder.Finish();
 }
+
+} // namespace fotorake

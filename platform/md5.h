@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace fotorake
+{
+
 using Md5Digest = std::array<std::uint8_t, 16>;
 
 // MD5 (RFC 1321) of a byte string.
@@ -26,3 +29,5 @@ public:
 private:
     void* context_;
 };
+
+} // namespace fotorake

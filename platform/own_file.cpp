@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <system_error>
 
+namespace fotorake
+{
+
 namespace
 {
 OwnFileOpen Refused(std::string problem)
@@ -44,3 +47,5 @@ OwnFileOpen OpenOwnFile(const std::filesystem::path& file)
     opened.size = static_cast<std::uint64_t>(facts.st_size);
     return opened;
 }
+
+} // namespace fotorake

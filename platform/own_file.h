@@ -6,6 +6,9 @@
 
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 // One of the program's own files opened for reading. Only a regular file is opened: a symbolic link, a
 // FIFO or a device put in its place would be followed elsewhere or make the open block before any
 // request, deaf to a stop.
@@ -24,3 +27,5 @@ struct OwnFileOpen
 };
 
 [[nodiscard]] OwnFileOpen OpenOwnFile(const std::filesystem::path& file);
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "platform/path_part.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Names with a "." this far from their end are not taken to have an extension at all.
@@ -51,3 +54,5 @@ std::string GetPathPart(std::string_view path, unsigned int parts)
         result += extension;
     return result;
 }
+
+} // namespace fotorake

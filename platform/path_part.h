@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Bits of GetPathPart's `parts`.
 enum PathPart : unsigned int
 {
@@ -16,3 +19,5 @@ enum PathPart : unsigned int
 // "/" or "\", the extension from the last "." of the last component, dot included). An extension of
 // more than 56 characters, dot included, counts as none.
 [[nodiscard]] std::string GetPathPart(std::string_view path, unsigned int parts);
+
+} // namespace fotorake

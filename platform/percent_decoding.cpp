@@ -1,5 +1,8 @@
 #include "platform/percent_decoding.h"
 
+namespace fotorake
+{
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -27,3 +30,5 @@ std::string PercentDecoded(std::string_view text)
     }
     return output;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <string>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
@@ -75,3 +78,5 @@ std::filesystem::path PicturesFolder()
         return home / "Pictures";
     return home;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Progress of a long operation (maintenance, search, bulk operations, loading a pause state). Cancel
 // only raises a flag that the operation's loop tests between items.
 class Progress
@@ -25,3 +28,5 @@ public:
     void Advance(std::int64_t) override {}
     [[nodiscard]] bool IsCancelled() const override { return false; }
 };
+
+} // namespace fotorake

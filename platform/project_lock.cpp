@@ -8,6 +8,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 namespace
 {
 // The process id written in the lock file; 0 when there is none.
@@ -69,3 +72,5 @@ ProjectLock::Result ProjectLock::Acquire(const std::filesystem::path& pictureFol
         (void)!::pwrite(fd, pid.data(), pid.size(), 0);
     return Result::Acquired;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "platform/file_descriptor.h"
 
+namespace fotorake
+{
+
 // One writer per project: an exclusive flock on a small file in the project's picture folder. The kernel
 // drops the lock when its holder ends, however it ends, so a killed run never leaves the project locked;
 // the file itself stays and names the last holder's process. Readers take no lock.
@@ -40,3 +43,5 @@ private:
     std::string holderName_;
     std::string error_;
 };
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // What the core asks of the user: each front end answers in its own way (dialogs in the GUI, the
 // terminal or answer flags in the CLI). The core never blocks on a user except through this.
 class Prompter
@@ -18,3 +21,5 @@ public:
     // A password; nullopt when the user cancels.
     [[nodiscard]] virtual std::optional<std::string> AskPassword(std::string_view prompt) = 0;
 };
+
+} // namespace fotorake

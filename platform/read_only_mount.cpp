@@ -2,6 +2,9 @@
 
 #include <sys/statvfs.h>
 
+namespace fotorake
+{
+
 bool OnReadOnlyFileSystem(const std::filesystem::path& path)
 {
     struct statvfs facts
@@ -9,3 +12,5 @@ bool OnReadOnlyFileSystem(const std::filesystem::path& path)
     };
     return ::statvfs(path.c_str(), &facts) == 0 && (facts.f_flag & ST_RDONLY) != 0;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "platform/durable_file.h"
 
+namespace fotorake
+{
+
 std::string SettingsStore::GetString(const std::string& section, const std::string& key,
                                      const std::string& fallback) const
 {
@@ -223,3 +226,5 @@ bool IniSettingsStore::Flush()
     changes_.clear();
     return true;
 }
+
+} // namespace fotorake

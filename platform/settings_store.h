@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+namespace fotorake
+{
+
 // The persistent home of every system option and remembered value: sections of keys, each value a
 // text. Integers are stored as their decimal text so a hand-edited file stays readable.
 class SettingsStore
@@ -60,3 +63,5 @@ namespace ini
 std::map<std::string, std::map<std::string, std::string>> Parse(const std::string& text);
 std::string Print(const std::map<std::string, std::map<std::string, std::string>>& sections);
 } // namespace ini
+
+} // namespace fotorake

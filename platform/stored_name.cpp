@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsNameCharacter(char c)
@@ -120,3 +123,5 @@ bool IsSafeFileName(std::string_view fileName)
         return false;
     return fileName.find_first_of("/\\") == std::string_view::npos && fileName.find('\0') == std::string_view::npos;
 }
+
+} // namespace fotorake

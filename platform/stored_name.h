@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // A picture's stored name is kept in the project's files exactly as "c\name.ext": one Base64 character
 // naming the subfolder ("-" standing for "/"), a backslash, 20 Base64 characters and a known
 // extension. Names read from files are outside input, so nothing else is ever turned into a path.
@@ -35,3 +38,5 @@ inline constexpr std::string_view kIncomingFolder = "Incoming";
 // True when a plain file name (as kept in a picture record) can be joined to a folder without leaving
 // it: not empty, no "/" or "\", not "." or "..".
 [[nodiscard]] bool IsSafeFileName(std::string_view fileName);
+
+} // namespace fotorake

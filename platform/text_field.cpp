@@ -1,5 +1,8 @@
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes)
 {
     const std::size_t nul = text.find('\0');
@@ -13,3 +16,5 @@ std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes)
         --cut;
     return cut;
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "platform/path_part.h"
 #include "platform/web_url.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Position + 1 is the class: pages first, then pictures. Today's picture formats follow the classic
@@ -40,3 +43,5 @@ std::int32_t ClassifyByExtension(std::string_view url)
     const auto found = std::find(kExtensions.begin() + 1, kExtensions.end(), extension);
     return found == kExtensions.end() ? kNotFollowedClass : static_cast<std::int32_t>(found - kExtensions.begin()) + 1;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Classes of ClassifyByExtension: 0 neither (never followed), 1 to 21 a page, 22 to 41 a picture.
 constexpr std::int32_t kNotFollowedClass = 0;
 constexpr std::int32_t kFirstPictureClass = 22;
@@ -27,3 +30,5 @@ constexpr std::int32_t kLastLinkClass = kSvgzClass;
 // The extension of the URL's path, dot included and case kept; empty when there is none or the URL
 // cannot be split.
 [[nodiscard]] std::string UrlPathExtension(std::string_view url);
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 #include "platform/percent_decoding.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsForbiddenHostByte(unsigned char c)
@@ -383,3 +386,5 @@ std::optional<std::string> ParseUrlHost(std::string_view input, bool special)
         return ParseIpv4(*ascii);
     return ascii;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "platform/url_host.h"
 
+namespace fotorake
+{
+
 namespace
 {
 enum EncodeSet : std::uint8_t
@@ -717,3 +720,5 @@ std::optional<std::string> ResolveWebAddress(std::string_view base, std::string_
         return std::nullopt;
     return target->Href();
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // The longest address the crawl carries, in bytes as it is asked for: no real page needs more, and
 // each one queued swells the pause state.
 inline constexpr std::size_t kLongestAddress = 8192;
@@ -44,3 +47,5 @@ struct WebUrl
 
 // `reference` read against `base` and serialized; nothing when either is refused.
 [[nodiscard]] std::optional<std::string> ResolveWebAddress(std::string_view base, std::string_view reference);
+
+} // namespace fotorake

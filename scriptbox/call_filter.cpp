@@ -5,6 +5,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace fotorake
+{
+
 CallFilterResult InstallScriptCallFilter(int statmDescriptor)
 {
     // Everything running a document needs, found by tracing the helper through documents of every kind
@@ -43,3 +46,5 @@ CallFilterResult InstallScriptCallFilter(int statmDescriptor)
     };
     return InstallCallFilter(allowed);
 }
+
+} // namespace fotorake

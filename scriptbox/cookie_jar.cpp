@@ -1,5 +1,8 @@
 #include "scriptbox/cookie_jar.h"
 
+namespace fotorake
+{
+
 QString CookieJar::Cookies() const
 {
     QString text;
@@ -29,3 +32,5 @@ void CookieJar::Set(const QString& assignment)
     }
     cookies_.emplace_back(name, value);
 }
+
+} // namespace fotorake

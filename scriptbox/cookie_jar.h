@@ -5,6 +5,9 @@
 
 #include <QString>
 
+namespace fotorake
+{
+
 // document.cookie of one document: what scripts set is what they read back, and nothing leaves.
 class CookieJar
 {
@@ -17,3 +20,5 @@ public:
 private:
     std::vector<std::pair<QString, QString>> cookies_;
 };
+
+} // namespace fotorake

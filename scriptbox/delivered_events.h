@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QObject>
 
+namespace fotorake
+{
+
 // Counts the events the application delivers while it is alive: the engine queues promise reactions as
 // posted events, so a pass of delivery that delivered nothing means every reaction has run. Once `closed`
 // says so, events are dropped instead: a reaction run after the watchdog interrupted the engine crashes
@@ -35,3 +38,5 @@ public:
     std::uint64_t count = 0;
     std::function<bool()> closed;
 };
+
+} // namespace fotorake

@@ -10,6 +10,9 @@
 #include "scriptbox/script_source.h"
 #include "scriptbox/watchdog.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Promise reactions queue further reactions; a chain longer than this within one settling is a page
@@ -227,3 +230,5 @@ void DocumentRun::Settle()
     host_.Flush();
     RunPendingScripts();
 }
+
+} // namespace fotorake

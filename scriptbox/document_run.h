@@ -19,6 +19,9 @@
 #include "scriptbox/text_codec.h"
 #include "scriptbox/timer_queue.h"
 
+namespace fotorake
+{
+
 class Watchdog;
 
 // What a document may ask beyond its scripts: fetches through the client, and rounds of scrolling.
@@ -85,3 +88,5 @@ private:
     QJSValue functionConstructor_; // compiles handler text as a function body
     std::uint64_t scannedVersion_ = UINT64_MAX;
 };
+
+} // namespace fotorake

@@ -13,6 +13,9 @@
 #include "scriptbox/markup_parser.h"
 #include "scriptbox/timer_queue.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Written markup is parsed at least once per megabyte, so a script that writes in a loop without
@@ -459,3 +462,5 @@ int DomHost::FallbackParent() const
         return root;
     return DomTree::kDocument;
 }
+
+} // namespace fotorake

@@ -7,10 +7,14 @@
 
 #include "scriptbox/cookie_jar.h"
 
+class QJSEngine;
+
+namespace fotorake
+{
+
 class DomTree;
 class EntryList;
 class FetchQueue;
-class QJSEngine;
 class TextCodec;
 class TimerQueue;
 
@@ -94,3 +98,5 @@ private:
     QString pendingWrite_;
     int writeAnchor_ = -1;
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "scriptbox/dom_tree.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsVoidElement(const QString& name)
@@ -138,3 +141,5 @@ QString InnerHtml(const DomTree& tree, int id)
     }
     return html;
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+namespace fotorake
+{
+
 class DomTree;
 
 // The text of an element's subtree: every text node as it stands (a script's source, a textarea's value).
@@ -11,3 +14,5 @@ class DomTree;
 [[nodiscard]] QString InnerText(const DomTree& tree, int id, qsizetype limit = -1);
 // The markup of an element's children.
 [[nodiscard]] QString InnerHtml(const DomTree& tree, int id);
+
+} // namespace fotorake

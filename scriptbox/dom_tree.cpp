@@ -1,5 +1,8 @@
 #include "scriptbox/dom_tree.h"
 
+namespace fotorake
+{
+
 DomTree::DomTree()
 {
     DomNode document;
@@ -215,3 +218,5 @@ int DomTree::FirstElement(QStringView name) const
     }
     return -1;
 }
+
+} // namespace fotorake

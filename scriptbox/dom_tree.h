@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringView>
 
+namespace fotorake
+{
+
 enum class DomKind : std::uint8_t
 {
     Document,
@@ -86,3 +89,5 @@ private:
     std::vector<DomNode> nodes_;
     std::uint64_t version_ = 0;
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "scriptbox/text_codec.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The first 64 characters, never half of a surrogate pair.
@@ -63,3 +66,5 @@ void EntryList::Add(const QString& tag, const QString& url, const QString& text,
     payloadSize_ += size;
     answer_.entries.push_back(std::move(entry));
 }
+
+} // namespace fotorake

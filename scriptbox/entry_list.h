@@ -8,6 +8,9 @@
 
 #include "analysis/scriptbox_protocol.h"
 
+namespace fotorake
+{
+
 class TextCodec;
 
 // The entries of one document in arrival order, in the document's own encoding. A URL that begins
@@ -41,3 +44,5 @@ private:
     bool fetchedPart_ = false;
     std::unordered_set<std::string> knownBeforeFetch_;
 };
+
+} // namespace fotorake

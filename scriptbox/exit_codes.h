@@ -1,5 +1,8 @@
 #pragma once
 
+namespace fotorake
+{
+
 // How fotorake-scriptbox ends. Its client needs none of them to recover (it sees the pipe close), but they
 // tell a reader of a log why.
 enum ScriptboxExit : int
@@ -10,3 +13,5 @@ enum ScriptboxExit : int
     kExitNoStart = 3,     // the sandbox or the runtime could not be set up
     kExitOutOfMemory = 4, // a document took more resident memory than the helper may have
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace fotorake
+{
+
 namespace
 {
 // An address of 2,048 characters is at most 6 KiB of UTF-8: within what a fetch frame allows for one.
@@ -35,3 +38,5 @@ std::vector<ScriptboxFetchRequest> FetchQueue::Take(std::vector<int>& numbers)
     pending_.clear();
     return taken;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "analysis/scriptbox_protocol.h"
 
+namespace fotorake
+{
+
 // The fetches a document's scripts asked for and the helper has not yet handed to its client. Only GET
 // and HEAD are ever queued: a harvester does not submit. Past the document's allowance a fetch is
 // refused at once, so a page that asks for ten thousand addresses costs nothing beyond it.
@@ -26,3 +29,5 @@ private:
     std::uint32_t allowance_ = 0;
     std::uint32_t asked_ = 0;
 };
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include "scriptbox/dom_text.h"
 #include "scriptbox/dom_tree.h"
 
+namespace fotorake
+{
+
 namespace
 {
 bool IsControl(const DomTree& tree, int id)
@@ -131,3 +134,5 @@ void SetControlValue(DomTree& tree, int id, const QString& value)
     }
     tree.SetAttribute(id, QStringLiteral("value"), value);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+namespace fotorake
+{
+
 class DomTree;
 
 // The controls of a form that scripts and submission see, in document order.
@@ -18,3 +21,5 @@ void SetOptionSelected(DomTree& tree, int option, bool selected);
 // text area's text, a list's selected option's value, an option's value or else its text.
 [[nodiscard]] QString ControlValue(const DomTree& tree, int id);
 void SetControlValue(DomTree& tree, int id, const QString& value);
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "scriptbox/form_fields.h"
 #include "scriptbox/text_codec.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QString Lower(const DomTree& tree, int id, QStringView attribute)
@@ -95,3 +98,5 @@ FormNavigation BuildFormSubmission(const DomTree& tree, int form, const TextCode
     navigation.url = base + u'?' + data;
     return navigation;
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+namespace fotorake
+{
+
 class DomTree;
 class TextCodec;
 
@@ -14,3 +17,5 @@ struct FormNavigation
 // Where submitting a form goes: its fields as application/x-www-form-urlencoded data, in the page's
 // encoding, appended to the action as the query (GET) or sent as post data (POST).
 [[nodiscard]] FormNavigation BuildFormSubmission(const DomTree& tree, int form, const TextCodec& codec);
+
+} // namespace fotorake

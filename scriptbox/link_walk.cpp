@@ -4,6 +4,9 @@
 #include "scriptbox/dom_tree.h"
 #include "scriptbox/entry_list.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // Entries keep 64 characters of text; two more in case the last one is a surrogate pair.
@@ -49,3 +52,5 @@ void CollectLinks(const DomTree& tree, EntryList& entries)
             entries.AddElementLink(node.name.toUpper(), url, InnerText(tree, id, kTextLimit));
     }
 }
+
+} // namespace fotorake

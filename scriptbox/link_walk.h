@@ -1,5 +1,8 @@
 #pragma once
 
+namespace fotorake
+{
+
 class DomTree;
 class EntryList;
 
@@ -10,3 +13,5 @@ void NotePageLinks(DomTree& tree);
 // by "href", pictures, frames and inline frames by "src"; with the element's tag name in capitals and
 // its text. An element of the page's markup counts only once its link differs from the page's.
 void CollectLinks(const DomTree& tree, EntryList& entries);
+
+} // namespace fotorake

@@ -24,6 +24,8 @@
 #include "scriptbox/still_event_dispatcher.h"
 #include "scriptbox/watchdog.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Address space of the helper: the runtime needs about 200 MB of it; the rest is for the page.

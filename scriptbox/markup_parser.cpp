@@ -10,6 +10,9 @@
 #include "scriptbox/dom_tree.h"
 #include "scriptbox/link_walk.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct XmlDocFree
@@ -189,3 +192,5 @@ std::vector<int> ParseFragment(DomTree& tree, const QString& markup)
     tree.RemoveChildren(holder);
     return nodes;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+namespace fotorake
+{
+
 class DomTree;
 
 // Once per process, before the first parse: the parser loads nothing from outside the text it is given
@@ -18,3 +21,5 @@ void ParseDocument(DomTree& tree, const QString& markup);
 void ParsePage(DomTree& tree, const QString& markup, const QString& scriptedDocument);
 // Parses markup that a script writes or assigns; returns its top-level nodes, not yet placed anywhere.
 [[nodiscard]] std::vector<int> ParseFragment(DomTree& tree, const QString& markup);
+
+} // namespace fotorake

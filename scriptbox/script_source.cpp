@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+namespace fotorake
+{
+
 bool IsJavaScript(const std::optional<QString>& language, const std::optional<QString>& type)
 {
     if (type && !type->trimmed().isEmpty())
@@ -36,3 +39,5 @@ QString PrepareScriptSource(const QString& source)
     }
     return lines.join(u'\n');
 }
+
+} // namespace fotorake

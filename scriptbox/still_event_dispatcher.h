@@ -2,6 +2,9 @@
 
 #include <QAbstractEventDispatcher>
 
+namespace fotorake
+{
+
 // The helper's event dispatcher: it never waits and never wakes. The helper runs no event loop; the only
 // events are the engine's posted promise reactions, which a document's run delivers itself. The stock
 // dispatcher would wake a loop by writing to an event descriptor, a call the helper's filter refuses.
@@ -19,3 +22,5 @@ public:
     void wakeUp() override {}
     void interrupt() override {}
 };
+
+} // namespace fotorake

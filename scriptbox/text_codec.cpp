@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+namespace fotorake
+{
+
 QString TextCodec::DecodeDocument(std::string_view bytes)
 {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -29,3 +32,5 @@ std::string TextCodec::Encode(const QString& text) const
     const QByteArray bytes = utf8_ ? text.toUtf8() : text.toLatin1();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+namespace fotorake
+{
+
 // Pages reach the helper as bytes in their own encoding. Valid UTF-8 is read as UTF-8; anything else
 // as Latin-1, so that every byte of an old 8-bit page survives the round trip into the answer.
 class TextCodec
@@ -22,3 +25,5 @@ public:
 private:
     bool utf8_ = true;
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace fotorake
+{
+
 int TimerQueue::Add(const QJSValue& callback, double delayMs, bool repeat, const QJSValueList& arguments)
 {
     const double delay = std::isfinite(delayMs) && delayMs > 0 ? delayMs : 0;
@@ -48,3 +51,5 @@ void TimerQueue::Schedule(PageTimer timer, double due)
     keys_[timer.id] = key;
     timers_.emplace(key, std::move(timer));
 }
+
+} // namespace fotorake

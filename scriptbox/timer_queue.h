@@ -9,6 +9,9 @@
 #include <QJSValue>
 #include <QJSValueList>
 
+namespace fotorake
+{
+
 // A page's timers on a clock of its own: the next one due runs at once, so a page that waits five
 // seconds before it navigates costs no waiting. Timers due after one minute of page time, or past
 // a thousand runs, are left unrun: a repeating timer would otherwise fill the whole budget.
@@ -45,3 +48,5 @@ private:
     int nextId_ = 1;
     int runs_ = 0;
 };
+
+} // namespace fotorake

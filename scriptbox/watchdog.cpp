@@ -7,6 +7,9 @@
 
 #include "scriptbox/exit_codes.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // How often resident memory is looked at while a document runs.
@@ -89,3 +92,5 @@ std::size_t Watchdog::ResidentBytes() const
         return 0;
     return static_cast<std::size_t>(residentPages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 class QJSEngine;
 
+namespace fotorake
+{
+
 // Enforces a document's budget from a thread of its own: when the deadline passes it interrupts the
 // document's engine, which aborts whatever script is running and every one after it. While a document
 // runs it also watches the helper's resident memory, which is the limit that still works when the address
@@ -44,3 +47,5 @@ private:
     std::atomic<bool> expired_ = false;
     std::thread thread_;
 };
+
+} // namespace fotorake

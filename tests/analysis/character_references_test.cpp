@@ -6,6 +6,8 @@
 #include "tests/analysis/fake_script_fetcher.h"
 #include "tests/analysis/parse_page.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct DecodeCase

@@ -6,6 +6,9 @@
 #include <string>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 // The processes this test process has started and not yet reaped, read from /proc; zombies count.
 inline int ChildProcessCount()
 {
@@ -27,3 +30,5 @@ inline int ChildProcessCount()
     }
     return count;
 }
+
+} // namespace fotorake

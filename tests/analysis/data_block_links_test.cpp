@@ -5,6 +5,8 @@
 
 #include "analysis/page_analysis.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kPage = "http://h/d/p.html";

@@ -4,6 +4,8 @@
 
 #include "analysis/element_cutter.h"
 
+using namespace fotorake;
+
 namespace
 {
 enum class Cutter

@@ -8,6 +8,8 @@
 #include "analysis/srcset.h"
 #include "tests/analysis/fake_script_fetcher.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kPage = "http://h/d/p.html";

@@ -9,6 +9,9 @@
 
 #include "analysis/script_fetcher.h"
 
+namespace fotorake
+{
+
 // Serves script bodies from a table and records every request, in order.
 class FakeScriptFetcher : public ScriptFetcher
 {
@@ -41,3 +44,5 @@ public:
 private:
     std::string current_;
 };
+
+} // namespace fotorake

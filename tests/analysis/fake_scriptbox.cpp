@@ -18,6 +18,8 @@
 #include "analysis/scriptbox_protocol.h"
 #include "platform/fd_io.h"
 
+using namespace fotorake;
+
 namespace
 {
 bool ReadExactly(std::string& buffer)

@@ -5,6 +5,8 @@
 
 #include "analysis/json_string_reader.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct JsonCase

@@ -12,6 +12,8 @@
 #include "tests/analysis/fake_script_fetcher.h"
 #include "tests/analysis/scriptbox_helpers.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kPage = "http://h/d/p.html";

@@ -5,6 +5,8 @@
 
 #include "tests/analysis/parse_page.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kPage = "http://h/d/p.html";

@@ -4,6 +4,8 @@
 
 #include "analysis/markup_scanner.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr ByteSet kGreaterThan(">");

@@ -5,6 +5,8 @@
 
 #include "analysis/markup_tag_reader.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A page's start tags as "name a=1 b=2" lines, a style or script body as "{...}".

@@ -8,6 +8,8 @@
 #include "analysis/page_parser.h"
 #include "platform/web_url.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct ResolveCase

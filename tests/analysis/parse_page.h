@@ -8,6 +8,9 @@
 
 #include "analysis/markup_parser.h"
 
+namespace fotorake
+{
+
 // A link as a test states it: its URL and text.
 struct FoundLink
 {
@@ -39,3 +42,5 @@ inline std::vector<FoundLink> UrlsAndTexts(const std::vector<LinkRecord>& links)
         found.push_back({link.url, link.text});
     return found;
 }
+
+} // namespace fotorake

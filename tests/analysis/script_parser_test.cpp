@@ -9,6 +9,8 @@
 #include "tests/analysis/child_processes.h"
 #include "tests/analysis/scriptbox_helpers.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kPage = "http://h/d/p.html";

@@ -5,6 +5,8 @@
 
 #include "analysis/script_rewriter.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::string Rewrite(const std::string& script, std::size_t bufferSize = 262144)

@@ -8,6 +8,8 @@
 
 #include "tests/analysis/scriptbox_helpers.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct DocumentCase

@@ -11,6 +11,8 @@
 #include "analysis/script_fetcher.h"
 #include "tests/analysis/scriptbox_helpers.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Answers fetches from a table of bodies (JSON unless the address ends in ".txt"); every request is noted.

@@ -11,6 +11,9 @@
 #include "analysis/scriptbox_pool.h"
 #include "analysis/scriptbox_protocol.h"
 
+namespace fotorake
+{
+
 // Pool options for the real helper (built beside the tests, its path set by ctest) and for the fake one.
 inline ScriptboxPoolOptions RealScriptbox(std::size_t helpers = 1)
 {
@@ -43,3 +46,5 @@ inline std::vector<std::string> UrlsOf(const ScriptboxAnswer& answer)
         urls.push_back(entry.url);
     return urls;
 }
+
+} // namespace fotorake

@@ -20,6 +20,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -10,6 +10,8 @@
 #include "analysis/page_analysis.h"
 #include "tests/analysis/scriptbox_helpers.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::vector<std::string> LinkUrls(const LinkList& list)

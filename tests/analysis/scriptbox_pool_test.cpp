@@ -11,6 +11,8 @@
 #include "tests/analysis/child_processes.h"
 #include "tests/analysis/scriptbox_helpers.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -2,6 +2,8 @@
 
 #include "analysis/scriptbox_protocol.h"
 
+using namespace fotorake;
+
 namespace
 {
 TEST(ScriptboxProtocol, AnswerSurvivesTheRoundTrip)

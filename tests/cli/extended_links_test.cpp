@@ -8,6 +8,8 @@
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kPageUrl = "http://h/d/p.html";

@@ -8,6 +8,8 @@
 #include "tests/support/cli_folder.h"
 #include "tests/support/scoped_environment.h"
 
+using namespace fotorake;
+
 namespace
 {
 class CliHelp : public ::testing::Test, public CliFolder

@@ -11,6 +11,8 @@
 #include "platform/text_field.h"
 #include "tests/support/cli_folder.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct Picture

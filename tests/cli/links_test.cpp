@@ -7,6 +7,8 @@
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kPage = "<title>Gallery</title>\r\n"

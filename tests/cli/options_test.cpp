@@ -2,6 +2,8 @@
 
 #include "tests/support/cli_folder.h"
 
+using namespace fotorake;
+
 namespace
 {
 class CliOptions : public ::testing::Test, public CliFolder

@@ -7,6 +7,8 @@
 #include "model/profile_list.h"
 #include "tests/support/cli_folder.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Over a profile file that holds the root profile alone, so that new profiles are numbered from 1.

@@ -6,6 +6,8 @@
 #include "cli/progress_text.h"
 #include "cli/run_progress.h"
 
+using namespace fotorake;
+
 namespace
 {
 ProgressFacts Busy()

@@ -7,6 +7,8 @@
 #include "tests/support/cli_folder.h"
 #include "tests/support/scripted_prompter.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::size_t kRecordSize = 3500;

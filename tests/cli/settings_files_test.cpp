@@ -7,6 +7,8 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 // fotorake-cli copied into a folder of its own, so that what it leaves beside itself can be seen, with

@@ -7,6 +7,8 @@
 
 #include "tests/support/cli_folder.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct UrlCase

@@ -9,6 +9,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 // Links read as browsers read them, through a whole crawl of fotorake-cli against a server of ours.
 namespace
 {

@@ -11,6 +11,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kLongName = std::string(300, 'n') + ".jpg";

@@ -9,6 +9,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 // One page showing five pictures of three kinds, small and large.

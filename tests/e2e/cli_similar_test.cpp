@@ -9,6 +9,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/look_alike_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A page of three originals, each with its four altered copies, and four unrelated photographs.

@@ -16,6 +16,8 @@
 #include "tests/support/test_pictures.h"
 #include "tests/support/wait_for.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr const char* kMarker = "decoder-must-die-on-this-picture";

@@ -13,6 +13,8 @@
 #include "tests/support/run_task_maker.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 enum class Server

@@ -10,6 +10,8 @@
 #include "tests/support/cli_folder.h"
 #include "tests/support/nginx_process.h"
 
+using namespace fotorake;
+
 namespace
 {
 // bench/crawl's gallery with its modern pages, written by its own generator and served by nginx.

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+namespace fotorake
+{
+
 // A page that shows `pictures` and links `pages`, as the crawl tests' galleries serve it.
 inline std::string PageOf(const std::vector<std::string>& pictures, const std::vector<std::string>& pages = {})
 {
@@ -13,3 +16,5 @@ inline std::string PageOf(const std::vector<std::string>& pictures, const std::v
         page += "<a href=\"" + link + "\">next</a>";
     return page + "</body></html>";
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "tests/support/test_pictures.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kPicturesPerPage = 3;
@@ -196,3 +199,5 @@ GallerySite::Expectation GallerySite::Expect(int levels, const std::set<std::str
     expect.duplicates = storedFetches - static_cast<int>(expect.storedContents.size());
     return expect;
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+namespace fotorake
+{
+
 // A picture gallery generated into a folder: a tree of pages in levels, each showing pictures of every
 // kind the kit knows (JPEG, PNG, animated GIF, BMP, TIFF, PCX) in several sizes, with duplicates under
 // other addresses, broken links, a redirection with a relative target and a link to another host. It
@@ -65,3 +68,5 @@ private:
     std::vector<Picture> pictures_;
     std::vector<std::pair<std::string, std::string>> redirections_;
 };
+
+} // namespace fotorake

@@ -20,6 +20,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 // Runs of fotorake-cli against servers that misbehave: each run ends in bounded time, every link it
 // loses is logged with its reason, and what robots.txt or the scope refuses is never requested.
 namespace

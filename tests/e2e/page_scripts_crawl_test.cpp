@@ -15,6 +15,8 @@
 #include "tests/support/test_pictures.h"
 #include "tests/support/wait_for.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

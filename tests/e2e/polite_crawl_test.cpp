@@ -16,6 +16,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

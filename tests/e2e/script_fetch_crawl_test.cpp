@@ -17,6 +17,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A JSON list of the given paths.

@@ -8,6 +8,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
+namespace fotorake
+{
+
 // A generated two-level gallery on the test server, its redirections included.
 struct ServedGallery
 {
@@ -59,3 +62,5 @@ public:
     HttpTestServer server;
     const std::string start = server.Url("/slow/index.html");
 };
+
+} // namespace fotorake

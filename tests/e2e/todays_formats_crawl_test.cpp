@@ -14,6 +14,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Record type codes of the kinds in the gallery.

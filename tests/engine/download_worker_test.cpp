@@ -9,6 +9,8 @@
 #include "tests/support/run_fixture.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -8,6 +8,8 @@
 #include "engine/link_store.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::time_t kWrittenAt = 1'700'000'000;

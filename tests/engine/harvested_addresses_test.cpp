@@ -16,6 +16,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 namespace
 {
 LinkRecord Link(std::string url, std::string postData = "")

@@ -5,6 +5,8 @@
 
 #include "engine/host_gate.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -10,6 +10,8 @@
 #include "engine/link_store.h"
 #include "tests/support/run_task_maker.h"
 
+using namespace fotorake;
+
 namespace
 {
 LinkRecord Link(std::string url, std::string postData = "", std::int32_t level = 1, std::int32_t taskId = 1)

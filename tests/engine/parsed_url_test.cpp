@@ -7,6 +7,8 @@
 #include "platform/path_part.h"
 #include "platform/url_class.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct ParseCase

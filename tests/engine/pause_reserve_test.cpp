@@ -6,6 +6,8 @@
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Bytes the file really holds on the disk, not its length.

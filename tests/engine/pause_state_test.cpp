@@ -14,6 +14,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 namespace
 {
 LinkRecord Link(std::string url, std::int32_t taskId = 1, std::int32_t level = 1)

@@ -5,6 +5,8 @@
 #include "engine/picture_profile_check.h"
 #include "picture/picture_type.h"
 
+using namespace fotorake;
+
 namespace
 {
 ProfileRecord AllTypesNoLimits()

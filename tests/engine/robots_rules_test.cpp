@@ -5,6 +5,8 @@
 
 #include "engine/robots_rules.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -13,6 +13,8 @@
 #include "tests/support/run_harness.h"
 #include "tests/support/run_task_maker.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

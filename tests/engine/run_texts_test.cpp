@@ -2,6 +2,8 @@
 
 #include "engine/run_texts.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 TEST(RunTexts, ElapsedHoursAreNotWrappedAtADay)

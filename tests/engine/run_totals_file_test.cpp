@@ -3,6 +3,8 @@
 #include "engine/run_totals_file.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 RunTotals SomeTotals()

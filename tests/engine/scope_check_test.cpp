@@ -6,6 +6,8 @@
 #include "engine/scope_check.h"
 #include "tests/support/run_task_maker.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::int32_t kTask = 7;

@@ -27,6 +27,8 @@
 #include "tests/support/tinyproxy_process.h"
 #include "tests/support/wait_for.h"
 
+using namespace fotorake;
+
 // Readable failures: the end by name and the byte count.
 static void PrintTo(const TransferResult& result, std::ostream* out)
 {

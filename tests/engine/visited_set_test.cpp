@@ -4,6 +4,8 @@
 
 #include "engine/visited_set.h"
 
+using namespace fotorake;
+
 namespace
 {
 Md5Digest DigestOf(std::uint32_t n)

@@ -13,6 +13,9 @@
 #include "picture/picture_decoder.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 // Outside bytes of one format through what fotorake-decoder does with a request, then the rest of the
 // thumbnail pipeline over the pixels it answers. Bytes of another format are passed over, so that each
 // target stays on its decoder. The pixel limit is lowered so that each run stays fast: a few header bytes
@@ -62,3 +65,5 @@ inline int FuzzDecoder(PictureFormat format, const std::uint8_t* data, std::size
         __builtin_trap();
     return 0;
 }
+
+} // namespace fotorake

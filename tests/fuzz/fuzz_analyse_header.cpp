@@ -5,6 +5,8 @@
 #include "picture/image_info.h"
 #include "platform/stored_name.h"
 
+using namespace fotorake;
+
 // Downloaded bytes are outside input: header analysis must never read past them, and whatever it
 // accepts as a stored kind must carry a name of the stored shape.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

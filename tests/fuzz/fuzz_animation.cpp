@@ -6,6 +6,8 @@
 
 #include "picture/animation.h"
 
+using namespace fotorake;
+
 // Outside bytes through the frame source of whichever format their signature names (GIF, WebP, PNG,
 // AVIF), every frame composed once and the loop closed, so that frame rectangles, disposals, blending
 // and the canvas limit meet whatever the readers let through.

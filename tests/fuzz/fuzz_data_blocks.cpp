@@ -6,6 +6,8 @@
 #include "analysis/json_string_reader.h"
 #include "analysis/page_analysis.h"
 
+using namespace fotorake;
+
 // A page's inline data blocks are outside input. The reader must never crash, recurse past its depth
 // bound or read past the bytes; every string it hands out lies within what it was given, and the data
 // block pass offers only addresses that resolved.

@@ -8,6 +8,8 @@
 
 #include "analysis/page_analysis.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Answers every style sheet request with the page itself, so that fuzzed text is also read as CSS with

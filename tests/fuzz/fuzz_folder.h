@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <string>
 
+namespace fotorake
+{
+
 // One folder per fuzzing process, reused for every input; in memory where the system offers it, since
 // the stores flush to disk on every maintenance.
 inline const std::filesystem::path& FuzzFolder()
@@ -33,3 +36,5 @@ inline const std::filesystem::path& FuzzFolder()
     }();
     return folder;
 }
+
+} // namespace fotorake

@@ -5,6 +5,8 @@
 #include "picture/gif_animation.h"
 #include "picture/gif_composer.h"
 
+using namespace fotorake;
+
 // Outside bytes through the animation reader, then every frame composed once and the loop closed, so that
 // frame rectangles, disposals and the restore copies meet whatever the reader lets through.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -7,6 +7,8 @@
 
 #include "analysis/markup_parser.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Answers every script request with the same small script, so fetched text takes part in rewriting.

@@ -9,6 +9,8 @@
 #include "tests/fuzz/pause_run_tasks.h"
 #include "tests/support/progress_doubles.h"
 
+using namespace fotorake;
+
 namespace
 {
 // The files of one run, removed when the fuzzer exits.

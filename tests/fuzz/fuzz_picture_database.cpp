@@ -8,6 +8,8 @@
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/support/progress_doubles.h"
 
+using namespace fotorake;
+
 // "FotoInfo.dat" comes from disk and may come from anywhere: reading it must never crash, and every
 // record it yields must write back to the same bytes it came from (texts aside, which are cut).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

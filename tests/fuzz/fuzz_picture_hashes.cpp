@@ -8,6 +8,8 @@
 #include "model/picture_hash_store.h"
 #include "tests/fuzz/fuzz_folder.h"
 
+using namespace fotorake;
+
 // "PictureHashes.dat" comes from disk: any bytes must either be refused whole or be exactly a store we
 // would write, and loading them from a file must never fault.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -8,6 +8,8 @@
 #include "model/profile_commands.h"
 #include "model/profile_list.h"
 
+using namespace fotorake;
+
 // A profile file may be truncated or damaged: loading must never crash, whole records are kept, and
 // the list must take a new profile and save it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

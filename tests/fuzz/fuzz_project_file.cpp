@@ -10,6 +10,8 @@
 #include "model/task_commands.h"
 #include "platform/prompter.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Answers two wrong passwords, then cancels, so a file with a password flag runs the whole prompt loop.

@@ -5,6 +5,8 @@
 #include "library/error_log_table.h"
 #include "library/report_page.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::size_t CountOf(const std::string& text, std::string_view part)

@@ -5,6 +5,8 @@
 
 #include "analysis/script_rewriter.h"
 
+using namespace fotorake;
+
 // Script text is outside input: rewriting it must never crash, hang or write outside the work buffer,
 // in one window or in many small ones.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -4,6 +4,8 @@
 
 #include "analysis/scriptbox_protocol.h"
 
+using namespace fotorake;
+
 // What a helper sends back is outside input to the client: a broken or hostile helper may send anything,
 // answers and fetch requests alike; and what the client sends back to fetches is input to the helper.
 // So are the client's requests to the helper. Decoding must never crash or read past the bytes, and what it

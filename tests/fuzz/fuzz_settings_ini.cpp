@@ -4,6 +4,8 @@
 
 #include "platform/settings_store.h"
 
+using namespace fotorake;
+
 // A settings file may be garbled or hand-edited: parsing must never crash, and what it yields must
 // print and parse back to the same values.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

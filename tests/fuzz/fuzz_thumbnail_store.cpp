@@ -8,6 +8,8 @@
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/support/progress_doubles.h"
 
+using namespace fotorake;
+
 // "Thumbnail.dat" comes from disk: any bytes at any offset must load as a thumbnail or as none, and the
 // thumbnail maintenance must copy only whole blocks. The first four input bytes are the record's offset.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -10,6 +10,8 @@
 #include "platform/url_class.h"
 #include "platform/web_url.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A special address's serialization is plain printable ASCII and reads back as itself: a stored link

@@ -6,6 +6,9 @@
 #include "engine/run_task_record.h"
 #include "model/task_record.h"
 
+namespace fotorake
+{
+
 // The run's tasks while pause files are read in fuzzing, one per scope, so that restored links meet
 // every scope rule; the seed writer queues its links under the same tasks.
 inline std::vector<RunTaskRecord> PauseRunTasks()
@@ -21,3 +24,5 @@ inline std::vector<RunTaskRecord> PauseRunTasks()
     };
     return {task(1, kScopeAnywhere, -1), task(2, kScopeSite, 2), task(3, kScopeDomain, 0), task(4, kScopeDirectory, 1)};
 }
+
+} // namespace fotorake

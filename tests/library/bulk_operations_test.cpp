@@ -6,6 +6,8 @@
 #include "library/bulk_operations.h"
 #include "tests/library/library_folder.h"
 
+using namespace fotorake;
+
 namespace
 {
 using Messages = std::vector<std::string>;

@@ -14,6 +14,9 @@
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
+namespace fotorake
+{
+
 // A project's picture folder with an open picture database whose pictures have real files, and the
 // context the library's operations run in.
 class LibraryFolder
@@ -88,3 +91,5 @@ public:
 private:
     int next_ = 0;
 };
+
+} // namespace fotorake

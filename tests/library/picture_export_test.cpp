@@ -15,6 +15,8 @@
 #include "tests/support/progress_doubles.h"
 #include "tests/support/small_disk.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct NameCase

@@ -8,6 +8,9 @@
 #include "model/picture_record_list.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 // A picture record with the fields a library test cares about; the rest zero.
 inline PictureRecord MakePicture(std::uint32_t id, std::int32_t taskId = 1)
 {
@@ -49,3 +52,5 @@ inline std::vector<std::uint32_t> OrderOf(const PictureRecordList& list)
 {
     return IdsOf(list.Records());
 }
+
+} // namespace fotorake

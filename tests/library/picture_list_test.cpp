@@ -11,6 +11,8 @@
 #include "tests/library/picture_fixture.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 using Ids = std::vector<std::uint32_t>;

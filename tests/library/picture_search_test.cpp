@@ -16,6 +16,8 @@
 #include "tests/support/progress_doubles.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 using Ids = std::vector<std::uint32_t>;

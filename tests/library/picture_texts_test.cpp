@@ -5,6 +5,8 @@
 #include "library/picture_texts.h"
 #include "tests/support/scoped_environment.h"
 
+using namespace fotorake;
+
 TEST(PictureTexts, SizeIsKilobytesPlusOneWithThousandsCommas)
 {
     const std::pair<std::int32_t, const char*> cases[] = {

@@ -7,6 +7,8 @@
 #include "library/project_figures.h"
 #include "tests/library/picture_fixture.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Noon UTC of 2024-03-01, so that the local date is the same in every time zone within eleven hours.

@@ -10,6 +10,8 @@
 #include "model/project_records.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr const char* kChromium = "/usr/bin/chromium";

@@ -14,6 +14,8 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::size_t CountOf(const std::string& text, std::string_view part)

@@ -6,6 +6,8 @@
 
 #include "library/similar_groups.h"
 
+using namespace fotorake;
+
 namespace
 {
 SimilarCandidate Hashed(std::uint32_t id, std::uint64_t hash)

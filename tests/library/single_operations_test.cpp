@@ -7,6 +7,8 @@
 #include "library/single_operations.h"
 #include "tests/library/library_folder.h"
 
+using namespace fotorake;
+
 namespace
 {
 FileChooser Choose(const std::filesystem::path& path, std::filesystem::path* proposed = nullptr)

@@ -4,6 +4,8 @@
 #include "platform/stored_name.h"
 #include "tests/model/picture_library_fixture.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Moves a picture that the fixture stored back to its temporary name, as a run leaves it before the

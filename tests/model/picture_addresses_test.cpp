@@ -7,6 +7,8 @@
 #include "model/picture_addresses.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 const std::string kBig = "A\\Bq3xR8kZtYw2mN0pLcAa.jpg";

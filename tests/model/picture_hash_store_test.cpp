@@ -9,6 +9,8 @@
 #include "tests/support/progress_doubles.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::span<const std::uint8_t> Bytes(const std::string& text)

@@ -13,6 +13,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
+namespace fotorake
+{
+
 // A project's picture folder with an open picture database, and helpers to add real pictures to it.
 class PictureFolderFixture
 {
@@ -69,3 +72,5 @@ public:
 private:
     std::vector<std::filesystem::path> stored_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,8 @@
 #include "tests/support/progress_doubles.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A folder with four pictures, each with a thumbnail; the second is marked removed.

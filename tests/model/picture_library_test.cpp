@@ -5,6 +5,8 @@
 #include "tests/model/picture_library_fixture.h"
 #include "tests/support/byte_image.h"
 
+using namespace fotorake;
+
 namespace
 {
 TEST(PictureLibrary, ANewDatabaseIsExactly19BytesAndTheStoreAn11ByteHeader)

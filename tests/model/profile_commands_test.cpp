@@ -8,6 +8,8 @@
 #include "platform/text_field.h"
 #include "tests/support/scripted_prompter.h"
 
+using namespace fotorake;
+
 namespace
 {
 ProfileList ListWithThreeProfiles()

@@ -10,6 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::string BytesOf(const ProfileRecord& record)

@@ -15,6 +15,8 @@
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr std::size_t kHeaderSize = 2254;

@@ -6,6 +6,8 @@
 #include "model/task_defaults.h"
 #include "platform/text_field.h"
 
+using namespace fotorake;
+
 namespace
 {
 TaskRecord TaskNamed(const char* name)

@@ -15,6 +15,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A session over settings and a profile file in a temporary folder.

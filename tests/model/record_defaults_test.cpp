@@ -9,6 +9,8 @@
 #include "model/task_defaults.h"
 #include "tests/support/byte_image.h"
 
+using namespace fotorake;
+
 namespace
 {
 template <typename Record> std::string BytesOf(const Record& record)

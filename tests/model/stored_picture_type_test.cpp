@@ -5,6 +5,8 @@
 
 #include "model/stored_picture_type.h"
 
+using namespace fotorake;
+
 namespace
 {
 TEST(PictureTypeOfStoredName, FollowsTheExtension)

@@ -8,6 +8,8 @@
 #include "platform/text_field.h"
 #include "tests/support/scripted_prompter.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A project whose root record carries non-default options, with tasks 1 and 2.

@@ -5,6 +5,8 @@
 #include "tests/picture/bitmap_compare.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::span<const std::uint8_t> Bytes(const std::string& bytes)

@@ -9,6 +9,9 @@
 #include "picture/picture_decoder.h"
 #include "picture/thumbnail_size.h"
 
+namespace fotorake
+{
+
 // Mean absolute difference per channel of two bitmaps of the same size (red, green, blue and the fourth
 // byte); -1 when their sizes differ.
 inline double MeanDifference(const BgraBitmap& a, const BgraBitmap& b)
@@ -49,3 +52,5 @@ inline ReducedDecoding DecodeWholeAndReduced(std::span<const std::uint8_t> bytes
     decoding.difference = MeanDifference(fromFull, fromReduced);
     return decoding;
 }
+
+} // namespace fotorake

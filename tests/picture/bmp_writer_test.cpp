@@ -6,6 +6,8 @@
 #include "tests/support/test_pictures.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 TEST(BmpWriter, WrittenFileDecodesToTheSamePixelsAndIsOpaque)
 {
     TempDir folder;

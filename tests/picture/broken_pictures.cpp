@@ -5,6 +5,9 @@
 #include "tests/support/byte_builder.h"
 #include "tests/support/test_pictures.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::string RandomBytes(std::size_t count, std::uint32_t seed)
@@ -127,3 +130,5 @@ std::vector<BrokenPicture> BrokenPictures()
             {"random after signature " + std::to_string(corpus.size()), signature + RandomBytes(600, 7), std::nullopt});
     return corpus;
 }
+
+} // namespace fotorake

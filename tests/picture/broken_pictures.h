@@ -6,6 +6,9 @@
 
 #include "picture/decoded_picture.h"
 
+namespace fotorake
+{
+
 // A corpus of broken pictures: every format cut short at several points, headers that claim absurd
 // sizes, wrong signatures, random bytes. `expected` is the one result a case must give, when there is one.
 struct BrokenPicture
@@ -16,3 +19,5 @@ struct BrokenPicture
 };
 
 [[nodiscard]] std::vector<BrokenPicture> BrokenPictures();
+
+} // namespace fotorake

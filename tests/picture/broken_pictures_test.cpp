@@ -6,6 +6,8 @@
 #include "tests/picture/broken_pictures.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 TEST(BrokenPictures, NeverCrashNorHangNorTakeUnboundedMemory)

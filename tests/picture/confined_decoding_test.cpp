@@ -19,6 +19,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::span<const std::uint8_t> Bytes(const std::string& bytes)

@@ -4,6 +4,8 @@
 #include "picture/gif_composer.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr GifComposer::Colour kBackground{10, 20, 30};

@@ -6,6 +6,9 @@
 
 #include "tests/support/byte_builder.h"
 
+namespace fotorake
+{
+
 // Hand-made picture headers, byte by byte from the file formats, for the header analysis tests.
 namespace fixture
 {
@@ -112,3 +115,5 @@ inline std::string PcxHeader(int bitsPerPixel, int planes, int width, int height
     return b.Str();
 }
 } // namespace fixture
+
+} // namespace fotorake

@@ -4,6 +4,8 @@
 #include "platform/stored_name.h"
 #include "tests/picture/header_fixtures.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct NameCase

@@ -7,6 +7,8 @@
 #include "picture/picture_decoder.h"
 #include "tests/support/look_alike_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Hashes are taken from thumbnails, so each picture is shrunk to thumbnail size first, as a download does.

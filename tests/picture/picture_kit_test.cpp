@@ -6,6 +6,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A picture made by a format's own writer (or by hand), what its header says, and how close the decoded

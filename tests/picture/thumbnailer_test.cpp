@@ -10,6 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 BgraBitmap Solid(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue)

@@ -7,6 +7,9 @@
 
 #include "tests/support/byte_builder.h"
 
+namespace fotorake
+{
+
 // Hand-made headers of WebP, AVIF and animated PNG files, byte by byte from their layouts.
 namespace fixture
 {
@@ -171,3 +174,5 @@ inline std::string Gzip(const std::string& text)
 }
 
 } // namespace fixture
+
+} // namespace fotorake

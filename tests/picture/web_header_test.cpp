@@ -4,6 +4,8 @@
 #include "tests/picture/web_header_fixtures.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct WebHeaderCase

@@ -4,6 +4,8 @@
 #include "platform/md5.h"
 #include "platform/text_field.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::string Hex(const Md5Digest& digest)

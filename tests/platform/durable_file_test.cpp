@@ -7,6 +7,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_faults.h"
 
+using namespace fotorake;
+
 TEST(DurableFile, ReplacesWholeFile)
 {
     TempDir dir;

@@ -4,6 +4,8 @@
 
 #include "platform/event.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 TEST(Event, AutoResetReleasesOneWaitAndFallsBack)

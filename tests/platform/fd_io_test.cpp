@@ -16,6 +16,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
 
+using namespace fotorake;
+
 namespace
 {
 // What one system call of a scripted transfer gives back.

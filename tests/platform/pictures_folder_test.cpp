@@ -2,6 +2,8 @@
 
 #include "platform/pictures_folder.h"
 
+using namespace fotorake;
+
 TEST(PicturesFolder, UserDirsLinesGiveThePicturesFolder)
 {
     const struct

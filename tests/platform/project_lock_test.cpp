@@ -7,6 +7,8 @@
 #include "platform/project_lock.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 // Another process holds the lock until it ends, however it ends; then the lock is free again.
 TEST(ProjectLock, HeldByAnotherProcessUntilItEndsAndNamesIt)
 {

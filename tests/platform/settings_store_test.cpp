@@ -5,6 +5,8 @@
 #include "platform/settings_store.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 TEST(IniSettingsStore, MissingFileReadsAsDefaults)
 {
     TempDir dir;

@@ -2,6 +2,8 @@
 
 #include "platform/stored_name.h"
 
+using namespace fotorake;
+
 TEST(StoredName, AcceptsOnlyTheStoredShape)
 {
     const std::pair<const char*, bool> cases[] = {

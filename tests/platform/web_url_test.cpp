@@ -5,6 +5,8 @@
 
 #include "platform/web_url.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr const char* kRefused = nullptr;

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Builds binary test fixtures field by field, so that a test shows the layout it relies on.
 class ByteBuilder
 {
@@ -51,3 +54,5 @@ public:
 private:
     std::string data_;
 };
+
+} // namespace fotorake

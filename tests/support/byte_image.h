@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace fotorake
+{
+
 // A file or record built byte by byte from a layout table: zero bytes, with numbers put little-endian
 // and texts put at their offsets. Tests compare what our code writes against it.
 class ByteImage
@@ -52,3 +55,5 @@ private:
                 std::to_string(static_cast<unsigned char>(actual[offset]));
     return text;
 }
+
+} // namespace fotorake

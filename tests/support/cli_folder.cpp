@@ -6,6 +6,9 @@
 #include "model/picture_folder.h"
 #include "platform/stored_name.h"
 
+namespace fotorake
+{
+
 long long JsonNumber(const std::string& json, const std::string& key)
 {
     std::smatch match;
@@ -92,3 +95,5 @@ CliFixture::CliFixture()
     const CliResult set = Cli({"options", "DOWNLOAD/DELAY=0"});
     EXPECT_EQ(set.exitCode, 0) << set.err;
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
+namespace fotorake
+{
+
 // A number field of a flat JSON object; -1 when it is missing.
 [[nodiscard]] long long JsonNumber(const std::string& json, const std::string& key);
 // A text field of a flat JSON object; empty when it is missing.
@@ -45,3 +48,5 @@ class CliFixture : public ::testing::Test, public CliFolder
 protected:
     CliFixture();
 };
+
+} // namespace fotorake

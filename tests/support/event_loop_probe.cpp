@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace fotorake
+{
+
 EventLoopProbe::EventLoopProbe(std::chrono::milliseconds period, QObject* parent) : QObject(parent), period_(period)
 {
     // A precise single shot, armed again at each firing: the next due time starts from when the loop
@@ -54,3 +57,5 @@ std::chrono::microseconds EventLoopProbe::Maximum() const
 {
     return lateness_.empty() ? std::chrono::microseconds{} : *std::max_element(lateness_.begin(), lateness_.end());
 }
+
+} // namespace fotorake

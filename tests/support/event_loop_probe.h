@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QTimer>
 
+namespace fotorake
+{
+
 // How late the event loop answers: a timer due every period notes, each time it fires, how long after
 // its due time that was. A long handler on the GUI thread shows as one large lateness, a flood of small
 // events as many.
@@ -37,3 +40,5 @@ private:
     std::function<bool()> excluded_;
     std::vector<std::chrono::microseconds> lateness_;
 };
+
+} // namespace fotorake

@@ -15,6 +15,9 @@
 
 #include "platform/base64.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A request's header block larger than this is refused: the client under test never sends one.
@@ -585,3 +588,5 @@ bool HttpTestServer::WaitWhileStalled()
     stallReleased_.wait(lock, [this] { return stopping_ || stallsReleased_; });
     return !stopping_;
 }
+
+} // namespace fotorake

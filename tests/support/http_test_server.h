@@ -20,6 +20,9 @@
 
 #include "tests/support/server_stream.h"
 
+namespace fotorake
+{
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // One request as the server received it, headers in the order and spelling they were sent.
@@ -153,3 +156,5 @@ private:
     std::list<Connection> connections_;
     std::size_t connectionCount_ = 0;
 };
+
+} // namespace fotorake

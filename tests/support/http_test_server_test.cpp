@@ -9,6 +9,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 
+using namespace fotorake;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -10,6 +10,9 @@
 
 #include "picture/box_filter.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::uint8_t Clamp(double value)
@@ -150,3 +153,5 @@ std::vector<LookAlikeFile> OriginalAndCopies(const std::string& stem, std::uint3
         {stem + "_crop.jpg", JpegAtQuality(CroppedBy(original, 5), 85)},
     };
 }
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 // Photograph-like pictures for testing look comparison: overlapping soft shapes of many colours over a
 // lit background, with fine grain, so that scaling and lossy coding change them as they change photos.
 // Different seeds give unrelated pictures.
@@ -27,3 +30,5 @@ struct LookAlikeFile
 };
 [[nodiscard]] std::vector<LookAlikeFile> OriginalAndCopies(const std::string& stem, std::uint32_t seed, int width,
                                                            int height);
+
+} // namespace fotorake

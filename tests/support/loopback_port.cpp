@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 namespace
 {
 sockaddr_in Loopback(int port)
@@ -41,3 +44,5 @@ bool LoopbackAccepts(int port)
         close(fd);
     return connected;
 }
+
+} // namespace fotorake

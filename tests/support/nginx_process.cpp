@@ -9,6 +9,9 @@
 #include "tests/support/loopback_port.h"
 #include "tests/support/wait_for.h"
 
+namespace fotorake
+{
+
 std::filesystem::path NginxProcess::Program()
 {
     for (const char* candidate : {"/usr/sbin/nginx", "/usr/bin/nginx", "/usr/local/sbin/nginx"})
@@ -71,3 +74,5 @@ std::string NginxProcess::Url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
+
+} // namespace fotorake

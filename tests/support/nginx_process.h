@@ -4,6 +4,9 @@
 #include <string>
 #include <sys/types.h>
 
+namespace fotorake
+{
+
 // An nginx serving a folder on 127.0.0.1 at a free port, run for one test with a private configuration,
 // prefix and logs in a folder of its own, and stopped at destruction.
 class NginxProcess
@@ -28,3 +31,5 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "library/search_progress.h"
 #include "model/maintenance_progress.h"
 
+namespace fotorake
+{
+
 // Keeps what a long operation reports (every stage's caption and total, the last step) and cancels on
 // cue: at once when `cancel` is set, or once `cancelAfter` steps are done.
 template <class Interface> class ProgressRecorder : public Interface
@@ -70,3 +73,5 @@ public:
     std::int64_t queued = 0;
     std::int64_t refused = 0; // by the current scope rules
 };
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 
 #include "tests/support/wait_for.h"
 
+namespace fotorake
+{
+
 namespace
 {
 void ReadAvailable(int fd, std::string& into, bool& open)
@@ -120,3 +123,5 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
 {
     return CliProcess(arguments, input).Wait();
 }
+
+} // namespace fotorake

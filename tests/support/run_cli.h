@@ -4,6 +4,9 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace fotorake
+{
+
 struct CliResult
 {
     int exitCode = -1;
@@ -35,3 +38,5 @@ private:
 
 // Runs fotorake-cli to its end and collects what it printed.
 [[nodiscard]] CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input = {});
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "tests/support/run_harness.h"
 #include "tests/support/run_task_maker.h"
 
+namespace fotorake
+{
+
 // An engine run against the in-process test server, with task 1 taking every picture type from anywhere;
 // tests route the server and change the task for what they exercise.
 class RunFixture : public ::testing::Test
@@ -16,3 +19,5 @@ protected:
     HttpTestServer server;
     RunHarness run;
 };
+
+} // namespace fotorake

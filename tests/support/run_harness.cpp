@@ -9,6 +9,9 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 void RecordingRunObserver::ConnectionStatus(int connection, std::string_view text, std::optional<int>)
 {
     std::lock_guard lock(lock_);
@@ -154,3 +157,5 @@ std::vector<std::string> RunHarness::LogRows() const
     }
     return rows;
 }
+
+} // namespace fotorake

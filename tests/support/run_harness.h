@@ -20,6 +20,9 @@
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
+namespace fotorake
+{
+
 // A front end for engine tests that also stands in for the picture database: keeps every picture the run
 // records (accepting as told) and signals the end of the run.
 class RecordingRunObserver final : public RunObserver, public PictureRecorder
@@ -96,3 +99,5 @@ struct RunHarness
     ScriptedPrompter prompter;
     RunMonitor monitor{links, counters, observer, prompter};
 };
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "engine/run_task_record.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 // A run-time task with every picture type on, no profile limits, all levels, "Anywhere" for pages and
 // pictures and no filters; tests change what they exercise.
 inline RunTaskRecord MakeRunTask(std::int32_t taskId)
@@ -28,3 +31,5 @@ inline void SetFilters(RunTaskRecord& task, std::string_view pageInclude, std::s
     CopyToField(task.options.pictureInclude, pictureInclude);
     CopyToField(task.options.pictureExclude, pictureExclude);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+namespace fotorake
+{
+
 // Sets an environment variable for the children of one test and puts the old value back.
 class ScopedEnvironment
 {
@@ -28,3 +31,5 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 #include "platform/prompter.h"
 
+namespace fotorake
+{
+
 // A Prompter that answers from prepared queues and records everything it was shown or asked. An empty
 // queue answers No and cancels a password prompt, as a user who closes the dialog would.
 class ScriptedPrompter final : public Prompter
@@ -43,3 +46,5 @@ public:
         return password;
     }
 };
+
+} // namespace fotorake

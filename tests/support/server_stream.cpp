@@ -7,6 +7,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+namespace fotorake
+{
+
 ServerStream::~ServerStream()
 {
     close(fd_);
@@ -96,3 +99,5 @@ std::unique_ptr<ServerStream> TlsContext::Wrap(int fd) const
     }
     return std::make_unique<TlsStream>(fd, ssl);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+namespace fotorake
+{
+
 // A connection the test server accepted: plain TCP or TLS over it. Reads and writes block; Shutdown,
 // from any thread, makes them fail at once so that the server can stop.
 class ServerStream
@@ -40,3 +43,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+} // namespace fotorake

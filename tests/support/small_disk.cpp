@@ -5,6 +5,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+namespace fotorake
+{
+
 SmallDisk::SmallDisk(std::filesystem::path where, const std::string& size) : where_(std::move(where))
 {
     std::filesystem::create_directories(where_);
@@ -22,3 +25,5 @@ SmallDisk::~SmallDisk()
     if (mounted_)
         ::umount2(where_.c_str(), MNT_DETACH);
 }
+
+} // namespace fotorake

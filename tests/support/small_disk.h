@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string>
 
+namespace fotorake
+{
+
 // A size-limited tmpfs mounted at a folder for one test and unmounted at its end. Mounting needs root;
 // when it cannot be done, Mounted is false and Reason says why, for the test's skip message.
 class SmallDisk
@@ -22,3 +25,5 @@ private:
     bool mounted_ = false;
     std::string reason_;
 };
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <vector>
 
+namespace fotorake
+{
+
 TempDir::TempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "fotorake-test-XXXXXX").string();
@@ -46,3 +49,5 @@ std::vector<std::string> ListFolder(const std::filesystem::path& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+} // namespace fotorake

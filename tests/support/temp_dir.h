@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+namespace fotorake
+{
+
 // A fresh folder under the system's temporary folder, removed with everything in it at destruction.
 class TempDir
 {
@@ -25,3 +28,5 @@ private:
 void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
 // Names of the entries of a folder, sorted; empty when it does not exist.
 [[nodiscard]] std::vector<std::string> ListFolder(const std::filesystem::path& folder);
+
+} // namespace fotorake

@@ -4,6 +4,8 @@
 #include "tests/support/byte_builder.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::string Chunk(const std::string& type, const std::string& data)

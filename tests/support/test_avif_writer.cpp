@@ -4,6 +4,8 @@
 
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 void Check(avifResult result, const char* what)

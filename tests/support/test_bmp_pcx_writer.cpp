@@ -5,6 +5,8 @@
 #include "tests/support/byte_builder.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 void PutPaletteColour(std::uint8_t* pixel, int index)

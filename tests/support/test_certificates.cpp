@@ -9,6 +9,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+namespace fotorake
+{
+
 namespace
 {
 struct KeyDeleter
@@ -107,3 +110,5 @@ TestCertificates MakeTestCertificates(const std::filesystem::path& folder)
     WritePem(files.selfSignedKey, nullptr, selfSignedKey.get());
     return files;
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+namespace fotorake
+{
+
 // Certificates made at test time (never committed), as PEM files in a folder of the test's choosing.
 struct TestCertificates
 {
@@ -14,3 +17,5 @@ struct TestCertificates
 
 // Generates fresh keys and certificates valid from an hour ago for a day. Throws when OpenSSL fails.
 [[nodiscard]] TestCertificates MakeTestCertificates(const std::filesystem::path& folder);
+
+} // namespace fotorake

@@ -6,6 +6,8 @@
 
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 TestPicture MakeJpeg(int width, int height, const JpegOptions& options)
 {
     TestPicture picture;

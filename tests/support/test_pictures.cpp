@@ -1,5 +1,8 @@
 #include "tests/support/test_pictures.h"
 
+namespace fotorake
+{
+
 BgraBitmap GradientBitmap(int width, int height, bool withAlpha)
 {
     BgraBitmap bitmap;
@@ -28,3 +31,5 @@ int TestPaletteIndex(int x, int y, int colours)
 {
     return (x / 3 + (y / 2) * 5) % colours;
 }
+
+} // namespace fotorake

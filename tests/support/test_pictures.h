@@ -6,6 +6,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 // Pictures made by the tests themselves, with the format libraries' own writers (PNG, JPEG, GIF, TIFF)
 // or written by hand (BMP, PCX), each with the bitmap a decoder should produce from it.
 struct TestPicture
@@ -135,3 +138,5 @@ struct WebpOptions
 // file's IDAT and no frame of the animation.
 [[nodiscard]] std::string MakeApng(int width, int height, const std::vector<AnimationTestFrame>& frames, int plays,
                                    const BgraBitmap* separateDefaultImage = nullptr);
+
+} // namespace fotorake

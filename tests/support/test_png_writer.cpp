@@ -6,6 +6,8 @@
 
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 void AppendToString(png_structp png, png_bytep data, png_size_t length)

@@ -5,6 +5,8 @@
 
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 namespace
 {
 [[noreturn]] void Fail(const char* what)

@@ -10,6 +10,9 @@
 #include "tests/support/loopback_port.h"
 #include "tests/support/wait_for.h"
 
+namespace fotorake
+{
+
 std::filesystem::path TinyproxyProcess::Program()
 {
     for (const char* candidate : {"/usr/bin/tinyproxy", "/usr/sbin/tinyproxy", "/usr/local/bin/tinyproxy"})
@@ -59,3 +62,5 @@ TinyproxyProcess::~TinyproxyProcess()
         waitpid(pid_, nullptr, 0);
     }
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <string>
 #include <sys/types.h>
 
+namespace fotorake
+{
+
 // A tinyproxy listening on 127.0.0.1 on a free port and asking for Basic credentials, run for one test
 // and stopped at destruction.
 class TinyproxyProcess
@@ -24,3 +27,5 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
 };
+
+} // namespace fotorake

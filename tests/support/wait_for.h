@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+namespace fotorake
+{
+
 // Polls a condition until it holds or the deadline passes; tests use it instead of fixed sleeps.
 template <typename Predicate>
 [[nodiscard]] bool WaitFor(Predicate predicate, std::chrono::milliseconds deadline = std::chrono::seconds(10))
@@ -16,3 +19,5 @@ template <typename Predicate>
     }
     return true;
 }
+
+} // namespace fotorake

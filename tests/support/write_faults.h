@@ -4,6 +4,9 @@
 
 #include "platform/durable_file.h"
 
+namespace fotorake
+{
+
 // Fails exactly the n-th write of a DurableFile, so a test can run a store's save for n = 1..N.
 class FailNthWrite final : public WriteFaults
 {
@@ -26,3 +29,5 @@ public:
     }
     std::size_t count = 0;
 };
+
+} // namespace fotorake

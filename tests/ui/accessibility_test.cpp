@@ -22,6 +22,8 @@
 #include "ui/project/project_panel.h"
 #include "ui/project/task_wizard.h"
 
+using namespace fotorake;
+
 namespace
 {
 bool Named(QAccessible::Role role)

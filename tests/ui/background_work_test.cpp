@@ -19,6 +19,8 @@
 #include "ui/pictures/picture_page_model.h"
 #include "ui/pictures/pictures_view.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Counts the GUI thread's timer firings while a long command runs, and presses the progress dialog's

@@ -13,6 +13,8 @@
 #include "ui/project/project_panel.h"
 #include "ui/project/state_tree.h"
 
+using namespace fotorake;
+
 namespace
 {
 QString Text(std::string_view text)

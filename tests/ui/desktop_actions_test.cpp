@@ -18,6 +18,8 @@
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_pane.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr Command kView = Command::ViewPicture;

@@ -19,6 +19,8 @@
 #include "ui/dialogs/set_password_dialog.h"
 #include "ui/main/main_window.h"
 
+using namespace fotorake;
+
 namespace
 {
 void ClickOk(QWidget* dialog)

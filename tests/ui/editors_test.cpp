@@ -27,6 +27,8 @@
 #include "ui/project/task_editor.h"
 #include "ui/project/task_wizard.h"
 
+using namespace fotorake;
+
 namespace
 {
 // The root profile and two more ("Large" 1, "Small" 2).

@@ -5,6 +5,8 @@
 
 #include "tests/support/event_loop_probe.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 // The probe that the desktop program's benchmarks read the event loop's lateness with.

@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+namespace fotorake
+{
+
 void WriteText(const std::filesystem::path& file, const std::string& text, bool executable)
 {
     QFile out(QString::fromStdString(file.string()));
@@ -58,3 +61,5 @@ QString Gsettings(const QString& verb, const QString& key, const QString& value)
     QString call = QStringLiteral("gsettings [%1] [org.gnome.desktop.background] [%2]").arg(verb, key);
     return value.isEmpty() ? call : call + QStringLiteral(" [%1]").arg(value);
 }
+
+} // namespace fotorake

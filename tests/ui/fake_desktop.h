@@ -9,6 +9,9 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
+namespace fotorake
+{
+
 // Writes the whole file; an executable one is a script the tests run.
 void WriteText(const std::filesystem::path& file, const std::string& text, bool executable = false);
 // The lines of a text file; none when it cannot be read.
@@ -34,3 +37,5 @@ struct FakeDesktop
 
 // A logged gsettings call on the background schema, as FakeDesktop writes it.
 QString Gsettings(const QString& verb, const QString& key, const QString& value = {});
+
+} // namespace fotorake

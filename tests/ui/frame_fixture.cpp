@@ -7,6 +7,9 @@
 #include "platform/text_field.h"
 #include "ui/main/main_window.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::optional<QString> Next(QStringList& answers)
@@ -88,3 +91,5 @@ void WhenModal(std::function<void(QWidget*)> action)
                      });
     timer->start();
 }
+
+} // namespace fotorake

@@ -17,8 +17,12 @@
 #include "tests/support/temp_dir.h"
 #include "ui/main/frame_services.h"
 
-class MainWindow;
 class QWidget;
+
+namespace fotorake
+{
+
+class MainWindow;
 
 // The main window over a session in a temporary folder: settings, profile file and projects live there,
 // questions go to a scripted prompter, file dialogs answer from queues and opened links are recorded.
@@ -52,3 +56,5 @@ struct FrameFixture
 
 // Runs the action on the next modal dialog once it is shown (the caller then opens it with exec).
 void WhenModal(std::function<void(QWidget*)> action);
+
+} // namespace fotorake

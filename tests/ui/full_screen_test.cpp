@@ -10,6 +10,8 @@
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/viewer_source.h"
 
+using namespace fotorake;
+
 namespace
 {
 // Records the paging it is asked for: 1 next, -1 previous, 0 first, 9 last.

@@ -2,6 +2,9 @@
 
 #include "tests/support/test_pictures.h"
 
+namespace fotorake
+{
+
 GalleryServer::GalleryServer(int pictures, std::chrono::milliseconds pieceDelay, bool missingBetween)
     : start(QString::fromStdString(server.Url("/g/index.html")))
 {
@@ -27,3 +30,5 @@ GalleryServer::GalleryServer(int pictures, std::chrono::milliseconds pieceDelay,
     page += "<img src=\"/g/copy.png\"><img src=\"/g/missing.png\"></body></html>";
     server.Route("/g/index.html", TextReply(page));
 }
+
+} // namespace fotorake

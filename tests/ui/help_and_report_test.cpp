@@ -32,6 +32,8 @@
 #include "ui/run/report_figures_panel.h"
 #include "ui/run/report_view.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 namespace

@@ -33,6 +33,8 @@
 #include "ui/pictures/search_form.h"
 #include "ui/project/task_wizard.h"
 
+using namespace fotorake;
+
 namespace
 {
 // The letter after a single "&", or 0 when the text has none.

@@ -37,6 +37,8 @@
 #include "ui/run/report_view.h"
 #include "ui/viewer/full_screen_viewer.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 namespace

@@ -13,6 +13,8 @@
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/main/main_window.h"
 
+using namespace fotorake;
+
 namespace
 {
 // The Options dialog as the frame builds it, over a working copy.

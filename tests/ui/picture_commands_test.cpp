@@ -20,6 +20,8 @@
 #include "ui/pictures/picture_texts.h"
 #include "ui/pictures/pictures_view.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct Library : LibraryFixture

@@ -14,6 +14,9 @@
 #include "ui/main/main_window.h"
 #include "ui/pictures/pictures_view.h"
 
+namespace fotorake
+{
+
 PictureRecord AddTestPicture(PictureLibrary& pictures, const std::filesystem::path& pictureFolder,
                              const TestPictureRecord& wanted, int number)
 {
@@ -96,3 +99,5 @@ bool LibraryFixture::Arrive(const PictureRecord& picture)
         frame->ShowRecordedPicture(*added, QImage());
     return added.has_value();
 }
+
+} // namespace fotorake

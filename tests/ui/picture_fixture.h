@@ -8,6 +8,9 @@
 #include "model/picture_library.h"
 #include "tests/ui/frame_fixture.h"
 
+namespace fotorake
+{
+
 class MainWindow;
 class PicturesView;
 
@@ -55,3 +58,5 @@ struct LibraryFixture
     // False when the database refused it.
     [[nodiscard]] bool Arrive(const PictureRecord& picture);
 };
+
+} // namespace fotorake

@@ -15,6 +15,8 @@
 #include "tests/ui/test_files.h"
 #include "ui/viewer/animation_player.h"
 
+using namespace fotorake;
+
 namespace
 {
 QRgb PaletteRgb(int index)

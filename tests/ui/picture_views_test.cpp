@@ -22,6 +22,8 @@
 #include "ui/pictures/pictures_view.h"
 #include "ui/pictures/search_view.h"
 
+using namespace fotorake;
+
 namespace
 {
 struct Library : LibraryFixture

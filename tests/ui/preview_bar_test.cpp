@@ -15,6 +15,8 @@
 #include "ui/viewer/preview_fit.h"
 #include "ui/viewer/preview_pane.h"
 
+using namespace fotorake;
+
 namespace
 {
 QSize SizeOf(const BgraBitmap* bitmap)

@@ -22,6 +22,8 @@
 #include "ui/project/state_tree.h"
 #include "ui/project/task_editor.h"
 
+using namespace fotorake;
+
 class ProjectCommandsTest final : public QObject
 {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include "ui/project/state_tree.h"
 #include "ui/project/task_editor.h"
 
+using namespace fotorake;
+
 namespace
 {
 QPoint IconPoint(StateTree* tree, QTreeWidgetItem* item)

@@ -34,6 +34,8 @@
 #include "ui/run/monitor_view.h"
 #include "ui/run/report_view.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 namespace

@@ -33,6 +33,8 @@
 #include "ui/run/monitor_view.h"
 #include "ui/run/report_view.h"
 
+using namespace fotorake;
+
 namespace
 {
 constexpr int kRunDeadline = 120'000;

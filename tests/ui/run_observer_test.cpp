@@ -17,6 +17,8 @@
 #include "ui/run/gui_run_observer.h"
 #include "ui/run/monitor_view.h"
 
+using namespace fotorake;
+
 // The observer's reports to the GUI thread, and the Monitor view's rows and counter panel.
 class RunObserverTest final : public QObject
 {

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QWidget>
 
+namespace fotorake
+{
+
 namespace
 {
 void Save(const QPixmap& shot, const QString& name)
@@ -35,3 +38,5 @@ void ShootScreen(const QString& name)
     QTest::qWait(200);
     Save(QGuiApplication::primaryScreen()->grabWindow(0), name);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 class QWidget;
 
+namespace fotorake
+{
+
 // Screenshots for review go to FOTORAKE_SHOTS (default "screenshots") as <name>.png; a failure to take or
 // save one fails the test.
 
@@ -13,3 +16,5 @@ class QWidget;
 void ShootWindow(QWidget* window, const QString& name);
 // The whole screen, as someone at it sees it.
 void ShootScreen(const QString& name);
+
+} // namespace fotorake

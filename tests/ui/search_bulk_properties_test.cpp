@@ -35,6 +35,8 @@
 #include "ui/project/project_panel.h"
 #include "ui/project/state_tree.h"
 
+using namespace fotorake;
+
 namespace
 {
 using Messages = std::vector<std::string>;

@@ -33,6 +33,8 @@
 #include "ui/run/gui_run.h"
 #include "ui/run/monitor_view.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 namespace

@@ -4,6 +4,9 @@
 
 #include "tests/support/temp_dir.h"
 
+namespace fotorake
+{
+
 QString WriteTestFile(const TempDir& dir, const char* name, const std::string& bytes)
 {
     const QString path = QString::fromStdString((dir / name).string());
@@ -12,3 +15,5 @@ QString WriteTestFile(const TempDir& dir, const char* name, const std::string& b
         return {};
     return path;
 }
+
+} // namespace fotorake

@@ -12,6 +12,8 @@
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_pane.h"
 
+using namespace fotorake;
+
 namespace
 {
 // build/screenshots/18-<screen>.png.

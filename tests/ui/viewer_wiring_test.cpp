@@ -21,6 +21,8 @@
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_pane.h"
 
+using namespace fotorake;
+
 namespace
 {
 // A shown frame over a saved project of one task holding `count` pictures with their files; each picture

@@ -27,6 +27,8 @@
 #include "ui/viewer/preview_pane.h"
 #include "ui/viewer/wallpaper_command.h"
 
+using namespace fotorake;
+
 using namespace std::chrono_literals;
 
 namespace

@@ -1,5 +1,8 @@
 #include "ui/app/background_work.h"
 
+namespace fotorake
+{
+
 BackgroundWork::BackgroundWork(int threads, QObject* parent) : QObject(parent)
 {
     pool_.setMaxThreadCount(threads);
@@ -33,3 +36,5 @@ void BackgroundWork::Post(std::uint64_t generation, std::function<void()> delive
         },
         Qt::QueuedConnection);
 }
+
+} // namespace fotorake

@@ -10,6 +10,9 @@
 #include <QObject>
 #include <QThreadPool>
 
+namespace fotorake
+{
+
 // The one way the desktop program runs work off the GUI thread: jobs on a small pool of its own, each
 // answering on the thread that owns this object by queued call. Every request belongs to a generation;
 // Supersede starts a new one, drops the jobs not yet begun and makes sure that no result of an older
@@ -63,3 +66,5 @@ template <typename Job, typename Deliver> void BackgroundWork::Run(Job job, Deli
             }
         });
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "picture/bgra_bitmap.h"
 
+namespace fotorake
+{
+
 QImage BgraImage(const BgraBitmap& bitmap)
 {
     if (bitmap.Empty())
@@ -22,3 +25,5 @@ QImage BgraImageAlphaView(const BgraBitmap& bitmap)
     return QImage(bitmap.Bytes().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
                   QImage::Format_ARGB32);
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+namespace fotorake
+{
+
 class BgraBitmap;
 
 // A copy of the core's bitmap as a QImage: Format_ARGB32 lies in memory as blue, green, red and alpha on
@@ -11,3 +14,5 @@ class BgraBitmap;
 [[nodiscard]] QImage BgraImageView(const BgraBitmap& bitmap);
 // The same with its alpha, for painting over a background at once, while the bitmap lives.
 [[nodiscard]] QImage BgraImageAlphaView(const BgraBitmap& bitmap);
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <QStyleOption>
 #include <QWidget>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kFrameWidth = 2;
@@ -57,3 +60,5 @@ void UseVisibleFocusStyle()
     if (qobject_cast<FocusStyle*>(QApplication::style()) == nullptr)
         QApplication::setStyle(new FocusStyle);
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <QProxyStyle>
 
+namespace fotorake
+{
+
 // The desktop's own style with a keyboard focus frame that can be seen at a glance: two pixels in the
 // palette's highlight colour around the focused control, where many styles draw a faint tint or nothing.
 class FocusStyle final : public QProxyStyle
@@ -21,3 +24,5 @@ public:
 
 // Installs FocusStyle over the platform's default style (the desktop's own), once.
 void UseVisibleFocusStyle();
+
+} // namespace fotorake

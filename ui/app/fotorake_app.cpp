@@ -10,6 +10,9 @@
 #include "ui/app/single_instance.h"
 #include "ui/main/main_window.h"
 
+namespace fotorake
+{
+
 void MarkFirstRun(SettingsStore& settings)
 {
     if (settings.GetInt("DEFAULT", "FIRSTRUN", 1) == 0)
@@ -64,10 +67,12 @@ int FotorakeApp::Run(const QStringList& arguments)
 void FotorakeApp::ProbeScriptbox()
 {
     MainWindow* frame = frame_.get();
-    probe_ = ::ProbeScriptbox(
+    probe_ = fotorake::ProbeScriptbox(
         [frame](const std::string& message)
         {
             QMetaObject::invokeMethod(
                 frame, [frame, message] { frame->ShowStartupMessage(message); }, Qt::QueuedConnection);
         });
 }
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 #include "ui/app/gui_prompter.h"
 #include "ui/main/frame_services.h"
 
+namespace fotorake
+{
+
 class MainWindow;
 class SingleInstance;
 
@@ -44,3 +47,5 @@ private:
 
 // "DEFAULT"/"FIRSTRUN": written 0 at the first start, without a message.
 void MarkFirstRun(SettingsStore& settings);
+
+} // namespace fotorake

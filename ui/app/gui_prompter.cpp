@@ -4,6 +4,9 @@
 
 #include "ui/dialogs/password_dialog.h"
 
+namespace fotorake
+{
+
 QString MessageText(std::string_view text)
 {
     QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -38,3 +41,5 @@ std::optional<std::string> GuiPrompter::AskPassword(std::string_view)
     lastPassword_ = dialog.Text();
     return lastPassword_.toStdString();
 }
+
+} // namespace fotorake

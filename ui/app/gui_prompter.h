@@ -6,6 +6,9 @@
 
 #include "platform/prompter.h"
 
+namespace fotorake
+{
+
 // The core's questions as message boxes titled "Fotorake"; passwords through the project password dialog,
 // which comes back with the text last typed after "Invalidate Password".
 class GuiPrompter final : public Prompter
@@ -25,3 +28,5 @@ private:
 
 // The texts of the core and of the Parts use "\r\n"; Qt wants "\n".
 [[nodiscard]] QString MessageText(std::string_view text);
+
+} // namespace fotorake

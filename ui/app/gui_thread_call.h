@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+namespace fotorake
+{
+
 // Runs call on the GUI thread and returns its result: directly when already there, else by a blocking
 // queued call. Called from a background job, which the GUI thread never waits for while it runs, so the
 // call cannot deadlock.
@@ -28,3 +31,5 @@ template <typename Call> auto CallOnGuiThread(Call call) -> decltype(call())
         return std::move(*result);
     }
 }
+
+} // namespace fotorake

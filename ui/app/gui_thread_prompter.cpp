@@ -2,6 +2,9 @@
 
 #include "ui/app/gui_thread_call.h"
 
+namespace fotorake
+{
+
 void GuiThreadPrompter::ShowMessage(std::string_view text)
 {
     CallOnGuiThread([this, text] { prompter_.ShowMessage(text); });
@@ -16,3 +19,5 @@ std::optional<std::string> GuiThreadPrompter::AskPassword(std::string_view promp
 {
     return CallOnGuiThread([this, prompt] { return prompter_.AskPassword(prompt); });
 }
+
+} // namespace fotorake

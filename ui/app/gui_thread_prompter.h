@@ -2,6 +2,9 @@
 
 #include "platform/prompter.h"
 
+namespace fotorake
+{
+
 // A prompter for background jobs: every question goes to the given prompter on the GUI thread, where the
 // dialogs live, and the job waits for the answer.
 class GuiThreadPrompter final : public Prompter
@@ -16,3 +19,5 @@ public:
 private:
     Prompter& prompter_;
 };
+
+} // namespace fotorake

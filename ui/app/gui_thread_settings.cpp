@@ -2,6 +2,9 @@
 
 #include "ui/app/gui_thread_call.h"
 
+namespace fotorake
+{
+
 std::optional<std::string> GuiThreadSettings::Get(const std::string& section, const std::string& key) const
 {
     return CallOnGuiThread([&] { return settings_.Get(section, key); });
@@ -21,3 +24,5 @@ bool GuiThreadSettings::Flush()
 {
     return CallOnGuiThread([this] { return settings_.Flush(); });
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 // The settings for background jobs: the store is not shared between threads, so every read and write is
 // done on the GUI thread, which owns it.
 class GuiThreadSettings final : public SettingsStore
@@ -17,3 +20,5 @@ public:
 private:
     SettingsStore& settings_;
 };
+
+} // namespace fotorake

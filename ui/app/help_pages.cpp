@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace fotorake
+{
+
 QString HelpFolder()
 {
     const QString program = QCoreApplication::applicationDirPath();
@@ -33,3 +36,5 @@ QUrl CommandHelp(const CommandRow& row)
     return HelpPage(QStringLiteral("commands.htm"),
                     QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "ui/main/command_table.h"
 
+namespace fotorake
+{
+
 // The help pages: HTML files beside the program ("help/"), in the installed share folder, or in the
 // source tree for a program run from its build folder.
 [[nodiscard]] QString HelpFolder();
@@ -15,3 +18,5 @@
 
 // The maker's home page, opened by "Fotorake &Homepage".
 inline constexpr const char* kHomepageAddress = "https://fotorake.example.org/";
+
+} // namespace fotorake

@@ -3,6 +3,8 @@
 #include "ui/app/focus_style.h"
 #include "ui/app/fotorake_app.h"
 
+using namespace fotorake;
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);

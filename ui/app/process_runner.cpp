@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+namespace fotorake
+{
+
 namespace
 {
 // gsettings and xfconf-query answer at once; a tool that hangs must not freeze the window for long.
@@ -35,3 +38,5 @@ ProcessRunner ProcessRunner::Real()
     return {RunToEnd, [](const QString& program, const QStringList& arguments)
             { return QProcess::startDetached(program, arguments); }};
 }
+
+} // namespace fotorake

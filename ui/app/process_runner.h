@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace fotorake
+{
+
 // How a desktop tool ran: whether it started, and its exit code and standard output when it did.
 struct ProcessResult
 {
@@ -28,3 +31,5 @@ struct ProcessRunner
     // The ones of the running program: QProcess.
     [[nodiscard]] static ProcessRunner Real();
 };
+
+} // namespace fotorake

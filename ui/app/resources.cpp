@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+namespace fotorake
+{
+
 namespace
 {
 QString FromView(std::string_view text)
@@ -45,3 +48,5 @@ QIcon CommandIcon(const CommandRow& row)
         return QIcon::fromTheme(FromView(row.themeIcon), QIcon(file));
     return QIcon(file);
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "ui/app/background_work.h"
 
+namespace fotorake
+{
+
 // Runs a long command's job in the background and returns its result once it has ended; nullopt when it
 // ran out of memory. Meanwhile the GUI thread goes on with its events: timers, paints, queued progress and
 // the answers to the job's questions. The command shows an application-modal progress dialog, so the user
@@ -38,3 +41,5 @@ template <typename Job> std::optional<decltype(std::declval<Job&>()())> RunOffGu
     waiting.exec();
     return result;
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include "analysis/scriptbox_pool.h"
 #include "analysis/scriptbox_program.h"
 
+namespace fotorake
+{
+
 std::jthread ProbeScriptbox(std::function<void(const std::string& message)> report)
 {
     return std::jthread(
@@ -14,3 +17,5 @@ std::jthread ProbeScriptbox(std::function<void(const std::string& message)> repo
             static_cast<void>(pool.Analyse("<html><body></body></html>"));
         });
 }
+
+} // namespace fotorake

@@ -3,6 +3,9 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kTimeoutMs = 2000;
@@ -64,3 +67,5 @@ void SingleInstance::Accept()
                 });
     }
 }
+
+} // namespace fotorake

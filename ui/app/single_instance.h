@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 
+namespace fotorake
+{
+
 // One Fotorake per user: the first one listens on a socket in the runtime folder; a later launch hands it
 // the project to open (an absolute path, or nothing to bring its window forward) and ends.
 class SingleInstance final : public QObject
@@ -29,3 +32,5 @@ private:
     QString socketPath_;
     QLocalServer server_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 
 #include "ui/app/resources.h"
 
+namespace fotorake
+{
+
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("d100"));
@@ -36,3 +39,5 @@ void AboutDialog::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         accept();
 }
+
+} // namespace fotorake

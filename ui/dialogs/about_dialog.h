@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+namespace fotorake
+{
+
 // The About box: a frameless popup with the banner and the version; any click closes it.
 class AboutDialog final : public QDialog
 {
@@ -12,3 +15,5 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 #include "ui/app/gui_thread_call.h"
 #include "ui/dialogs/progress_dialog.h"
 
+namespace fotorake
+{
+
 // The core's progress interfaces shown in a progress dialog. They may be called on any thread: the dialog
 // changes on its own thread (at once when called there, else by queued call, in order), and Cancel is a
 // flag that the job reads. Begin waits until the dialog is up, so that a Cancel pressed as soon as it shows
@@ -87,3 +90,5 @@ public:
         OnDialog([queued](ProgressDialog& dialog) { dialog.CountItem(queued); });
     }
 };
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "platform/prompter.h"
 
+namespace fotorake
+{
+
 namespace
 {
 std::optional<QString> Chosen(const QString& path)
@@ -49,3 +52,5 @@ UrlOpener RealUrlOpener(Prompter& prompter)
                                  .toStdString());
     };
 }
+
+} // namespace fotorake

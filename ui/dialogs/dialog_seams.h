@@ -6,8 +6,12 @@
 #include <QString>
 #include <QUrl>
 
-class Prompter;
 class QWidget;
+
+namespace fotorake
+{
+
+class Prompter;
 
 // The file and folder choices the windows ask for, so that tests can answer them without a dialog.
 struct DialogSeams
@@ -27,3 +31,5 @@ struct DialogSeams
 using UrlOpener = std::function<void(const QUrl&)>;
 // The desktop's opener (xdg-open); when nothing could be started for the address, `prompter` says so.
 [[nodiscard]] UrlOpener RealUrlOpener(Prompter& prompter);
+
+} // namespace fotorake

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace fotorake
+{
+
 namespace
 {
 QComboBox* Choices(QWidget* parent, const char* name, const QStringList& texts)
@@ -106,3 +109,5 @@ void ExportDialog::ChooseFolder()
     if (const std::optional<QString> chosen = chooseFolder_(this, folder_->text()))
         folder_->setText(*chosen);
 }
+
+} // namespace fotorake

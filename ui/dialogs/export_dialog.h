@@ -12,6 +12,9 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
+namespace fotorake
+{
+
 // "Export Pictures": where to and how the library's pictures leave it under readable names. Only the
 // choices; the export itself runs after the dialog closes.
 class ExportDialog final : public QDialog
@@ -43,3 +46,5 @@ private:
     QComboBox* metadata_;
     QCheckBox* hardLinks_;
 };
+
+} // namespace fotorake

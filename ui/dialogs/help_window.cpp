@@ -20,6 +20,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kFileRole = Qt::UserRole + 1;
@@ -260,3 +263,5 @@ void HelpWindow::MarkContentsEntry(const QUrl& page)
         }
     }
 }
+
+} // namespace fotorake

@@ -13,6 +13,9 @@ class QTextBrowser;
 class QToolButton;
 class QTreeWidget;
 
+namespace fotorake
+{
+
 // The program's own help window: the pages of the help folder in a text browser, their contents beside
 // it, back and forward, and a search over the words of every page. Links within the help stay here;
 // any other link goes to the opener, so help works on a desktop without a browser.
@@ -56,3 +59,5 @@ private:
     QToolButton* back_;
     QToolButton* forward_;
 };
+
+} // namespace fotorake

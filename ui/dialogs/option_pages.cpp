@@ -15,6 +15,9 @@
 #include "ui/project/form_fields.h"
 #include "ui/project/number_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QString Text(const std::string& text)
@@ -223,3 +226,5 @@ void AddSystemOptionPages(SettingsDialog& dialog, SystemOptions& working)
     dialog.AddPage(new DownloadOptionsPage(working), QCoreApplication::translate("SystemOptions", "Download"));
     dialog.AddPage(new BrowserOptionsPage(working), QCoreApplication::translate("SystemOptions", "Browser&Viewer"));
 }
+
+} // namespace fotorake

@@ -3,12 +3,16 @@
 #include "model/system_options.h"
 #include "ui/dialogs/settings_page.h"
 
-class SettingsDialog;
-class NumberField;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+
+namespace fotorake
+{
+
+class SettingsDialog;
+class NumberField;
 
 // The three pages of the Options dialog over a working copy of the system options: each shows the
 // copy's values and, at OK, checks its fields and writes them back into the copy.
@@ -68,3 +72,5 @@ private:
 
 // The Options dialog's three pages, in their order, over the working copy of the system options.
 void AddSystemOptionPages(SettingsDialog& dialog, SystemOptions& working);
+
+} // namespace fotorake

@@ -6,6 +6,9 @@
 
 #include "ui/project/form_fields.h"
 
+namespace fotorake
+{
+
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("d363"));
@@ -26,3 +29,5 @@ QString PasswordDialog::Text() const
 {
     return password_->text();
 }
+
+} // namespace fotorake

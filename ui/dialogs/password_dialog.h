@@ -4,6 +4,9 @@
 
 class QLineEdit;
 
+namespace fotorake
+{
+
 // "Fotorake Project Password": one password field of at most 32 characters. The digest is compared by
 // the core, which answers a mismatch with "Invalidate Password" and asks again.
 class PasswordDialog final : public QDialog
@@ -18,3 +21,5 @@ public:
 private:
     QLineEdit* password_;
 };
+
+} // namespace fotorake

@@ -21,6 +21,9 @@
 #include "ui/pictures/picture_kind_label.h"
 #include "ui/project/form_fields.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QString FromUtf8(std::string_view text)
@@ -145,3 +148,5 @@ void PicturePropertiesDialog::accept()
         context_.prompter.ShowMessage(tr("Can't save the notes of this picture.").toStdString());
     QDialog::accept();
 }
+
+} // namespace fotorake

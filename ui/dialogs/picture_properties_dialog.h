@@ -5,9 +5,13 @@
 
 #include <QDialog>
 
-class LimitedTextEdit;
 class QFormLayout;
 class QLabel;
+
+namespace fotorake
+{
+
+class LimitedTextEdit;
 struct LibraryContext;
 
 // "Properties for ": one picture's facts, a preview of its file and its notes, the only field that can
@@ -39,3 +43,5 @@ private:
     QLabel* preview_;
     QString shownNotes_;
 };
+
+} // namespace fotorake

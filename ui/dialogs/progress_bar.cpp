@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+namespace fotorake
+{
+
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -91,3 +94,5 @@ void ProgressBar::Paint(QPainter& painter, const QRect& rect, const Look& look, 
     painter.drawText(rect, flags, text);
     painter.restore();
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QWidget>
 
+namespace fotorake
+{
+
 // The self-drawn progress bar: the fill in the highlight colour, the rest in the window colour, and
 // its text drawn twice so that it reads in inverse colours where the bar has passed.
 class ProgressBar final : public QWidget
@@ -47,3 +50,5 @@ private:
     Look look_;
     int lastFill_ = -1;
 };
+
+} // namespace fotorake

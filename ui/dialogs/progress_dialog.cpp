@@ -11,6 +11,9 @@
 
 #include "ui/dialogs/progress_bar.h"
 
+namespace fotorake
+{
+
 ProgressDialog::Kind ProgressDialog::Running(const QString& caption)
 {
     return {361, caption, {}, {}, false};
@@ -157,3 +160,5 @@ void ProgressDialog::keyPressEvent(QKeyEvent* event)
         return;
     QDialog::keyPressEvent(event);
 }
+
+} // namespace fotorake

@@ -5,9 +5,13 @@
 #include <QDialog>
 #include <QStringList>
 
-class ProgressBar;
 class QLabel;
 class QProgressBar;
+
+namespace fotorake
+{
+
+class ProgressBar;
 
 // One design for the progress dialogs: a group box, a bar and Cancel, and for three of them a total and
 // two counters. Cancel and Escape only raise the flag that the job tests, from any thread; Enter does
@@ -60,3 +64,5 @@ private:
     QLabel* label1132_ = nullptr;
     QLabel* label1133_ = nullptr;
 };
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include "platform/prompter.h"
 #include "ui/project/form_fields.h"
 
+namespace fotorake
+{
+
 SetPasswordDialog::SetPasswordDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("d364"));
@@ -34,3 +37,5 @@ void SetPasswordDialog::accept()
     }
     QDialog::accept();
 }
+
+} // namespace fotorake

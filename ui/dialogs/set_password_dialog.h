@@ -2,8 +2,12 @@
 
 #include <QDialog>
 
-class Prompter;
 class QLineEdit;
+
+namespace fotorake
+{
+
+class Prompter;
 
 // "Set Password": the password twice, at most 32 characters each. OK with different texts answers
 // "The passwords do not match" and stays open; an empty password removes the project's password.
@@ -22,3 +26,5 @@ private:
     QLineEdit* password_;
     QLineEdit* confirm_;
 };
+
+} // namespace fotorake

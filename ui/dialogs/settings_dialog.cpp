@@ -13,6 +13,9 @@
 #include "ui/dialogs/settings_page.h"
 #include "ui/project/caption_bar.h"
 
+namespace fotorake
+{
+
 SettingsDialog::SettingsDialog(Prompter& prompter, UrlOpener openUrl, QUrl helpPage, QWidget* parent)
     : QDialog(parent), prompter_(prompter)
 {
@@ -137,3 +140,5 @@ void SettingsDialog::accept()
     }
     QDialog::accept();
 }
+
+} // namespace fotorake

@@ -6,11 +6,15 @@
 
 #include "ui/dialogs/dialog_seams.h"
 
-class CaptionBar;
-class Prompter;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace fotorake
+{
+
+class CaptionBar;
+class Prompter;
 class SettingsPage;
 
 // The page host: a tree of page captions, the selected page under a caption bar, OK, Cancel and Help.
@@ -48,3 +52,5 @@ private:
     CaptionBar* caption_;
     bool started_ = false;
 };
+
+} // namespace fotorake

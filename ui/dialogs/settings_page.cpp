@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+namespace fotorake
+{
+
 QString IntegerMessage()
 {
     return QCoreApplication::translate("SettingsPage", "Please enter an integer.");
@@ -36,3 +39,5 @@ std::optional<SettingsPage::Failure> CheckLength(QWidget* field, const QString& 
         return SettingsPage::Failure{LengthMessage(maxLength), field};
     return std::nullopt;
 }
+
+} // namespace fotorake

@@ -4,6 +4,11 @@
 
 #include <QWidget>
 
+class QLineEdit;
+
+namespace fotorake
+{
+
 // A page of the page host (the Options dialog, the new-task wizard). Exchange pulls the shown values
 // into the page's variables; a value that fails its check gives the message and the field to focus.
 class SettingsPage : public QWidget
@@ -24,8 +29,9 @@ public:
 [[nodiscard]] QString RangeMessage(qint64 low, qint64 high);
 [[nodiscard]] QString LengthMessage(int maxLength);
 
-class QLineEdit;
 // The integer in a field within [low, high], or the failure to report.
 [[nodiscard]] std::optional<SettingsPage::Failure> CheckInteger(QLineEdit* field, qint64 low, qint64 high,
                                                                 qint64& value);
 [[nodiscard]] std::optional<SettingsPage::Failure> CheckLength(QWidget* field, const QString& text, int maxLength);
+
+} // namespace fotorake

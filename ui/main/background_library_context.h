@@ -6,6 +6,9 @@
 #include "ui/app/gui_thread_settings.h"
 #include "ui/main/frame_services.h"
 
+namespace fotorake
+{
+
 // The library operations' view of the open project for a job off the GUI thread: its questions and the
 // remembered folders are answered on the GUI thread. Only while the project has a picture database.
 class BackgroundLibraryContext final
@@ -27,3 +30,5 @@ private:
     GuiThreadSettings settings_;
     LibraryContext context_;
 };
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+namespace fotorake
+{
+
 QString CommandText(std::string_view text)
 {
     // translate() takes a zero-terminated text.
@@ -64,3 +67,5 @@ void FillContextMenu(QMenu& menu, CommandPlace place, const std::function<QActio
         submenu->addAction(actionFor(*row));
     }
 }
+
+} // namespace fotorake

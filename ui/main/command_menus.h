@@ -9,6 +9,9 @@
 class QAction;
 class QMenu;
 
+namespace fotorake
+{
+
 // Fills a context menu with the commands the table places in it: separators between groups, and the
 // commands of a submenu of the menu bar (the wallpaper ones) in a submenu of the same title.
 // actionFor gives the action that stands for a command in this menu.
@@ -22,3 +25,5 @@ class QMenu;
 [[nodiscard]] QString ContextMenuName(CommandPlace place);
 
 void FillContextMenu(QMenu& menu, CommandPlace place, const std::function<QAction*(const CommandRow&)>& actionFor);
+
+} // namespace fotorake

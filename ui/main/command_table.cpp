@@ -7,6 +7,9 @@
 
 #include <QtGlobal>
 
+namespace fotorake
+{
+
 namespace
 {
 using R = EnableRule;
@@ -641,3 +644,5 @@ bool CommandEnabled(Command command, const UiState& state)
     }
     return false;
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <span>
 #include <string_view>
 
+namespace fotorake
+{
+
 // What decides whether a command is enabled; the frame gathers it whenever one of its inputs changes.
 struct UiState
 {
@@ -148,3 +151,5 @@ struct CommandRow
 [[nodiscard]] std::span<const CommandRow* const> ContextMenuCommands(CommandPlace place);
 
 [[nodiscard]] bool CommandEnabled(Command command, const UiState& state);
+
+} // namespace fotorake

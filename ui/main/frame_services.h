@@ -3,6 +3,9 @@
 #include "ui/app/process_runner.h"
 #include "ui/dialogs/dialog_seams.h"
 
+namespace fotorake
+{
+
 class PictureLibrary;
 class SystemOptions;
 class ProjectSession;
@@ -24,3 +27,5 @@ struct FrameServices
     // Shows a page of the help in the program's own help window; the main window provides it.
     UrlOpener showHelp{};
 };
+
+} // namespace fotorake

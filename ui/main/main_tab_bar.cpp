@@ -3,6 +3,9 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
+namespace fotorake
+{
+
 MainTabBar::MainTabBar(QWidget* parent) : QTabBar(parent) {}
 
 QFont MainTabBar::ActiveFont(const QFont& base)
@@ -49,3 +52,5 @@ void MainTabBar::paintEvent(QPaintEvent*)
         painter.drawControl(QStyle::CE_TabBarTabLabel, option);
     }
 }
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include <QTabBar>
 
+namespace fotorake
+{
+
 // The main area's tab bar: the active tab's label in a serif face, bold and italic, the others in a
 // plain sans-serif face, so the active view stands out.
 class MainTabBar final : public QTabBar
@@ -17,3 +20,5 @@ protected:
     [[nodiscard]] QSize tabSizeHint(int index) const override;
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace fotorake

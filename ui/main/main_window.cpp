@@ -53,6 +53,9 @@
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_pane.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr const char* kLayoutSection = "WindowsInfo";
@@ -731,3 +734,5 @@ void MainWindow::RunBulkPictureCommand(int bulkCommand)
     if (command != kCopyChecked && currentTab_ == kSearchTab)
         searchView_->RefreshPictures();
 }
+
+} // namespace fotorake

@@ -14,18 +14,7 @@
 #include "ui/main/recent_projects.h"
 #include "ui/pictures/search_view.h"
 
-class ProjectPanel;
-class HelpWindow;
-class MonitorView;
-class ReportView;
-class RunMonitor;
 class QImage;
-class FullScreenViewer;
-class PreviewPane;
-class PicturesView;
-class ProfileEditor;
-class TaskEditor;
-class PictureViewPort;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -33,6 +22,21 @@ class QMenu;
 class QStackedWidget;
 class QTabWidget;
 class QToolBar;
+
+namespace fotorake
+{
+
+class ProjectPanel;
+class HelpWindow;
+class MonitorView;
+class ReportView;
+class RunMonitor;
+class FullScreenViewer;
+class PreviewPane;
+class PicturesView;
+class ProfileEditor;
+class TaskEditor;
+class PictureViewPort;
 struct FrameServices;
 struct GuiRun;
 struct PictureRecord;
@@ -197,3 +201,5 @@ private:
     int currentTab_ = -1;
     QString shownPicture_;
 };
+
+} // namespace fotorake

@@ -18,6 +18,9 @@
 #include "ui/viewer/shell_actions.h"
 #include "ui/viewer/wallpaper.h"
 
+namespace fotorake
+{
+
 void MainWindow::RunCommand(Command command)
 {
     const bool checked = actions_.at(command)->isChecked();
@@ -199,3 +202,5 @@ void MainWindow::RunCommand(Command command)
         break;
     }
 }
+
+} // namespace fotorake

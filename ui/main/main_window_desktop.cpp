@@ -18,6 +18,9 @@
 #include "ui/viewer/shell_actions.h"
 #include "ui/viewer/wallpaper_command.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The view's thumbnail with the size of the picture it stands for, which the preview enlarges to at once.
@@ -96,3 +99,5 @@ void MainWindow::ApplyWallpaper(WallpaperMode mode)
     if (!message.isEmpty())
         services_.prompter.ShowMessage(message.toStdString());
 }
+
+} // namespace fotorake

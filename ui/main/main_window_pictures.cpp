@@ -29,6 +29,9 @@
 #include "ui/pictures/pictures_view.h"
 #include "ui/pictures/search_view.h"
 
+namespace fotorake
+{
+
 namespace
 {
 struct SortCommand
@@ -245,3 +248,5 @@ void MainWindow::ShowCurrentPictureProperties()
     if (dialog.exec() == QDialog::Accepted)
         ReloadPictureInViews(*id);
 }
+
+} // namespace fotorake

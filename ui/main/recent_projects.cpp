@@ -4,6 +4,9 @@
 
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 namespace
 {
 const std::string kSection = "Recent File List";
@@ -59,3 +62,5 @@ QString RecentProjects::MenuText(int index, const QString& path)
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
 }
+
+} // namespace fotorake

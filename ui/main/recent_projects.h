@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace fotorake
+{
+
 class SettingsStore;
 
 // The recent-project list: six entries, newest first, kept in section "Recent File List" as "File1" to
@@ -24,3 +27,5 @@ public:
 private:
     QStringList entries_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "ui/main/background_library_context.h"
 #include "ui/main/frame_services.h"
 
+namespace fotorake
+{
+
 bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& services, QWidget* parent)
 {
     if (services.pictures == nullptr)
@@ -54,3 +57,5 @@ bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& ser
     // A job that ran out of memory may have changed records before it stopped: the views reload.
     return command != kCopyChecked && (!result || result->count + result->unchecked > 0);
 }
+
+} // namespace fotorake

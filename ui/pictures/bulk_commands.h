@@ -3,6 +3,9 @@
 #include <cstdint>
 
 class QWidget;
+
+namespace fotorake
+{
 struct FrameServices;
 
 // The commands on the checked pictures of the task the Pictures view shows (0: every task).
@@ -19,3 +22,5 @@ enum BulkCommand : int
 // Runs one of them with its progress dialog; the operation asks and tells the user itself. True when a
 // picture record changed, so that the views showing it reload.
 [[nodiscard]] bool RunBulkCommand(BulkCommand command, std::int32_t taskId, FrameServices& services, QWidget* parent);
+
+} // namespace fotorake

@@ -16,6 +16,9 @@
 #include "ui/dialogs/export_dialog.h"
 #include "ui/main/frame_services.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The folder of the last export, offered again: exporting into it again copies only what is new.
@@ -66,3 +69,5 @@ void RunExportCommand(std::int32_t taskId, FrameServices& services, QWidget* par
         result ? result->message
                : QCoreApplication::translate("ExportCommand", "Not enough memory to export.").toStdString());
 }
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "ui/pictures/item_tip.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kDelayMs = 800;
@@ -54,3 +57,5 @@ void ItemTip::ShowTip()
     move(at_ + QPoint(12, 16));
     show();
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+namespace fotorake
+{
+
 // The tooltip of the picture lists: the item's text as plain text (names, notes and referrers come from the
 // web), at most 200 pixels wide with 8-pixel margins, shown 800 ms after the pointer comes to rest on an item
 // and hidden when it leaves the items or a key is pressed.
@@ -24,3 +27,5 @@ private:
     QPersistentModelIndex item_;
     QPoint at_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+namespace fotorake
+{
+
 namespace
 {
 struct PagingButton
@@ -149,3 +152,5 @@ QToolButton* PagingBar::Button(int command) const
     }
     return nullptr;
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 class QLineEdit;
 class QToolButton;
 
+namespace fotorake
+{
+
 // The bar under a picture list: first, previous, next and last page, the page field (Enter goes to the
 // page typed), the page count and the picture count.
 class PagingBar final : public QWidget
@@ -32,3 +35,5 @@ private:
     QLineEdit* pageCount_ = nullptr;
     QLineEdit* pictureCount_ = nullptr;
 };
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+namespace fotorake
+{
+
 namespace picture_cells
 {
 QSize IconGrid(QSize cellImage)
@@ -63,3 +66,5 @@ void DrawCheckBox(QPainter& painter, const QWidget* widget, const QRect& square,
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
 }
 } // namespace picture_cells
+
+} // namespace fotorake

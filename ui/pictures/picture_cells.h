@@ -9,6 +9,9 @@ class QPainter;
 class QString;
 class QWidget;
 
+namespace fotorake
+{
+
 // Where the parts of a picture cell lie, shared by the delegates that draw the cells and the list that
 // turns clicks on them into checks and opened links.
 namespace picture_cells
@@ -44,3 +47,5 @@ struct IconCell
 // A check box in the desktop style, as large as fits the square.
 void DrawCheckBox(QPainter& painter, const QWidget* widget, const QRect& square, bool checked);
 } // namespace picture_cells
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include "ui/pictures/picture_cells.h"
 #include "ui/pictures/picture_page_model.h"
 
+namespace fotorake
+{
+
 using namespace picture_cells;
 
 PictureDetailDelegate::PictureDetailDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -90,3 +93,5 @@ QSize PictureDetailDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     }
     return {width, DetailRowHeight(option.font)};
 }
+
+} // namespace fotorake

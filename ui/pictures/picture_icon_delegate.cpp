@@ -5,6 +5,9 @@
 #include "ui/pictures/picture_cells.h"
 #include "ui/pictures/picture_page_model.h"
 
+namespace fotorake
+{
+
 using namespace picture_cells;
 
 PictureIconDelegate::PictureIconDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -60,3 +63,5 @@ QSize PictureIconDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
 {
     return IconGrid(cellImage_);
 }
+
+} // namespace fotorake

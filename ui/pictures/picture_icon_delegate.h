@@ -2,6 +2,9 @@
 
 #include <QStyledItemDelegate>
 
+namespace fotorake
+{
+
 // Draws a thumbnail cell: the framed thumbnail (or the type badge until it is loaded) on a cell coloured
 // by selection and check, the check square under it and the picture's name beside the square.
 class PictureIconDelegate final : public QStyledItemDelegate
@@ -20,3 +23,5 @@ public:
 private:
     QSize cellImage_{100, 90};
 };
+
+} // namespace fotorake

@@ -2,6 +2,9 @@
 
 #include "library/picture_kind.h"
 
+namespace fotorake
+{
+
 QString PictureKindLabel(std::uint8_t type, std::uint8_t frames)
 {
     const bool animated = frames > 1;
@@ -25,3 +28,5 @@ bool ShowsFrameCount(std::uint8_t type, std::uint8_t frames)
 {
     return type == kKindWebp || type == kKindAvif || type == kKindSvg || (type == kKindPng && frames > 1);
 }
+
+} // namespace fotorake

@@ -1,5 +1,8 @@
 #include "ui/pictures/picture_link.h"
 
+namespace fotorake
+{
+
 std::optional<QUrl> BrowsableLink(const QString& link)
 {
     const QString trimmed = link.trimmed();
@@ -13,3 +16,5 @@ std::optional<QUrl> BrowsableLink(const QString& link)
         return std::nullopt;
     return url;
 }
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include "ui/pictures/picture_cells.h"
 #include "ui/pictures/picture_page_model.h"
 
+namespace fotorake
+{
+
 PictureListHeader::PictureListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
@@ -69,3 +72,5 @@ void PictureListHeader::paintSection(QPainter* painter, const QRect& rect, int l
     picture_cells::DrawCheckBox(*painter, this, square, allChecked_);
     painter->restore();
 }
+
+} // namespace fotorake

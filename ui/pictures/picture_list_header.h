@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 
+namespace fotorake
+{
+
 // The detail list's header: flat sections, the sort arrow on the sort column (keys 0 to 6 fall on a
 // column; 7 to 11 sort by what no column shows), and a check box on the check column that is checked when
 // every item of the page is. A click on a column asks for a sort; a click on the check column also sets
@@ -37,3 +40,5 @@ private:
     bool ascending_ = true;
     bool allChecked_ = false;
 };
+
+} // namespace fotorake

@@ -17,6 +17,9 @@
 #include "ui/pictures/picture_list_header.h"
 #include "ui/pictures/picture_page_model.h"
 
+namespace fotorake
+{
+
 namespace
 {
 const char* const kEmptyText = QT_TRANSLATE_NOOP("PictureListView", "There are no items to show in this view.");
@@ -352,3 +355,5 @@ void PictureListView::OpenLink(int row)
     if (url && openLink_)
         openLink_(*url);
 }
+
+} // namespace fotorake

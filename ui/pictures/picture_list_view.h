@@ -6,15 +6,19 @@
 
 #include "ui/dialogs/dialog_seams.h"
 
-class PictureListHeader;
-class ItemTip;
-class PicturePageModel;
-class PictureIconDelegate;
 class QAbstractItemView;
 class QKeyEvent;
 class QMouseEvent;
 class QListView;
 class QTableView;
+
+namespace fotorake
+{
+
+class PictureListHeader;
+class ItemTip;
+class PicturePageModel;
+class PictureIconDelegate;
 
 // The list of a picture view: one page as thumbnail cells (icon mode) or as detail rows, two views over
 // the same model sharing one single selection. It turns keys, clicks and double-clicks into the view's and
@@ -84,3 +88,5 @@ private:
     std::function<void(int, bool)> checkWriter_;
     UrlOpener openLink_;
 };
+
+} // namespace fotorake

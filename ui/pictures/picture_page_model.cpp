@@ -12,6 +12,9 @@
 #include "ui/pictures/picture_kind_label.h"
 #include "ui/pictures/picture_texts.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QString FromUtf8(std::string_view text)
@@ -218,3 +221,5 @@ QImage PicturePageModel::Badge(int pictureType, int frames)
     }
     return found->second;
 }
+
+} // namespace fotorake

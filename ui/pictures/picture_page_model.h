@@ -9,6 +9,9 @@
 
 #include "model/picture_record.h"
 
+namespace fotorake
+{
+
 // One page of a picture view: a copy of the page's records in display order, with the thumbnail of each
 // once the loader has brought it. Nothing else is kept per picture: the texts are made when asked for.
 class PicturePageModel final : public QAbstractTableModel
@@ -73,3 +76,5 @@ private:
 
     std::vector<Row> rows_;
 };
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 #include "model/picture_record.h"
 #include "platform/text_field.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr std::size_t kTooltipBytes = 511;
@@ -64,3 +67,5 @@ std::string PictureLinkText(const PictureRecord& picture)
 {
     return CutText(picture.referrer, kLinkBytes);
 }
+
+} // namespace fotorake

@@ -5,6 +5,9 @@
 
 #include "library/picture_texts.h"
 
+namespace fotorake
+{
+
 struct PictureRecord;
 
 // The texts the picture views show for a picture: UTF-8, as the views' cells, tooltips and the status line
@@ -26,3 +29,5 @@ enum class TooltipLabels
 [[nodiscard]] std::string PictureDescription(const PictureRecord& picture);
 // The referrer as the link under the name, cut to 255 bytes at a character boundary.
 [[nodiscard]] std::string PictureLinkText(const PictureRecord& picture);
+
+} // namespace fotorake

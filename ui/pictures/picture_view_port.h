@@ -5,6 +5,9 @@
 
 class QWidget;
 
+namespace fotorake
+{
+
 // What the frame and the project window ask of a picture view (Pictures, Search).
 class PictureViewPort
 {
@@ -28,3 +31,5 @@ public:
     // Shows the page holding the picture and selects it; nothing when the view's list does not hold it.
     virtual void SelectPicture(std::uint32_t pictureId) = 0;
 };
+
+} // namespace fotorake

@@ -24,6 +24,9 @@
 #include "ui/pictures/picture_texts.h"
 #include "ui/pictures/thumbnail_loader.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr const char* kDefaultSection = "DEFAULT";
@@ -494,3 +497,5 @@ void PicturesView::GoToTypedPage(qint64 page)
 {
     ShowPage(kGoToPage, std::clamp<std::int64_t>(page, 1, pageCount_));
 }
+
+} // namespace fotorake

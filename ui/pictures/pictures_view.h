@@ -11,6 +11,9 @@
 #include "model/picture_record_list.h"
 #include "ui/pictures/picture_view_port.h"
 
+namespace fotorake
+{
+
 class PictureListView;
 class PagingBar;
 class PicturePageModel;
@@ -134,3 +137,5 @@ private:
     std::optional<std::uint32_t> currentId_;
     QString description_;
 };
+
+} // namespace fotorake

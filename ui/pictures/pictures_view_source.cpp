@@ -3,6 +3,9 @@
 #include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/pictures_view.h"
 
+namespace fotorake
+{
+
 PicturesViewSource::PicturesViewSource(PicturesView* view) : QObject(view), view_(view) {}
 
 // At either end of the list the view stays where it is, and so does the viewer.
@@ -38,3 +41,5 @@ ViewerSource::Place PicturesViewSource::CurrentPlace() const
         return {};
     return {(view_->CurrentPage() - 1) * view_->PerPage() + row + 1, view_->PictureCount()};
 }
+
+} // namespace fotorake

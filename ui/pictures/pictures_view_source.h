@@ -4,6 +4,9 @@
 
 #include "ui/viewer/viewer_source.h"
 
+namespace fotorake
+{
+
 class PicturesView;
 
 // A picture view as the viewer's source: the paging keys select the view's next, previous, first or last
@@ -25,3 +28,5 @@ public:
 private:
     PicturesView* view_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include "ui/main/frame_services.h"
 #include "ui/pictures/search_form.h"
 
+namespace fotorake
+{
+
 bool SearchPicturesCommand(FrameServices& services, const SearchForm& form, QWidget* parent)
 {
     if (services.pictures == nullptr)
@@ -27,3 +30,5 @@ bool SearchPicturesCommand(FrameServices& services, const SearchForm& form, QWid
     dialog.hide();
     return finished.value_or(false);
 }
+
+} // namespace fotorake

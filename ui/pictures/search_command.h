@@ -1,6 +1,9 @@
 #pragma once
 
 class QWidget;
+
+namespace fotorake
+{
 class SearchForm;
 struct FrameServices;
 
@@ -8,3 +11,5 @@ struct FrameServices;
 // the search result list. True when the search ran to the end; false when it was cancelled (a cancelled
 // search leaves the result list empty).
 [[nodiscard]] bool SearchPicturesCommand(FrameServices& services, const SearchForm& form, QWidget* parent);
+
+} // namespace fotorake

@@ -19,6 +19,9 @@
 #include "platform/settings_store.h"
 #include "ui/project/form_fields.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QString FromUtf8(const std::string& text)
@@ -206,3 +209,5 @@ QWidget* SearchForm::FirstField() const
 {
     return url_;
 }
+
+} // namespace fotorake

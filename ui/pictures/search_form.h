@@ -7,12 +7,16 @@
 
 #include "library/search_criteria.h"
 
-class ProfileList;
-class Prompter;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+
+namespace fotorake
+{
+
+class ProfileList;
+class Prompter;
 class SettingsStore;
 
 // The criteria of a picture search, at the head of the Search tab, filled in with the ones used last.
@@ -64,3 +68,5 @@ private:
     DateChoice downloadedBefore_{};
     QCheckBox* onlyChecked_;
 };
+
+} // namespace fotorake

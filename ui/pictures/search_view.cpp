@@ -6,6 +6,9 @@
 #include "ui/main/frame_services.h"
 #include "ui/pictures/search_form.h"
 
+namespace fotorake
+{
+
 SearchView::SearchView(FrameServices& services, QWidget* parent)
     : PicturesView(services, true, parent),
       form_(new SearchForm(services.session.Profiles(), services.settings, services.prompter, this))
@@ -20,3 +23,5 @@ void SearchView::RefreshPictures()
     form_->ReloadProfiles();
     PicturesView::RefreshPictures();
 }
+
+} // namespace fotorake

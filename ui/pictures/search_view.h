@@ -2,6 +2,9 @@
 
 #include "ui/pictures/pictures_view.h"
 
+namespace fotorake
+{
+
 class SearchForm;
 
 // The Search view: the search form at its head and, below it, the result of the last picture search,
@@ -19,3 +22,5 @@ public:
 private:
     SearchForm* form_;
 };
+
+} // namespace fotorake

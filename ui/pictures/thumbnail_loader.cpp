@@ -6,6 +6,9 @@
 #include "platform/text_field.h"
 #include "ui/app/bgra_image.h"
 
+namespace fotorake
+{
+
 ThumbnailLoader::ThumbnailLoader(PictureLibrary& pictures, QObject* parent)
     : QObject(parent), pictures_(pictures), maker_(std::make_unique<Thumbnailer>())
 {
@@ -52,3 +55,5 @@ QImage ThumbnailLoader::Load(const PictureRecord& picture, const Settings& setti
     static_cast<void>(pictures_.StoreThumbnail(picture.id, FieldText(picture.savedName), made->bitmap));
     return BgraImage(made->bitmap);
 }
+
+} // namespace fotorake

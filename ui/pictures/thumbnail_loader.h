@@ -11,6 +11,9 @@
 #include "model/picture_record.h"
 #include "ui/app/background_work.h"
 
+namespace fotorake
+{
+
 class PictureLibrary;
 class Thumbnailer;
 
@@ -57,3 +60,5 @@ private:
     std::unique_ptr<Thumbnailer> maker_;
     BackgroundWork work_{1}; // last: its jobs use the members above and end before they go
 };
+
+} // namespace fotorake

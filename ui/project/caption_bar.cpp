@@ -3,6 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace fotorake
+{
+
 CaptionBar::CaptionBar(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,3 +43,5 @@ void CaptionBar::paintEvent(QPaintEvent*)
     painter.setPen(face);
     painter.drawText(rect().adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
 }
+
+} // namespace fotorake

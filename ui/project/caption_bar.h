@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+namespace fotorake
+{
+
 // A caption bar: its text over a gradient that darkens from the button face on the right toward dark
 // grey on the left.
 class CaptionBar final : public QWidget
@@ -21,3 +24,5 @@ protected:
 private:
     QString text_;
 };
+
+} // namespace fotorake

@@ -20,6 +20,9 @@
 #include "platform/text_field.h"
 #include "ui/app/resources.h"
 
+namespace fotorake
+{
+
 namespace
 {
 template <typename Widget> Widget* Named(Widget* widget, int id, const QString& label)
@@ -164,3 +167,5 @@ bool ChooseProfile(QComboBox* combo, std::int32_t id)
     combo->setCurrentIndex(index);
     return true;
 }
+
+} // namespace fotorake

@@ -13,6 +13,9 @@ class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+
+namespace fotorake
+{
 class ProfileList;
 
 // Builders for the fields the editors and dialogs share. Every control gets the object name "c<id>" and
@@ -63,3 +66,5 @@ void FillProfileChoice(QComboBox* combo, const ProfileList& profiles,
 [[nodiscard]] std::int32_t ChosenProfile(const QComboBox* combo);
 // Selects the entry of that id; false (selection unchanged) when there is none.
 bool ChooseProfile(QComboBox* combo, std::int32_t id);
+
+} // namespace fotorake

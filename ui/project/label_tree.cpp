@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kIdRole = Qt::UserRole;
@@ -94,3 +97,5 @@ void LabelTree::contextMenuEvent(QContextMenuEvent* event)
     }
     emit menuRequested(event->globalPos());
 }
+
+} // namespace fotorake

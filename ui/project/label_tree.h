@@ -2,6 +2,9 @@
 
 #include <QTreeWidget>
 
+namespace fotorake
+{
+
 // The behaviour the task and profile trees share: one column without a header, items carrying a
 // record id, labels renamed in place (Enter ends, Escape cancels), and a right click that selects the
 // item under it before asking for the context menu.
@@ -29,3 +32,5 @@ private:
     class LabelDelegate;
     LabelDelegate* delegate_;
 };
+
+} // namespace fotorake

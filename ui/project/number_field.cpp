@@ -7,6 +7,9 @@
 
 #include "ui/project/form_fields.h"
 
+namespace fotorake
+{
+
 NumberField::NumberField(QWidget* parent, int id, int spinId, const QString& label, qint64 low, qint64 high)
     : QWidget(parent), low_(low), high_(high)
 {
@@ -59,3 +62,5 @@ bool NumberField::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 class QLineEdit;
 
+namespace fotorake
+{
+
 // A number field with up and down arrows: the arrows step within the range; typed text is only held to
 // digits, so a value out of range can still be typed and is reported when the dialog checks it.
 class NumberField final : public QWidget
@@ -27,3 +30,5 @@ private:
     qint64 low_;
     qint64 high_;
 };
+
+} // namespace fotorake

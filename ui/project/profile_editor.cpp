@@ -14,6 +14,9 @@
 #include "ui/project/form_fields.h"
 #include "ui/project/task_editor.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // One "label [field] unit" row of a limits group.
@@ -199,3 +202,5 @@ void ProfileEditor::keyPressEvent(QKeyEvent* event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace fotorake

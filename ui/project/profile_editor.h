@@ -4,9 +4,13 @@
 
 #include "model/profile_record.h"
 
-class CaptionBar;
 class QCheckBox;
 class QLineEdit;
+
+namespace fotorake
+{
+
+class CaptionBar;
 
 // The profile editor, shown in place of the tabbed views while the project window is on Profiles.
 // Enter moves to the next field.
@@ -58,3 +62,5 @@ private:
     QCheckBox* onlyAnimations_;
     ProfileRecord buffer_;
 };
+
+} // namespace fotorake

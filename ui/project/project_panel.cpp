@@ -24,6 +24,9 @@
 #include "ui/project/task_editor.h"
 #include "ui/project/task_wizard.h"
 
+namespace fotorake
+{
+
 namespace
 {
 template <std::size_t N> QString Label(const char (&field)[N])
@@ -242,7 +245,7 @@ void ProjectPanel::OnStateChanged(qint64 id, int oldImage, int newImage)
 
 void ProjectPanel::OnTaskRenamed(qint64 id, const QString& text)
 {
-    ::RenameTask(session_.Project(), static_cast<std::uint32_t>(id), text.toStdString());
+    fotorake::RenameTask(session_.Project(), static_cast<std::uint32_t>(id), text.toStdString());
     siteOption_.SetCaption(text);
 }
 
@@ -258,7 +261,7 @@ void ProjectPanel::OnTaskSelectionMoved(qint64 oldId, qint64 newId)
 
 void ProjectPanel::OnProfileRenamed(qint64 id, const QString& text)
 {
-    ::RenameProfile(session_.Profiles(), static_cast<std::int32_t>(id), text.toStdString());
+    fotorake::RenameProfile(session_.Profiles(), static_cast<std::int32_t>(id), text.toStdString());
     if (profileEditor_ != nullptr)
         profileEditor_->SetCaption(text);
     siteOption_.RenameProfileEntry(static_cast<std::int32_t>(id), text);
@@ -466,3 +469,5 @@ bool ProjectPanel::ProfileSelected() const
     QTreeWidgetItem* item = profileTree_->currentItem();
     return item != nullptr && item != profileTree_->topLevelItem(0);
 }
+
+} // namespace fotorake

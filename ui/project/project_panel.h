@@ -7,13 +7,17 @@
 
 #include "model/project_session.h"
 
+class QTabWidget;
+class QTreeWidgetItem;
+
+namespace fotorake
+{
+
 class ProfileEditor;
 class TaskEditor;
 class StateTree;
 class LabelTree;
 class PictureViewPort;
-class QTabWidget;
-class QTreeWidgetItem;
 struct FrameServices;
 
 // The project window: the open project as a tree of tasks under its root item, and the profiles as a
@@ -112,3 +116,5 @@ private:
     LabelTree* profileTree_;
     Kind kind_ = kNone;
 };
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "ui/app/resources.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kImageRole = Qt::UserRole + 1;
@@ -163,3 +166,5 @@ void StateTree::ChooseImageSet()
     for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it)
         ShowImage(*it, ImageOf(*it));
 }
+
+} // namespace fotorake

@@ -4,6 +4,9 @@
 
 #include "ui/project/label_tree.h"
 
+namespace fotorake
+{
+
 // The task tree: each task's item shows its state image (0 ticked box, 1 crossed box, 2 signal light
 // while it takes part in a run, 3 unused green dot) and the root the folder (4). Clicking the icon of an
 // enabled or disabled task, or Space on it, toggles the task. The image set follows the background: a
@@ -53,3 +56,5 @@ private:
     std::map<quint32, QTreeWidgetItem*> stateItems_;
     bool dark_ = false;
 };
+
+} // namespace fotorake

@@ -16,6 +16,9 @@
 #include "ui/project/caption_bar.h"
 #include "ui/project/form_fields.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QString FieldString(std::string_view text)
@@ -214,3 +217,5 @@ std::optional<std::int32_t> TaskEditor::SelectedProfile() const
         return std::nullopt;
     return profile_->currentData().toInt();
 }
+
+} // namespace fotorake

@@ -7,12 +7,16 @@
 #include "model/task_record.h"
 #include "ui/project/task_link_fields.h"
 
-class CaptionBar;
-class ProfileList;
-class LimitedTextEdit;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+
+namespace fotorake
+{
+
+class CaptionBar;
+class ProfileList;
+class LimitedTextEdit;
 
 // The "Option" tab: the task (or the project's root record) selected in the task tree, written back
 // into that record whenever the selection moves or the project is saved.
@@ -56,3 +60,5 @@ private:
 
 // Paints a form on the window colour of lists (white on a light desktop), as the editors want.
 void PaintFormOnBase(QWidget* form);
+
+} // namespace fotorake

@@ -12,6 +12,9 @@
 
 #include "ui/project/form_fields.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QStringList Locations()
@@ -96,3 +99,5 @@ void TaskLinkFields::UpdateCountEnabled()
 {
     count->setEnabled(levels->checkedId() == kThisPageAnd);
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@ class QLineEdit;
 class QWidget;
 class QGridLayout;
 
+namespace fotorake
+{
+
 // The followed-links fields of a task, shared by the site-options editor and the wizard's second page:
 // levels (three choices, the count enabled only for "This page and"), the script switch, and where
 // followed pages and pictures may lie.
@@ -35,3 +38,5 @@ struct TaskLinkFields
     [[nodiscard]] std::int32_t ChosenLevels(std::int32_t fallback) const;
     void UpdateCountEnabled();
 };
+
+} // namespace fotorake

@@ -17,6 +17,9 @@
 #include "ui/project/number_field.h"
 #include "ui/project/task_link_fields.h"
 
+namespace fotorake
+{
+
 namespace
 {
 template <std::size_t N> QString Shown(const char (&field)[N])
@@ -217,3 +220,5 @@ TaskRecord TaskWizard::Task() const
     result.id = 1;
     return result;
 }
+
+} // namespace fotorake

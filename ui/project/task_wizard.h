@@ -3,6 +3,9 @@
 #include "model/task_record.h"
 #include "ui/dialogs/settings_dialog.h"
 
+namespace fotorake
+{
+
 class ProfileList;
 
 // "New task dialog": four pages filled from the new task's template; OK reads back the pages that were
@@ -23,3 +26,5 @@ private:
     TaskRecord task_;
     std::int64_t pauseSeconds_;
 };
+
+} // namespace fotorake

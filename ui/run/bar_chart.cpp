@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kMargin = 4;
@@ -84,3 +87,5 @@ void BarChart::paintEvent(QPaintEvent*)
         top += row;
     }
 }
+
+} // namespace fotorake

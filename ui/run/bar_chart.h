@@ -4,6 +4,9 @@
 #include <QVector>
 #include <QWidget>
 
+namespace fotorake
+{
+
 // A titled chart of horizontal bars drawn with QPainter: each row a label, a bar as long as its share of
 // the largest value, and the value's text. Follows the palette, so a dark theme stays readable.
 class BarChart final : public QWidget
@@ -34,3 +37,5 @@ private:
     QString title_;
     QVector<Bar> bars_;
 };
+
+} // namespace fotorake

@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kUrlColumn = 0;
@@ -98,3 +101,5 @@ void ErrorLogView::OpenRowAddress(const QModelIndex& index)
     if (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"))
         openUrl_(address);
 }
+
+} // namespace fotorake

@@ -10,6 +10,9 @@ class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
 
+namespace fotorake
+{
+
 // The project's error log as a table: sorted by clicking a column's header, filtered by the words typed
 // above it (in any column); a double-click opens the row's address in the browser.
 class ErrorLogView final : public QWidget
@@ -32,3 +35,5 @@ private:
     QStandardItemModel* rows_;
     QSortFilterProxyModel* shown_;
 };
+
+} // namespace fotorake

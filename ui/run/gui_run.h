@@ -4,6 +4,9 @@
 #include "ui/app/gui_thread_prompter.h"
 #include "ui/run/gui_run_observer.h"
 
+namespace fotorake
+{
+
 // The run objects of the program's whole life: the observer that carries the run's reports to the GUI
 // thread, and the link store, counters and monitor that both front ends build their runs from. The
 // monitor's questions reach the user on the GUI thread, whichever thread launches or ends the run.
@@ -18,3 +21,5 @@ struct GuiRun
     GuiRunObserver observer;
     RunObjects objects;
 };
+
+} // namespace fotorake

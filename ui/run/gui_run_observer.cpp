@@ -6,6 +6,9 @@
 #include "picture/thumbnail_bitmap.h"
 #include "ui/app/bgra_image.h"
 
+namespace fotorake
+{
+
 GuiRunObserver::GuiRunObserver(QObject& gui, PictureHandler handler) : gui_(gui), handler_(std::move(handler)) {}
 
 void GuiRunObserver::ConnectionStatus(int connection, std::string_view text, std::optional<int> percent)
@@ -94,3 +97,5 @@ void GuiRunObserver::RunEnded()
 {
     Post([this] { emit runEnded(); });
 }
+
+} // namespace fotorake

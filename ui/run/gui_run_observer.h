@@ -12,6 +12,9 @@
 
 #include "engine/run_observer.h"
 
+namespace fotorake
+{
+
 // The desktop program's side of a run. Every call from the run's threads is carried to the GUI thread:
 // a connection's status is kept under a lock and posted only when no update of that connection is
 // waiting (workers report every piece received; one by one they would flood the queue), and a recorded
@@ -68,3 +71,5 @@ private:
     bool held_ = false;
     std::vector<std::function<void()>> heldReports_;
 };
+
+} // namespace fotorake

@@ -16,6 +16,9 @@
 #include "engine/run_texts.h"
 #include "ui/dialogs/progress_bar.h"
 
+namespace fotorake
+{
+
 namespace
 {
 constexpr int kPercentRole = Qt::UserRole + 1;
@@ -231,3 +234,5 @@ void MonitorView::ShowSample(const RunSample& sample)
     for (const auto& [control, text] : values)
         fields_.at(control)->setText(text);
 }
+
+} // namespace fotorake

@@ -5,12 +5,16 @@
 #include <QTimer>
 #include <QWidget>
 
-class RunMonitor;
 class QFrame;
 class QLabel;
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
+
+namespace fotorake
+{
+
+class RunMonitor;
 struct RunSample;
 
 // The Monitor view: one row per connection under the root "Connections", each a bar with its worker's
@@ -48,3 +52,5 @@ private:
     std::map<int, QLabel*> fields_;
     QTimer sampleTimer_;
 };
+
+} // namespace fotorake

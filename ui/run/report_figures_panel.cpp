@@ -11,6 +11,9 @@
 #include "ui/run/bar_chart.h"
 #include "ui/run/error_log_view.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QString Text(const std::string& value)
@@ -115,3 +118,5 @@ void ReportFiguresPanel::ShowFigures(const ProjectFigures& figures, const ErrorL
     largest_->setFixedHeight(rowsHeight);
     log_->ShowRows(log);
 }
+
+} // namespace fotorake

@@ -4,9 +4,13 @@
 
 #include "ui/dialogs/dialog_seams.h"
 
+class QTableWidget;
+
+namespace fotorake
+{
+
 class BarChart;
 class ErrorLogView;
-class QTableWidget;
 struct ErrorLogTable;
 struct ProjectFigures;
 
@@ -38,3 +42,5 @@ private:
 
 // "1.5 MB", "12 KB", "300 bytes": a byte count as the report shows it.
 [[nodiscard]] QString ByteCountText(std::int64_t bytes);
+
+} // namespace fotorake

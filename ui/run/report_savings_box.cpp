@@ -6,6 +6,9 @@
 #include "library/project_report.h"
 #include "library/similar_pictures.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QLabel* Value(const QString& objectName, const QString& accessibleName, QWidget* parent)
@@ -39,3 +42,5 @@ void ReportSavingsBox::Refresh(const std::filesystem::path& pictureFolder, const
     bandwidthSaved_->setText(QString::fromStdString(savings.bandwidthSaved));
     similarGroups_->setText(savings.similarGroups ? QString::number(*savings.similarGroups) : QString());
 }
+
+} // namespace fotorake

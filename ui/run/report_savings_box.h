@@ -4,8 +4,12 @@
 
 #include <QGroupBox>
 
-class PictureLibrary;
 class QLabel;
+
+namespace fotorake
+{
+
+class PictureLibrary;
 
 // The part of the Report tab on what the project spared: the bandwidth its profiles saved by refusing
 // pictures from their first bytes, and how many groups of look-alike pictures it holds.
@@ -22,3 +26,5 @@ private:
     QLabel* bandwidthSaved_;
     QLabel* similarGroups_;
 };
+
+} // namespace fotorake

@@ -22,6 +22,9 @@
 #include "ui/run/report_figures_panel.h"
 #include "ui/run/report_savings_box.h"
 
+namespace fotorake
+{
+
 namespace
 {
 QLabel* FieldLabel(const QString& text, QWidget* parent)
@@ -140,7 +143,7 @@ void ReportView::RefreshReport()
 {
     static const PictureRecordList kNoPictures;
     const ReportFields fields =
-        ::RefreshReport(session_.Project(), pictures_ != nullptr ? pictures_->PictureList() : kNoPictures);
+        fotorake::RefreshReport(session_.Project(), pictures_ != nullptr ? pictures_->PictureList() : kNoPictures);
     caption_->setText(QString::fromStdString(fields.projectName));
     totalPictures_->setText(QString::fromStdString(fields.totalPictures));
     totalSize_->setText(QString::fromStdString(fields.totalSize));
@@ -175,3 +178,5 @@ void ReportView::ShowLinksNotTaken(const RunFigures& figures)
     notTakenTotal_->setText(QString::number(total));
     notTakenBox_->show();
 }
+
+} // namespace fotorake

@@ -7,11 +7,15 @@
 #include "engine/not_taken_reason.h"
 #include "ui/dialogs/dialog_seams.h"
 
+class QGroupBox;
+class QLabel;
+
+namespace fotorake
+{
+
 class PictureLibrary;
 class ProjectSession;
 class Prompter;
-class QGroupBox;
-class QLabel;
 class ReportFiguresPanel;
 class ReportSavingsBox;
 struct RunFigures;
@@ -50,3 +54,5 @@ private:
     ReportFiguresPanel* figures_;
     ReportSavingsBox* savings_ = nullptr;
 };
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 
 #include "picture/image_info.h"
 
+namespace fotorake
+{
+
 bool GoesToPlayer(const QString& path)
 {
     QFile file(path);
@@ -22,3 +25,5 @@ bool GoesToPlayer(const QString& path)
         return info.type == IMG_GIF;
     return (info.type == IMG_WEBP || info.type == IMG_APNG || info.type == IMG_AVIF) && info.frames > 1;
 }
+
+} // namespace fotorake

@@ -11,6 +11,9 @@
 #include "picture/decoder_program.h"
 #include "picture/picture_decoder.h"
 
+namespace fotorake
+{
+
 AnimationPlayer::AnimationPlayer(QObject* parent)
     : QObject(parent), decoders_(std::make_unique<DecoderPool>(DecoderPoolOptions{DecoderProgram()}))
 {
@@ -171,3 +174,5 @@ void AnimationPlayer::ScheduleNextFrame()
     dueMs_ = now - dueMs_ > duration ? now + duration : dueMs_ + duration;
     timer_.start(static_cast<int>(std::max<qint64>(dueMs_ - now, 0)));
 }
+
+} // namespace fotorake

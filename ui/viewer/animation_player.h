@@ -10,6 +10,9 @@
 #include <QString>
 #include <QTimer>
 
+namespace fotorake
+{
+
 class DecoderPool;
 class FrameSource;
 
@@ -67,3 +70,5 @@ private:
     int playsDone_ = 0;
     bool failed_ = false;
 };
+
+} // namespace fotorake

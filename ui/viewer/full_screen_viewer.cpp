@@ -22,6 +22,9 @@
 #include "ui/viewer/animation_player.h"
 #include "ui/viewer/viewer_source.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // One arrow key press scrolls in up to four steps of 8 pixels (times the key's repeat count), each shown.
@@ -523,3 +526,5 @@ void FullScreenViewer::contextMenuEvent(QContextMenuEvent* event)
                     });
     menu.exec(event->globalPos());
 }
+
+} // namespace fotorake

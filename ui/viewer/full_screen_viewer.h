@@ -11,6 +11,9 @@
 #include "picture/bgra_bitmap.h"
 #include "ui/main/command_table.h"
 
+namespace fotorake
+{
+
 class AnimationPlayer;
 class Prompter;
 class ViewerSource;
@@ -127,3 +130,5 @@ private:
     QTimer overlayTimer_;
     QString failureText_;
 };
+
+} // namespace fotorake

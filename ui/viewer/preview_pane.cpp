@@ -12,6 +12,9 @@
 #include "ui/viewer/full_screen_viewer.h"
 #include "ui/viewer/preview_fit.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // A drag of the dock's edge resizes many times a second; the picture is scaled once it rests.
@@ -269,3 +272,5 @@ void PreviewPane::mouseDoubleClickEvent(QMouseEvent* event)
     else
         QWidget::mouseDoubleClickEvent(event);
 }
+
+} // namespace fotorake

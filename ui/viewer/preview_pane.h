@@ -15,8 +15,12 @@
 #include "ui/app/background_work.h"
 #include "ui/viewer/animation_player.h"
 
-class FullScreenViewer;
 class QPainter;
+
+namespace fotorake
+{
+
+class FullScreenViewer;
 class ThumbnailBitmap;
 
 // A still picture for the pane: the full picture, shared with the jobs that scale it, and its copy
@@ -92,3 +96,5 @@ private:
     // One job at a time: a newer picture replaces the queued ones instead of waiting behind them.
     BackgroundWork jobs_{1}; // last: its jobs end before the members above go
 };
+
+} // namespace fotorake

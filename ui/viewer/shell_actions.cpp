@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QUrl>
 
+namespace fotorake
+{
+
 void ShellOpen(const QString& picturePath, const UrlOpener& openUrl)
 {
     if (!picturePath.isEmpty())
@@ -24,3 +27,5 @@ void ShellEdit(const QString& picturePath, const QString& externalViewer, const 
     }
     ShellOpen(picturePath, openUrl);
 }
+
+} // namespace fotorake

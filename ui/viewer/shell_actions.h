@@ -5,6 +5,9 @@
 #include "ui/app/process_runner.h"
 #include "ui/dialogs/dialog_seams.h"
 
+namespace fotorake
+{
+
 // "Shell open": the picture goes to the desktop's default application for its type.
 void ShellOpen(const QString& picturePath, const UrlOpener& openUrl);
 
@@ -13,3 +16,5 @@ void ShellOpen(const QString& picturePath, const UrlOpener& openUrl);
 // start, the picture is opened instead.
 void ShellEdit(const QString& picturePath, const QString& externalViewer, const ProcessRunner& processes,
                const UrlOpener& openUrl);
+
+} // namespace fotorake

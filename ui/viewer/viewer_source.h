@@ -5,6 +5,9 @@
 
 #include "model/picture_record.h"
 
+namespace fotorake
+{
+
 // What the full-screen viewer asks of the view that supplied its picture: the paging keys move that view
 // to another of its pictures, which then comes back to the viewer as the current picture.
 class ViewerSource
@@ -25,3 +28,5 @@ public:
     [[nodiscard]] virtual std::optional<PictureRecord> CurrentPicture() const = 0;
     [[nodiscard]] virtual Place CurrentPlace() const = 0;
 };
+
+} // namespace fotorake

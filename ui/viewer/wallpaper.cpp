@@ -5,6 +5,9 @@
 
 #include "platform/settings_store.h"
 
+namespace fotorake
+{
+
 namespace
 {
 const QString kGsettings = QStringLiteral("gsettings");
@@ -240,3 +243,5 @@ bool DesktopWallpaper::Run(const QString& program, const QStringList& arguments,
         *output = result.output;
     return result.Succeeded();
 }
+
+} // namespace fotorake

@@ -8,6 +8,9 @@
 
 #include "ui/app/process_runner.h"
 
+namespace fotorake
+{
+
 class SettingsStore;
 
 enum class WallpaperMode
@@ -68,3 +71,5 @@ private:
     ProcessRunner processes_;
     Desktop desktop_;
 };
+
+} // namespace fotorake

@@ -7,6 +7,9 @@
 #include "picture/confined_decoder.h"
 #include "platform/app_paths.h"
 
+namespace fotorake
+{
+
 namespace
 {
 // The bitmap file holds no transparency: transparent parts (an SVG's background, a WebP's cut-out) become
@@ -50,3 +53,5 @@ WallpaperOutcome SetWallpaper(WallpaperMode mode, const QString& picturePath, De
         return WallpaperOutcome::BitmapNotWritten;
     return desktop.Show(mode, bitmapFile);
 }
+
+} // namespace fotorake

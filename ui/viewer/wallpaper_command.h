@@ -6,6 +6,9 @@
 
 #include "ui/viewer/wallpaper.h"
 
+namespace fotorake
+{
+
 // The bitmap that the desktop is pointed at: "FRP Wallpaper.bmp" in the program's data folder.
 [[nodiscard]] std::filesystem::path WallpaperBitmapFile();
 
@@ -14,3 +17,5 @@
 // kind, and handed to the desktop. Without a picture shown only Restore does anything.
 [[nodiscard]] WallpaperOutcome SetWallpaper(WallpaperMode mode, const QString& picturePath, DesktopWallpaper& desktop,
                                             const std::filesystem::path& bitmapFile);
+
+} // namespace fotorake

@@ -4,6 +4,8 @@
 
 #include "tests/fuzz/seed_writer/seed_files.h"
 
+using namespace fotorake;
+
 // Writes the seeds that only the program's and the tests' own writers can make (saved pause pairs,
 // encoded helper answers, picture layouts ImageMagick does not write) into OUT/<target>/, for
 // tests/fuzz/make-corpus.

@@ -10,6 +10,8 @@
 #include "tests/fuzz/pause_run_tasks.h"
 #include "tests/fuzz/seed_writer/seed_files.h"
 
+using namespace fotorake;
+
 namespace
 {
 std::string ReadFile(const std::filesystem::path& file)

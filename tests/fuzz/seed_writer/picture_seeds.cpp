@@ -4,6 +4,8 @@
 #include "tests/fuzz/seed_writer/seed_files.h"
 #include "tests/support/test_pictures.h"
 
+using namespace fotorake;
+
 // The PCX and BMP layouts that ImageMagick does not write, from the tests' own writers.
 bool WritePcxSeeds(const std::filesystem::path& folder)
 {

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <string_view>
 
+namespace fotorake
+{
+
 // Each writer fills its target's folder with seeds and answers false when one could not be made.
 [[nodiscard]] bool WritePauseSeeds(const std::filesystem::path& folder);
 [[nodiscard]] bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder);
@@ -16,3 +19,5 @@
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
+
+} // namespace fotorake
