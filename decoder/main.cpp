@@ -16,7 +16,9 @@
 #include "decoder/decoder_call_filter.h"
 #include "decoder/exit_codes.h"
 #include "picture/decoder_protocol.h"
+#include "platform/descriptor_passing.h"
 #include "platform/fd_io.h"
+#include "platform/sealed_memory.h"
 
 #ifdef FOTORAKE_TEST_HOOKS
 #include <algorithm>
@@ -47,6 +49,8 @@ constexpr std::string_view kWarmUpDrawing =
 // it call what its filter forbids.
 const char* const kCrashMarker = std::getenv("FOTORAKE_DECODER_CRASH_ON");
 const char* const kForbiddenCallMarker = std::getenv("FOTORAKE_DECODER_FORBIDDEN_CALL_ON");
+// Set, every bitmap goes through the socket: the benchmark's measure of what shared memory saves.
+const bool kPixelsInline = std::getenv("FOTORAKE_DECODER_INLINE_PIXELS") != nullptr;
 
 bool Holds(const std::vector<std::uint8_t>& data, const char* marker)
 {
@@ -64,6 +68,34 @@ void ActOnMarkers(const std::vector<std::uint8_t>& data)
         MakeForbiddenCall();
 }
 #endif
+
+// Sends the answer and its pixels: a full picture's in a sealed memory file passed with the answer, so that
+// megabytes are copied once into memory the client maps instead of twice through the socket; a thumbnail's,
+// and any when no memory file can be had, after the answer on the socket.
+bool Answer(DecoderAnswerHeader answer, std::span<const std::uint8_t> pixels)
+{
+    FileDescriptor memory;
+    bool share = pixels.size() >= kDecoderSharedPixelBytes;
+#ifdef FOTORAKE_TEST_HOOKS
+    share = share && !kPixelsInline;
+#endif
+    if (share)
+        memory = SealedMemoryOf(pixels);
+    answer.sharedPixels = memory.IsOpen();
+    const auto frame = EncodeDecoderAnswer(answer);
+    if (!answer.sharedPixels)
+        return WriteFully(STDOUT_FILENO, frame.data(), frame.size()) &&
+               WriteFully(STDOUT_FILENO, pixels.data(), pixels.size());
+    // The descriptor travels with the first part of the frame; a frame this small is sent in one part.
+    return TransferFully(frame.size(),
+                         [&](std::size_t done)
+                         {
+                             return done == 0
+                                        ? SendWithDescriptor(STDOUT_FILENO, frame.data(), frame.size(), memory.Get())
+                                        : write(STDOUT_FILENO, frame.data() + done, frame.size() - done);
+                         })
+        .Complete();
+}
 
 int Serve()
 {
@@ -93,9 +125,7 @@ int Serve()
 #endif
         LimitProcessorTime(kProcessorTimePerPicture);
         const DecoderAnswerHeader answer = service.Serve(*request, data);
-        const auto pixels = service.Pixels();
-        if (!WriteFully(STDOUT_FILENO, EncodeDecoderAnswer(answer).data(), kDecoderAnswerHeaderSize) ||
-            !WriteFully(STDOUT_FILENO, pixels.data(), pixels.size()))
+        if (!Answer(answer, service.Pixels()))
             return kDecoderExitWriteFailed;
         // A huge picture's bytes are not kept alive between pictures.
         constexpr std::size_t kKeptBufferBytes = 64 << 20;
@@ -117,7 +147,8 @@ int main()
                 .result != DecodeResult::Ok)
             return kDecoderExitNoStart;
     }
-    if (!LockDown(kAddressSpace))
+    // One descriptor stays for the memory file that carries a full picture's pixels.
+    if (!LockDown(kAddressSpace, 1))
         return kDecoderExitNoStart;
     const CallFilterResult filter = InstallDecoderCallFilter();
     if (filter == CallFilterResult::Failed)
