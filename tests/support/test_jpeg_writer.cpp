@@ -8,7 +8,7 @@
 
 using namespace fotorake;
 
-TestPicture MakeJpeg(int width, int height, const JpegOptions& options)
+TestPicture fotorake::MakeJpeg(int width, int height, const JpegOptions& options)
 {
     TestPicture picture;
     picture.expected = GradientBitmap(width, height);
