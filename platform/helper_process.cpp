@@ -15,10 +15,10 @@
 #include "platform/descriptor_passing.h"
 #include "platform/fd_io.h"
 
+extern char** environ;
+
 namespace fotorake
 {
-
-extern char** environ;
 
 namespace
 {
