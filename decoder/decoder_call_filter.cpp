@@ -17,8 +17,8 @@ const AllowedCall kAllowed[] = {
     // The protocol: the socket that is standard input and output.
     {SCMP_SYS(read), CallRule::FirstArgumentIs, STDIN_FILENO},
     {SCMP_SYS(write), CallRule::FirstArgumentIs, STDOUT_FILENO},
-    // A full picture's pixels: a memory file, sized, written through a mapping, sealed, and passed with
-    // the answer on the socket.
+    // A full picture's pixels: a memory file, sealed against shrinking, grown, written through a mapping,
+    // and passed with the answer on the socket.
     {SCMP_SYS(sendmsg), CallRule::FirstArgumentIs, STDOUT_FILENO},
     {SCMP_SYS(memfd_create)},
     {SCMP_SYS(ftruncate)},

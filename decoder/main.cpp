@@ -18,7 +18,7 @@
 #include "picture/decoder_protocol.h"
 #include "platform/descriptor_passing.h"
 #include "platform/fd_io.h"
-#include "platform/sealed_memory.h"
+#include "platform/shared_memory.h"
 
 #ifdef FOTORAKE_TEST_HOOKS
 #include <algorithm>
@@ -69,19 +69,17 @@ void ActOnMarkers(const std::vector<std::uint8_t>& data)
 }
 #endif
 
-// Sends the answer and its pixels: a full picture's in a sealed memory file passed with the answer, so that
-// megabytes are copied once into memory the client maps instead of twice through the socket; a thumbnail's,
-// and any when no memory file can be had, after the answer on the socket.
-bool Answer(DecoderAnswerHeader answer, std::span<const std::uint8_t> pixels)
+// Sends the answer and its pixels: a full picture's in the memory file passed with the answer, which the
+// client maps, instead of through the socket; a thumbnail's, and any when no memory file can be had, after
+// the answer on the socket. The client has read the pixels before it asks again, so one file serves every
+// picture.
+bool Answer(DecoderAnswerHeader answer, std::span<const std::uint8_t> pixels, SharedMemoryWriter& shared)
 {
-    FileDescriptor memory;
     bool share = pixels.size() >= kDecoderSharedPixelBytes;
 #ifdef FOTORAKE_TEST_HOOKS
     share = share && !kPixelsInline;
 #endif
-    if (share)
-        memory = SealedMemoryOf(pixels);
-    answer.sharedPixels = memory.IsOpen();
+    answer.sharedPixels = share && shared.Hold(pixels);
     const auto frame = EncodeDecoderAnswer(answer);
     if (!answer.sharedPixels)
         return WriteFully(STDOUT_FILENO, frame.data(), frame.size()) &&
@@ -90,9 +88,9 @@ bool Answer(DecoderAnswerHeader answer, std::span<const std::uint8_t> pixels)
     return TransferFully(frame.size(),
                          [&](std::size_t done)
                          {
-                             return done == 0
-                                        ? SendWithDescriptor(STDOUT_FILENO, frame.data(), frame.size(), memory.Get())
-                                        : write(STDOUT_FILENO, frame.data() + done, frame.size() - done);
+                             return done == 0 ? SendWithDescriptor(STDOUT_FILENO, frame.data(), frame.size(),
+                                                                   shared.Descriptor())
+                                              : write(STDOUT_FILENO, frame.data() + done, frame.size() - done);
                          })
         .Complete();
 }
@@ -101,6 +99,7 @@ int Serve()
 {
     DecodeService service;
     std::vector<std::uint8_t> data;
+    SharedMemoryWriter shared;
     for (;;)
     {
         std::array<char, kDecoderRequestSize> header{};
@@ -125,12 +124,16 @@ int Serve()
 #endif
         LimitProcessorTime(kProcessorTimePerPicture);
         const DecoderAnswerHeader answer = service.Serve(*request, data);
-        if (!Answer(answer, service.Pixels()))
+        if (!Answer(answer, service.Pixels(), shared))
             return kDecoderExitWriteFailed;
         // A huge picture's bytes are not kept alive between pictures.
         constexpr std::size_t kKeptBufferBytes = 64 << 20;
         if (data.capacity() > kKeptBufferBytes)
             std::vector<std::uint8_t>().swap(data);
+        // Nor is the memory file beyond a 30-megapixel photo's pixels.
+        constexpr std::size_t kKeptSharedBytes = std::size_t{128} << 20;
+        if (shared.Capacity() > kKeptSharedBytes)
+            shared.Release();
     }
 }
 } // namespace

@@ -3,7 +3,7 @@
 #include <array>
 #include <new>
 
-#include "platform/sealed_memory.h"
+#include "platform/shared_memory.h"
 
 namespace fotorake
 {
@@ -51,7 +51,7 @@ std::optional<DecoderAnswerHeader> DecoderProcess::Ask(const DecoderRequest& req
         {
             pixels.Reset(answer->width, answer->height);
             if (answer->sharedPixels)
-                received = ReadSealedMemory(sharedPixels.Get(), pixels.Row(0), answer->PixelBytes());
+                received = ReadSharedMemory(sharedPixels.Get(), pixels.Row(0), answer->PixelBytes());
             else
                 received = answer->PixelBytes() == 0 || helper_->Receive(pixels.Row(0), answer->PixelBytes(), deadline);
         }

@@ -7,7 +7,7 @@
 #include "picture/decoder_protocol.h"
 #include "platform/descriptor_passing.h"
 #include "platform/fd_io.h"
-#include "platform/sealed_memory.h"
+#include "platform/shared_memory.h"
 
 using namespace fotorake;
 
@@ -28,9 +28,11 @@ int main()
             return 0;
         DecoderAnswerHeader answer{DecodeResult::Ok, 1000, 1000, 1000, 1000};
         answer.sharedPixels = true;
-        const FileDescriptor memory = SealedMemoryOf(std::vector<std::uint8_t>(answer.PixelBytes() / 10, 0x7F));
+        SharedMemoryWriter memory;
+        if (!memory.Hold(std::vector<std::uint8_t>(answer.PixelBytes() / 10, 0x7F)))
+            return 1;
         const auto frame = EncodeDecoderAnswer(answer);
-        if (SendWithDescriptor(STDOUT_FILENO, frame.data(), frame.size(), memory.Get()) !=
+        if (SendWithDescriptor(STDOUT_FILENO, frame.data(), frame.size(), memory.Descriptor()) !=
             static_cast<ssize_t>(frame.size()))
             return 1;
     }
