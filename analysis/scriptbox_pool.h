@@ -1,19 +1,16 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "analysis/scriptbox_process.h"
 #include "analysis/scriptbox_protocol.h"
+#include "platform/helper_pool.h"
 
 namespace fotorake
 {
@@ -61,26 +58,13 @@ public:
     [[nodiscard]] std::optional<ScriptboxAnswer>
     Analyse(std::string_view document, const ScriptboxFetchHandler& fetch = {}, std::string_view markup = {});
     [[nodiscard]] const ScriptboxPoolOptions& Options() const { return options_; }
-    [[nodiscard]] bool Available() const;
+    [[nodiscard]] bool Available() const { return helpers_.Available(); }
     // Helpers running now (serving, idle or starting).
-    [[nodiscard]] std::size_t HelperCount() const;
+    [[nodiscard]] std::size_t HelperCount() const { return helpers_.HelperCount(); }
 
 private:
-    [[nodiscard]] std::unique_ptr<ScriptboxProcess> Acquire();
-    void Release(std::unique_ptr<ScriptboxProcess> helper);
-    void Discard(std::unique_ptr<ScriptboxProcess> helper);
-    // Reports `message` unless `reported` says it was already; called without the lock.
-    void ReportOnce(bool& reported, const std::string& message);
-
     const ScriptboxPoolOptions options_;
-    const Reporter report_;
-    mutable std::mutex mutex_;
-    std::condition_variable released_;
-    std::vector<std::unique_ptr<ScriptboxProcess>> idle_;
-    std::size_t count_ = 0;
-    bool available_ = true;
-    bool filterStopReported_ = false;
-    bool unfilteredReported_ = false;
+    HelperPool<ScriptboxProcess> helpers_;
 };
 
 } // namespace fotorake

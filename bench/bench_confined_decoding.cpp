@@ -1,7 +1,8 @@
 // The cost of decoding in fotorake-decoder against decoding in-process, per picture, for the thumbnail
-// (90 x 80 fit box) and the full picture: a small picture shows the round trip itself (the request, the
-// bytes over the socket, the answer and its pixels), a photo what it adds to real work. The helper is
-// kept warm, as the pools keep it.
+// (90 x 80 fit box) and the full picture (1, 3 and 24 megapixels): a small picture shows the round trip
+// itself (the request, the bytes over the socket, the answer and its pixels), a photo what it adds to real
+// work. The helper is kept warm, as the pools keep it. FOTORAKE_DECODER_INLINE_PIXELS=1 (test builds)
+// sends every bitmap through the socket, for the figure that shared memory saves.
 #include <benchmark/benchmark.h>
 
 #include "picture/box_filter.h"
@@ -28,6 +29,19 @@ const std::string& SmallPng()
 const std::string& Photo()
 {
     static const std::string bytes = MakeJpeg(2048, 1536).bytes;
+    return bytes;
+}
+
+// A megabyte of pixels: where the pixels start to travel in shared memory.
+const std::string& MegabytePicture()
+{
+    static const std::string bytes = MakeJpeg(512, 512).bytes;
+    return bytes;
+}
+
+const std::string& LargePhoto()
+{
+    static const std::string bytes = MakeJpeg(6000, 4000).bytes;
     return bytes;
 }
 
@@ -83,12 +97,32 @@ void BM_PhotoFullConfined(benchmark::State& state)
 {
     Confined(state, Photo(), {});
 }
+void BM_MegabyteFullInProcess(benchmark::State& state)
+{
+    InProcess(state, MegabytePicture(), {});
+}
+void BM_MegabyteFullConfined(benchmark::State& state)
+{
+    Confined(state, MegabytePicture(), {});
+}
+void BM_LargePhotoFullInProcess(benchmark::State& state)
+{
+    InProcess(state, LargePhoto(), {});
+}
+void BM_LargePhotoFullConfined(benchmark::State& state)
+{
+    Confined(state, LargePhoto(), {});
+}
 } // namespace
 
 BENCHMARK(BM_SmallInProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallConfined)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MegabyteFullInProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MegabyteFullConfined)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhotoThumbnailInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoThumbnailConfined)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoFullInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoFullConfined)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePhotoFullInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePhotoFullConfined)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -31,7 +31,7 @@ void EnterSandbox()
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-bool LockDown(std::size_t addressSpaceBytes)
+bool LockDown(std::size_t addressSpaceBytes, unsigned newDescriptors)
 {
     if (!SanitizerBuild())
     {
@@ -41,7 +41,7 @@ bool LockDown(std::size_t addressSpaceBytes)
     }
     // Descriptor numbers at or above the limit cannot be created; existing ones stay usable. The
     // sanitizers' runtime probes memory through pipes of its own, so it keeps a few numbers.
-    const rlim_t descriptors = SanitizerBuild() ? 64 : 0;
+    const rlim_t descriptors = SanitizerBuild() ? 64 : (newDescriptors == 0 ? 0 : 3 + newDescriptors);
     const rlimit files{descriptors, descriptors};
     return setrlimit(RLIMIT_NOFILE, &files) == 0;
 }

@@ -13,11 +13,12 @@ namespace fotorake
 // Closes every descriptor inherited past standard input, output and error; forbids core files and any
 // gain of privileges.
 void EnterSandbox();
-// Once the runtime is warm: no new descriptor (no file, socket or pipe) can be opened any more, and the
-// address space is capped. A sanitizer build keeps a few descriptors for the sanitizers' own runtime and
+// Once the runtime is warm: no more than `newDescriptors` descriptors can be opened at once beyond
+// standard input, output and error (what the helper's filter lets it make; none: no file, socket or pipe),
+// and the address space is capped. A sanitizer build keeps a few descriptors for the sanitizers' own runtime and
 // no address-space cap: AddressSanitizer's shadow memory reserves terabytes of it. Its memory limit is the
 // watchdog's watch on resident memory.
-[[nodiscard]] bool LockDown(std::size_t addressSpaceBytes);
+[[nodiscard]] bool LockDown(std::size_t addressSpaceBytes, unsigned newDescriptors = 0);
 // The kernel ends the helper when the next document or picture uses more than this much processor time.
 void LimitProcessorTime(std::chrono::seconds forNextItem);
 // Whether this is a build with AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -45,6 +45,7 @@ bool Allow(scmp_filter_ctx filter, const AllowedCall& allowed)
     const scmp_arg_cmp first{0, SCMP_CMP_EQ, allowed.value, 0};
     const scmp_arg_cmp second{1, SCMP_CMP_EQ, allowed.second, 0};
     const scmp_arg_cmp bits{0, SCMP_CMP_MASKED_EQ, allowed.value, allowed.value};
+    const scmp_arg_cmp secondIsValue{1, SCMP_CMP_EQ, allowed.value, 0};
     switch (allowed.rule)
     {
     case CallRule::Any:
@@ -55,6 +56,8 @@ bool Allow(scmp_filter_ctx filter, const AllowedCall& allowed)
         return seccomp_rule_add(filter, SCMP_ACT_ALLOW, allowed.call, 2, first, second) == 0;
     case CallRule::FirstArgumentHasBits:
         return seccomp_rule_add(filter, SCMP_ACT_ALLOW, allowed.call, 1, bits) == 0;
+    case CallRule::SecondArgumentIs:
+        return seccomp_rule_add(filter, SCMP_ACT_ALLOW, allowed.call, 1, secondIsValue) == 0;
     case CallRule::FailsWith:
         return seccomp_rule_add(filter, SCMP_ACT_ERRNO(static_cast<std::uint32_t>(allowed.value)), allowed.call, 0) ==
                0;

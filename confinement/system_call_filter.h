@@ -25,6 +25,7 @@ enum class CallRule
     FirstArgumentIs,      // its first argument equals `value`
     FirstTwoArgumentsAre, // its first argument equals `value`, its second `second`
     FirstArgumentHasBits, // its first argument has every bit of `value` set
+    SecondArgumentIs,     // its second argument equals `value`
     FailsWith,            // not made: the call fails with the error number `value`
 };
 

@@ -1,6 +1,7 @@
 #include "decoder/decoder_call_filter.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <unistd.h>
@@ -16,6 +17,12 @@ const AllowedCall kAllowed[] = {
     // The protocol: the socket that is standard input and output.
     {SCMP_SYS(read), CallRule::FirstArgumentIs, STDIN_FILENO},
     {SCMP_SYS(write), CallRule::FirstArgumentIs, STDOUT_FILENO},
+    // A full picture's pixels: a memory file, sealed against shrinking, grown, written through a mapping,
+    // and passed with the answer on the socket.
+    {SCMP_SYS(sendmsg), CallRule::FirstArgumentIs, STDOUT_FILENO},
+    {SCMP_SYS(memfd_create)},
+    {SCMP_SYS(ftruncate)},
+    {SCMP_SYS(fcntl), CallRule::SecondArgumentIs, F_ADD_SEALS},
     // The libraries' warnings, to standard error (which the client points at /dev/null). glib first asks
     // whether it is a journal's socket; it is not.
     {SCMP_SYS(write), CallRule::FirstArgumentIs, STDERR_FILENO},

@@ -16,7 +16,9 @@
 #include "decoder/decoder_call_filter.h"
 #include "decoder/exit_codes.h"
 #include "picture/decoder_protocol.h"
+#include "platform/descriptor_passing.h"
 #include "platform/fd_io.h"
+#include "platform/shared_memory.h"
 
 #ifdef FOTORAKE_TEST_HOOKS
 #include <algorithm>
@@ -47,6 +49,8 @@ constexpr std::string_view kWarmUpDrawing =
 // it call what its filter forbids.
 const char* const kCrashMarker = std::getenv("FOTORAKE_DECODER_CRASH_ON");
 const char* const kForbiddenCallMarker = std::getenv("FOTORAKE_DECODER_FORBIDDEN_CALL_ON");
+// Set, every bitmap goes through the socket: the benchmark's measure of what shared memory saves.
+const bool kPixelsInline = std::getenv("FOTORAKE_DECODER_INLINE_PIXELS") != nullptr;
 
 bool Holds(const std::vector<std::uint8_t>& data, const char* marker)
 {
@@ -65,10 +69,37 @@ void ActOnMarkers(const std::vector<std::uint8_t>& data)
 }
 #endif
 
+// Sends the answer and its pixels: a full picture's in the memory file passed with the answer, which the
+// client maps, instead of through the socket; a thumbnail's, and any when no memory file can be had, after
+// the answer on the socket. The client has read the pixels before it asks again, so one file serves every
+// picture.
+bool Answer(DecoderAnswerHeader answer, std::span<const std::uint8_t> pixels, SharedMemoryWriter& shared)
+{
+    bool share = pixels.size() >= kDecoderSharedPixelBytes;
+#ifdef FOTORAKE_TEST_HOOKS
+    share = share && !kPixelsInline;
+#endif
+    answer.sharedPixels = share && shared.Hold(pixels);
+    const auto frame = EncodeDecoderAnswer(answer);
+    if (!answer.sharedPixels)
+        return WriteFully(STDOUT_FILENO, frame.data(), frame.size()) &&
+               WriteFully(STDOUT_FILENO, pixels.data(), pixels.size());
+    // The descriptor travels with the first part of the frame; a frame this small is sent in one part.
+    return TransferFully(frame.size(),
+                         [&](std::size_t done)
+                         {
+                             return done == 0 ? SendWithDescriptor(STDOUT_FILENO, frame.data(), frame.size(),
+                                                                   shared.Descriptor())
+                                              : write(STDOUT_FILENO, frame.data() + done, frame.size() - done);
+                         })
+        .Complete();
+}
+
 int Serve()
 {
     DecodeService service;
     std::vector<std::uint8_t> data;
+    SharedMemoryWriter shared;
     for (;;)
     {
         std::array<char, kDecoderRequestSize> header{};
@@ -93,14 +124,16 @@ int Serve()
 #endif
         LimitProcessorTime(kProcessorTimePerPicture);
         const DecoderAnswerHeader answer = service.Serve(*request, data);
-        const auto pixels = service.Pixels();
-        if (!WriteFully(STDOUT_FILENO, EncodeDecoderAnswer(answer).data(), kDecoderAnswerHeaderSize) ||
-            !WriteFully(STDOUT_FILENO, pixels.data(), pixels.size()))
+        if (!Answer(answer, service.Pixels(), shared))
             return kDecoderExitWriteFailed;
         // A huge picture's bytes are not kept alive between pictures.
         constexpr std::size_t kKeptBufferBytes = 64 << 20;
         if (data.capacity() > kKeptBufferBytes)
             std::vector<std::uint8_t>().swap(data);
+        // Nor is the memory file beyond a 30-megapixel photo's pixels.
+        constexpr std::size_t kKeptSharedBytes = std::size_t{128} << 20;
+        if (shared.Capacity() > kKeptSharedBytes)
+            shared.Release();
     }
 }
 } // namespace
@@ -117,7 +150,8 @@ int main()
                 .result != DecodeResult::Ok)
             return kDecoderExitNoStart;
     }
-    if (!LockDown(kAddressSpace))
+    // One descriptor stays for the memory file that carries a full picture's pixels.
+    if (!LockDown(kAddressSpace, 1))
         return kDecoderExitNoStart;
     const CallFilterResult filter = InstallDecoderCallFilter();
     if (filter == CallFilterResult::Failed)

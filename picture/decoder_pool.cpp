@@ -4,7 +4,12 @@ namespace fotorake
 {
 
 DecoderPool::DecoderPool(DecoderPoolOptions options, Reporter report)
-    : options_(std::move(options)), report_(std::move(report))
+    : options_(std::move(options)),
+      helpers_(options_.program, options_.maxHelpers, options_.startTimeout,
+               {"Pictures are decoded without the system-call filter: this kernel has no seccomp.",
+                "A picture decoder was stopped for a forbidden system call; its picture could not be decoded.",
+                "the picture decoder", "pictures get no thumbnails and are not shown."},
+               std::move(report))
 {
 }
 
@@ -31,112 +36,6 @@ DecodeResult DecoderPool::Decode(std::span<const std::uint8_t> data, const Decod
     picture.fullWidth = answer->fullWidth;
     picture.fullHeight = answer->fullHeight;
     return DecodeResult::Ok;
-}
-
-bool DecoderPool::Available() const
-{
-    const std::lock_guard lock(mutex_);
-    return available_;
-}
-
-std::size_t DecoderPool::HelperCount() const
-{
-    const std::lock_guard lock(mutex_);
-    return count_;
-}
-
-std::size_t DecoderPool::LostHelpers() const
-{
-    const std::lock_guard lock(mutex_);
-    return lost_;
-}
-
-std::unique_ptr<DecoderProcess> DecoderPool::Acquire()
-{
-    std::unique_lock lock(mutex_);
-    for (;;)
-    {
-        if (!available_)
-            return nullptr;
-        while (!idle_.empty())
-        {
-            auto helper = std::move(idle_.back());
-            idle_.pop_back();
-            if (helper->Ready())
-                return helper;
-            lock.unlock();
-            Discard(std::move(helper));
-            lock.lock();
-        }
-        if (count_ < options_.maxHelpers)
-            break;
-        released_.wait(lock);
-    }
-    ++count_;
-    lock.unlock();
-    std::string error;
-    auto helper = DecoderProcess::Start(options_.program, options_.startTimeout, error);
-    if (helper != nullptr)
-    {
-        if (!helper->Filtered())
-            ReportOnce(unfilteredReported_,
-                       "Pictures are decoded without the system-call filter: this kernel has no seccomp.");
-        return helper;
-    }
-    lock.lock();
-    --count_;
-    const bool firstFailure = available_;
-    available_ = false;
-    lock.unlock();
-    released_.notify_all();
-    if (firstFailure && report_)
-        report_("Can't start the picture decoder (" + error + "); pictures get no thumbnails and are not shown.");
-    return nullptr;
-}
-
-void DecoderPool::Release(std::unique_ptr<DecoderProcess> helper)
-{
-    if (helper == nullptr)
-        return;
-    if (helper->Pid() <= 0)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            ++lost_;
-        }
-        Discard(std::move(helper));
-        return;
-    }
-    {
-        const std::lock_guard lock(mutex_);
-        idle_.push_back(std::move(helper));
-    }
-    released_.notify_one();
-}
-
-void DecoderPool::Discard(std::unique_ptr<DecoderProcess> helper)
-{
-    if (helper->StoppedByCallFilter())
-        ReportOnce(filterStopReported_, "A picture decoder was stopped for a forbidden system call; its picture "
-                                        "could not be decoded.");
-    helper.reset();
-    {
-        const std::lock_guard lock(mutex_);
-        --count_;
-    }
-    released_.notify_one();
-}
-
-void DecoderPool::ReportOnce(bool& reported, const std::string& message)
-{
-    {
-        const std::lock_guard lock(mutex_);
-        if (reported)
-            return;
-        reported = true;
-    }
-    if (report_)
-        report_(message);
 }
 
 } // namespace fotorake

@@ -1,19 +1,17 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "picture/decoded_picture.h"
 #include "picture/decoder_process.h"
+#include "platform/helper_pool.h"
 
 namespace fotorake
 {
@@ -53,31 +51,19 @@ public:
 
     // A helper kept by one user for a series of requests (an animation's frames); nullptr when none can
     // be started. Handed back with Release, dead or alive.
-    [[nodiscard]] std::unique_ptr<DecoderProcess> Acquire();
-    void Release(std::unique_ptr<DecoderProcess> helper);
+    [[nodiscard]] std::unique_ptr<DecoderProcess> Acquire() { return helpers_.Acquire(); }
+    void Release(std::unique_ptr<DecoderProcess> helper) { helpers_.Release(std::move(helper)); }
 
     [[nodiscard]] const DecoderPoolOptions& Options() const { return options_; }
-    [[nodiscard]] bool Available() const;
+    [[nodiscard]] bool Available() const { return helpers_.Available(); }
     // Helpers running now (serving, idle or starting).
-    [[nodiscard]] std::size_t HelperCount() const;
+    [[nodiscard]] std::size_t HelperCount() const { return helpers_.HelperCount(); }
     // Helpers that died or were killed on a picture since the pool was made.
-    [[nodiscard]] std::size_t LostHelpers() const;
+    [[nodiscard]] std::size_t LostHelpers() const { return helpers_.LostHelpers(); }
 
 private:
-    void Discard(std::unique_ptr<DecoderProcess> helper);
-    // Reports `message` unless `reported` says it was already; called without the lock.
-    void ReportOnce(bool& reported, const std::string& message);
-
     const DecoderPoolOptions options_;
-    const Reporter report_;
-    mutable std::mutex mutex_;
-    std::condition_variable released_;
-    std::vector<std::unique_ptr<DecoderProcess>> idle_;
-    std::size_t count_ = 0;
-    std::size_t lost_ = 0;
-    bool available_ = true;
-    bool filterStopReported_ = false;
-    bool unfilteredReported_ = false;
+    HelperPool<DecoderProcess> helpers_;
 };
 
 } // namespace fotorake

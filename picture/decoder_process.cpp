@@ -3,6 +3,8 @@
 #include <array>
 #include <new>
 
+#include "platform/shared_memory.h"
+
 namespace fotorake
 {
 
@@ -35,18 +37,23 @@ std::optional<DecoderAnswerHeader> DecoderProcess::Ask(const DecoderRequest& req
     const auto deadline = std::chrono::steady_clock::now() + wait;
     const auto header = EncodeDecoderRequest(request);
     std::array<char, kDecoderAnswerHeaderSize> answerBytes{};
+    FileDescriptor sharedPixels;
     std::optional<DecoderAnswerHeader> answer;
     if (helper_->Send({header.data(), header.size()}, deadline) &&
         helper_->Send({reinterpret_cast<const char*>(data.data()), data.size()}, deadline) &&
-        helper_->Receive(answerBytes.data(), answerBytes.size(), deadline))
+        helper_->Receive(answerBytes.data(), answerBytes.size(), sharedPixels, deadline))
         answer = DecodeDecoderAnswer(answerBytes, maxPixels);
-    bool received = false;
-    if (answer)
+    // Pixels said to be shared come with their memory file, and only they do.
+    bool received = answer && answer->sharedPixels == sharedPixels.IsOpen();
+    if (received)
     {
         try
         {
             pixels.Reset(answer->width, answer->height);
-            received = answer->PixelBytes() == 0 || helper_->Receive(pixels.Row(0), answer->PixelBytes(), deadline);
+            if (answer->sharedPixels)
+                received = ReadSharedMemory(sharedPixels.Get(), pixels.Row(0), answer->PixelBytes());
+            else
+                received = answer->PixelBytes() == 0 || helper_->Receive(pixels.Row(0), answer->PixelBytes(), deadline);
         }
         catch (const std::bad_alloc&)
         {

@@ -86,7 +86,8 @@ std::array<char, kDecoderAnswerHeaderSize> EncodeDecoderAnswer(const DecoderAnsw
                           answer.width,
                           answer.height,
                           answer.first,
-                          answer.second};
+                          answer.second,
+                          answer.sharedPixels ? 1 : 0};
     for (std::size_t i = 0; i < std::size(fields); ++i)
         PutLe32(bytes, 4 + 4 * i, static_cast<std::uint32_t>(fields[i]));
     return bytes;
@@ -108,10 +109,13 @@ std::optional<DecoderAnswerHeader> DecodeDecoderAnswer(std::span<const char> byt
     answer.height = Dimension(bytes, 20);
     answer.first = static_cast<int>(GetLe32(bytes, 24));
     answer.second = static_cast<int>(GetLe32(bytes, 28));
+    const std::uint32_t carrier = GetLe32(bytes, 32);
+    answer.sharedPixels = carrier == 1;
     if (answer.fullWidth < 0 || answer.fullHeight < 0 || answer.width < 0 || answer.height < 0)
         return std::nullopt;
     const auto pixels = static_cast<std::uint64_t>(answer.width) * static_cast<std::uint64_t>(answer.height);
-    if (pixels > maxPixels || (answer.result != DecodeResult::Ok && pixels != 0))
+    if (pixels > maxPixels || (answer.result != DecodeResult::Ok && pixels != 0) || carrier > 1 ||
+        (answer.sharedPixels && pixels == 0))
         return std::nullopt;
     return answer;
 }

@@ -17,13 +17,17 @@ namespace fotorake
 //   request client -> helper, one at a time: "FRD1", kind, fit width, fit height, pixel limit (low and
 //           high half), data length, then the picture's bytes (none but for the kinds that open a picture)
 //   answer  helper -> client, one per request: "FRA1", result, full width, full height, bitmap width,
-//           bitmap height, two numbers of the kind (see below), then the bitmap's pixels, width * height * 4
-//           bytes in BgraBitmap's order
+//           bitmap height, two numbers of the kind (see below), the pixels' carrier, then the bitmap's
+//           pixels, width * height * 4 bytes in BgraBitmap's order. Carried in shared memory, the pixels are
+//           a sealed memory file passed with the answer's frame (SCM_RIGHTS) instead of following it.
 
-inline constexpr std::uint32_t kDecoderProtocolVersion = 1;
+inline constexpr std::uint32_t kDecoderProtocolVersion = 2;
 inline constexpr std::size_t kDecoderHelloSize = 12;
 inline constexpr std::size_t kDecoderRequestSize = 28;
-inline constexpr std::size_t kDecoderAnswerHeaderSize = 32;
+inline constexpr std::size_t kDecoderAnswerHeaderSize = 36;
+// Bitmaps of this size or more (a full picture; never a thumbnail) go in shared memory: below it, the
+// memory file's set-up costs more than the bytes take through the socket.
+inline constexpr std::size_t kDecoderSharedPixelBytes = std::size_t{1} << 20;
 
 enum DecoderFlag : std::uint32_t
 {
@@ -54,6 +58,7 @@ struct DecoderAnswerHeader
     // OpenAnimation: frame count and loop count; NextFrame: frame index and duration in milliseconds.
     int first = 0;
     int second = 0;
+    bool sharedPixels = false; // the pixels are in the memory file passed with the answer
 
     [[nodiscard]] std::size_t PixelBytes() const
     {
@@ -70,7 +75,8 @@ struct DecoderAnswerHeader
 [[nodiscard]] std::optional<DecoderRequest> DecodeDecoderRequest(std::span<const char> bytes);
 
 [[nodiscard]] std::array<char, kDecoderAnswerHeaderSize> EncodeDecoderAnswer(const DecoderAnswerHeader& answer);
-// Nullopt for a frame that is not an answer, or whose sizes break the pixel limit or each other.
+// Nullopt for a frame that is not an answer, whose sizes break the pixel limit or each other, or that
+// names shared memory for no pixels.
 [[nodiscard]] std::optional<DecoderAnswerHeader> DecodeDecoderAnswer(std::span<const char> bytes,
                                                                      std::uint64_t maxPixels);
 

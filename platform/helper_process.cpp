@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/descriptor_passing.h"
 #include "platform/fd_io.h"
 
 extern char** environ;
@@ -112,6 +113,19 @@ bool HelperProcess::Receive(void* into, std::size_t size, Deadline deadline)
     auto* bytes = static_cast<char*>(into);
     return TransferFully(
                size, [&](std::size_t done) { return recv(socket_.Get(), bytes + done, size - done, 0); },
+               [&] { return WaitFor(socket_.Get(), POLLIN, deadline); })
+        .Complete();
+}
+
+bool HelperProcess::Receive(void* into, std::size_t size, FileDescriptor& descriptor, Deadline deadline)
+{
+    if (!socket_.IsOpen())
+        return false;
+    auto* bytes = static_cast<char*>(into);
+    return TransferFully(
+               size,
+               [&](std::size_t done)
+               { return ReceiveWithDescriptor(socket_.Get(), bytes + done, size - done, descriptor); },
                [&] { return WaitFor(socket_.Get(), POLLIN, deadline); })
         .Complete();
 }

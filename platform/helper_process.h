@@ -31,6 +31,8 @@ public:
     // Whole messages or nothing by the deadline; false also when the helper is gone.
     [[nodiscard]] bool Send(std::string_view bytes, Deadline deadline);
     [[nodiscard]] bool Receive(void* into, std::size_t size, Deadline deadline);
+    // As Receive; a descriptor the helper passed with the bytes (SCM_RIGHTS) goes to `descriptor`.
+    [[nodiscard]] bool Receive(void* into, std::size_t size, FileDescriptor& descriptor, Deadline deadline);
     // Whether the helper can take a request: running, and with nothing unasked waiting on its output. One
     // that says something unasked died or broke step, and is killed.
     [[nodiscard]] bool Idle();

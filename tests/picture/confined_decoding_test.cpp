@@ -1,4 +1,5 @@
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -115,6 +116,14 @@ TEST(DecoderProtocol, RoundTripsRequestsAndAnswers)
     EXPECT_EQ(back->height, 135);
     EXPECT_EQ(back->second, 100);
     EXPECT_EQ(back->PixelBytes(), 180u * 135 * 4);
+    EXPECT_FALSE(back->sharedPixels);
+
+    DecoderAnswerHeader shared{DecodeResult::Ok, 6000, 4000, 6000, 4000};
+    shared.sharedPixels = true;
+    const auto sharedBack = DecodeDecoderAnswer(EncodeDecoderAnswer(shared), kMaxPicturePixels);
+    ASSERT_TRUE(sharedBack);
+    EXPECT_TRUE(sharedBack->sharedPixels);
+    EXPECT_EQ(sharedBack->PixelBytes(), 6000u * 4000 * 4);
 }
 
 TEST(DecoderProtocol, RefusesFramesOutOfBounds)
@@ -145,6 +154,13 @@ TEST(DecoderProtocol, RefusesFramesOutOfBounds)
     for (std::size_t i = 0; i < refusedAnswers.size(); ++i)
         EXPECT_FALSE(DecodeDecoderAnswer(EncodeDecoderAnswer(refusedAnswers[i].first), refusedAnswers[i].second))
             << "answer " << i;
+
+    DecoderAnswerHeader sharedNothing{DecodeResult::Corrupt};
+    sharedNothing.sharedPixels = true;
+    EXPECT_FALSE(DecodeDecoderAnswer(EncodeDecoderAnswer(sharedNothing), 1000)) << "shared memory for no pixels";
+    auto unknownCarrier = EncodeDecoderAnswer({DecodeResult::Ok, 2, 2, 2, 2});
+    unknownCarrier[32] = 2;
+    EXPECT_FALSE(DecodeDecoderAnswer(unknownCarrier, 1000)) << "a carrier of no known kind";
 }
 
 TEST(ConfinedDecoding, GivesWhatTheKitDecodesInProcessForEveryFormat)
@@ -167,6 +183,78 @@ TEST(ConfinedDecoding, GivesWhatTheKitDecodesInProcessForEveryFormat)
     // One helper served them all, one picture after another.
     EXPECT_EQ(pool.HelperCount(), 1u);
     EXPECT_EQ(pool.LostHelpers(), 0u);
+}
+
+TEST(ConfinedDecoding, FullPicturesAndLargeFramesComeWholeThroughSharedMemory)
+{
+    const auto openDescriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    DecoderPool pool({Helper()});
+    PictureDecoder inProcess;
+    DecodedPicture warm;
+    ASSERT_EQ(pool.Decode(Bytes(MakePng(8, 8, 2, 8).bytes), {}, warm), DecodeResult::Ok);
+    const auto descriptorsBefore = openDescriptors();
+
+    // Just below, at and well above the size from which pixels are shared.
+    const int rowsAtThreshold = static_cast<int>(kDecoderSharedPixelBytes / (512 * 4));
+    struct Case
+    {
+        int width;
+        int height;
+        bool shared;
+    };
+    auto helper = pool.Acquire();
+    ASSERT_NE(helper, nullptr);
+    for (const Case& size :
+         {Case{512, rowsAtThreshold - 1, false}, Case{512, rowsAtThreshold, true}, Case{2048, 1536, true}})
+    {
+        const std::string bytes = MakeJpeg(size.width, size.height).bytes;
+        DecodedPicture expected;
+        BgraBitmap confined;
+        ASSERT_EQ(inProcess.DecodeMemory(Bytes(bytes), {}, expected), DecodeResult::Ok);
+        const auto answer = helper->Ask({DecoderRequestKind::Still, {}, bytes.size()}, Bytes(bytes), kMaxPicturePixels,
+                                        confined, std::chrono::seconds(30));
+        ASSERT_TRUE(answer) << size.height;
+        EXPECT_EQ(answer->sharedPixels, size.shared) << size.height;
+        EXPECT_TRUE(confined == expected.bitmap) << size.height;
+    }
+    pool.Release(std::move(helper));
+
+    std::vector<AnimationTestFrame> frames(2);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        frames[i].pixels = GradientBitmap(700, 500);
+        frames[i].pixels.Fill(static_cast<std::uint8_t>(90 * i), 30, 200, 255);
+        frames[i].durationMs = 50;
+    }
+    const std::string apng = MakeApng(700, 500, frames, 0);
+    std::unique_ptr<FrameSource> expected;
+    std::unique_ptr<FrameSource> confined;
+    ASSERT_EQ(OpenAnimation(Bytes(apng), kMaxPicturePixels, expected), DecodeResult::Ok);
+    ASSERT_EQ(OpenConfinedAnimation(Bytes(apng), kMaxPicturePixels, pool, confined), DecodeResult::Ok);
+    for (int step = 0; step < 3; ++step)
+    {
+        ASSERT_EQ(expected->Advance(), DecodeResult::Ok);
+        ASSERT_EQ(confined->Advance(), DecodeResult::Ok) << step;
+        EXPECT_TRUE(confined->Canvas() == expected->Canvas()) << step;
+    }
+    confined.reset();
+
+    // Every memory file the helper passed was closed once read.
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(pool.LostHelpers(), 0u);
+}
+
+TEST(ConfinedDecoding, AHelperClaimingMorePixelsThanItSharesIsRefused)
+{
+    DecoderPool pool({FOTORAKE_LYING_DECODER});
+    DecodedPicture picture;
+    const std::string png = MakePng(8, 8, 2, 8).bytes;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_EQ(pool.Decode(Bytes(png), {}, picture), DecodeResult::HelperDied) << attempt;
+        EXPECT_TRUE(picture.bitmap.Empty()) << attempt;
+    }
+    EXPECT_EQ(pool.LostHelpers(), 2u);
 }
 
 TEST(ConfinedDecoding, PassesOnTheDecodersVerdicts)

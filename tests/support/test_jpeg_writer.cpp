@@ -9,7 +9,7 @@
 namespace fotorake
 {
 
-TestPicture MakeJpeg(int width, int height, const JpegOptions& options)
+TestPicture fotorake::MakeJpeg(int width, int height, const JpegOptions& options)
 {
     TestPicture picture;
     picture.expected = GradientBitmap(width, height);
