@@ -17,8 +17,6 @@
 
 #include <jpeglib.h>
 
-using namespace fotorake;
-
 namespace
 {
 std::string ReadFile(const char* path)

@@ -6,7 +6,7 @@
 # JPEGs decoded by libjpeg-turbo at 1/8 scale, the PNGs' data inflated by zlib and the WebPs decoded by
 # libwebp scaled to twice a thumbnail's width, and nothing else (decode_limit). Needs hyperfine, libvips-tools, imagemagick, webp and libavif-bin.
 #
-#   bench/thumbnails.sh [CACHE_DIR] [RUNS]
+#   bench/thumbnails.sh [CACHE_DIR] [RUNS]      (FORMATS="jpeg avif" measures only those)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache=${1:-${TMPDIR:-/tmp}/fotorake-bench-thumbnails}
@@ -46,7 +46,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1
 
-for format in jpeg png webp avif; do
+for format in ${FORMATS:-jpeg png webp avif}; do
     files=("$cache/$format"/*)
     count=${#files[@]}
     quoted=$(printf ' %q' "${files[@]}")

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "picture/animation_sources.h"
+#include "picture/box_filter.h"
 #include "picture/byte_view.h"
 #include "picture/format_decoders.h"
 #include "picture/header_readers.h"
@@ -70,17 +71,54 @@ DecodeResult NewDecoder(std::span<const std::uint8_t> data, std::uint64_t maxPix
 }
 
 // The decoded frame in the bitmap's byte order, 8 bits a channel whatever the file's depth.
-DecodeResult ConvertToBgra(const avifImage* image, bool fast, BgraBitmap& bitmap)
+DecodeResult ConvertToBgra(const avifImage* image, BgraBitmap& bitmap)
 {
     bitmap.Reset(static_cast<int>(image->width), static_cast<int>(image->height));
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image);
     rgb.format = AVIF_RGB_FORMAT_BGRA;
     rgb.depth = 8;
-    rgb.chromaUpsampling = fast ? AVIF_CHROMA_UPSAMPLING_FASTEST : AVIF_CHROMA_UPSAMPLING_AUTOMATIC;
     rgb.pixels = bitmap.Row(0);
     rgb.rowBytes = static_cast<std::uint32_t>(bitmap.Stride());
     return FromAvif(avifImageYUVToRGB(image, &rgb));
+}
+
+// For a thumbnail the picture is converted a band of rows at a time and each row shrunk to the
+// thumbnail's width at once, so the full-size bitmap is never allocated: its pages cost more than the
+// conversion itself. The fastest chroma upsampling takes each pixel's nearest chroma sample, so bands that
+// start on even rows convert exactly as the whole picture would; the box filter averages far more pixels
+// than a finer upsampling could shift.
+DecodeResult ConvertShrunk(const avifImage* image, int targetWidth, BgraBitmap& bitmap)
+{
+    constexpr int kBandRows = 64;
+    const int width = static_cast<int>(image->width);
+    const int height = static_cast<int>(image->height);
+    std::unique_ptr<avifImage, void (*)(avifImage*)> view(avifImageCreateEmpty(), avifImageDestroy);
+    if (view == nullptr)
+        return DecodeResult::OutOfMemory;
+    BgraBitmap band;
+    band.Reset(width, std::min(kBandRows, height));
+    bitmap.Reset(targetWidth, height);
+    const RowShrinker shrinker(width, targetWidth);
+    for (int top = 0; top < height; top += kBandRows)
+    {
+        const int rows = std::min(kBandRows, height - top);
+        const avifCropRect rect{0, static_cast<std::uint32_t>(top), image->width, static_cast<std::uint32_t>(rows)};
+        if (const avifResult viewed = avifImageSetViewRect(view.get(), image, &rect); viewed != AVIF_RESULT_OK)
+            return FromAvif(viewed);
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, view.get());
+        rgb.format = AVIF_RGB_FORMAT_BGRA;
+        rgb.depth = 8;
+        rgb.chromaUpsampling = AVIF_CHROMA_UPSAMPLING_FASTEST;
+        rgb.pixels = band.Row(0);
+        rgb.rowBytes = static_cast<std::uint32_t>(band.Stride());
+        if (const avifResult converted = avifImageYUVToRGB(view.get(), &rgb); converted != AVIF_RESULT_OK)
+            return FromAvif(converted);
+        for (int y = 0; y < rows; ++y)
+            shrinker.Shrink(band.Row(y), bitmap.Row(top + y));
+    }
+    return DecodeResult::Ok;
 }
 
 class AvifFrameSource final : public FrameSource
@@ -123,7 +161,7 @@ public:
         const avifImage* image = decoder_->image;
         if (static_cast<int>(image->width) != canvas_.Width() || static_cast<int>(image->height) != canvas_.Height())
             return DecodeResult::Corrupt;
-        const DecodeResult converted = ConvertToBgra(image, false, canvas_);
+        const DecodeResult converted = ConvertToBgra(image, canvas_);
         if (converted != DecodeResult::Ok)
             return converted;
         durationMs_ = AnimationDurationMs(static_cast<std::int64_t>(decoder_->imageTiming.duration * 1000.0 + 0.5));
@@ -147,21 +185,16 @@ DecodeResult DecodeAvif(std::span<const std::uint8_t> data, const DecodeRequest&
     if (const avifResult next = avifDecoderNextImage(decoder.get()); next != AVIF_RESULT_OK)
         return FromAvif(next);
     const avifImage* image = decoder->image;
-    // A picture that will be shrunk for a thumbnail takes the fastest chroma upsampling: the box
-    // filter averages far more pixels than the upsampling could shift.
-    bool shrunk = false;
+    picture.fullWidth = static_cast<int>(image->width);
+    picture.fullHeight = static_cast<int>(image->height);
     if (request.fitWidth > 0 && request.fitHeight > 0)
     {
-        const PictureSize thumb = ThumbnailSize(static_cast<int>(image->width), static_cast<int>(image->height),
-                                                request.fitWidth, request.fitHeight);
-        shrunk = 2 * thumb.width < static_cast<int>(image->width);
+        const PictureSize thumb =
+            ThumbnailSize(picture.fullWidth, picture.fullHeight, request.fitWidth, request.fitHeight);
+        if (2 * thumb.width < picture.fullWidth)
+            return ConvertShrunk(image, thumb.width, picture.bitmap);
     }
-    const DecodeResult converted = ConvertToBgra(image, shrunk, picture.bitmap);
-    if (converted != DecodeResult::Ok)
-        return converted;
-    picture.fullWidth = picture.bitmap.Width();
-    picture.fullHeight = picture.bitmap.Height();
-    return DecodeResult::Ok;
+    return ConvertToBgra(image, picture.bitmap);
 }
 
 DecodeResult OpenAvifAnimation(std::vector<std::uint8_t> data, std::uint64_t maxPixels,

@@ -18,10 +18,10 @@ enum class DecodeResult
     HelperDied, // the confined decoder ended (a crash, a limit, a forbidden call) or overran on this picture
 };
 
-// What the caller will make of the picture. With a fit box set, a decoder may deliver a reduced bitmap
-// whose thumbnail looks as if made from the full picture: at least twice the size the picture gets in
-// that box (or the full size), so that the box filter still has pixels to average, or with its rows
-// already shrunk to the thumbnail's width by the box filter's own first pass.
+// What the caller will make of the picture. With a fit box set, the decoder hands back the thumbnail: the
+// picture shrunk into that box by the box filter, made as if from the full picture. Decoders may reduce
+// while they decode, keeping at least twice the thumbnail's size (or the full size) so that the box
+// filter still has pixels to average, or shrinking each row to the thumbnail's width as it comes.
 struct DecodeRequest
 {
     int fitWidth = 0;

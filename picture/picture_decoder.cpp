@@ -2,10 +2,30 @@
 
 #include <new>
 
+#include "picture/box_filter.h"
 #include "picture/format_decoders.h"
+#include "picture/thumbnail_size.h"
 
 namespace fotorake
 {
+
+namespace
+{
+// A reduced bitmap is taken the rest of the way to the thumbnail here, where it was decoded: the confined
+// helper then hands back a thumbnail's pixels instead of a bitmap up to a thousand times larger, and the
+// result is the one the thumbnailer's own box filter would make of the same bitmap.
+void FinishThumbnail(const DecodeRequest& request, DecodedPicture& picture)
+{
+    if (request.fitWidth <= 0 || request.fitHeight <= 0)
+        return;
+    const PictureSize size = ThumbnailSize(picture.fullWidth, picture.fullHeight, request.fitWidth, request.fitHeight);
+    if (size.width == picture.bitmap.Width() && size.height == picture.bitmap.Height())
+        return;
+    BgraBitmap thumbnail;
+    BoxResize(picture.bitmap, size.width, size.height, thumbnail);
+    picture.bitmap = std::move(thumbnail);
+}
+} // namespace
 
 DecodeResult PictureDecoder::DecodeMemory(std::span<const std::uint8_t> data, const DecodeRequest& request,
                                           DecodedPicture& picture)
@@ -46,6 +66,8 @@ DecodeResult PictureDecoder::DecodeMemory(std::span<const std::uint8_t> data, co
         case PictureFormat::Unknown:
             break;
         }
+        if (result == DecodeResult::Ok)
+            FinishThumbnail(request, picture);
     }
     catch (const std::bad_alloc&)
     {

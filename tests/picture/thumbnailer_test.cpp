@@ -239,14 +239,13 @@ TEST(Thumbnailer, PngRowsShrunkWhileDecodingGiveTheSameThumbnail)
         BoxResize(png.expected, 90, 67, expected);
         EXPECT_EQ(thumb->bitmap, expected);
 
-        // Only rows stored one after the other can be shrunk as they come.
+        // The decoder on its own hands back the same thumbnail, interlaced or not.
         PictureDecoder decoder;
         DecodedPicture decoded;
         ASSERT_EQ(decoder.DecodeMemory({reinterpret_cast<const std::uint8_t*>(png.bytes.data()), png.bytes.size()},
                                        {90, 80}, decoded),
                   DecodeResult::Ok);
-        EXPECT_EQ(decoded.bitmap.Width(), kind.interlaced ? 640 : 90);
-        EXPECT_EQ(decoded.bitmap.Height(), 480);
+        EXPECT_EQ(decoded.bitmap, expected);
         EXPECT_EQ(decoded.fullWidth, 640);
     }
 }
@@ -271,8 +270,8 @@ TEST(Thumbnailer, ReducedJpegDecodingLooksLikeTheFullDecoding)
         ASSERT_EQ(decoding.reducedResult, DecodeResult::Ok);
         const DecodedPicture& full = decoding.full;
         const DecodedPicture& reduced = decoding.reduced;
-        EXPECT_LE(reduced.bitmap.Width(), full.bitmap.Width());
-        EXPECT_GE(reduced.bitmap.Width(), std::min(2 * size.width, full.bitmap.Width()));
+        EXPECT_EQ(reduced.bitmap.Width(), size.width);
+        EXPECT_EQ(reduced.bitmap.Height(), size.height);
         EXPECT_EQ(reduced.fullWidth, full.fullWidth);
         EXPECT_EQ(reduced.fullHeight, full.fullHeight);
         EXPECT_LE(decoding.difference, 1.5) << full.fullWidth << "x" << full.fullHeight;

@@ -91,22 +91,29 @@ TEST(WebPictureDecoding, CompressedSvgAndAnimatedWebpGiveTheirStill)
     EXPECT_EQ(decoded.bitmap, Solid(12, 6, 0, 255, 0));
 }
 
-TEST(WebPictureDecoding, ReducedWebpDecodingLooksLikeTheFullDecoding)
+TEST(WebPictureDecoding, ReducedWebpAndAvifDecodingLookLikeTheFullDecoding)
 {
+    // WebP scales while it decodes; AVIF converts bands of rows and shrinks each row at once, so an odd
+    // height spanning several bands, with alpha, shows a band out of place.
     const std::pair<TestPicture, PictureSize> cases[] = {
         {MakeWebp(1600, 1200), {90, 67}},
         {MakeWebp(800, 200, {.lossless = true, .alpha = true}), {90, 22}},
         {MakeWebp(300, 240), {90, 72}},
         {MakeWebp(150, 100), {90, 60}}, // less than twice the thumbnail: decoded whole
+        {MakeAvif(640, 481, true), {90, 67}},
+        {MakeAvif(150, 300, false, 10), {40, 80}},
+        {MakeAvif(150, 100), {90, 60}},
     };
-    for (const auto& [webp, size] : cases)
+    for (const auto& [picture, size] : cases)
     {
-        const ReducedDecoding decoding = DecodeWholeAndReduced(Bytes(webp.bytes), size);
+        const ReducedDecoding decoding = DecodeWholeAndReduced(Bytes(picture.bytes), size);
         ASSERT_EQ(decoding.fullResult, DecodeResult::Ok);
         ASSERT_EQ(decoding.reducedResult, DecodeResult::Ok);
         const DecodedPicture& full = decoding.full;
         const DecodedPicture& reduced = decoding.reduced;
-        EXPECT_EQ(reduced.bitmap.Width(), std::min(2 * size.width, full.bitmap.Width()));
+        // The decoder hands back the thumbnail itself.
+        EXPECT_EQ(reduced.bitmap.Width(), size.width);
+        EXPECT_EQ(reduced.bitmap.Height(), size.height);
         EXPECT_EQ(reduced.fullWidth, full.fullWidth);
         EXPECT_EQ(reduced.fullHeight, full.fullHeight);
         EXPECT_LE(decoding.difference, 1.5) << full.fullWidth << "x" << full.fullHeight;
