@@ -1,6 +1,7 @@
 #include "analysis/scriptbox_pool.h"
 
 #include "analysis/scriptbox_process.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -64,8 +65,7 @@ std::unique_ptr<ScriptboxProcess> ScriptboxPool::Acquire()
     if (helper != nullptr)
     {
         if (!helper->Filtered())
-            ReportOnce(unfilteredReported_,
-                       "Page scripts run without the system-call filter: this kernel has no seccomp.");
+            ReportOnce(unfilteredReported_, std::string(user_text::kScriptsUnfiltered));
         return helper;
     }
     lock.lock();
@@ -75,7 +75,7 @@ std::unique_ptr<ScriptboxProcess> ScriptboxPool::Acquire()
     lock.unlock();
     released_.notify_all();
     if (firstFailure && report_)
-        report_("Can't start the script sandbox (" + error + "); pages are analysed without their scripts.");
+        report_(UserText(user_text::kNoScriptbox, {error}));
     return nullptr;
 }
 
@@ -96,8 +96,7 @@ void ScriptboxPool::Release(std::unique_ptr<ScriptboxProcess> helper)
 void ScriptboxPool::Discard(std::unique_ptr<ScriptboxProcess> helper)
 {
     if (helper->StoppedByCallFilter())
-        ReportOnce(filterStopReported_, "A script sandbox helper was stopped for a forbidden system call; its page "
-                                        "is analysed without its scripts.");
+        ReportOnce(filterStopReported_, std::string(user_text::kScriptboxStopped));
     helper.reset();
     {
         const std::lock_guard lock(mutex_);

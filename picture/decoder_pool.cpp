@@ -1,5 +1,7 @@
 #include "picture/decoder_pool.h"
 
+#include "platform/user_text.h"
+
 namespace fotorake
 {
 
@@ -79,8 +81,7 @@ std::unique_ptr<DecoderProcess> DecoderPool::Acquire()
     if (helper != nullptr)
     {
         if (!helper->Filtered())
-            ReportOnce(unfilteredReported_,
-                       "Pictures are decoded without the system-call filter: this kernel has no seccomp.");
+            ReportOnce(unfilteredReported_, std::string(user_text::kDecodersUnfiltered));
         return helper;
     }
     lock.lock();
@@ -90,7 +91,7 @@ std::unique_ptr<DecoderProcess> DecoderPool::Acquire()
     lock.unlock();
     released_.notify_all();
     if (firstFailure && report_)
-        report_("Can't start the picture decoder (" + error + "); pictures get no thumbnails and are not shown.");
+        report_(UserText(user_text::kNoDecoder, {error}));
     return nullptr;
 }
 
@@ -117,8 +118,7 @@ void DecoderPool::Release(std::unique_ptr<DecoderProcess> helper)
 void DecoderPool::Discard(std::unique_ptr<DecoderProcess> helper)
 {
     if (helper->StoppedByCallFilter())
-        ReportOnce(filterStopReported_, "A picture decoder was stopped for a forbidden system call; its picture "
-                                        "could not be decoded.");
+        ReportOnce(filterStopReported_, std::string(user_text::kDecoderStopped));
     helper.reset();
     {
         const std::lock_guard lock(mutex_);
