@@ -51,6 +51,10 @@ constexpr std::array kPatterns{
     kDeletePicturesQuestion,
     kMovePicturesQuestion,
     kDeletePictureQuestion,
+    kPicturesSaved,
+    kPicturesSavedAndMended,
+    kThumbnailsRebuilt,
+    kThumbnailsSaved,
 };
 
 bool IsPlaceholder(std::string_view pattern, std::size_t at)

@@ -73,6 +73,11 @@ inline constexpr std::string_view kNoPicturesInTask = "There are no pictures in 
 inline constexpr std::string_view kDeletePicturesQuestion = "Are you sure you want to delete these pictures?";
 inline constexpr std::string_view kMovePicturesQuestion = "Are you sure you want to move these pictures?";
 inline constexpr std::string_view kDeletePictureQuestion = "Delete this picture?";
+inline constexpr std::string_view kPicturesSaved = "%1 pictures and thumbnails saved.";
+inline constexpr std::string_view kPicturesSavedAndMended =
+    "%1 pictures and thumbnails saved. Files without records entered: %2. Records without files dropped: %3.";
+inline constexpr std::string_view kThumbnailsRebuilt = "%1 thumbnails rebuilt.";
+inline constexpr std::string_view kThumbnailsSaved = "%1 thumbnails saved.";
 } // namespace user_text
 
 // Every pattern above, for front ends and for the spelling check.
