@@ -42,7 +42,7 @@ TEST(UserText, FillsEachPlaceholderOnceAndLeavesOtherPercentSignsAlone)
     EXPECT_EQ(UserText("100% of %1, %9", {"x"}), "100% of x, %9");
 }
 
-TEST(UserText, ThePatternWithMoreFixedTextWinsAndOtherTextsHaveNone)
+TEST(UserText, AMessageGivesBackItsValuesAndOtherTextsHaveNoPattern)
 {
     const auto paused = MatchUserText("Download Paused, but the paused state could not be saved: No space left.");
     ASSERT_TRUE(paused.has_value());
