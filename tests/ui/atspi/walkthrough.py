@@ -141,8 +141,14 @@ def find(node, role=None, name=None, what=None, timeout=WAIT):
 
 
 def text_of(node):
-    interface = node.queryText()
-    return interface.getText(0, interface.characterCount)
+    """The text a control shows: its own, or that of the field inside it (a number field with its arrows)."""
+    for candidate in [node] + find_all(node, only_showing=False):
+        try:
+            interface = candidate.queryText()
+        except NotImplementedError:
+            continue
+        return interface.getText(0, interface.characterCount)
+    raise StepFailed(f'"{node.name}" shows no text')
 
 
 def value_of(node):
@@ -154,8 +160,13 @@ def checked(node):
 
 
 def press(node):
-    """Does a control's first action (press, toggle, click) as a screen reader's user asks for it."""
-    node.queryAction().doAction(0)
+    """Does a control's first action (press, toggle, click) as a screen reader's user asks for it. A control
+    that opens a modal dialog answers only once the dialog closes: the call's timeout is not a failure,
+    the dialog is looked for next."""
+    try:
+        node.queryAction().doAction(0)
+    except gi.repository.GLib.Error:
+        pass
 
 
 MODIFIER_MASKS = {'Shift': 1, 'Control': 4, 'Alt': 8}
@@ -210,10 +221,10 @@ class Session:
 
     def __init__(self, gui, cli, folder):
         self.folder = folder
-        self.env = dict(os.environ, HOME=str(folder / 'home'), XDG_CONFIG_HOME=str(folder / 'config'),
+        self.env = dict(os.environ, XDG_CONFIG_HOME=str(folder / 'config'),
                         XDG_DATA_HOME=str(folder / 'data'), XDG_RUNTIME_DIR=str(folder / 'runtime'),
                         QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_ACCESSIBILITY='1')
-        for name in ('home', 'config', 'data', 'runtime'):
+        for name in ('config', 'data', 'runtime'):
             (folder / name).mkdir(mode=0o700)
         self.site = SlowGallery(folder)
         # A pause of one second shows in the wizard as the system option; two pictures a page give the
@@ -229,7 +240,7 @@ class Session:
     def find_app(self):
         desktop = pyatspi.Registry.getDesktop(0)
         for app in children(desktop):
-            if app is not None and app.name == 'fotorake':
+            if app is not None and app.name.lower() == 'fotorake':
                 return app
         return None
 
@@ -237,7 +248,7 @@ class Session:
         """A top-level window or dialog of the program that has come up."""
         def probe():
             for top in children(self.app):
-                if top is not None and top.getRole() == role and top.name == name and showing(top):
+                if top is not None and role in (None, top.getRole()) and top.name == name and showing(top):
                     return top
                 for inner in find_all(top, role, name):
                     return inner
@@ -277,40 +288,41 @@ class Session:
 
 
 def new_task_wizard_has_safe_defaults(s):
-    key('t', 'Control')
+    press(find(s.main, pyatspi.ROLE_PUSH_BUTTON, 'New Task'))
     wizard = s.window(pyatspi.ROLE_DIALOG, 'New task dialog')
-    pause = find(wizard, None, 'Pause between requests (0~999):', 'the pause between requests')
+    pause = find(wizard, pyatspi.ROLE_TEXT, 'Pause between requests (0~999):', 'the pause between requests')
     if text_of(pause) != '1':
         raise StepFailed(f'the wizard shows a pause of "{text_of(pause)}", the system option is 1')
-    fields = find_all(wizard, only_showing=False)
-    radios = {(r.parent.name, r.name): checked(r) for r in fields if r.getRole() == pyatspi.ROLE_RADIO_BUTTON}
+    # The other pages of the wizard are read where they wait, unshown, as a screen reader's review does.
+    radios = [r for r in find_all(wizard, only_showing=False) if r.getRole() == pyatspi.ROLE_RADIO_BUTTON]
+    chosen = {(r.parent.name, r.name) for r in radios if checked(r)}
     expected = {('Followed links - Levels', 'This page and'), ('Followed page links - location', 'Within current site')}
-    missing = [choice for choice in expected if not radios.get(choice)]
-    if missing:
-        raise StepFailed(f'not chosen: {missing}; radio buttons: {radios}')
-    count = [f for f in fields if f.name == 'level(s)']
-    if not count or text_of(count[0]) != '3':
-        raise StepFailed('the level count is not 3')
+    if not expected <= chosen:
+        raise StepFailed(f'chosen: {chosen}, expected at least {expected}')
+    count = next((c for c in find_all(wizard, pyatspi.ROLE_TEXT, 'level(s)', only_showing=False)), None)
+    if count is None:
+        raise StepFailed('no level count field')
+    if text_of(count) != '3':
+        raise StepFailed(f'the level count is {text_of(count)}, not 3')
     key('Escape')
     wait_for('Escape to close the wizard', lambda: gone(wizard))
 
 
 def escape_closes_options(s):
-    s.menu_item('View', 'Options').queryAction().doAction(0) if False else None
-    key('v', 'Alt')
-    key('o')
-    options = s.window(pyatspi.ROLE_DIALOG, 'Options')
+    press(find(s.main, pyatspi.ROLE_PUSH_BUTTON, 'Options'))
+    options = s.window(pyatspi.ROLE_DIALOG, 'System options')
     key('Escape')
     wait_for('Escape to close the options', lambda: gone(options))
 
 
 def f1_opens_help_with_contents(s):
     key('F1')
-    help_window = s.window(pyatspi.ROLE_FRAME, 'Fotorake Help')
+    help_window = s.window(None, 'Fotorake Help')
     contents = find(help_window, None, 'Contents', 'the contents')
     wait_for('entries in the contents', lambda: len(find_all(contents, pyatspi.ROLE_TABLE_CELL)) +
              len(find_all(contents, pyatspi.ROLE_TREE_ITEM)) + len(find_all(contents, pyatspi.ROLE_LIST_ITEM)) > 2)
     key('Escape')
+    wait_for('Escape to close the help', lambda: gone(help_window))
 
 
 def monitor_rows_name_addresses_during_a_run(s):
