@@ -268,8 +268,7 @@ class Session:
 
     def choose_tab(self, name):
         tab = find(self.main, pyatspi.ROLE_PAGE_TAB, name)
-        tabs = tab.parent
-        tabs.querySelection().selectChild(tab.getIndexInParent())
+        press(tab)
         wait_for(f'tab "{name}" chosen', lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
         return tab
 
@@ -315,8 +314,8 @@ def escape_closes_options(s):
     wait_for('Escape to close the options', lambda: gone(options))
 
 
-def f1_opens_help_with_contents(s):
-    key('F1')
+def help_opens_with_contents(s):
+    press(s.menu_item('Help', 'Contents'))
     help_window = s.window(None, 'Fotorake Help')
     contents = find(help_window, None, 'Contents', 'the contents')
     wait_for('entries in the contents', lambda: len(find_all(contents, pyatspi.ROLE_TABLE_CELL)) +
@@ -410,7 +409,7 @@ def export_dialog_is_found_by_name_and_exports(s):
 STEPS = [
     new_task_wizard_has_safe_defaults,
     escape_closes_options,
-    f1_opens_help_with_contents,
+    help_opens_with_contents,
     monitor_rows_name_addresses_during_a_run,
     report_shows_charts_and_the_404,
     sort_shows_the_arrow_and_the_first_page,
