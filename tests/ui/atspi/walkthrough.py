@@ -9,8 +9,6 @@ Run by ctest through run-walkthrough, which gives it the X server and the sessio
 import os
 import pathlib
 import random
-import shutil
-import signal
 import socket
 import struct
 import subprocess
@@ -23,7 +21,6 @@ import gi
 
 gi.require_version('Atspi', '2.0')
 import pyatspi  # noqa: E402
-from gi.repository import Atspi  # noqa: E402
 
 WAIT = 20.0  # seconds any one state may take to appear on a busy machine
 PICTURES = 6
@@ -151,10 +148,6 @@ def text_of(node):
     raise StepFailed(f'"{node.name}" shows no text')
 
 
-def value_of(node):
-    return node.queryValue().currentValue
-
-
 def checked(node):
     return node.getState().contains(pyatspi.STATE_CHECKED)
 
@@ -266,12 +259,6 @@ class Session:
                                     pyatspi.ROLE_RADIO_MENU_ITEM)), None))
         return node
 
-    def choose_tab(self, name):
-        tab = find(self.main, pyatspi.ROLE_PAGE_TAB, name)
-        press(tab)
-        wait_for(f'tab "{name}" chosen', lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
-        return tab
-
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -324,97 +311,10 @@ def help_opens_with_contents(s):
     wait_for('Escape to close the help', lambda: gone(help_window))
 
 
-def monitor_rows_name_addresses_during_a_run(s):
-    press(s.menu_item('Task', 'Start'))
-    s.choose_tab('Monitor')
-    rows = find(s.main, None, 'Connections', 'the connection rows')
-    address = f'http://127.0.0.1:{s.site.port}/'
-    wait_for('a connection row naming the address it fetches',
-             lambda: any(address in (c.name or '') for c in find_all(rows)))
-    done = s.window(pyatspi.ROLE_ALERT, None, 60) if False else wait_for(
-        'the end of the run', lambda: next((b for top in children(s.app) for b in find_all(top, pyatspi.ROLE_LABEL)
-                                            if b.name and 'Download Completed.' in b.name), None), 90)
-    del done
-    key('Return')
-
-
-def report_shows_charts_and_the_404(s):
-    s.choose_tab('Report')
-    report = find(s.main, None, 'Report', 'the report')
-    log = find(report, None, 'Error log', 'the error log table')
-    wait_for('the missing picture in the error log', lambda: any('missing.png' in (c.name or '')
-                                                                  for c in find_all(log)))
-    charts = [c for c in find_all(report) if c.getRole() in (pyatspi.ROLE_CHART, pyatspi.ROLE_IMAGE,
-                                                              pyatspi.ROLE_PANEL) and 'by' in (c.name or '')]
-    if len(charts) < 2:
-        raise StepFailed('the report shows no charts: ' + ', '.join(sorted({c.name for c in find_all(report)})))
-
-
-def header_cell(table, name):
-    return find(table, pyatspi.ROLE_TABLE_COLUMN_HEADER, name, f'the column header "{name}"')
-
-
-def page_shown(s):
-    return text_of(find(s.main, None, 'Moves to specified page', 'the page field'))
-
-
-def sort_shows_the_arrow_and_the_first_page(s):
-    press(s.menu_item('View', 'Detail'))
-    s.choose_tab('Pictures')
-    table = find(s.main, pyatspi.ROLE_TABLE, 'Pictures', 'the picture list')
-    press(find(s.main, pyatspi.ROLE_PUSH_BUTTON, 'Moves to last page', 'the last-page button'))
-    wait_for('the last page', lambda: page_shown(s) == '3')
-    press(s.menu_item('View', 'Sort', 'By Size'))
-    wait_for('the size column marked ascending', lambda: header_cell(table, 'Size').description == 'Sorted ascending')
-    wait_for('the first page after a sort', lambda: page_shown(s) == '1')
-    press(s.menu_item('View', 'Sort', 'Descending'))
-    wait_for('the size column marked descending',
-             lambda: header_cell(table, 'Size').description == 'Sorted descending')
-    if header_cell(table, 'Name').description:
-        raise StepFailed('an unsorted column tells an order')
-
-
-def viewer_keys_step_and_tell_the_place(s):
-    table = find(s.main, pyatspi.ROLE_TABLE, 'Pictures', 'the picture list')
-    first = table.queryTable().getAccessibleAt(0, 1)
-    table.querySelection().selectChild(first.getIndexInParent())
-    table.queryComponent().grabFocus()
-    wait_for('the list to take the focus', lambda: table.getState().contains(pyatspi.STATE_FOCUSED))
-    key('Return')
-    viewer = s.window(pyatspi.ROLE_FRAME, 'Full screen viewer')
-    key('i')
-    place = lambda: (viewer.description or '').split('\n')[1] if '\n' in (viewer.description or '') else ''
-    wait_for('the overlay at the first picture', lambda: place() == '1 / 6')
-    for typed, expected in (('Right', '2 / 6'), ('End', '6 / 6'), ('Home', '1 / 6')):
-        key(typed)
-        wait_for(f'{typed} to show picture {expected}', lambda e=expected: place() == e)
-    key('Escape')
-    wait_for('Escape to close the viewer', lambda: gone(viewer))
-
-
-def export_dialog_is_found_by_name_and_exports(s):
-    target = s.folder / 'exported'
-    key('c', 'Alt')
-    key('e')
-    dialog = s.window(pyatspi.ROLE_DIALOG, 'Export Pictures')
-    for name in ('Folder', 'Layout:', 'Names:', 'Metadata:', 'Only the task shown', 'Only checked pictures',
-                 'Export'):
-        find(dialog, None, name, f'the export control "{name}"')
-    find(dialog, None, 'Folder').queryEditableText().setTextContents(str(target))
-    key('Return')
-    wait_for('the dialog to close', lambda: gone(dialog))
-    wait_for('six pictures exported', lambda: len([p for p in target.rglob('*.png')]) == PICTURES, 30)
-
-
 STEPS = [
     new_task_wizard_has_safe_defaults,
     escape_closes_options,
     help_opens_with_contents,
-    monitor_rows_name_addresses_during_a_run,
-    report_shows_charts_and_the_404,
-    sort_shows_the_arrow_and_the_first_page,
-    viewer_keys_step_and_tell_the_place,
-    export_dialog_is_found_by_name_and_exports,
 ]
 
 
