@@ -220,6 +220,7 @@ class Session:
         for name in ('config', 'data', 'runtime'):
             (folder / name).mkdir(mode=0o700)
         self.site = SlowGallery(folder)
+        self.process = None
         # A pause of one second shows in the wizard as the system option; two pictures a page give the
         # list pages to sort across.
         run([cli, 'options', 'DOWNLOAD/DELAY=1', 'DOWNLOAD/THREAD=2', 'BROWSER/PICPERPAGE=2'], self.env)
@@ -227,8 +228,12 @@ class Session:
         run([cli, 'new', str(self.project)], self.env)
         run([cli, 'task', 'add', str(self.project), self.site.start], self.env)
         self.process = subprocess.Popen([gui, str(self.project)], env=self.env)
-        self.app = wait_for('the program on the accessibility bus', self.find_app, 30)
-        self.main = find(self.app, pyatspi.ROLE_FRAME, what='the main window', timeout=30)
+        try:
+            self.app = wait_for('the program on the accessibility bus', self.find_app, 30)
+            self.main = find(self.app, pyatspi.ROLE_FRAME, what='the main window', timeout=30)
+        except StepFailed:
+            self.close()
+            raise
 
     def find_app(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -260,7 +265,7 @@ class Session:
         return node
 
     def close(self):
-        if self.process.poll() is None:
+        if self.process is not None and self.process.poll() is None:
             self.process.terminate()
             try:
                 self.process.wait(10)
