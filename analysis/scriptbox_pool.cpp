@@ -1,6 +1,7 @@
 #include "analysis/scriptbox_pool.h"
 
 #include "analysis/scriptbox_process.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -8,10 +9,7 @@ namespace fotorake
 ScriptboxPool::ScriptboxPool(ScriptboxPoolOptions options, Reporter report)
     : options_(std::move(options)),
       helpers_(options_.program, options_.maxHelpers, options_.startTimeout,
-               {"Page scripts run without the system-call filter: this kernel has no seccomp.",
-                "A script sandbox helper was stopped for a forbidden system call; its page is analysed without "
-                "its scripts.",
-                "the script sandbox", "pages are analysed without their scripts."},
+               {user_text::kScriptsUnfiltered, user_text::kScriptboxStopped, user_text::kNoScriptbox},
                std::move(report))
 {
 }

@@ -58,7 +58,7 @@ bool CliProject::OpenForReading(const std::string& path)
         reason = path + " is not a Fotorake project file.";
         break;
     case StoreError::OutOfMemory:
-        reason = "Sorry,memory low.";
+        reason = "Sorry, memory is low.";
         break;
     default:
         reason = prompter_.passwordMissing

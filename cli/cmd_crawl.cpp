@@ -102,7 +102,7 @@ int RunCrawl(CliContext& context, Args& args)
     }
     const auto id = TaskFor(project.Project(), *url, task);
     if (!id)
-        return context.Fail("Sorry,can't add new start url,perhaps memory low.");
+        return context.Fail("Sorry, can't add a new start address; perhaps memory is low.");
     return RunProjectFromCli(context, project, pictures, run, *id);
 }
 

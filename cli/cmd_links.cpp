@@ -216,7 +216,7 @@ int RunLinks(CliContext& context, Args& args)
     const bool analysed = analyst.Analyse(*page, pageUrl, {}, 1, level, noScripts ? 0 : 1) != 0;
     const std::string& scriptDocument = analyst.htmlParser.ScriptDocument();
     if (!analysed && (noScripts || scriptDocument.empty()))
-        return context.Fail("Sorry,memory low.");
+        return context.Fail("Sorry, memory is low.");
     if (!analysed && scriptbox.Available())
         *context.err << "The page's scripts gave no answer; only the links of its markup are listed.\n";
     const PageLinks found{std::move(markup.links), std::move(scripted.links), std::move(extended.links),

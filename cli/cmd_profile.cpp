@@ -74,7 +74,7 @@ int AddProfile(CliContext& context, ProfileList& profiles, std::vector<std::stri
 {
     auto profile = NewProfileTemplate(profiles);
     if (!profile)
-        return context.Fail("Sorry,can't new profile,perhaps memory low.");
+        return context.Fail("Sorry, can't make a new profile; perhaps memory is low.");
     if (!words.empty() && words.front().find('=') == std::string::npos)
     {
         if (auto error = SetProfileField(*profile, "name=" + words.front()); !error.empty())
@@ -85,7 +85,7 @@ int AddProfile(CliContext& context, ProfileList& profiles, std::vector<std::stri
         return context.Usage(error);
     const std::int32_t id = profiles.AddProfile(*profile);
     if (id < 0)
-        return context.Fail("Sorry,can't new profile,perhaps memory low.");
+        return context.Fail("Sorry, can't make a new profile; perhaps memory is low.");
     if (const int status = SaveProfiles(context, profiles); status != kExitOk)
         return status;
     PrintNewId(context, id);

@@ -66,12 +66,12 @@ int AddTask(CliContext& context, Args& args, const std::string& file)
         return kExitFailed;
     auto task = NewTaskTemplate(project.Project());
     if (!task)
-        return context.Fail("Sorry,can't add new start url,perhaps memory low.");
+        return context.Fail("Sorry, can't add a new start address; perhaps memory is low.");
     CopyToField(task->url, *url);
     values.ApplyTo(*task);
     const std::int64_t id = project.Project().AddTask(*task);
     if (id < 0)
-        return context.Fail("Sorry,can't add new start url,perhaps memory low.");
+        return context.Fail("Sorry, can't add a new start address; perhaps memory is low.");
     if (const int status = SaveOrFail(project); status != kExitOk)
         return status;
     PrintNewId(context, id);

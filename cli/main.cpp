@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     }
     catch (const std::bad_alloc&)
     {
-        return context.Fail("Sorry,memory low.");
+        return context.Fail("Sorry, memory is low.");
     }
     // A script reading JSON gets one error object for every failure, also where the core told the user
     // in a message of its own.

@@ -25,6 +25,7 @@
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
 #include "platform/url_class.h"
+#include "platform/user_text.h"
 #include "platform/web_url.h"
 
 namespace fotorake
@@ -130,7 +131,7 @@ void DownloadWorker::Run()
     catch (const std::bad_alloc&)
     {
         // The worker ends; the run goes on with the others.
-        run_.observer.ConnectionStatus(connection_, "Sorry,memory low.", std::nullopt);
+        run_.observer.ConnectionStatus(connection_, user_text::kMemoryLow, std::nullopt);
     }
     ended_ = true;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/harvested_address_file.h"
 #include "model/stored_name_index.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -32,10 +33,9 @@ std::string HarvestedAddresses::Load(const std::filesystem::path& pictureFolder)
         return {};
     std::error_code error;
     std::filesystem::rename(file, pictureFolder / kHarvestedAddressDamaged, error);
-    const std::string kept = error ? "It could not be set aside (" + error.message() + ")"
-                                   : "It is kept as " + std::string(kHarvestedAddressDamaged);
-    return "The list of stored picture addresses " + file.string() + " is damaged: " + read.problem + ". " + kept +
-           "; this run takes no picture as stored before and writes a new list when it ends.";
+    if (error)
+        return UserText(user_text::kHarvestedDamagedNotKept, {file.string(), read.problem, error.message()});
+    return UserText(user_text::kHarvestedDamagedKept, {file.string(), read.problem, kHarvestedAddressDamaged});
 }
 
 bool HarvestedAddresses::StoredEarlier(const Md5Digest& digest) const

@@ -17,6 +17,7 @@
 #include "picture/decoder_pool.h"
 #include "picture/decoder_program.h"
 #include "platform/prompter.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -68,8 +69,7 @@ bool RunMonitor::Launch(RunLaunch launch)
     const int connections = std::clamp(launch.connections, 1, RunController::kMaxWorkers);
     pictureFolder_ = launch.pictureFolder;
     const ErrorLog::Rows logRows = launch.resumed ? ErrorLog::Rows::Kept : ErrorLog::Rows::Fresh;
-    if (!links_.OpenLog(pictureFolder_ / kErrorLogFile, logRows) &&
-        !prompter_.AskYesNo("Can't create log file,do you want continue?"))
+    if (!links_.OpenLog(pictureFolder_ / kErrorLogFile, logRows) && !prompter_.AskYesNo(user_text::kNoLogFile))
         return false;
 
     freeSpaceLimit_ = launch.options.freeSpace;
@@ -192,7 +192,7 @@ RunEnd RunMonitor::FinishRun()
     {
         // Nothing ran: a saved pause state stays for the next attempt.
         links_.ResetLinks();
-        prompter_.ShowMessage("Can't create download thread,perhaps memory not enough.");
+        prompter_.ShowMessage(user_text::kNoDownloadThread);
         end = RunEnd::NoWorkers;
     }
     else if (reason_ == Reason::Pause)
@@ -204,7 +204,7 @@ RunEnd RunMonitor::FinishRun()
         pauseReserve_.Release();
         const bool aborted = reason_ == Reason::Abort;
         links_.ResetLinks();
-        prompter_.ShowMessage(aborted ? "Download Aborted." : "Download Completed.");
+        prompter_.ShowMessage(aborted ? user_text::kDownloadAborted : user_text::kDownloadCompleted);
         DeletePauseFiles();
         end = aborted ? RunEnd::Aborted : RunEnd::Completed;
     }
@@ -224,14 +224,14 @@ RunEnd RunMonitor::SavePausedState()
     std::error_code error;
     const bool saved = links_.SavePauseState(pictureFolder_ / kPauseBaseName, nullptr, &error) == 1;
     links_.ResetLinks();
-    const std::string paused = diskFull_ ? "Disk space less than the limit,download Paused" : "Download Paused";
     if (saved)
     {
         SaveRunTotals();
-        prompter_.ShowMessage(paused + ".");
+        prompter_.ShowMessage(diskFull_ ? user_text::kDiskFullPaused : user_text::kDownloadPaused);
         return RunEnd::Paused;
     }
-    prompter_.ShowMessage(paused + ", but the paused state could not be saved: " + error.message() + ".");
+    prompter_.ShowMessage(
+        UserText(diskFull_ ? user_text::kDiskFullPausedUnsaved : user_text::kPausedUnsaved, {error.message()}));
     return RunEnd::PausedUnsaved;
 }
 
@@ -256,8 +256,7 @@ void RunMonitor::SaveHarvestedAddresses()
 {
     std::error_code error;
     if (!links_.Harvested().Save(pictureFolder_, error))
-        prompter_.ShowMessage("Can't save the list of stored picture addresses: " + error.message() +
-                              ". An update run fetches this run's pictures once more.");
+        prompter_.ShowMessage(UserText(user_text::kHarvestedNotSaved, {error.message()}));
 }
 
 void RunMonitor::DeletePauseFiles() const

@@ -12,14 +12,13 @@
 #include "model/profile_defaults.h"
 #include "platform/prompter.h"
 #include "platform/text_field.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
 
 namespace
 {
-constexpr std::string_view kResumeQuestion =
-    "This project was paused when it last ran.\r\nPress 'Yes' to resume it, or 'No' to restart it.";
 
 bool IsRunTask(const TaskRecord& task, std::optional<std::uint32_t> onlyTask)
 {
@@ -77,7 +76,7 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
     if (session.ProjectPath().empty())
     {
         if (saved == ProjectSession::kSaved)
-            request.prompter.ShowMessage("Save project failed.");
+            request.prompter.ShowMessage(user_text::kSaveProjectFailed);
         return false;
     }
     const ProjectRecords& project = session.Project();
@@ -97,7 +96,7 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
                         std::filesystem::exists(folder / kPauseQueueFile, error);
     bool resume = false;
     if (paused)
-        resume = request.resume ? *request.resume : request.prompter.AskYesNo(kResumeQuestion);
+        resume = request.resume ? *request.resume : request.prompter.AskYesNo(user_text::kResumeQuestion);
     if (resume)
     {
         std::string problem;
@@ -107,8 +106,7 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
             return NoRun(links);
         // The store is left empty, so the run begins again at its starting addresses, and its totals with it.
         if (!problem.empty())
-            request.prompter.ShowMessage("The paused run cannot be resumed: " + problem +
-                                         ". The run begins again at its starting addresses.");
+            request.prompter.ShowMessage(UserText(user_text::kCannotResume, {problem}));
         else
             launch.resumed = ReadRunTotalsFile(folder / kPauseTotalsFile).value_or(RunTotals{});
     }

@@ -24,6 +24,7 @@
 #include "model/system_options.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -729,20 +730,20 @@ void Transfer::SetStatus(int kind)
     {
     case kStatusConnect:
         activity.phase = Phase::Connecting;
-        text = "Connect to " + statusUrl_;
+        text = UserText(user_text::kConnectTo, {statusUrl_});
         break;
     case kStatusStart:
-        text = "Start download <" + statusUrl_ + ">";
+        text = UserText(user_text::kStartDownload, {statusUrl_});
         break;
     case kStatusResume:
         activity.bytesReceived = progressDone_;
         activity.bytesExpected = progressTotal_;
-        text = "Resume download <" + statusUrl_ + ">";
+        text = UserText(user_text::kResumeDownload, {statusUrl_});
         break;
     case kStatusDownloading:
         activity.bytesReceived = progressDone_;
         activity.bytesExpected = progressTotal_;
-        text = "Downloading <" + statusUrl_ + "> " + BytesSoFar(progressDone_, progressTotal_);
+        text = UserText(user_text::kDownloading, {statusUrl_, BytesSoFar(progressDone_, progressTotal_)});
         // In 64 bits: a byte count times 100 overflows 32 bits above 42 MB.
         if (progressTotal_ == 0)
             percent.reset();
@@ -752,11 +753,11 @@ void Transfer::SetStatus(int kind)
         break;
     case kStatusWaiting:
         activity = {};
-        text = "Waiting...";
+        text = user_text::kWaiting;
         break;
     case kStatusAnalysing:
         activity.phase = Phase::Analysing;
-        text = "Analyst URL: " + statusUrl_;
+        text = UserText(user_text::kAnalysing, {statusUrl_});
         break;
     default:
         return;

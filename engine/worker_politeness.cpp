@@ -10,6 +10,7 @@
 #include "engine/run_context.h"
 #include "engine/run_counters.h"
 #include "engine/run_observer.h"
+#include "platform/user_text.h"
 #include "platform/web_url.h"
 
 namespace fotorake
@@ -190,8 +191,7 @@ void DownloadWorker::ReportCappedCrawlDelay(const std::string& host, const Robot
     char asked[32];
     std::snprintf(asked, sizeof asked, "%g", rules.AskedCrawlDelaySeconds());
     const auto kept = std::chrono::duration_cast<std::chrono::seconds>(rules.CrawlDelay().value_or(0ms));
-    run_.observer.RunMessage("robots.txt of " + host + " asks for a Crawl-delay of " + asked + " s; " +
-                             std::to_string(kept.count()) + " s is kept.");
+    run_.observer.RunMessage(UserText(user_text::kCrawlDelayCapped, {host, asked, std::to_string(kept.count())}));
 }
 
 bool DownloadWorker::WaitForHostTurn(const std::string& host)

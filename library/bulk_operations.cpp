@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -34,7 +35,7 @@ BulkResult ForEachPicture(LibraryContext& context, std::int32_t taskId, std::str
     if (visible == 0 || range.Empty())
     {
         if (tellWhenEmpty)
-            context.prompter.ShowMessage(kNoPicturesMessage);
+            context.prompter.ShowMessage(user_text::kNoPicturesInTask);
         return result;
     }
     result.ran = true;
@@ -145,7 +146,7 @@ BulkResult InvertChecked(LibraryContext& context, std::int32_t taskId)
 
 BulkResult DeleteChecked(LibraryContext& context, std::int32_t taskId)
 {
-    if (!context.prompter.AskYesNo("Are you sure to delete these pictures?"))
+    if (!context.prompter.AskYesNo(user_text::kDeletePicturesQuestion))
         return {};
     BulkResult result = ForEachPicture(context, taskId, "Searching picture for delete...", true,
                                        [&](PictureRecord& picture, BulkResult& counts)
@@ -184,7 +185,7 @@ BulkResult CopyChecked(LibraryContext& context, std::int32_t taskId, const Folde
 BulkResult MoveChecked(LibraryContext& context, std::int32_t taskId, const FolderChooser& chooseFolder)
 {
     const auto folder = ChooseFolder(context, chooseFolder);
-    if (!folder || !context.prompter.AskYesNo("Are you sure to move these pictures?"))
+    if (!folder || !context.prompter.AskYesNo(user_text::kMovePicturesQuestion))
         return {};
     BulkResult result = ForEachPicture(context, taskId, "Searching picture for move...", true,
                                        [&](PictureRecord& picture, BulkResult& counts)

@@ -43,6 +43,4 @@ BulkResult MoveChecked(LibraryContext& context, std::int32_t taskId, const Folde
 // task is kept.
 [[nodiscard]] bool DeleteTaskPictures(LibraryContext& context, std::int32_t taskId);
 
-inline constexpr std::string_view kNoPicturesMessage = "There are no pictures in this task.";
-
 } // namespace fotorake

@@ -9,6 +9,7 @@
 #include "platform/settings_store.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -83,7 +84,7 @@ PictureOperationResult DeleteOne(LibraryContext& context, std::uint32_t pictureI
     auto picture = LivePicture(context, pictureId);
     if (!picture)
         return PictureOperationResult::NotFound;
-    if (!context.prompter.AskYesNo("Delete this picture?"))
+    if (!context.prompter.AskYesNo(user_text::kDeletePictureQuestion))
         return PictureOperationResult::Declined;
     const auto file = StoredNameToPath(context.pictureFolder, picture->savedName);
     const bool deleted = file && DeletePictureFile(*file);

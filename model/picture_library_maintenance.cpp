@@ -20,6 +20,7 @@
 #include "platform/durable_file.h"
 #include "platform/stored_name.h"
 #include "platform/text_field.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -275,16 +276,18 @@ PictureLibrary::MaintenanceResult PictureLibrary::Maintain(Maintenance kind, Mai
     switch (kind)
     {
     case Maintenance::OptimizeProjectData:
-        maintenanceMessage_ = std::to_string(count) + " pictures and thumbnails saved.";
         if (!unrecorded.empty() || missing > 0)
-            maintenanceMessage_ += " Files without records entered: " + std::to_string(unrecorded.size()) +
-                                   ". Records without files dropped: " + std::to_string(missing) + ".";
+            maintenanceMessage_ =
+                UserText(user_text::kPicturesSavedAndMended,
+                         {std::to_string(count), std::to_string(unrecorded.size()), std::to_string(missing)});
+        else
+            maintenanceMessage_ = UserText(user_text::kPicturesSaved, {std::to_string(count)});
         break;
     case Maintenance::RebuildThumbnails:
-        maintenanceMessage_ = std::to_string(count) + " Thumbnails rebuilded!";
+        maintenanceMessage_ = UserText(user_text::kThumbnailsRebuilt, {std::to_string(count)});
         break;
     case Maintenance::OptimizeThumbnails:
-        maintenanceMessage_ = std::to_string(count) + " Thumbnails saved.";
+        maintenanceMessage_ = UserText(user_text::kThumbnailsSaved, {std::to_string(count)});
         break;
     }
     return kMaintenanceDone;

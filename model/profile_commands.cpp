@@ -6,6 +6,7 @@
 #include "model/project_records.h"
 #include "platform/prompter.h"
 #include "platform/text_field.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -47,16 +48,15 @@ ProfileRemoval RemoveProfileChecked(ProfileList& profiles, std::span<const Proje
             if (records[i].options.profile != id)
                 continue;
             if (i == 0)
-                prompter.ShowMessage("Sorry,can't remove this profile,the project default option is using it.");
+                prompter.ShowMessage(user_text::kProfileUsedByDefault);
             else
-                prompter.ShowMessage("Sorry,can't remove this profile,the task '" +
-                                     std::string(FieldText(records[i].name)) + "' is using it.");
+                prompter.ShowMessage(UserText(user_text::kProfileUsedByTask, {FieldText(records[i].name)}));
             return ProfileRemoval::InUse;
         }
     }
     if (editorSelection == id)
     {
-        prompter.ShowMessage("Sorry,can't remove this profile,perhaps a task is using it.");
+        prompter.ShowMessage(user_text::kProfilePerhapsUsed);
         return ProfileRemoval::SelectedInEditor;
     }
     profiles.RemoveProfile(id);

@@ -18,6 +18,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/prompter.h"
 #include "platform/read_only_mount.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -167,12 +168,12 @@ int ProjectRecords::OpenProjectFile(const std::filesystem::path& path, Prompter&
     {
         for (;;)
         {
-            const auto password = prompter.AskPassword("Password:");
+            const auto password = prompter.AskPassword(user_text::kPassword);
             if (!password)
                 return FailOpen(StoreError::None);
             if (header.DigestMatches(*password))
                 break;
-            prompter.ShowMessage("Invalidate Password");
+            prompter.ShowMessage(user_text::kWrongPassword);
         }
     }
 

@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "platform/text_field.h"
+#include "platform/user_text.h"
 #include "platform/web_url.h"
 
 namespace fotorake
@@ -83,7 +84,7 @@ ProjectSession::SaveResult ProjectSession::Save(const FileChooser& chooseFile)
     {
         if (project_.SaveProject() == 0)
         {
-            prompter_.ShowMessage("Save project failed.");
+            prompter_.ShowMessage(user_text::kSaveProjectFailed);
             return kSaveFailed;
         }
         return kSaved;
@@ -95,7 +96,7 @@ ProjectSession::SaveResult ProjectSession::Save(const FileChooser& chooseFile)
     remembered_.NoteChosenFile(*chosen);
     if (!SaveAs(*chosen))
     {
-        prompter_.ShowMessage("Save project failed.");
+        prompter_.ShowMessage(user_text::kSaveProjectFailed);
         return kSaveFailed;
     }
     return kSaved;
@@ -120,10 +121,10 @@ ProjectSession::PasswordResult ProjectSession::SetPassword()
     std::string password;
     for (;;)
     {
-        const auto first = prompter_.AskPassword("Password:");
+        const auto first = prompter_.AskPassword(user_text::kPassword);
         if (!first)
             return PasswordResult::Cancelled;
-        const auto confirm = prompter_.AskPassword("Confirm:");
+        const auto confirm = prompter_.AskPassword(user_text::kConfirmPassword);
         if (!confirm)
             return PasswordResult::Cancelled;
         if (*first == *confirm)
@@ -131,7 +132,7 @@ ProjectSession::PasswordResult ProjectSession::SetPassword()
             password = *first;
             break;
         }
-        prompter_.ShowMessage("Password is not same");
+        prompter_.ShowMessage(user_text::kPasswordsDiffer);
     }
     return WritePassword(password);
 }
@@ -141,7 +142,7 @@ ProjectSession::PasswordResult ProjectSession::WritePassword(std::string_view pa
     const Md5Digest digest = password.empty() ? Md5Digest{} : Md5(password);
     if (project_.FilePath().empty() || project_.WritePassword(password, digest) == 0)
     {
-        prompter_.ShowMessage("Write project file failed.Can't save password");
+        prompter_.ShowMessage(user_text::kPasswordNotSaved);
         return PasswordResult::Failed;
     }
     return PasswordResult::Written;

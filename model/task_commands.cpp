@@ -8,6 +8,7 @@
 #include "model/project_records.h"
 #include "platform/prompter.h"
 #include "platform/text_field.h"
+#include "platform/user_text.h"
 
 namespace fotorake
 {
@@ -80,7 +81,7 @@ TaskRemoval RemoveTaskAsked(ProjectRecords& project, std::uint32_t id, Prompter&
         return TaskRemoval::IsRoot;
     if (project.FindTask(id) == nullptr)
         return TaskRemoval::NotFound;
-    if (!prompter.AskYesNo("Are you sure to remove this task and it's pictures?"))
+    if (!prompter.AskYesNo(user_text::kRemoveTaskQuestion))
         return TaskRemoval::Declined;
     if (deletePictures && !deletePictures(id))
         return TaskRemoval::PicturesRemained;

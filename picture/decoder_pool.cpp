@@ -1,15 +1,14 @@
 #include "picture/decoder_pool.h"
 
+#include "platform/user_text.h"
+
 namespace fotorake
 {
 
 DecoderPool::DecoderPool(DecoderPoolOptions options, Reporter report)
     : options_(std::move(options)),
       helpers_(options_.program, options_.maxHelpers, options_.startTimeout,
-               {"Pictures are decoded without the system-call filter: this kernel has no seccomp.",
-                "A picture decoder was stopped for a forbidden system call; its picture could not be decoded.",
-                "the picture decoder", "pictures get no thumbnails and are not shown."},
-               std::move(report))
+               {user_text::kDecodersUnfiltered, user_text::kDecoderStopped, user_text::kNoDecoder}, std::move(report))
 {
 }
 

@@ -8,19 +8,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/user_text.h"
 
 namespace fotorake
 {
 
 // What a pool says, each at most once: a helper runs without its system-call filter, a helper was ended by
-// it, no helper can be started ("Can't start <what> (<why>); <consequence>").
+// it, no helper can be started (a pattern whose %1 is why).
 struct HelperPoolTexts
 {
-    std::string unfiltered;
-    std::string stoppedByFilter;
-    std::string what;
-    std::string consequence;
+    std::string_view unfiltered;
+    std::string_view stoppedByFilter;
+    std::string_view cannotStart;
 };
 
 // Running helpers of one kind (fotorake-scriptbox, fotorake-decoder), shared by the threads that use them.
@@ -85,7 +87,7 @@ public:
         lock.unlock();
         released_.notify_all();
         if (firstFailure && report_)
-            report_("Can't start " + texts_.what + " (" + error + "); " + texts_.consequence);
+            report_(UserText(texts_.cannotStart, {error}));
         return nullptr;
     }
 
@@ -142,7 +144,7 @@ private:
     }
 
     // Called without the lock.
-    void ReportOnce(bool& reported, const std::string& message)
+    void ReportOnce(bool& reported, std::string_view message)
     {
         {
             const std::lock_guard lock(mutex_);
@@ -151,7 +153,7 @@ private:
             reported = true;
         }
         if (report_)
-            report_(message);
+            report_(std::string(message));
     }
 
     const std::filesystem::path program_;

@@ -287,7 +287,7 @@ TEST_F(CliCheckMarks, DeleteCheckedAsksAndRemovesTheTasksCheckedPictures)
     CheckFirstAndThird();
     const CliResult result = Cli({"--yes", "delete-checked", project, "--task", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "Are you sure to delete these pictures? Yes\nDeleted 1 items.\n");
+    EXPECT_EQ(result.err, "Are you sure you want to delete these pictures? Yes\nDeleted 1 items.\n");
     EXPECT_EQ(PictureStates(), (States{1, 0, 2}));
 }
 

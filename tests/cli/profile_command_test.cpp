@@ -174,8 +174,8 @@ TEST_F(CliProfileRemoval, RefusalsPrintTheirMessagesAndChangeNothing)
     const Case cases[] = {
         {"0", 1, "The root profile can't be removed.\n"},
         {"9", 1, "No profile with id 9.\n"},
-        {"2", 1, "Sorry,can't remove this profile,the project default option is using it.\n"},
-        {"3", 1, "Sorry,can't remove this profile,the task 'walls' is using it.\n"},
+        {"2", 1, "Sorry, can't remove this profile: the project's default options use it.\n"},
+        {"3", 1, "Sorry, can't remove this profile: the task 'walls' uses it.\n"},
     };
     for (const auto& c : cases)
     {
@@ -203,6 +203,6 @@ TEST_F(CliProfile, RemovalChecksTheRememberedProjectByDefault)
     WriteFileBytes(dir / "Fotorake.conf", "[PROJECT]\nRECENT=" + project + "\n");
     const auto result = Cli({"profile", "remove", "2"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Sorry,can't remove this profile,the project default option is using it.\n");
+    EXPECT_EQ(result.err, "Sorry, can't remove this profile: the project's default options use it.\n");
 }
 } // namespace

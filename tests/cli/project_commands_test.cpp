@@ -267,7 +267,7 @@ TEST_F(CliTaskStates, RemovalWithYesAsksAndDropsTheRecord)
     const auto size = std::filesystem::file_size(project);
     const CliResult result = Cli({"--yes", "task", "remove", project, "2"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.err.find("Are you sure to remove this task and it's pictures?"), std::string::npos);
+    EXPECT_NE(result.err.find("Are you sure you want to remove this task and its pictures?"), std::string::npos);
     EXPECT_EQ(size - std::filesystem::file_size(project), kRecordSize);
 }
 
@@ -290,7 +290,7 @@ TEST_F(CliProject, PasswordAsksForTheSameOneTwice)
     MakeProject();
     const CliResult result = Cli({"--password-stdin", "password", project}, "one\ntwo\nsecret\nsecret\n");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "Password is not same\n");
+    EXPECT_EQ(result.err, "The passwords are not the same.\n");
 }
 
 // A project guarded by the password "secret".
@@ -317,7 +317,7 @@ TEST_F(CliGuardedProject, AWrongPasswordIsRefused)
 {
     const CliResult result = Cli({"--password-stdin", "task", "list", project}, "wrong\n");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("Invalidate Password"), std::string::npos);
+    EXPECT_NE(result.err.find("Invalid password."), std::string::npos);
 }
 
 TEST_F(CliGuardedProject, TheProjectPasswordComesBeforeTheSitePassword)

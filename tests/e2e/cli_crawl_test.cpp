@@ -220,7 +220,7 @@ TEST_F(CliCrawl, FullDiskPausesEarlyWithWholePauseFilesAndResumesElsewhere)
 
     const CliResult full = Cli({"crawl", start, "--out", smallProject.string(), "--connections", "2", "--json"});
     ASSERT_EQ(full.exitCode, 3) << full.err;
-    EXPECT_NE(full.err.find("Disk space less than the limit,download Paused."), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("Free disk space is below the limit, download Paused."), std::string::npos) << full.err;
     const long long stored = JsonNumber(full.out, "picturesDownloaded");
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 24);

@@ -152,7 +152,7 @@ TEST_F(RunControlTest, ShortDiskSpacePausesTheRunAndSavesItsState)
     ASSERT_TRUE(run.Launch({server.Url("/")}));
     EXPECT_EQ(run.Finish(10s), RunEnd::Paused);
 
-    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
+    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Free disk space is below the limit, download Paused."});
     EXPECT_EQ(PausedQueue(run), std::vector<std::string>{server.Url("/")});
     server.ReleaseStalls();
 }
@@ -173,7 +173,7 @@ TEST_F(RunControlTest, ShortDiskSpaceFoundBeforeAPictureIsStoredPausesTheRun)
     ASSERT_TRUE(run.Launch({server.Url("/")}));
     EXPECT_EQ(run.Finish(10s), RunEnd::Paused);
 
-    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
+    EXPECT_EQ(run.prompter.messages, std::vector<std::string>{"Free disk space is below the limit, download Paused."});
     EXPECT_EQ(PausedQueue(run), std::vector<std::string>{server.Url("/a.bmp")});
     EXPECT_TRUE(run.StoredFiles().empty());
     EXPECT_TRUE(run.LogRows().empty());
@@ -219,7 +219,8 @@ TEST_F(RunControlTest, LogThatCannotBeCreatedAsksWhetherToRunWithoutIt)
     WriteFileBytes(run.pictureFolder.parent_path(), "a file where the folder should be");
 
     EXPECT_EQ(run.Crawl({server.Url("/")}), RunEnd::None);
-    EXPECT_EQ(run.prompter.questions, std::vector<std::string>{"Can't create log file,do you want continue?"});
+    EXPECT_EQ(run.prompter.questions,
+              std::vector<std::string>{"Can't create the error log file. Do you want to continue?"});
     EXPECT_TRUE(server.Requests().empty());
 
     run.prompter.answers = {true};

@@ -85,7 +85,7 @@ TEST_F(RunSampleTest, ShowsWhatEachConnectionFetchesAndCountsOnlyTheBusyOnes)
             EXPECT_EQ(rows[i], "Downloading <" + connection.url + "> (8.8 of " + size + " KB)");
         }
         else if (connection.phase == Phase::Analysing)
-            EXPECT_EQ(rows[i], "Analyst URL: " + connection.url);
+            EXPECT_EQ(rows[i], "Analysing " + connection.url);
         else
             EXPECT_EQ(rows[i], "Waiting...");
     }

@@ -850,7 +850,7 @@ TEST_F(TransferTest, ReportsItsProgressAsStatusTexts)
         const std::string url = server.Url("/progress.html");
         const auto calls = observer.Calls();
         ASSERT_GE(calls.size(), 5u);
-        EXPECT_EQ(calls[0].text, "Analyst URL: " + url);
+        EXPECT_EQ(calls[0].text, "Analysing " + url);
         EXPECT_EQ(calls[1].text, "Connect to " + url);
         EXPECT_EQ(calls[2].text, "Start download <" + url + ">");
         EXPECT_EQ(calls[2].percent, 0);

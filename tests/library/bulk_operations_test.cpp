@@ -81,7 +81,7 @@ TEST(BulkOperations, DeleteCheckedAsksAndTakesOutOnlyWhatItDeleted)
 
     f.prompter.answers = {true};
     const BulkResult result = DeleteChecked(f.context, 0);
-    EXPECT_EQ(f.prompter.questions, Messages(2, "Are you sure to delete these pictures?"));
+    EXPECT_EQ(f.prompter.questions, Messages(2, "Are you sure you want to delete these pictures?"));
     EXPECT_EQ(result.message, "Deleted 2 items.");
     EXPECT_EQ(result.failed, 1);
     EXPECT_FALSE(std::filesystem::exists(f.FileOf(a)));
@@ -146,7 +146,7 @@ TEST(BulkOperations, MoveCheckedNeverReplacesAFileAndKeepsWhatDidNotMove)
     const std::string movedBytes = ReadFileBytes(f.FileOf(a));
 
     EXPECT_FALSE(MoveChecked(f.context, 0, Choose(keep)).ran);
-    EXPECT_EQ(f.prompter.questions, Messages{"Are you sure to move these pictures?"});
+    EXPECT_EQ(f.prompter.questions, Messages{"Are you sure you want to move these pictures?"});
     f.prompter.answers = {true};
     const BulkResult result = MoveChecked(f.context, 0, Choose(keep));
     EXPECT_EQ(result.message, "Move 1 pictures to " + keep.string() + "/.");

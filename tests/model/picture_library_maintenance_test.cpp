@@ -128,7 +128,7 @@ TEST(PictureLibraryMaintenance, TheFirstBlockSurvivesOptimizeThumbnailsUnchanged
     const std::string store = folder.ThumbnailBytes();
     RecordingMaintenance progress;
     ASSERT_EQ(folder.base.OptimizeThumbnails(progress), PictureLibrary::kMaintenanceDone);
-    EXPECT_EQ(folder.base.MaintenanceMessage(), "1 Thumbnails saved.");
+    EXPECT_EQ(folder.base.MaintenanceMessage(), "1 thumbnails saved.");
     EXPECT_EQ(folder.ThumbnailBytes(), store);
     const PictureRecord kept = folder.base.Pictures().at(0);
     EXPECT_EQ(kept.thumbOffset, 11);
@@ -145,7 +145,7 @@ TEST_F(MaintenanceTest, OptimizeThumbnailsDropsSupersededBlocks)
     RecordingMaintenance progress;
     ASSERT_EQ(folder.base.OptimizeThumbnails(progress), PictureLibrary::kMaintenanceDone);
     // Three pictures keep a block; the removed one and the superseded block are gone.
-    EXPECT_EQ(folder.base.MaintenanceMessage(), "3 Thumbnails saved.");
+    EXPECT_EQ(folder.base.MaintenanceMessage(), "3 thumbnails saved.");
     EXPECT_EQ(progress.removed, 1);
     const auto kept = folder.base.Pictures();
     ASSERT_EQ(kept.size(), 4u);
@@ -178,7 +178,7 @@ TEST_F(MaintenanceTest, RebuildThumbnailsMakesThemFromThePictureFiles)
     folder.base.UseOptions(options);
     RecordingMaintenance progress;
     ASSERT_EQ(folder.base.RebuildThumbnails(progress), PictureLibrary::kMaintenanceDone);
-    EXPECT_EQ(folder.base.MaintenanceMessage(), "3 Thumbnails rebuilded!");
+    EXPECT_EQ(folder.base.MaintenanceMessage(), "3 thumbnails rebuilt.");
     const auto rebuilt = folder.base.Pictures();
     ASSERT_EQ(rebuilt.size(), 4u); // removed records are kept, without a thumbnail
     EXPECT_EQ(rebuilt[1].thumbOffset, 0);
@@ -191,7 +191,7 @@ TEST_F(MaintenanceTest, RebuildThumbnailsMakesThemFromThePictureFiles)
     for (const auto& file : folder.StoredFiles())
         std::filesystem::remove(file);
     ASSERT_EQ(folder.base.RebuildThumbnails(progress), PictureLibrary::kMaintenanceDone);
-    EXPECT_EQ(folder.base.MaintenanceMessage(), "0 Thumbnails rebuilded!");
+    EXPECT_EQ(folder.base.MaintenanceMessage(), "0 thumbnails rebuilt.");
     for (const auto& picture : folder.base.Pictures())
         EXPECT_EQ(picture.thumbOffset, 0);
     EXPECT_EQ(folder.ThumbnailBytes(), ThumbnailStore::Header());

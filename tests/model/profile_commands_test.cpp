@@ -74,9 +74,9 @@ TEST(ProfileCommands, RemovalRefusalsComeInTheirOrderWithTheirMessages)
     const Case cases[] = {
         {0, 0, 0, std::nullopt, ProfileRemoval::IsRoot, nullptr},
         {9, 1, 1, std::nullopt, ProfileRemoval::NotFound, nullptr},
-        {2, 2, 2, 2, ProfileRemoval::InUse, "Sorry,can't remove this profile,the project default option is using it."},
-        {2, 1, 2, 2, ProfileRemoval::InUse, "Sorry,can't remove this profile,the task 'walls' is using it."},
-        {2, 1, 1, 2, ProfileRemoval::SelectedInEditor, "Sorry,can't remove this profile,perhaps a task is using it."},
+        {2, 2, 2, 2, ProfileRemoval::InUse, "Sorry, can't remove this profile: the project's default options use it."},
+        {2, 1, 2, 2, ProfileRemoval::InUse, "Sorry, can't remove this profile: the task 'walls' uses it."},
+        {2, 1, 1, 2, ProfileRemoval::SelectedInEditor, "Sorry, can't remove this profile: perhaps a task uses it."},
         {2, 1, 1, 3, ProfileRemoval::Removed, nullptr},
     };
     for (const auto& c : cases)

@@ -185,13 +185,13 @@ TEST(ProjectSession, PasswordIsAskedAtOpenUntilRightOrCancelled)
     const auto file = SavedProject(f, "p.FRP");
     f.prompter.passwords = {"one", "two", "secret", "secret"};
     EXPECT_EQ(f.session.SetPassword(), ProjectSession::PasswordResult::Written);
-    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Password is not same"});
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"The passwords are not the same."});
     EXPECT_FALSE(f.session.Project().Header().HasPassword()) << "takes effect at the next open";
 
     f.prompter.messages.clear();
     f.prompter.passwords = {"wrong", "secret"};
     ASSERT_TRUE(f.session.OpenProject(file));
-    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Invalidate Password"});
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Invalid password."});
     EXPECT_TRUE(f.session.Project().Header().HasPassword());
 
     f.prompter.passwords = {"wrong"}; // then the dialog is cancelled
@@ -235,7 +235,8 @@ TEST(ProjectSession, PasswordNeedsAProjectFile)
     SessionFixture f;
     f.prompter.passwords = {"a", "a"};
     EXPECT_EQ(f.session.SetPassword(), ProjectSession::PasswordResult::Failed);
-    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Write project file failed.Can't save password"});
+    EXPECT_EQ(f.prompter.messages,
+              std::vector<std::string>{"Writing the project file failed. Can't save the password."});
     f.prompter.passwords = {"a"};
     EXPECT_EQ(f.session.SetPassword(), ProjectSession::PasswordResult::Cancelled);
 }
@@ -285,7 +286,8 @@ TEST(ProjectSession, FailedPasswordWriteLeavesTheOldFileAndIsReported)
     ASSERT_TRUE(f.session.OpenProject(file));
     f.prompter.passwords = {"pw", "pw"};
     EXPECT_EQ(f.session.SetPassword(), ProjectSession::PasswordResult::Failed);
-    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Write project file failed.Can't save password"});
+    EXPECT_EQ(f.prompter.messages,
+              std::vector<std::string>{"Writing the project file failed. Can't save the password."});
     EXPECT_EQ(ByteDifference(old, ReadFileBytes(file)), "");
 }
 
@@ -321,7 +323,8 @@ TEST(ProjectSession, WritePasswordWritesTheGivenTextWithoutAsking)
 {
     SessionFixture f;
     EXPECT_EQ(f.session.WritePassword("x"), ProjectSession::PasswordResult::Failed) << "never saved";
-    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Write project file failed.Can't save password"});
+    EXPECT_EQ(f.prompter.messages,
+              std::vector<std::string>{"Writing the project file failed. Can't save the password."});
 
     const auto file = SavedProject(f, "p.FRP");
     f.prompter.questions.clear();
@@ -329,5 +332,5 @@ TEST(ProjectSession, WritePasswordWritesTheGivenTextWithoutAsking)
     EXPECT_TRUE(f.prompter.questions.empty());
     f.prompter.passwords = {"secret", "Secret"};
     ASSERT_TRUE(f.session.OpenProject(file));
-    EXPECT_EQ(f.prompter.messages.back(), "Invalidate Password") << "letter case counts";
+    EXPECT_EQ(f.prompter.messages.back(), "Invalid password.") << "letter case counts";
 }

@@ -110,7 +110,7 @@ TEST(TaskCommands, RemoveAsksThenDeletesPicturesThenRemoves)
 
     EXPECT_EQ(RemoveTaskAsked(project, 1, prompter, deletePictures), TaskRemoval::Declined);
     ASSERT_EQ(prompter.questions.size(), 1u);
-    EXPECT_EQ(prompter.questions[0], "Are you sure to remove this task and it's pictures?");
+    EXPECT_EQ(prompter.questions[0], "Are you sure you want to remove this task and its pictures?");
     EXPECT_TRUE(deleted.empty());
 
     prompter.answers = {true};

@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include "platform/md5.h"
+#include "platform/user_text.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/ui/frame_fixture.h"
+#include "tests/ui/pseudo_translator.h"
 #include "ui/app/gui_prompter.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/dialog_progress.h"
@@ -90,7 +92,7 @@ private slots:
         // A wrong letter case, then Cancel: a new project.
         f.prompter.passwords = {std::string("key")};
         QVERIFY(!f.session.OpenProject(file));
-        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Invalidate Password"});
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Invalid password."});
         QVERIFY(f.session.ProjectPath().empty());
         f.prompter.passwords = {std::string("Key")};
         QVERIFY(f.session.OpenProject(file));
@@ -113,8 +115,8 @@ private slots:
                 shown = qobject_cast<QMessageBox*>(box)->text();
                 qobject_cast<QMessageBox*>(box)->accept();
             });
-        prompter.ShowMessage("Invalidate Password");
-        QCOMPARE(shown, QStringLiteral("Invalidate Password"));
+        prompter.ShowMessage("Invalid password.");
+        QCOMPARE(shown, QStringLiteral("Invalid password."));
         QString refilled;
         WhenModal(
             [&refilled](QWidget* dialog)
@@ -124,6 +126,26 @@ private slots:
             });
         QCOMPARE(prompter.AskPassword("Password:"), std::nullopt);
         QCOMPARE(refilled, QStringLiteral("Wrong"));
+    }
+
+    // The core's questions are shown in the user's language, with Qt's line ends.
+    void CoreQuestionsAreShownTranslated()
+    {
+        PseudoTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        GuiPrompter prompter;
+        QString shown;
+        WhenModal(
+            [&shown](QWidget* box)
+            {
+                shown = qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+            });
+        const bool yes = prompter.AskYesNo(user_text::kResumeQuestion);
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(yes);
+        QCOMPARE(shown, QStringLiteral("[THIS PROJECT WAS PAUSED WHEN IT LAST RAN.\nPRESS 'YES' TO RESUME IT, OR 'NO' "
+                                       "TO RESTART IT.]"));
     }
 
     void PasswordDialogHoldsThirtyTwoCharacters()

@@ -308,6 +308,11 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(header.sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(view.SortKey(), int{PicturePageModel::kSizeColumn});
+        // Screen readers hear the arrow in the sorted column's description, and only there.
+        const auto described = [&view](int column)
+        { return view.Model()->headerData(column, Qt::Horizontal, Qt::AccessibleDescriptionRole).toString(); };
+        QCOMPARE(described(PicturePageModel::kSizeColumn), QStringLiteral("Sorted descending"));
+        QCOMPARE(described(PicturePageModel::kNameColumn), QString());
         for (int row = 1; row < view.Model()->Count(); ++row)
             QVERIFY(view.Model()->Picture(row - 1).size >= view.Model()->Picture(row).size);
         // A new key keeps the direction; the menu marks both.

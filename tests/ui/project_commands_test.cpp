@@ -70,7 +70,7 @@ private slots:
         f.session.NewProject();
         f.prompter.passwords = {std::string("nope")}; // then Cancel
         MainWindow& frame = f.Start(QString::fromStdString(file.string()));
-        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Invalidate Password"});
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Invalid password."});
         QCOMPARE(frame.windowTitle(), QStringLiteral("New Project \u2014 Fotorake"));
         QCOMPARE(frame.ProjectWindow()->TaskTree()->topLevelItem(0)->text(0), QStringLiteral("New Project"));
     }

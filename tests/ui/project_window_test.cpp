@@ -251,7 +251,8 @@ private slots:
         QTRY_VERIFY(p.frame->Action(Command::RemoveTask)->isEnabled());
         p.frame->Action(Command::RemoveTask)->trigger();
         QCOMPARE(p.f.prompter.questions.size(), 1u);
-        QCOMPARE(p.f.prompter.questions.front(), std::string("Are you sure to remove this task and it's pictures?"));
+        QCOMPARE(p.f.prompter.questions.front(),
+                 std::string("Are you sure you want to remove this task and its pictures?"));
         QVERIFY(p.f.session.Project().FindTask(2) == nullptr);
         QCOMPARE(p.root->childCount(), 2);
         QVERIFY(p.tree->currentItem() != nullptr);

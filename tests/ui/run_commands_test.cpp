@@ -376,7 +376,7 @@ private slots:
         frame.Monitor().tick = 100ms;
         StartRun(frame);
         QTRY_VERIFY_WITH_TIMEOUT(!frame.Running(), 6000);
-        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Disk space less than the limit,download Paused."});
+        QCOMPARE(f.prompter.messages, std::vector<std::string>{"Free disk space is below the limit, download Paused."});
     }
 
     void KilobytesAndSpeedMoveOnlyEveryThirdTick()

@@ -14,6 +14,8 @@
 #include "model/picture_record.h"
 #include "picture/thumbnail_bitmap.h"
 #include "platform/prompter.h"
+#include "platform/user_text.h"
+#include "tests/ui/pseudo_translator.h"
 #include "ui/run/gui_run_observer.h"
 #include "ui/run/monitor_view.h"
 
@@ -55,6 +57,30 @@ private slots:
         QTRY_COMPARE(observer.PendingUpdates(), 0);
         for (const QString& text : last)
             QCOMPARE(text, QStringLiteral("piece 9999"));
+    }
+
+    // The core's status texts and run messages reach the window translated, their values as they were;
+    // texts the core does not make from a pattern pass unchanged.
+    void CoreTextsAreTranslatedWithTheirValuesKept()
+    {
+        PseudoTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        QObject gui;
+        GuiRunObserver observer(gui, [](const PictureRecord&, const QImage&) {});
+        QString status;
+        QStringList messages;
+        connect(&observer, &GuiRunObserver::connectionChanged, &gui,
+                [&](int, const QString& text, int) { status = text; });
+        connect(&observer, &GuiRunObserver::runMessage, &gui, [&](const QString& text) { messages << text; });
+        observer.ConnectionStatus(0, UserText(user_text::kAnalysing, {"http://a.test/%1.html"}), 0);
+        observer.RunMessage(UserText(user_text::kNoScriptbox, {"no such file"}));
+        observer.RunMessage("piece 1");
+        QTRY_COMPARE(messages.size(), 2);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(status, QStringLiteral("[ANALYSING http://a.test/%1.html]"));
+        QCOMPARE(messages[0], QStringLiteral("[CAN'T START THE SCRIPT SANDBOX (no such file); PAGES ARE ANALYSED "
+                                             "WITHOUT THEIR SCRIPTS.]"));
+        QCOMPARE(messages[1], QStringLiteral("piece 1"));
     }
 
     // A worker tells of a recorded picture and goes on at once, its thumbnail free to be overwritten; the

@@ -410,7 +410,7 @@ private slots:
         p.f.prompter.answers = {false};
         p.Trigger(Command::MoveChecked);
         QCOMPARE(p.f.folderStarts, (QStringList{QString(), keepFolder + QLatin1Char('/')}));
-        QCOMPARE(p.f.prompter.questions.back(), std::string("Are you sure to move these pictures?"));
+        QCOMPARE(p.f.prompter.questions.back(), std::string("Are you sure you want to move these pictures?"));
         QCOMPARE(p.StateOf(sunset), kPictureChecked);
         // Cancel in the chooser ends the move before any question.
         p.Trigger(Command::MoveChecked);
@@ -419,7 +419,7 @@ private slots:
         p.SetState(dawn, kPictureNormal);
         p.f.prompter.answers = {true};
         p.Trigger(Command::DeleteChecked);
-        QCOMPARE(p.f.prompter.questions.back(), std::string("Are you sure to delete these pictures?"));
+        QCOMPARE(p.f.prompter.questions.back(), std::string("Are you sure you want to delete these pictures?"));
         QCOMPARE(p.f.prompter.messages.back(), std::string("Deleted 1 items."));
         QCOMPARE(p.StoredStateOf(sunset), kPictureRemoved);
         QCOMPARE(p.StoredStateOf(dawn), kPictureNormal);

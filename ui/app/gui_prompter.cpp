@@ -2,29 +2,24 @@
 
 #include <QMessageBox>
 
+#include "platform/user_text.h"
+#include "ui/app/core_text.h"
 #include "ui/dialogs/password_dialog.h"
 
 namespace fotorake
 {
 
-QString MessageText(std::string_view text)
-{
-    QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return message;
-}
-
 void GuiPrompter::ShowMessage(std::string_view text)
 {
-    refill_ = text == "Invalidate Password";
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Fotorake"), MessageText(text), QMessageBox::Ok, parent_);
+    refill_ = text == user_text::kWrongPassword;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Fotorake"), CoreText(text), QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool GuiPrompter::AskYesNo(std::string_view question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Fotorake"), MessageText(question),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Fotorake"), CoreText(question),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;

@@ -26,7 +26,4 @@ private:
     bool refill_ = false;
 };
 
-// The texts of the core and of the Parts use "\r\n"; Qt wants "\n".
-[[nodiscard]] QString MessageText(std::string_view text);
-
 } // namespace fotorake

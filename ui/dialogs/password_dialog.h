@@ -8,7 +8,7 @@ namespace fotorake
 {
 
 // "Fotorake Project Password": one password field of at most 32 characters. The digest is compared by
-// the core, which answers a mismatch with "Invalidate Password" and asks again.
+// the core, which answers a mismatch with "Invalid password." and asks again.
 class PasswordDialog final : public QDialog
 {
     Q_OBJECT

@@ -29,6 +29,8 @@ void PictureListHeader::ShowSort(int key, bool ascending)
         setSortIndicator(key, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     else
         setSortIndicator(-1, Qt::AscendingOrder);
+    if (auto* pictures = qobject_cast<PicturePageModel*>(model()))
+        pictures->ShowSortedColumn(key, ascending);
     viewport()->update();
 }
 

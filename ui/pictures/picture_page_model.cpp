@@ -198,7 +198,21 @@ QVariant PicturePageModel::headerData(int section, Qt::Orientation orientation, 
         return tr(kTitles[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(kAlignments[section]);
+    if (role == Qt::AccessibleDescriptionRole && section == sortedColumn_)
+        return sortedAscending_ ? tr("Sorted ascending") : tr("Sorted descending");
     return {};
+}
+
+void PicturePageModel::ShowSortedColumn(int column, bool ascending)
+{
+    const int before = sortedColumn_;
+    sortedColumn_ = column >= 0 && column < kColumnCount ? column : -1;
+    sortedAscending_ = ascending;
+    for (const int section : {before, sortedColumn_})
+    {
+        if (section >= 0)
+            emit headerDataChanged(Qt::Horizontal, section, section);
+    }
 }
 
 Qt::ItemFlags PicturePageModel::flags(const QModelIndex& index) const

@@ -60,6 +60,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The column the list is sorted by (-1 for none), told to screen readers in its header's description,
+    // as sighted users see it in the header's arrow.
+    void ShowSortedColumn(int column, bool ascending);
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The badge of a picture type (an APNG's own for a PNG of several frames), made once per badge.
     [[nodiscard]] static QImage Badge(int pictureType, int frames = 1);
@@ -75,6 +78,8 @@ private:
     [[nodiscard]] QVariant DisplayText(const Row& row, int column) const;
 
     std::vector<Row> rows_;
+    int sortedColumn_ = -1;
+    bool sortedAscending_ = true;
 };
 
 } // namespace fotorake

@@ -5,6 +5,7 @@
 #include "model/picture_record.h"
 #include "picture/thumbnail_bitmap.h"
 #include "ui/app/bgra_image.h"
+#include "ui/app/core_text.h"
 
 namespace fotorake
 {
@@ -68,7 +69,7 @@ void GuiRunObserver::DeliverStatus(int connection)
         Latest& latest = latest_[static_cast<std::size_t>(connection)];
         latest.pending = false;
         --pending_;
-        text = QString::fromStdString(latest.text);
+        text = CoreText(latest.text);
         percent = latest.percent.value_or(-1);
     }
     emit connectionChanged(connection, text, percent);
@@ -89,8 +90,7 @@ void GuiRunObserver::PictureAdded(const PictureRecord& picture, const ThumbnailB
 
 void GuiRunObserver::RunMessage(std::string_view text)
 {
-    Post([this, shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))]
-         { emit runMessage(shown); });
+    Post([this, shown = CoreText(text)] { emit runMessage(shown); });
 }
 
 void GuiRunObserver::RunEnded()

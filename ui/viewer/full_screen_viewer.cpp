@@ -412,6 +412,8 @@ void FullScreenViewer::ShowOverlay(bool shown)
     overlayShown_ = shown;
     if (shown)
         UpdateOverlayText();
+    // A screen reader reads the overlay where sighted users see it painted.
+    setAccessibleDescription(shown ? overlayText_ : QString());
     update();
 }
 
@@ -419,7 +421,10 @@ void FullScreenViewer::ShowOverlay(bool shown)
 void FullScreenViewer::RefreshOverlay()
 {
     if (overlayShown_ && isVisible())
+    {
         UpdateOverlayText();
+        setAccessibleDescription(overlayText_);
+    }
 }
 
 void FullScreenViewer::UpdateOverlayText()
