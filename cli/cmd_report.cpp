@@ -9,10 +9,10 @@
 #include "library/similar_pictures.h"
 #include "model/picture_library.h"
 
+extern char** environ;
+
 namespace fotorake
 {
-
-extern char** environ;
 
 namespace
 {

@@ -14,10 +14,10 @@
 
 #include "platform/fd_io.h"
 
+extern char** environ;
+
 namespace fotorake
 {
-
-extern char** environ;
 
 namespace
 {
