@@ -2,7 +2,12 @@
 // environment names one already. (ctest's one environment property per test holds the other helpers.)
 #include <cstdlib>
 
+namespace fotorake
+{
+
 namespace
 {
 const bool kDecoderNamed = setenv("FOTORAKE_DECODER", FOTORAKE_TEST_DECODER, 0) == 0;
 } // namespace
+
+} // namespace fotorake

@@ -10,7 +10,8 @@
 #include "tests/fuzz/pause_run_tasks.h"
 #include "tests/fuzz/seed_writer/seed_files.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -83,3 +84,5 @@ bool WritePauseSeeds(const std::filesystem::path& folder)
     std::filesystem::remove_all(work, ignored);
     return written;
 }
+
+} // namespace fotorake

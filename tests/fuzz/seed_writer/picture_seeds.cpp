@@ -4,7 +4,8 @@
 #include "tests/fuzz/seed_writer/seed_files.h"
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 // The PCX and BMP layouts that ImageMagick does not write, from the tests' own writers.
 bool WritePcxSeeds(const std::filesystem::path& folder)
@@ -24,3 +25,5 @@ bool WriteBmpSeeds(const std::filesystem::path& folder)
            WriteSeedFile(folder / "core-header.bmp", MakeBmp(13, 7, {.bits = 8, .coreHeader = true}).bytes) &&
            WriteSeedFile(folder / "top-down.bmp", MakeBmp(13, 7, {.bits = 24, .topDown = true}).bytes);
 }
+
+} // namespace fotorake

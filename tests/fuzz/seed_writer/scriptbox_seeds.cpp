@@ -4,7 +4,8 @@
 #include "analysis/scriptbox_protocol.h"
 #include "tests/fuzz/seed_writer/seed_files.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 // fuzz_scriptbox_answer reads its whole input as an answer's, a fetch's and a fetched frame's payload and
 // its first bytes as frame headers: payloads as helper and client encode them, and whole frames, cover
@@ -39,3 +40,5 @@ bool WriteScriptboxAnswerSeeds(const std::filesystem::path& folder)
               .substr(kScriptboxFetchHeaderSize));
     return written;
 }
+
+} // namespace fotorake
