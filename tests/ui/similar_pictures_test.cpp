@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -228,16 +230,24 @@ private slots:
                 QVERIFY(shown.wait(20000));
             }
             QTreeWidgetItem* item = ItemOf(view, id);
+            QSignalSpy chosen(&view, &SimilarPicturesView::pictureChosen);
             if (byKey)
             {
                 view.Groups()->setCurrentItem(item);
-                QTest::keyClick(view.Groups(), Qt::Key_Return);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(view.Groups(), &enter);
             }
             else
             {
+                view.Groups()->scrollToItem(item);
+                QTRY_VERIFY(view.Groups()->viewport()->rect().contains(view.Groups()->visualItemRect(item).center()));
                 const QRect rect = view.Groups()->visualItemRect(item);
+                // The press before the double-click, as a user's first click gives it.
+                QTest::mouseClick(view.Groups()->viewport(), Qt::LeftButton, {}, rect.center());
                 QTest::mouseDClick(view.Groups()->viewport(), Qt::LeftButton, {}, rect.center());
             }
+            QVERIFY2(chosen.size() == 1, byKey ? "by Enter" : "by double-click");
+            QCOMPARE(chosen.front().at(0).toUInt(), id);
             QCOMPARE(frame.MainTabs()->currentWidget(), static_cast<QWidget*>(frame.PicturesTab()));
             QCOMPARE(frame.CurrentPictureView(), frame.PicturesTab());
             QVERIFY(frame.PicturesTab()->CurrentPictureId() == std::optional<std::uint32_t>(id));
