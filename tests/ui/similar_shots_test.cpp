@@ -17,7 +17,7 @@ class SimilarShotsTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void SimilarPicturesView()
+    void GroupsOfAlteredCopies()
     {
         LookAlikeLibrary library(2, 2);
         MainWindow& frame = *library.frame;
