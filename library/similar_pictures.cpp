@@ -91,9 +91,10 @@ std::int64_t CountSimilarGroups(const PictureLibrary& library)
         SimilarCandidate candidate;
         candidate.id = picture.id;
         candidate.savedName = std::string(FieldText(picture.savedName));
+        // Without a kept hash a picture still joins its recorded preview or original, as FindSimilarPictures
+        // joins it.
         candidate.lookHash = library.KeptLookHash(picture);
-        if (candidate.lookHash)
-            candidates.push_back(std::move(candidate));
+        candidates.push_back(std::move(candidate));
     }
     const std::vector<KnownPair> pairs = KnownPreviewPairs(library);
     return static_cast<std::int64_t>(GroupSimilar(candidates, kDefaultSimilarDistance, pairs).size());

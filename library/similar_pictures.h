@@ -48,9 +48,9 @@ bool MakeLookHashes(PictureLibrary& library, Progress& progress);
                                                                  std::span<const KnownPair> knownPairs,
                                                                  Progress& progress);
 
-// The number of groups at the default distance among the pictures whose look hash is kept, the recorded
-// preview pairs joined: quick, as no thumbnail is decoded; pictures whose hash is not made yet (see
-// FindSimilarPictures) are left out.
+// The number of groups at the default distance, the recorded preview pairs joined: quick, as no thumbnail is
+// decoded. Pictures whose look hash is not made yet (see FindSimilarPictures) are grouped only through the
+// recorded pairs.
 [[nodiscard]] std::int64_t CountSimilarGroups(const PictureLibrary& library);
 
 struct KeepBestResult

@@ -73,6 +73,8 @@ ICONS = {
                '<rect x="4" y="2.5" width="8" height="4.5" fill="#ffffff"/>'
                '<rect x="4" y="9" width="8" height="5" fill="#d0d8e0"/>'),
     "search-pictures": svg(magnifier()),
+    # Two overlapping pictures: pictures that look alike.
+    "similar-pictures": svg(picture(0.5, 0.5, 10, 8) + picture(5.5, 6.5, 10, 8)),
     "options": svg('<circle cx="8" cy="8" r="4.5" fill="none" stroke="#505a66" stroke-width="3" '
                'stroke-dasharray="2.4 1.1"/><circle cx="8" cy="8" r="2.5" fill="#9aa6b2" stroke="#505a66"/>'),
     "delete-picture": svg('<path d="M3 3l10 10M13 3l-10 10" stroke="#d02818" stroke-width="2.6" stroke-linecap="round"/>'),

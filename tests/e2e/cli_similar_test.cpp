@@ -233,3 +233,88 @@ TEST_F(CliSavedBandwidth, RefusedPicturesWithALengthCountTheBytesLeftUnread)
     EXPECT_EQ(JsonNumber(later.out, "bytesSaved"), saved + JsonNumber(again.out, "bytesSaved"));
 }
 } // namespace
+
+namespace
+{
+// A gallery whose previews, each wrapped in a link to its original, show another picture than the original
+// does (a detail, a cover): only the recorded pairs can join them. One more picture stands alone.
+class PreviewPairSite
+{
+public:
+    PreviewPairSite()
+    {
+        std::string page = "<html><body>";
+        for (int i = 0; i < kPairs; ++i)
+        {
+            const std::string original = "/full" + std::to_string(i) + ".jpg";
+            const std::string preview = "/small" + std::to_string(i) + ".jpg";
+            server.Route(original, TextReply(JpegAtQuality(PhotoLikeBitmap(640, 480, 500 + i), 90), "image/jpeg"));
+            server.Route(preview, TextReply(JpegAtQuality(PhotoLikeBitmap(200, 150, 700 + i), 80), "image/jpeg"));
+            page += "<a href=\"" + original + "\"><img src=\"" + preview + "\"></a>";
+            originals.insert(original.substr(1));
+            previews.insert(preview.substr(1));
+        }
+        server.Route("/alone.jpg", TextReply(JpegAtQuality(PhotoLikeBitmap(400, 300, 900), 85), "image/jpeg"));
+        server.Route("/index.html", TextReply(page + "<img src=\"/alone.jpg\"></body></html>"));
+    }
+
+    static constexpr int kPairs = 3;
+    HttpTestServer server;
+    std::set<std::string> originals;
+    std::set<std::string> previews;
+};
+
+class CliPreviewPairs : public CliFixture
+{
+protected:
+    void SetUp() override
+    {
+        const CliResult crawl = Cli({"crawl", site.server.Url("/index.html"), "--out", project, "--json"});
+        ASSERT_EQ(crawl.exitCode, 0) << crawl.err;
+        ASSERT_EQ(JsonNumber(crawl.out, "picturesDownloaded"), 2 * PreviewPairSite::kPairs + 1) << crawl.out;
+    }
+
+    PreviewPairSite site;
+};
+} // namespace
+
+TEST_F(CliPreviewPairs, EachPreviewIsGroupedWithItsOriginalHoweverUnlikeTheyLook)
+{
+    // The report counts the pairs from what the run kept, before anything was compared.
+    const CliResult report = Cli({"report", project, "--format", "json"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(JsonNumber(report.out, "similarGroups"), PreviewPairSite::kPairs) << report.out;
+    EXPECT_NE(ReadFileBytes(folder / "Report.htm").find("<tr><td>Similar Groups: </td><td>3</td></tr>"),
+              std::string::npos);
+
+    // Even at distance 0, which joins no two of these pictures by their looks.
+    for (const char* distance : {"0", "10"})
+    {
+        const CliResult similar = Cli({"similar", project, "--distance", distance, "--format", "json"});
+        ASSERT_EQ(similar.exitCode, 0) << similar.err;
+        const auto groups = GroupsOf(similar.out);
+        ASSERT_EQ(groups.size(), static_cast<std::size_t>(PreviewPairSite::kPairs)) << similar.out;
+        for (const ListedGroup& group : groups)
+        {
+            ASSERT_EQ(group.fileNames.size(), 2u) << similar.out;
+            // The original is the better copy: it has the more pixels.
+            EXPECT_TRUE(site.originals.contains(group.fileNames[0])) << similar.out;
+            EXPECT_TRUE(site.previews.contains(group.fileNames[1])) << similar.out;
+            // Its own pair: full<n> with small<n>.
+            EXPECT_EQ(group.fileNames[0].substr(4), group.fileNames[1].substr(5)) << similar.out;
+        }
+    }
+
+    // Keeping the best of each pair checks the previews and nothing else.
+    const CliResult check = Cli({"similar", project, "--check-extra"});
+    ASSERT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_NE(check.err.find("Checked 3 items."), std::string::npos) << check.err;
+    const CliResult remove = Cli({"--yes", "delete-checked", project});
+    ASSERT_EQ(remove.exitCode, 0) << remove.err;
+    const std::string left = Cli({"pictures", project, "--format", "json"}).out;
+    for (const std::string& preview : site.previews)
+        EXPECT_EQ(left.find("\"" + preview + "\""), std::string::npos) << preview;
+    for (const std::string& original : site.originals)
+        EXPECT_NE(left.find("\"" + original + "\""), std::string::npos) << original;
+    EXPECT_NE(left.find("\"alone.jpg\""), std::string::npos);
+}

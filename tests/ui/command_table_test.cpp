@@ -73,10 +73,10 @@ private slots:
         QStringList shown;
         for (QAction* action : toolbar->actions())
             shown.push_back(action->isSeparator() ? QStringLiteral("|") : action->objectName());
-        const QString expected =
-            QStringLiteral("new-task remove-task | start pause abort | new-project open-project save-project | "
-                           "search-pictures options | delete-picture copy-picture move-picture picture-properties | "
-                           "thumbnail-mode detail-mode | about whats-this");
+        const QString expected = QStringLiteral(
+            "new-task remove-task | start pause abort | new-project open-project save-project | "
+            "search-pictures options similar-pictures | delete-picture copy-picture move-picture picture-properties | "
+            "thumbnail-mode detail-mode | about whats-this");
         QCOMPARE(shown.join(QLatin1Char(' ')), expected);
     }
 

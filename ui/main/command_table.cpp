@@ -185,6 +185,15 @@ constexpr std::array kCommands = {
                .menu = kPicture,
                .toolbarSlot = 40,
                .themeIcon = "edit-find"},
+    CommandRow{.command = Command::SimilarPictures,
+               .name = "similar-pictures",
+               .menuText = QT_TRANSLATE_NOOP("Command", "S&imilar Pictures"),
+               .prompt =
+                   QT_TRANSLATE_NOOP("Command", "Shows the pictures that look alike, in groups with the best copy "
+                                                "first.\nSimilar pictures"),
+               .rule = R::Always,
+               .menu = kPicture,
+               .toolbarSlot = 42},
     CommandRow{.command = Command::DeletePicture,
                .name = "delete-picture",
                .menuText = QT_TRANSLATE_NOOP("Command", "Delete\tDel"),

@@ -61,6 +61,7 @@ enum class Command
     RemoveProfile,
     RenameProfile,
     SearchPictures,
+    SimilarPictures,
     DeletePicture,
     CopyPicture,
     MovePicture,

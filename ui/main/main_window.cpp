@@ -43,6 +43,7 @@
 #include "ui/pictures/search_command.h"
 #include "ui/pictures/search_form.h"
 #include "ui/pictures/search_view.h"
+#include "ui/pictures/similar_pictures_view.h"
 #include "ui/project/profile_editor.h"
 #include "ui/project/project_panel.h"
 #include "ui/project/state_tree.h"
@@ -110,6 +111,7 @@ enum MainTab
     kReportTab = 2,
     kOptionTab = 3,
     kMonitorTab = 4,
+    kSimilarTab = 5,
 };
 } // namespace
 
@@ -166,6 +168,15 @@ void MainWindow::BuildViews()
     picturesView_ = new PicturesView(services_, tabs_);
     searchView_ = new SearchView(services_, tabs_);
     connect(searchView_->Form(), &SearchForm::searchRequested, this, &MainWindow::RunSearch);
+    similarView_ = new SimilarPicturesView(services_, tabs_);
+    connect(similarView_, &SimilarPicturesView::pictureChosen, this, &MainWindow::ShowChosenSimilarPicture);
+    connect(similarView_, &SimilarPicturesView::picturesChecked, this,
+            [this]
+            {
+                picturesView_->RefreshPictures();
+                searchView_->RefreshPictures();
+                RequestEnableUpdate();
+            });
     reportView_ = new ReportView(services_.session, services_.pictures, services_.prompter, services_.openUrl, tabs_);
     siteOption_ = new TaskEditor;
     auto* optionScroll = new QScrollArea(tabs_);
@@ -179,6 +190,8 @@ void MainWindow::BuildViews()
     tabs_->addTab(reportView_, ResourceIcon(300), tr("Report"));
     tabs_->addTab(optionScroll, ResourceIcon(291), tr("Option"));
     tabs_->addTab(monitorView_, ResourceIcon(294), tr("Monitor"));
+    // After the five views, so that their places (which tests and habits know) stay as they are.
+    tabs_->addTab(similarView_, CommandIcon(CommandInfo(Command::SimilarPictures)), tr("Similar Pictures"));
     tabs_->setCurrentIndex(kPicturesTab);
     currentTab_ = kPicturesTab;
     central_->addWidget(tabs_);
@@ -420,6 +433,7 @@ void MainWindow::OpenProjectByPath(const QString& path)
 
 void MainWindow::ShowOpenedProject()
 {
+    similarView_->PicturesChanged();
     RefreshReport();
     tabs_->setCurrentIndex(kPicturesTab);
     picturesView_->SelectTask(0, true);
@@ -445,6 +459,9 @@ void MainWindow::OnMainTabChanged(int index)
 {
     if (index == kPicturesTab || index == kSearchTab)
         (index == kPicturesTab ? picturesView_ : searchView_)->RefreshPictures();
+    // Checks set in the other views reach no one else: the groups are made anew each time they are shown.
+    if (index == kSimilarTab)
+        similarView_->Regroup();
     currentTab_ = index;
     // The keys go to the view just chosen, so that the arrows move in the picture grid without a click.
     if (QWidget* view = tabs_->widget(index); view != nullptr)
@@ -496,6 +513,7 @@ void MainWindow::RefreshReport()
 void MainWindow::ShowRecordedPicture(const PictureRecord& picture, const QImage& thumbnail)
 {
     picturesView_->ShowRecordedPicture(picture, thumbnail);
+    similarView_->PicturesChanged();
 }
 
 void MainWindow::StartDownload()
@@ -733,6 +751,25 @@ void MainWindow::RunBulkPictureCommand(int bulkCommand)
     // The search list holds copies of the same pictures: it shows their new marks when it is in front.
     if (command != kCopyChecked && currentTab_ == kSearchTab)
         searchView_->RefreshPictures();
+    if (command != kCopyChecked)
+        similarView_->PicturesChanged();
+}
+
+void MainWindow::ShowSimilarPictures()
+{
+    if (tabs_->currentWidget() == similarView_)
+        similarView_->Regroup();
+    else
+        tabs_->setCurrentWidget(similarView_);
+    similarView_->setFocus(Qt::ShortcutFocusReason);
+}
+
+void MainWindow::ShowChosenSimilarPicture(std::uint32_t id)
+{
+    if (QTreeWidgetItem* root = docking_->TaskTree()->topLevelItem(0); root != nullptr)
+        docking_->TaskTree()->setCurrentItem(root);
+    picturesView_->SelectPicture(id);
+    tabs_->setCurrentIndex(kPicturesTab);
 }
 
 } // namespace fotorake

@@ -31,6 +31,7 @@ class HelpWindow;
 class MonitorView;
 class ReportView;
 class RunMonitor;
+class SimilarPicturesView;
 class FullScreenViewer;
 class PreviewPane;
 class PicturesView;
@@ -77,6 +78,7 @@ public:
     [[nodiscard]] PictureViewPort& SearchPort() const;
     [[nodiscard]] PicturesView* PicturesTab() const { return picturesView_; }
     [[nodiscard]] SearchView* SearchTab() const { return searchView_; }
+    [[nodiscard]] SimilarPicturesView* SimilarTab() const { return similarView_; }
     // The view whose selected picture the preview and the single-picture commands follow; none at first.
     [[nodiscard]] PicturesView* CurrentPictureView() const { return currentPictureView_; }
     [[nodiscard]] const RecentProjects& Recent() const { return recent_; }
@@ -140,6 +142,11 @@ private:
     // The search the form asks for; its results shown in the Search tab.
     void RunSearch();
     void RunBulkPictureCommand(int bulkCommand);
+    // "Similar Pictures": the Similar Pictures tab, its groups made anew.
+    void ShowSimilarPictures();
+    // A picture chosen among the similar ones becomes the current picture of the Pictures view, every task
+    // shown so that it is there.
+    void ShowChosenSimilarPicture(std::uint32_t id);
 
     void NewTask();
     void NewProfile();
@@ -181,6 +188,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     PicturesView* picturesView_ = nullptr;
     SearchView* searchView_ = nullptr;
+    SimilarPicturesView* similarView_ = nullptr;
     PicturesView* currentPictureView_ = nullptr;
     TaskEditor* siteOption_ = nullptr;
     ProfileEditor* profileEditor_ = nullptr;

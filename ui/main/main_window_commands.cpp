@@ -13,6 +13,7 @@
 #include "ui/pictures/bulk_commands.h"
 #include "ui/pictures/export_command.h"
 #include "ui/pictures/search_view.h"
+#include "ui/pictures/similar_pictures_view.h"
 #include "ui/project/project_panel.h"
 #include "ui/run/gui_run.h"
 #include "ui/viewer/shell_actions.h"
@@ -55,6 +56,7 @@ void MainWindow::RunCommand(Command command)
         break;
     case Command::RemoveTask:
         docking_->RemoveTask();
+        similarView_->PicturesChanged();
         break;
     case Command::RenameTask:
         docking_->RenameTask();
@@ -85,6 +87,9 @@ void MainWindow::RunCommand(Command command)
         break;
     case Command::SearchPictures:
         SearchPictures();
+        break;
+    case Command::SimilarPictures:
+        ShowSimilarPictures();
         break;
     case Command::DeletePicture:
         DeleteCurrentPicture();

@@ -28,6 +28,7 @@
 #include "ui/pictures/picture_list_view.h"
 #include "ui/pictures/pictures_view.h"
 #include "ui/pictures/search_view.h"
+#include "ui/pictures/similar_pictures_view.h"
 
 namespace fotorake
 {
@@ -162,6 +163,7 @@ void MainWindow::RemovePictureFromViews(std::uint32_t id)
 {
     picturesView_->RemovePicture(id);
     searchView_->RemovePicture(id);
+    similarView_->PicturesChanged();
     RequestEnableUpdate();
 }
 
@@ -169,6 +171,7 @@ void MainWindow::ReloadPictureInViews(std::uint32_t id)
 {
     picturesView_->ReloadPicture(id);
     searchView_->ReloadPicture(id);
+    similarView_->PicturesChanged();
     RequestEnableUpdate();
 }
 
