@@ -25,16 +25,17 @@ const AllowedCall kEveryHelperCalls[] = {
 };
 
 #ifdef FOTORAKE_SANITIZER_BUILD
-// Builds with AddressSanitizer only: its reports go to standard error (which it asks whether it is a
-// terminal) with stacks read from the program's file, and the leak check at exit runs a tracer task that
-// stops the helper's threads and reads /proc.
+// Sanitizer builds only: reports go to standard error (which the runtime asks whether it is a terminal)
+// with stacks read from the program's file, the leak check at exit runs a tracer task that stops the
+// helper's threads and reads /proc, and ThreadSanitizer's background thread reads the time of day by a
+// direct call, not through the vDSO.
 const AllowedCall kSanitizerCalls[] = {
-    {SCMP_SYS(read)},   {SCMP_SYS(write)},        {SCMP_SYS(open)},        {SCMP_SYS(openat)},
-    {SCMP_SYS(lseek)},  {SCMP_SYS(getdents)},     {SCMP_SYS(getdents64)},  {SCMP_SYS(readlink)},
-    {SCMP_SYS(pipe2)},  {SCMP_SYS(clone)},        {SCMP_SYS(ptrace)},      {SCMP_SYS(wait4)},
-    {SCMP_SYS(prctl)},  {SCMP_SYS(getpid)},       {SCMP_SYS(getppid)},     {SCMP_SYS(gettid)},
-    {SCMP_SYS(tgkill)}, {SCMP_SYS(rt_sigaction)}, {SCMP_SYS(sigaltstack)}, {SCMP_SYS(sched_getaffinity)},
-    {SCMP_SYS(ioctl)},  {SCMP_SYS(fcntl)},
+    {SCMP_SYS(read)},   {SCMP_SYS(write)},        {SCMP_SYS(open)},         {SCMP_SYS(openat)},
+    {SCMP_SYS(lseek)},  {SCMP_SYS(getdents)},     {SCMP_SYS(getdents64)},   {SCMP_SYS(readlink)},
+    {SCMP_SYS(pipe2)},  {SCMP_SYS(clone)},        {SCMP_SYS(ptrace)},       {SCMP_SYS(wait4)},
+    {SCMP_SYS(prctl)},  {SCMP_SYS(getpid)},       {SCMP_SYS(getppid)},      {SCMP_SYS(gettid)},
+    {SCMP_SYS(tgkill)}, {SCMP_SYS(rt_sigaction)}, {SCMP_SYS(sigaltstack)},  {SCMP_SYS(sched_getaffinity)},
+    {SCMP_SYS(ioctl)},  {SCMP_SYS(fcntl)},        {SCMP_SYS(gettimeofday)},
 };
 #endif
 

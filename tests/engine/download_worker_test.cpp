@@ -68,7 +68,7 @@ TEST_F(DownloadWorkerTest, RecordsPictureWithItsFactsAndThumbnail)
     EXPECT_EQ(figures.pagesDownloaded, 1);
     EXPECT_EQ(figures.picturesDownloaded, 1);
     EXPECT_EQ(figures.activeConnections, 0);
-    EXPECT_TRUE(run.LogRows().empty());
+    EXPECT_EQ(run.LogRows(), std::vector<std::string>{});
 }
 
 TEST_F(DownloadWorkerTest, CutOffPictureIsCompletedByRangeRequestAndRecordedOnce)
@@ -104,7 +104,7 @@ TEST_F(DownloadWorkerTest, CutOffPictureIsCompletedByRangeRequestAndRecordedOnce
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(ReadFileBytes(run.pictureFolder / stored[0].substr(0, 1) / stored[0].substr(2)), bmp.bytes);
     EXPECT_EQ(run.counters.Figures().picturesDownloaded, 1);
-    EXPECT_TRUE(run.LogRows().empty());
+    EXPECT_EQ(run.LogRows(), std::vector<std::string>{});
 }
 
 struct CutCase
@@ -147,7 +147,7 @@ TEST_P(CutBodyTest, BodyShortOfItsLengthIsResumedByRangeNotRecordedAsComplete)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(ReadFileBytes(run.pictureFolder / stored[0].substr(0, 1) / stored[0].substr(2)), bmp.bytes);
     EXPECT_EQ(RequestsFor(server, "/p/big.bmp"), 2u);
-    EXPECT_TRUE(run.LogRows().empty());
+    EXPECT_EQ(run.LogRows(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(DownloadWorker, CutBodyTest,
@@ -381,7 +381,7 @@ TEST_F(DownloadWorkerTest, ProfileFilterDuplicatesAndPicturesWithoutThumbnail)
     EXPECT_EQ(typeByFile["claims.png"], 9);
     EXPECT_EQ(run.observer.ThumbnailCount(), 2);
     EXPECT_EQ(run.StoredFiles().size(), 3u);
-    EXPECT_TRUE(run.LogRows().empty());
+    EXPECT_EQ(run.LogRows(), std::vector<std::string>{});
 }
 
 TEST_F(DownloadWorkerTest, PictureTheDatabaseCannotEnterLeavesNoFileAndIsLogged)
