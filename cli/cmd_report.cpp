@@ -9,10 +9,11 @@
 #include "library/similar_pictures.h"
 #include "model/picture_library.h"
 
+// The process environment; declared here, outside our namespace, where the C library defines it.
+extern char** environ;
+
 namespace fotorake
 {
-
-extern char** environ;
 
 namespace
 {

@@ -14,10 +14,11 @@
 
 #include "platform/fd_io.h"
 
+// The process environment; declared here, outside our namespace, where the C library defines it.
+extern char** environ;
+
 namespace fotorake
 {
-
-extern char** environ;
 
 namespace
 {

@@ -2,8 +2,6 @@
 // environment names one already. (ctest's one environment property per test holds the other helpers.)
 #include <cstdlib>
 
-using namespace fotorake;
-
 namespace
 {
 const bool kDecoderNamed = setenv("FOTORAKE_DECODER", FOTORAKE_TEST_DECODER, 0) == 0;

@@ -4,7 +4,8 @@
 #include "tests/support/byte_builder.h"
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -75,3 +76,5 @@ std::string MakeApng(int width, int height, const std::vector<AnimationTestFrame
     png += Chunk("IEND", "");
     return png;
 }
+
+} // namespace fotorake

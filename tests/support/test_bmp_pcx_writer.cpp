@@ -5,7 +5,8 @@
 #include "tests/support/byte_builder.h"
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -262,3 +263,5 @@ TestPicture MakePcx(int width, int height, int bits, int planes, int dpi)
     picture.bytes = file.Str();
     return picture;
 }
+
+} // namespace fotorake

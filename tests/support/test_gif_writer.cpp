@@ -5,7 +5,8 @@
 
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -143,3 +144,5 @@ std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector
     Close(gif);
     return bytes;
 }
+
+} // namespace fotorake

@@ -6,7 +6,8 @@
 
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 TestPicture MakeJpeg(int width, int height, const JpegOptions& options)
 {
@@ -80,3 +81,5 @@ TestPicture MakeJpeg(int width, int height, const JpegOptions& options)
     std::free(buffer);
     return picture;
 }
+
+} // namespace fotorake

@@ -6,7 +6,8 @@
 
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -135,3 +136,5 @@ std::string MakePngClaiming(std::uint32_t width, std::uint32_t height)
     bytes.append(std::string("\0\0\0\x04IDAT\x78\x9c\x03\x00\0\0\0\0", 16));
     return bytes;
 }
+
+} // namespace fotorake

@@ -10,7 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -166,3 +167,5 @@ TestPicture MakeTiff(int width, int height, const TiffOptions& options)
     picture.bytes = ReadFileBytes(file);
     return picture;
 }
+
+} // namespace fotorake

@@ -5,7 +5,8 @@
 
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -99,3 +100,5 @@ std::string MakeAnimatedWebp(const std::vector<AnimationTestFrame>& frames, int 
     WebPAnimEncoderDelete(encoder);
     return bytes;
 }
+
+} // namespace fotorake
