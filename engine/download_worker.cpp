@@ -86,6 +86,8 @@ void DownloadWorker::OfferLink(LinkRecord& link)
     const LinkOffer offer = run_.links.OfferLink(link);
     if (offer.reason)
         ReportNotTaken(link.url, *offer.reason, offer.detail);
+    for (const std::string& preview : offer.droppedPreviews)
+        ReportNotTaken(preview, NotTakenReason::Preview, "its original is stored");
 }
 
 DownloadWorker::DownloadWorker(RunContext& run, PageAnalysis& analyser, int connection, int thumbWidth, int thumbHeight)

@@ -75,11 +75,23 @@ LinkOffer LinkStore::OfferLink(LinkRecord& link)
         {
             // An original out of scope or filtered out is refused for good: its previews stand in for it.
             if (original && previews_.StateOf(link.url) != PreviewHold::Original::Stored)
+            {
                 ReleasePreviewsLocked(previews_.Settle(link.url, PreviewHold::Original::Failed));
+                SignalLocked();
+            }
             return notTaken(verdict.reason, verdict.detail);
         }
         if (visited_.Contains(digest))
+        {
+            // Found before it was known as an original: what became of it is not known, so its previews
+            // are fetched rather than risked.
+            if (original && previews_.StateOf(link.url) == PreviewHold::Original::Unknown)
+            {
+                ReleasePreviewsLocked(previews_.Settle(link.url, PreviewHold::Original::Failed));
+                SignalLocked();
+            }
             return notTaken(NotTakenReason::Duplicate, "already found in this run");
+        }
         if (originals)
         {
             if (const std::string* preview = previews_.OriginalOf(link.url))
@@ -90,11 +102,13 @@ LinkOffer LinkStore::OfferLink(LinkRecord& link)
                 case PreviewHold::Original::Stored:
                     (void)visited_.Insert(digest);
                     return notTaken(NotTakenReason::Preview, "its original is stored");
+                // Not yet offered: another page may show the preview before the gallery's own page offers
+                // its original.
+                case PreviewHold::Original::Unknown:
                 case PreviewHold::Original::Pending:
                     if (!previews_.Hold(link, itsOriginal))
                         return notTaken(NotTakenReason::Duplicate, "already found in this run");
                     return {.held = true};
-                case PreviewHold::Original::Unknown:
                 case PreviewHold::Original::Failed:
                     break;
                 }
@@ -106,9 +120,16 @@ LinkOffer LinkStore::OfferLink(LinkRecord& link)
             // Visited from now on, so that finding it on another page is no second skip.
             (void)visited_.Insert(digest);
             counters_.picturesSkipped.fetch_add(1);
+            LinkOffer skipped = notTaken(NotTakenReason::Harvested, "stored by an earlier run");
             if (original)
-                previews_.SetState(link.url, PreviewHold::Original::Stored);
-            return notTaken(NotTakenReason::Harvested, "stored by an earlier run");
+            {
+                for (LinkRecord& preview : previews_.Settle(link.url, PreviewHold::Original::Stored))
+                {
+                    (void)visited_.Insert(LinkDigest(preview));
+                    skipped.droppedPreviews.push_back(std::move(preview.url));
+                }
+            }
+            return skipped;
         }
         const bool picture = kind == kScopePicture;
         if (picture)

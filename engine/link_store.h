@@ -40,6 +40,8 @@ struct LinkOffer
     // Why it was not queued; none when the store is stopped or memory ran out.
     std::optional<NotTakenReason> reason{};
     std::string_view detail{}; // a fixed text
+    // Previews held for an original that an earlier run stored: not taken.
+    std::vector<std::string> droppedPreviews{};
 };
 class WriteFaults;
 

@@ -24,7 +24,7 @@ class PreviewHold
 public:
     enum class Original : std::uint8_t
     {
-        Unknown, // not yet queued in this run, or it was found before it was known as an original
+        Unknown, // not yet offered in this run
         Pending, // queued or being fetched
         Stored,  // stored, or already in the library
         Failed,  // failed or refused: its previews stand in for it

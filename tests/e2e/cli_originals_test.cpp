@@ -26,7 +26,8 @@ class PairGallery
 {
 public:
     // With `slow`, the originals arrive in pieces over about half a second each, and the missing one
-    // stalls on its first request, so that a pause finds it unanswered.
+    // stalls inside a picture on its first request, so that a pause finds it unfinished; it is gone
+    // when asked again.
     explicit PairGallery(bool slow = false)
     {
         std::string page = "<html><body><a href=\"/other.html\">more</a>\n";
@@ -43,13 +44,18 @@ public:
         page += "<a href=\"/big/picture.png\"><picture><source srcset=\"/small/source.png 1x\">"
                 "<img src=\"/small/picture.png\"></picture></a>\n";
 
+        const std::string vanishing = MakePng(240, 150, 2, 8).bytes;
         server.Route("/big/missing.png",
-                     [this, slow](const RecordedRequest&)
+                     [this, slow, vanishing](const RecordedRequest&)
                      {
-                         CannedReply gone = TextReply(std::string(2000, 'x'), "text/plain");
-                         gone.status = 404;
                          if (slow && missingAsked_.fetch_add(1) == 0)
-                             gone.stallAfter = 10;
+                         {
+                             CannedReply stalled = TextReply(vanishing, "image/png");
+                             stalled.stallAfter = vanishing.size() / 2;
+                             return stalled;
+                         }
+                         CannedReply gone = TextReply("gone", "text/plain");
+                         gone.status = 404;
                          return gone;
                      });
         Serve("/small/missing.png", MakePng(97, 30, 2, 8).bytes, false);
@@ -177,7 +183,8 @@ TEST_F(CliOriginals, APauseAndAResumeKeepHoldingThePreviews)
     ASSERT_EQ(paused.exitCode, 3) << paused.err;
     ASSERT_TRUE(Paused());
     ASSERT_LT(JsonNumber(paused.out, "picturesDownloaded"), kPairs + 3);
-    // Unanswered at the pause: its preview waits in the pause state.
+    // Unfinished at the pause: its preview waits in the pause state.
+    EXPECT_EQ(gallery.PicturesAsked("/big/").count("/big/missing.png"), 1u);
     EXPECT_EQ(gallery.PicturesAsked("/small/").count("/small/missing.png"), 0u);
 
     const CliResult resumed = Cli({"run", project, "--resume", "--json"});

@@ -138,6 +138,30 @@ TEST_F(PreviewHoldTest, AnOriginalTheTaskRefusesLeavesItsPreviewToBeTaken)
     EXPECT_TRUE(Offer(store, kPreview).queued);
 }
 
+TEST_F(PreviewHoldTest, APreviewShownBeforeItsOriginalIsOfferedWaitsForIt)
+{
+    Start(store);
+    ASSERT_TRUE(Offer(store, kPreview, "http://h/other.html").held);
+    ASSERT_TRUE(Offer(store, kOriginal).queued);
+    EXPECT_EQ(FetchOriginal(store, true), std::vector<std::string>{kPreview});
+    EXPECT_TRUE(store.IsDry());
+}
+
+TEST_F(PreviewHoldTest, AnOriginalFoundBeforeItWasKnownAsOneLeavesItsPreviewToBeTaken)
+{
+    store.SetRunTasks({OriginalsTask(true)});
+    store.SetStopped(false);
+    ASSERT_TRUE(Offer(store, kOriginal, "http://h/plain.html").queued);
+    const AddressPair pair{kPreview, kOriginal};
+    store.NotePreviewPairs(1, {&pair, 1});
+    ASSERT_TRUE(Offer(store, kPreview).held);
+    EXPECT_EQ(Offer(store, kOriginal).reason, NotTakenReason::Duplicate);
+    std::vector<std::string> taken;
+    for (const LinkRecord& link : TakeAll(store))
+        taken.push_back(link.url);
+    EXPECT_EQ(taken, (std::vector<std::string>{kPreview, kOriginal}));
+}
+
 TEST_F(PreviewHoldTest, WithoutTheOptionPreviewsAreQueuedAsBefore)
 {
     Start(store, false);
