@@ -2,6 +2,14 @@
 
 #include <QFile>
 
+// The icons are compiled into this static library; naming its initialiser keeps it linked in. Outside
+// our namespace, where the resource compiler defines the initialiser.
+static bool LoadResources()
+{
+    Q_INIT_RESOURCE(resources);
+    return true;
+}
+
 namespace fotorake
 {
 
@@ -17,13 +25,6 @@ QString IconFile(int id)
     return QStringLiteral(":/icons/%1.svg").arg(id);
 }
 } // namespace
-
-// The icons are compiled into this static library; naming its initialiser keeps it linked in.
-static bool LoadResources()
-{
-    Q_INIT_RESOURCE(resources);
-    return true;
-}
 
 static void EnsureResources()
 {
