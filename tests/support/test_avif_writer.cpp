@@ -4,7 +4,8 @@
 
 #include "tests/support/test_pictures.h"
 
-using namespace fotorake;
+namespace fotorake
+{
 
 namespace
 {
@@ -82,3 +83,5 @@ std::string MakeAvifSequence(const std::vector<AnimationTestFrame>& frames)
     }
     return Finish(encoder);
 }
+
+} // namespace fotorake
