@@ -139,6 +139,7 @@ void ListTasksAsJson(CliContext& context, const ProjectRecords& project)
             .Field("pageExclude", FieldText(o.pageExclude))
             .Field("pictureInclude", FieldText(o.pictureInclude))
             .Field("pictureExclude", FieldText(o.pictureExclude))
+            .Field("originalsOnly", o.originalsOnly)
             .EndObject();
     }
     json.EndArray();
@@ -159,7 +160,7 @@ int ListTasks(CliContext& context, Args& args, const std::string& file)
         return kExitOk;
     }
     *context.out << "id\tstate\tname\turl\tprofile\tlevels\tpageScope\tpictureScope\tscripts\tneedsLogin\taccount"
-                    "\tpageInclude\tpageExclude\tpictureInclude\tpictureExclude\n";
+                    "\tpageInclude\tpageExclude\tpictureInclude\tpictureExclude\toriginalsOnly\n";
     for (const auto& task : project.Project().Records())
     {
         const TaskOptions& o = task.options;
@@ -169,7 +170,7 @@ int ListTasks(CliContext& context, Args& args, const std::string& file)
                      << ScopeName(o.pictureScope) << '\t' << int{o.scripts} << '\t' << int{o.needsLogin} << '\t'
                      << ListingCell(FieldText(o.account)) << '\t' << ListingCell(FieldText(o.pageInclude)) << '\t'
                      << ListingCell(FieldText(o.pageExclude)) << '\t' << ListingCell(FieldText(o.pictureInclude))
-                     << '\t' << ListingCell(FieldText(o.pictureExclude)) << '\n';
+                     << '\t' << ListingCell(FieldText(o.pictureExclude)) << '\t' << int{o.originalsOnly} << '\n';
     }
     return kExitOk;
 }

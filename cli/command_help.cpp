@@ -58,6 +58,9 @@ std::vector<FlagHelp> TaskFlags(bool crawl)
         {"--picture-exclude T", "picture addresses must hold none of these texts", kept},
         {"--profile ID", "the picture profile (0: none)", kept},
         {"--no-scripts, --scripts", "analyse the pages' scripts or not", crawl ? "scripts" : kept},
+        {"--originals-only, --no-originals-only",
+         "take the original a preview links to, the preview only when the original fails or is refused",
+         crawl ? "previews too" : kept},
         {"--account A", "site account", kept},
         {"--site-password-stdin", "read the site password from standard input", "none"},
     };

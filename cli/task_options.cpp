@@ -46,6 +46,12 @@ std::string TaskOptionValues::Take(Args& args, bool allowUrl)
         return "--scripts and --no-scripts exclude each other";
     if (noScripts || withScripts)
         scripts = withScripts ? 1 : 0;
+    const bool originals = args.TakeFlag("--originals-only");
+    const bool previewsToo = args.TakeFlag("--no-originals-only");
+    if (originals && previewsToo)
+        return "--originals-only and --no-originals-only exclude each other";
+    if (originals || previewsToo)
+        originalsOnly = originals ? 1 : 0;
 
     if (const auto text = args.TakeValue("--levels"))
     {
@@ -111,6 +117,8 @@ void TaskOptionValues::ApplyTo(TaskRecord& task) const
         options.profile = *profile;
     if (scripts)
         options.scripts = *scripts;
+    if (originalsOnly)
+        options.originalsOnly = *originalsOnly;
     if (account)
         CopyToField(options.account, *account);
     if (sitePassword)

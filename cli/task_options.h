@@ -13,7 +13,7 @@ namespace fotorake
 class ProfileList;
 
 // The task options of the command line (--name, --levels, the scopes, the four filters, --profile,
-// --no-scripts, --account, --site-password-stdin), each one optional: what is not given keeps the
+// --no-scripts, --originals-only, --account, --site-password-stdin), each one optional: what is not given keeps the
 // record's value.
 struct TaskOptionValues
 {
@@ -28,6 +28,7 @@ struct TaskOptionValues
     std::optional<std::string> pictureExclude;
     std::optional<std::int32_t> profile;
     std::optional<std::uint8_t> scripts;
+    std::optional<std::uint8_t> originalsOnly;
     std::optional<std::string> account;
     bool sitePasswordFromStdin = false;
     std::optional<std::string> sitePassword; // filled by the command from standard input

@@ -76,6 +76,8 @@ private:
 
 void DownloadWorker::LinkStoreSink::AddLink(LinkRecord& link)
 {
+    if (!owner_.pairsNoted_)
+        owner_.NotePreviewPairs();
     owner_.OfferLink(link);
     ++offered;
 }
@@ -85,6 +87,8 @@ void DownloadWorker::OfferLink(LinkRecord& link)
     const LinkOffer offer = run_.links.OfferLink(link);
     if (offer.reason)
         ReportNotTaken(link.url, *offer.reason, offer.detail);
+    for (const std::string& preview : offer.droppedPreviews)
+        ReportNotTaken(preview, NotTakenReason::Preview, "its original is stored");
 }
 
 DownloadWorker::DownloadWorker(RunContext& run, PageAnalysis& analyser, int connection, int thumbWidth, int thumbHeight)
@@ -228,6 +232,22 @@ DownloadWorker::Outcome DownloadWorker::ProcessLink(LinkRecord link, std::string
     LinkState state;
     state.link = std::move(link);
     state.host = std::move(host);
+    // A redirection changes the link; its previews wait on the address they were paired with.
+    const std::string taken = state.link.url;
+    const Outcome outcome = HandleLink(state);
+    if (!state.putBack)
+        SettleOriginal(taken, state);
+    return outcome;
+}
+
+void DownloadWorker::SettleOriginal(const std::string& takenUrl, const LinkState& state)
+{
+    for (const std::string& preview : run_.links.SettleOriginal(takenUrl, state.link.taskId, state.pictureKept))
+        ReportNotTaken(preview, NotTakenReason::Preview, "its original was stored");
+}
+
+DownloadWorker::Outcome DownloadWorker::HandleLink(LinkState& state)
+{
     currentUrl_ = state.link.url;
     currentTask_ = state.link.taskId;
     if (const RunTaskRecord* task = run_.links.FindRunTask(state.link.taskId))
@@ -358,6 +378,7 @@ DownloadWorker::Outcome DownloadWorker::AfterTransfer(LinkState& state, Transfer
             const int pageStatus = transfer_.HttpStatus();
             transfer_.SetStatus(kStatusAnalysing);
             const std::int64_t timeout = run_.options.timeout;
+            pairsNoted_ = false;
             sheetFetcher_.StartPage(timeout > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(timeout)
                                                 : std::chrono::steady_clock::time_point::max());
             (void)analyser_.Analyse(std::span<char>(page_.data(), length), currentUrl_, state.link.text,
@@ -390,6 +411,7 @@ DownloadWorker::Outcome DownloadWorker::AfterTransfer(LinkState& state, Transfer
         run_.links.Harvested().DuplicateFound(LinkDigest(state.link), transfer_.Facts().storeName,
                                               [this] { return transfer_.PictureRecorded(); });
         run_.counters.duplicatePictures.fetch_add(1);
+        state.pictureKept = true;
         ReportFinished(LinkOutcome::Duplicate, state.link, 0);
         return FinishAttempt();
     }
@@ -495,6 +517,7 @@ DownloadWorker::Outcome DownloadWorker::RecordPicture(LinkState& state, std::int
     run_.observer.PictureAdded(*entered, thumbnail);
     run_.links.Harvested().PictureStored(LinkDigest(state.link), storedName);
     state.storedThisLink.clear();
+    state.pictureKept = true;
     run_.counters.picturesDownloaded.fetch_add(1);
     ReportFinished(LinkOutcome::Stored, state.link, received, storedName);
     return Outcome::Next;
@@ -519,24 +542,30 @@ void DownloadWorker::PutBack(LinkState& state)
     // would be refused as a duplicate of itself.
     DiscardStoredPicture(state);
     (void)run_.links.RequeueLink(state.link);
+    state.putBack = true;
+}
+
+void DownloadWorker::NotePreviewPairs()
+{
+    pairsNoted_ = true;
+    pagePairs_.clear();
+    // In the form the link store keeps addresses, so that a pair meets the links offered and the
+    // addresses its pictures were stored from.
+    for (const PreviewPair& pair : analyser_.extendedPass.PreviewPairs())
+    {
+        AddressPair normal{pair.preview, pair.original};
+        if (NormaliseEntryUrl(normal.preview) && NormaliseEntryUrl(normal.original))
+            pagePairs_.push_back(std::move(normal));
+    }
+    run_.links.NotePreviewPairs(currentTask_, pagePairs_);
 }
 
 void DownloadWorker::RecordPreviewPairs()
 {
-    const std::vector<PreviewPair>& found = analyser_.extendedPass.PreviewPairs();
-    if (found.empty() || run_.pictureFolder.empty())
-        return;
-    // In the form the link store keeps addresses, so that a pair meets the addresses its pictures were
-    // stored from.
-    std::vector<AddressPair> pairs;
-    pairs.reserve(found.size());
-    for (const PreviewPair& pair : found)
-    {
-        AddressPair normal{pair.preview, pair.original};
-        if (NormaliseEntryUrl(normal.preview) && NormaliseEntryUrl(normal.original))
-            pairs.push_back(std::move(normal));
-    }
-    (void)AppendPreviewPairs(run_.pictureFolder, pairs);
+    if (!pairsNoted_)
+        NotePreviewPairs();
+    if (!pagePairs_.empty() && !run_.pictureFolder.empty())
+        (void)AppendPreviewPairs(run_.pictureFolder, pagePairs_);
 }
 
 void DownloadWorker::DiscardStoredPicture(LinkState& state)

@@ -15,6 +15,7 @@
 #include "engine/robots_rules.h"
 #include "engine/transfer.h"
 #include "engine/transfer_script_fetcher.h"
+#include "model/picture_addresses.h"
 #include "picture/thumbnailer.h"
 #include "platform/event.h"
 #include "platform/link_record.h"
@@ -85,6 +86,8 @@ private:
         std::string resumeName;      // that picture's stored name
         std::string storedThisLink;  // the stored name of a picture file this link's transfers made
         std::int32_t robotsCode = 0; // why robots.txt refused the link
+        bool putBack = false;        // the link went back into the queue
+        bool pictureKept = false;    // its picture was stored, or is in the library already
     };
 
     void Run();
@@ -94,6 +97,7 @@ private:
     // False when asked to stop.
     [[nodiscard]] bool WorkUntilEmpty();
     [[nodiscard]] Outcome ProcessLink(LinkRecord link, std::string host);
+    [[nodiscard]] Outcome HandleLink(LinkState& state);
     enum class RobotsVerdict
     {
         Allowed,
@@ -144,8 +148,14 @@ private:
     // Puts an unfinished link back, without the part of a picture it left behind.
     void PutBack(LinkState& state);
     void DiscardStoredPicture(LinkState& state);
-    // Notes the previews the page just analysed shows inside links to their originals.
+    // Hands the link store the previews the page being analysed shows inside links to their originals,
+    // before the page offers its first link.
+    void NotePreviewPairs();
+    // Notes the page's pairs in the picture folder.
     void RecordPreviewPairs();
+    // A link taken from the queue is done with; the previews that waited on it as their original are
+    // dropped, or fetched when it was not kept.
+    void SettleOriginal(const std::string& takenUrl, const LinkState& state);
     void LogFailure(const LinkRecord& link, std::int32_t code);
     // Offers a found link to the link store; one it does not queue is reported with its reason.
     void OfferLink(LinkRecord& link);
@@ -179,6 +189,8 @@ private:
                                                 [this](const std::string& url) { return SheetAllowed(url); }};
     Thumbnailer thumbnailMaker_;
     std::vector<char> page_;
+    std::vector<AddressPair> pagePairs_; // normalised
+    bool pairsNoted_ = true;             // for the page being analysed
 
     std::atomic<bool> quit_{false};
     std::atomic<bool> ended_{false};

@@ -69,17 +69,67 @@ LinkOffer LinkStore::OfferLink(LinkRecord& link)
         const ScopeVerdict verdict = scope_.Judge(link.url, link.referrer, link.taskId, link.level, 0);
         if (stopped_)
             return {};
+        const bool originals = TakesOriginals(link.taskId);
+        const bool original = originals && previews_.IsOriginal(link.url);
         if (verdict.kind == kScopeRefused)
+        {
+            // An original out of scope or filtered out is refused for good: its previews stand in for it.
+            if (original && previews_.StateOf(link.url) != PreviewHold::Original::Stored)
+            {
+                ReleasePreviewsLocked(previews_.Settle(link.url, PreviewHold::Original::Failed));
+                SignalLocked();
+            }
             return notTaken(verdict.reason, verdict.detail);
+        }
         if (visited_.Contains(digest))
+        {
+            // Found before it was known as an original: what became of it is not known, so its previews
+            // are fetched rather than risked.
+            if (original && previews_.StateOf(link.url) == PreviewHold::Original::Unknown)
+            {
+                ReleasePreviewsLocked(previews_.Settle(link.url, PreviewHold::Original::Failed));
+                SignalLocked();
+            }
             return notTaken(NotTakenReason::Duplicate, "already found in this run");
+        }
+        if (originals)
+        {
+            if (const std::string* preview = previews_.OriginalOf(link.url))
+            {
+                const std::string& itsOriginal = *preview;
+                switch (previews_.StateOf(itsOriginal))
+                {
+                case PreviewHold::Original::Stored:
+                    (void)visited_.Insert(digest);
+                    return notTaken(NotTakenReason::Preview, "its original is stored");
+                // Not yet offered: another page may show the preview before the gallery's own page offers
+                // its original.
+                case PreviewHold::Original::Unknown:
+                case PreviewHold::Original::Pending:
+                    if (!previews_.Hold(link, itsOriginal))
+                        return notTaken(NotTakenReason::Duplicate, "already found in this run");
+                    return {.held = true};
+                case PreviewHold::Original::Failed:
+                    break;
+                }
+            }
+        }
         const ScopeClass kind = verdict.kind;
         if (skipHarvested_ && harvested_.StoredEarlier(digest))
         {
             // Visited from now on, so that finding it on another page is no second skip.
             (void)visited_.Insert(digest);
             counters_.picturesSkipped.fetch_add(1);
-            return notTaken(NotTakenReason::Harvested, "stored by an earlier run");
+            LinkOffer skipped = notTaken(NotTakenReason::Harvested, "stored by an earlier run");
+            if (original)
+            {
+                for (LinkRecord& preview : previews_.Settle(link.url, PreviewHold::Original::Stored))
+                {
+                    (void)visited_.Insert(LinkDigest(preview));
+                    skipped.droppedPreviews.push_back(std::move(preview.url));
+                }
+            }
+            return skipped;
         }
         const bool picture = kind == kScopePicture;
         if (picture)
@@ -100,6 +150,8 @@ LinkOffer LinkStore::OfferLink(LinkRecord& link)
         }
         ++queuedCount_;
         CountQueued(picture, 1);
+        if (original)
+            previews_.SetState(link.url, PreviewHold::Original::Pending);
         fruitlessSearch_ = false;
         SignalLocked();
         return {.queued = true};
@@ -168,8 +220,81 @@ bool LinkStore::IsDry()
     return queue_.empty() && linksInHand_ == 0;
 }
 
+bool LinkStore::TakesOriginals(std::int32_t taskId) const
+{
+    const RunTaskRecord* task = FindRunTask(taskId);
+    return task != nullptr && task->options.originalsOnly != 0;
+}
+
+void LinkStore::NotePreviewPairs(std::int32_t taskId, std::span<const AddressPair> pairs)
+{
+    if (pairs.empty() || !TakesOriginals(taskId))
+        return;
+    std::lock_guard lock(queueLock_);
+    try
+    {
+        for (const AddressPair& pair : pairs)
+            previews_.NotePair(pair.preview, pair.original);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A pair not noted costs only a preview fetched beside its original.
+    }
+}
+
+std::vector<std::string> LinkStore::SettleOriginal(const std::string& url, std::int32_t taskId, bool stored)
+{
+    if (!TakesOriginals(taskId))
+        return {};
+    std::lock_guard lock(queueLock_);
+    if (!previews_.IsOriginal(url))
+        return {};
+    std::vector<LinkRecord> previews =
+        previews_.Settle(url, stored ? PreviewHold::Original::Stored : PreviewHold::Original::Failed);
+    if (!stored)
+    {
+        ReleasePreviewsLocked(std::move(previews));
+        SignalLocked();
+        return {};
+    }
+    std::vector<std::string> dropped;
+    dropped.reserve(previews.size());
+    for (LinkRecord& preview : previews)
+    {
+        (void)visited_.Insert(LinkDigest(preview));
+        dropped.push_back(std::move(preview.url));
+    }
+    return dropped;
+}
+
+void LinkStore::ReleasePreviewsLocked(std::vector<LinkRecord> previews)
+{
+    for (LinkRecord& preview : previews)
+    {
+        const Md5Digest digest = LinkDigest(preview);
+        if (visited_.Contains(digest))
+            continue;
+        const ScopeVerdict verdict = scope_.Judge(preview.url, preview.referrer, preview.taskId, preview.level, 0);
+        if (verdict.kind == kScopeRefused)
+            continue;
+        const bool picture = verdict.kind == kScopePicture;
+        if (picture)
+            queue_.push_front({std::move(preview), true});
+        else
+            queue_.push_back({std::move(preview), false});
+        (void)visited_.Insert(digest);
+        ++queuedCount_;
+        CountQueued(picture, 1);
+    }
+    fruitlessSearch_ = false;
+}
+
 void LinkStore::SignalLocked()
 {
+    // Nothing left that could settle the originals the held previews wait on (one refused when a pause
+    // state was read back): the previews are fetched after all.
+    if (queue_.empty() && linksInHand_ == 0 && previews_.HoldsLinks())
+        ReleasePreviewsLocked(previews_.TakeAll());
     // Only changes are passed on: a link queued on a busy run must not cost every waiter a wake-up.
     const bool waiting = !queue_.empty();
     if (waiting != waitingSignalled_)
@@ -211,6 +336,7 @@ void LinkStore::ResetLocked()
 {
     queue_ = {};
     visited_.Clear();
+    previews_.Clear();
     queuedCount_ = 0;
     linksInHand_ = 0;
     hosts_.Reset();
@@ -338,6 +464,13 @@ bool LinkStore::SaveLocked(const std::filesystem::path& baseName, WriteFaults* f
         AppendPauseLongFields(longFields, static_cast<std::uint32_t>(i), queue_[i].link);
     if (!longFile.Open() || !longFile.Write(longFields.data(), longFields.size()))
         return failed();
+    // Only a run that knew of previews writes the file; without one an earlier pause's is removed below,
+    // so that its held previews are never read back with this queue.
+    const std::filesystem::path heldPath = WithExtension(baseName, kPauseHeldPreviewsExtension);
+    DurableFile heldFile(heldPath, 0644, faults);
+    const std::string held = previews_.Save();
+    if (!held.empty() && (!heldFile.Open() || !heldFile.Write(held)))
+        return failed();
     if (!queueFile.Open())
         return failed();
 
@@ -359,7 +492,15 @@ bool LinkStore::SaveLocked(const std::filesystem::path& baseName, WriteFaults* f
             batch.clear();
         }
     }
-    return (visitedFile.Commit() && queueFile.Commit() && longFile.Commit()) || failed();
+    if (!visitedFile.Commit() || !queueFile.Commit() || !longFile.Commit())
+        return failed();
+    if (held.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove(heldPath, ignored);
+        return true;
+    }
+    return heldFile.Commit() || failed();
 }
 
 PauseLoadResult LinkStore::LoadPauseState(const std::filesystem::path& baseName, PauseLoadProgress& progress,
@@ -442,6 +583,16 @@ PauseLoadResult LinkStore::LoadLocked(const std::filesystem::path& baseName, Pau
         longBytes.resize(read.bytes);
     }
     const auto longFields = ReadPauseLongFields(longBytes);
+    // Ours, and only a help: a held preview that is missing or damaged costs that preview alone, and
+    // one not read back is fetched if found again.
+    if (OwnFileOpen heldFile = OpenOwnFile(WithExtension(baseName, kPauseHeldPreviewsExtension));
+        heldFile.status == OwnFileOpen::Status::Open)
+    {
+        std::string held(heldFile.size, '\0');
+        const IoResult read = ReadFully(heldFile.fd.Get(), held.data(), held.size());
+        if (read.end != IoEnd::Failed)
+            previews_.Load(std::string_view(held).substr(0, read.bytes));
+    }
 
     std::int64_t handled = 0;
     std::vector<PauseEntryBytes> entries(kEntriesPerRead);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,11 +15,13 @@
 #include "engine/error_log.h"
 #include "engine/harvested_addresses.h"
 #include "engine/host_gate.h"
+#include "engine/preview_hold.h"
 #include "engine/robots_cache.h"
 #include "engine/run_counters.h"
 #include "engine/run_task_record.h"
 #include "engine/scope_check.h"
 #include "engine/visited_set.h"
+#include "model/picture_addresses.h"
 #include "platform/event.h"
 #include "platform/link_record.h"
 
@@ -32,9 +35,13 @@ class RunObserver;
 struct LinkOffer
 {
     bool queued = false;
+    // A preview kept back until its original is settled (a task that takes originals).
+    bool held = false;
     // Why it was not queued; none when the store is stopped or memory ran out.
     std::optional<NotTakenReason> reason{};
     std::string_view detail{}; // a fixed text
+    // Previews held for an original that an earlier run stored: not taken.
+    std::vector<std::string> droppedPreviews{};
 };
 class WriteFaults;
 
@@ -84,6 +91,14 @@ public:
     // The addresses the project's runs stored pictures from; workers add to them.
     [[nodiscard]] HarvestedAddresses& Harvested() { return harvested_; }
 
+    // A page of a task that takes originals showed these previews inside links to their originals
+    // (addresses normalised): from now on such a preview waits on its original, which is tried first.
+    void NotePreviewPairs(std::int32_t taskId, std::span<const AddressPair> pairs);
+    // A link taken from the queue is done with: when it is a known original, its previews are dropped
+    // (it was stored, or is in the library) or released into the queue (it failed or was refused).
+    // Returns the previews dropped.
+    [[nodiscard]] std::vector<std::string> SettleOriginal(const std::string& url, std::int32_t taskId, bool stored);
+
     // While stopped, nothing is added and nothing is handed out.
     void SetStopped(bool stopped) { stopped_ = stopped; }
     [[nodiscard]] bool IsStopped() const { return stopped_; }
@@ -112,7 +127,8 @@ public:
     [[nodiscard]] bool InPageScope(std::string_view url, std::string_view referrer, std::int32_t taskId);
 
     // The pause files are baseName + ".m01" (visited digests) and baseName + ".m02" (the queue), and ours,
-    // ".m03", keeps the addresses the queue file cuts (pause_long_fields.h). All are
+    // ".m03", keeps the addresses the queue file cuts (pause_long_fields.h), and ".m04" the previews
+    // held for their originals (preview_hold.h). All are
     // replaced whole; 1 when both were written, 0 otherwise, with the reason in `error` when given.
     std::int32_t SavePauseState(const std::filesystem::path& baseName, WriteFaults* faults = nullptr,
                                 std::error_code* error = nullptr);
@@ -153,6 +169,9 @@ private:
     // Queues a link read back from the pause state, or reports why it is refused; caller holds the lock.
     void RestoreQueuedLink(LinkRecord link, PauseLoadProgress& progress, RunObserver* observer);
     void CountQueued(bool picture, std::int32_t change);
+    [[nodiscard]] bool TakesOriginals(std::int32_t taskId) const;
+    // Queues previews whose originals could not be had, as the links they were; caller holds the lock.
+    void ReleasePreviewsLocked(std::vector<LinkRecord> previews);
 
     RunCounters& counters_;
     std::atomic<bool> stopped_{true};
@@ -176,6 +195,7 @@ private:
     ErrorLog log_;
     HarvestedAddresses harvested_;
     std::atomic<bool> skipHarvested_{false};
+    PreviewHold previews_;
 };
 
 } // namespace fotorake

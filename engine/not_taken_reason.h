@@ -20,15 +20,16 @@ enum class NotTakenReason : std::uint8_t
     Duplicate, // a link already seen in this run, or a picture already stored
     Level,     // a page link deeper than the task's levels
     Harvested, // an update run: an earlier run stored a picture from this address
+    Preview,   // a preview whose original was stored (a task that takes originals)
 };
 
-inline constexpr std::size_t kNotTakenReasons = 8;
+inline constexpr std::size_t kNotTakenReasons = 9;
 
 // The reason's name in listings and JSON: "kind", "profile", "scope", ...
 [[nodiscard]] constexpr std::string_view NotTakenReasonName(NotTakenReason reason)
 {
-    constexpr std::array<std::string_view, kNotTakenReasons> kNames = {"kind",   "profile",   "scope", "filter",
-                                                                       "robots", "duplicate", "level", "harvested"};
+    constexpr std::array<std::string_view, kNotTakenReasons> kNames = {
+        "kind", "profile", "scope", "filter", "robots", "duplicate", "level", "harvested", "preview"};
     return kNames[static_cast<std::size_t>(reason)];
 }
 

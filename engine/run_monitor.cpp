@@ -265,6 +265,7 @@ void RunMonitor::DeletePauseFiles() const
     std::filesystem::remove(pictureFolder_ / kPauseVisitedFile, ignored);
     std::filesystem::remove(pictureFolder_ / kPauseQueueFile, ignored);
     std::filesystem::remove(pictureFolder_ / kPauseLongFieldsFile, ignored);
+    std::filesystem::remove(pictureFolder_ / kPauseHeldPreviewsFile, ignored);
     std::filesystem::remove(pictureFolder_ / kPauseTotalsFile, ignored);
 }
 

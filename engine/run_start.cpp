@@ -115,6 +115,7 @@ bool StartRun(const RunStartRequest& request, LinkStore& links, RunCounters& cou
         std::filesystem::remove(folder / kPauseVisitedFile, error);
         std::filesystem::remove(folder / kPauseQueueFile, error);
         std::filesystem::remove(folder / kPauseLongFieldsFile, error);
+        std::filesystem::remove(folder / kPauseHeldPreviewsFile, error);
         std::filesystem::remove(folder / kPauseTotalsFile, error);
     }
     OfferStartingAddresses(project, links, request.onlyTask);

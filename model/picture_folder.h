@@ -22,6 +22,8 @@ inline constexpr std::string_view kPauseVisitedFile = "Pause.m01";
 inline constexpr std::string_view kPauseQueueFile = "Pause.m02";
 // The whole addresses of queued links that the queue file cuts; ours.
 inline constexpr std::string_view kPauseLongFieldsFile = "Pause.m03";
+// Ours: the previews a run held back for their originals.
+inline constexpr std::string_view kPauseHeldPreviewsFile = "Pause.m04";
 inline constexpr std::string_view kReportFile = "Report.htm";
 
 } // namespace fotorake

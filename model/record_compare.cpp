@@ -27,7 +27,7 @@ bool SameOptions(const TaskOptions& a, const TaskOptions& b)
            SameText(a.pageInclude, b.pageInclude) && SameText(a.pageExclude, b.pageExclude) &&
            SameText(a.pictureInclude, b.pictureInclude) && SameText(a.pictureExclude, b.pictureExclude) &&
            a.pageScope == b.pageScope && a.pictureScope == b.pictureScope && a.levels == b.levels &&
-           a.reservedFlag2 == b.reservedFlag2 && a.scripts == b.scripts;
+           a.reservedFlag2 == b.reservedFlag2 && a.scripts == b.scripts && a.originalsOnly == b.originalsOnly;
 }
 } // namespace
 

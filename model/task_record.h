@@ -34,7 +34,10 @@ struct TaskOptions
     std::int32_t levels;        // 0 this page only, n > 0 this page and n levels, -1 all levels
     std::uint8_t reservedFlag2; // copied, never interpreted
     std::uint8_t scripts;       // 1 lets the engine analyse page scripts
-    std::uint8_t padding[2];
+    // Ours, in a byte that projects written before it hold as 0: 1 takes the original a preview links
+    // to and fetches the preview only when the original cannot be had.
+    std::uint8_t originalsOnly;
+    std::uint8_t padding;
 };
 
 struct TaskRecord
@@ -64,6 +67,7 @@ static_assert(offsetof(TaskOptions, pictureScope) == 2119);
 static_assert(offsetof(TaskOptions, levels) == 2120);
 static_assert(offsetof(TaskOptions, reservedFlag2) == 2124);
 static_assert(offsetof(TaskOptions, scripts) == 2125);
+static_assert(offsetof(TaskOptions, originalsOnly) == 2126);
 
 static_assert(sizeof(TaskRecord) == 3500);
 static_assert(offsetof(TaskRecord, id) == 0);

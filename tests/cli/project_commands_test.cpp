@@ -211,9 +211,9 @@ TEST_F(CliTaskList, ShowsEveryRecordAsTextWithoutTheSitePassword)
     const CliResult result = Cli({"task", "list", project});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "id\tstate\tname\turl\tprofile\tlevels\tpageScope\tpictureScope\tscripts\tneedsLogin"
-                          "\taccount\tpageInclude\tpageExclude\tpictureInclude\tpictureExclude\n"
-                          "0\tenabled\tWalls\t\t0\t3\tsite\tanywhere\t1\t0\t\t\t\t\t\n"
-                          "1\tenabled\ttab here\thttp://a/\t0\t3\tsite\tanywhere\t1\t1\t\t\t\t\t\n");
+                          "\taccount\tpageInclude\tpageExclude\tpictureInclude\tpictureExclude\toriginalsOnly\n"
+                          "0\tenabled\tWalls\t\t0\t3\tsite\tanywhere\t1\t0\t\t\t\t\t\t0\n"
+                          "1\tenabled\ttab here\thttp://a/\t0\t3\tsite\tanywhere\t1\t1\t\t\t\t\t\t0\n");
 }
 
 TEST_F(CliTaskList, ShowsEveryRecordAsJsonWithoutTheSitePassword)

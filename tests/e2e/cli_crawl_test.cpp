@@ -326,7 +326,8 @@ TEST_F(CliCrawl, LinkLogHasOneLinePerFinishedLinkAgreeingWithTheCounters)
     EXPECT_EQ(counts.errors, JsonNumber(crawl.out, "pageErrors") + JsonNumber(crawl.out, "pictureErrors"));
     // Every link not taken is counted under one reason; those not covered by the lines above have their own.
     long long reasons = 0;
-    for (const char* reason : {"kind", "profile", "scope", "filter", "robots", "duplicate", "level", "harvested"})
+    for (const char* reason :
+         {"kind", "profile", "scope", "filter", "robots", "duplicate", "level", "harvested", "preview"})
         reasons += JsonNumber(crawl.out, reason);
     EXPECT_EQ(counts.notTaken, reasons - counts.duplicates - counts.filtered - JsonNumber(crawl.out, "robotsRefused"));
     EXPECT_GT(counts.notTaken, 0) << "the gallery's pages link each other";

@@ -345,8 +345,8 @@ protected:
     const std::filesystem::path log = dir / "links.log";
 };
 
-const std::array<std::string_view, 8> kReasons = {"kind",   "profile",   "scope", "filter",
-                                                  "robots", "duplicate", "level", "harvested"};
+const std::array<std::string_view, 9> kReasons = {"kind",      "profile", "scope",     "filter", "robots",
+                                                  "duplicate", "level",   "harvested", "preview"};
 
 // Every --log line of a link not taken carries a reason, and the lines of each reason are as many as the
 // JSON counts under it.

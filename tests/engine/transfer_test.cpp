@@ -29,12 +29,16 @@
 
 using namespace fotorake;
 
-// Readable failures: the end by name and the byte count.
+// Readable failures: the end by name and the byte count. In the result's namespace, where the test
+// framework looks for it.
+namespace fotorake
+{
 static void PrintTo(const TransferResult& result, std::ostream* out)
 {
     constexpr const char* kEnds[] = {"Stored", "Duplicate", "Refused", "NoRoom", "Failed"};
     *out << kEnds[static_cast<int>(result.end)] << "(" << result.bytes << ")";
 }
+} // namespace fotorake
 
 namespace
 {

@@ -240,6 +240,7 @@ TEST(ProjectFile, WrittenRecordsFollowTheLayoutTable)
     task.options.pageScope = 0;
     task.options.pictureScope = 1;
     task.options.scripts = 0;
+    task.options.originalsOnly = 1;
     task.reserved[2] = 0x01020304;
     task.state = 1;
     ASSERT_EQ(project.AddTask(task), 1);
@@ -253,7 +254,7 @@ TEST(ProjectFile, WrittenRecordsFollowTheLayoutTable)
     expected.I32(kOptions + 0, 0).U8(kOptions + 5, 1).Text(kOptions + 6, "me").Text(kOptions + 38, "pw");
     expected.Text(kOptions + 70, "a;b").Text(kOptions + 582, "c").Text(kOptions + 1094, "jpg");
     expected.Text(kOptions + 1606, "thumb").U8(kOptions + 2118, 0).U8(kOptions + 2119, 1);
-    expected.I32(kOptions + 2120, 3).U8(kOptions + 2125, 0).U8(3496, 1);
+    expected.I32(kOptions + 2120, 3).U8(kOptions + 2125, 0).U8(kOptions + 2126, 1).U8(3496, 1);
     const std::string saved = ReadFileBytes(file);
     ASSERT_EQ(saved.size(), kHeaderSize + 2 * kRecordSize);
     EXPECT_EQ(ByteDifference(header.Bytes(), saved.substr(0, kHeaderSize)), "");

@@ -78,7 +78,7 @@ TEST(ProjectRecordsTasks, UpdateIgnoresBytesAfterTextTerminatorsAndPadding)
         1368 + 582 + 9,  // page exclude
         1368 + 1094 + 9, // picture include
         1368 + 1606 + 9, // picture exclude
-        1368 + 2126,     // options padding
+        1368 + 2127,     // options padding
         3497,            // record padding
     };
     for (const std::size_t offset : hiddenOffsets)
@@ -104,6 +104,7 @@ TEST(ProjectRecordsTasks, UpdateWithAChangedFieldReplacesTheWholeRecord)
         {"reserved text", [](TaskRecord& t) { CopyToField(t.reservedText, "x"); }},
         {"levels", [](TaskRecord& t) { t.options.levels = 2; }},
         {"reserved flag", [](TaskRecord& t) { t.options.reservedFlag2 = 1; }},
+        {"originals only", [](TaskRecord& t) { t.options.originalsOnly = 1; }},
         {"state", [](TaskRecord& t) { t.state = 1; }},
         {"name", [](TaskRecord& t) { CopyToField(t.name, "New Projec"); }},
     };

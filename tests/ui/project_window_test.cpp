@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -7,6 +8,7 @@
 #include <QTimer>
 
 #include "model/picture_record.h"
+#include "model/project_records.h"
 #include "platform/text_field.h"
 #include "tests/ui/frame_fixture.h"
 #include "ui/main/main_window.h"
@@ -186,6 +188,32 @@ private slots:
         QCOMPARE(std::string(FieldText(p.f.session.Project().FindTask(1)->url)),
                  std::string("http://example.test/one/"));
         QVERIFY(url->text().isEmpty() || url->text() != QStringLiteral("http://example.test/one/"));
+    }
+
+    void TheOriginalsBoxIsSavedWithItsTaskAndShownWhenReopened()
+    {
+        Project p;
+        const auto box = [&p] { return p.frame->TaskEditorPane()->findChild<QCheckBox*>("originalsOnly"); };
+        p.tree->setCurrentItem(p.Task(0));
+        QVERIFY(!box()->isChecked());
+        QVERIFY(!box()->toolTip().isEmpty() && !box()->whatsThis().isEmpty());
+        QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(4, box()->height() / 2));
+        QVERIFY(box()->isChecked());
+        p.frame->Action(Command::SaveProject)->trigger();
+
+        ProjectRecords saved;
+        QCOMPARE(saved.OpenProjectFile(p.file.toStdString(), p.f.prompter), 1);
+        QCOMPARE(int{saved.FindTask(1)->options.originalsOnly}, 1);
+        QCOMPARE(int{saved.FindTask(3)->options.originalsOnly}, 0);
+        saved.CloseProjectFiles();
+
+        p.frame->OpenProjectByPath(p.file);
+        p.tree = p.frame->ProjectWindow()->TaskTree();
+        p.root = p.tree->topLevelItem(0);
+        p.tree->setCurrentItem(p.Task(2));
+        QVERIFY(!box()->isChecked());
+        p.tree->setCurrentItem(p.Task(0));
+        QVERIFY(box()->isChecked());
     }
 
     void TheActiveViewHearsOfTheTaskLast()

@@ -183,7 +183,8 @@ private slots:
         QVERIFY(notTaken("scope") >= 1);
         QVERIFY(notTaken("duplicate") >= expect.duplicates);
         int sum = 0;
-        for (const char* reason : {"kind", "profile", "scope", "filter", "robots", "duplicate", "level", "harvested"})
+        for (const char* reason :
+             {"kind", "profile", "scope", "filter", "robots", "duplicate", "level", "harvested", "preview"})
             sum += notTaken(reason);
         QCOMPARE(notTaken("total"), sum);
         const auto pictureFolder = f.session.PictureFolder();

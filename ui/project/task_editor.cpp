@@ -89,10 +89,19 @@ TaskEditor::TaskEditor(QWidget* parent)
     pictureInclude_ = FilterBox(this, filters, 1, 0, 1064, tr("Picture URL Include Filters"));
     pictureExclude_ = FilterBox(this, filters, 1, 1, 1065, tr("Picture URL Exclude Filters"));
 
+    originalsOnly_ = new QCheckBox(tr("Take the originals, not their previews"), this);
+    originalsOnly_->setObjectName(QStringLiteral("originalsOnly"));
+    const QString originalsHelp =
+        tr("Where a page shows a small picture inside a link to a larger one, only the larger one is "
+           "downloaded. The small one is downloaded only when the larger one fails or is refused.");
+    originalsOnly_->setToolTip(originalsHelp);
+    originalsOnly_->setWhatsThis(originalsHelp);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
     layout->addLayout(top);
     layout->addLayout(grid);
+    layout->addWidget(originalsOnly_);
     layout->addLayout(filters, 1);
 
     connect(needsLogin_, &QCheckBox::clicked, this, &TaskEditor::UpdateLoginEnabled);
@@ -107,6 +116,7 @@ TaskEditor::TaskEditor(QWidget* parent)
         if (group == links_.levels)
             order.insert(order.end(), {links_.count, links_.scripts});
     }
+    order.push_back(originalsOnly_);
     order.insert(order.end(), {pageInclude_, pageExclude_, pictureInclude_, pictureExclude_});
     for (std::size_t index = 1; index < order.size(); ++index)
         setTabOrder(order[index - 1], order[index]);
@@ -135,6 +145,7 @@ void TaskEditor::LoadTask(const TaskRecord& record)
     pictureExclude_->setPlainText(FieldString(FieldText(options.pictureExclude)));
     needsLogin_->setChecked(options.needsLogin != 0);
     links_.scripts->setChecked(options.scripts != 0);
+    originalsOnly_->setChecked(options.originalsOnly != 0);
     buffer_.state = record.state;
     links_.ShowLevels(options.levels);
     ChooseRadio(links_.pageScope, options.pageScope);
@@ -164,6 +175,7 @@ TaskRecord TaskEditor::StoreTask()
         options.pictureScope = static_cast<std::uint8_t>(links_.pictureScope->checkedId());
     options.needsLogin = needsLogin_->isChecked() ? 1 : 0;
     options.scripts = links_.scripts->isChecked() ? 1 : 0;
+    options.originalsOnly = originalsOnly_->isChecked() ? 1 : 0;
     // With no entry selected (no profile offered yet) the record keeps the profile it was loaded with.
     if (profile_->currentIndex() >= 0)
         options.profile = ChosenProfile(profile_);

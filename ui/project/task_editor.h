@@ -55,6 +55,7 @@ private:
     LimitedTextEdit* pageExclude_;
     LimitedTextEdit* pictureInclude_;
     LimitedTextEdit* pictureExclude_;
+    QCheckBox* originalsOnly_;
     TaskRecord buffer_{};
 };
 

@@ -64,6 +64,8 @@ QString NotTakenText(NotTakenReason reason)
         return ReportView::tr("Deeper than the levels:");
     case NotTakenReason::Harvested:
         return ReportView::tr("Harvested by an earlier run:");
+    case NotTakenReason::Preview:
+        return ReportView::tr("Previews of stored originals:");
     }
     return {};
 }
@@ -158,7 +160,8 @@ void ReportView::RefreshReport()
 void ReportView::ShowErrorLog()
 {
     const std::filesystem::path folder = session_.PictureFolder();
-    const auto groups = pictures_ != nullptr ? std::optional<std::int64_t>(CountSimilarGroups(*pictures_)) : std::nullopt;
+    const auto groups =
+        pictures_ != nullptr ? std::optional<std::int64_t>(CountSimilarGroups(*pictures_)) : std::nullopt;
     if (WriteReport(session_.Project(), folder, groups) == 0)
     {
         prompter_.ShowMessage(kReportFailedMessage);
