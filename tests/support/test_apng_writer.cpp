@@ -45,7 +45,7 @@ std::string ImageData(const BgraBitmap& bitmap)
 }
 } // namespace
 
-std::string fotorake::MakeApng(int width, int height, const std::vector<AnimationTestFrame>& frames, int plays,
+std::string MakeApng(int width, int height, const std::vector<AnimationTestFrame>& frames, int plays,
                                const BgraBitmap* separateDefaultImage)
 {
     std::string png("\x89PNG\r\n\x1a\n", 8);

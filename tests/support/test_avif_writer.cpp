@@ -55,7 +55,7 @@ std::string Finish(avifEncoder* encoder)
 }
 } // namespace
 
-TestPicture fotorake::MakeAvif(int width, int height, bool alpha, int depth)
+TestPicture MakeAvif(int width, int height, bool alpha, int depth)
 {
     TestPicture made;
     made.expected = GradientBitmap(width, height, alpha);
@@ -67,7 +67,7 @@ TestPicture fotorake::MakeAvif(int width, int height, bool alpha, int depth)
     return made;
 }
 
-std::string fotorake::MakeAvifSequence(const std::vector<AnimationTestFrame>& frames)
+std::string MakeAvifSequence(const std::vector<AnimationTestFrame>& frames)
 {
     avifEncoder* encoder = NewEncoder();
     // In its real-time mode (speeds 7 to 10) libaom aborts on a sequence of 200 frames, whatever they

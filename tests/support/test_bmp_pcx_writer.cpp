@@ -76,7 +76,7 @@ void EncodePcxLine(const std::vector<std::uint8_t>& line, ByteBuilder& out)
 }
 } // namespace
 
-TestPicture fotorake::MakeBmp(int width, int height, const BmpOptions& options)
+TestPicture MakeBmp(int width, int height, const BmpOptions& options)
 {
     TestPicture picture;
     picture.expected.Reset(width, height);
@@ -197,7 +197,7 @@ TestPicture fotorake::MakeBmp(int width, int height, const BmpOptions& options)
     return picture;
 }
 
-TestPicture fotorake::MakePcx(int width, int height, int bits, int planes, int dpi)
+TestPicture MakePcx(int width, int height, int bits, int planes, int dpi)
 {
     TestPicture picture;
     picture.expected.Reset(width, height);

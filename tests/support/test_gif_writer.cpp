@@ -64,7 +64,7 @@ void Close(GifFileType* gif)
 }
 } // namespace
 
-TestPicture fotorake::MakeGif(int width, int height, const GifOptions& options)
+TestPicture MakeGif(int width, int height, const GifOptions& options)
 {
     const int screenWidth = options.screenWidth > 0 ? options.screenWidth : width;
     const int screenHeight = options.screenHeight > 0 ? options.screenHeight : height;
@@ -116,7 +116,7 @@ TestPicture fotorake::MakeGif(int width, int height, const GifOptions& options)
     return picture;
 }
 
-std::string fotorake::MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifTestFrame>& frames)
+std::string MakeAnimatedGif(int screenWidth, int screenHeight, const std::vector<GifTestFrame>& frames)
 {
     std::string bytes;
     GifFileType* gif = OpenGif(bytes, screenWidth, screenHeight);

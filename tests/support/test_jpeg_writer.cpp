@@ -9,7 +9,7 @@
 namespace fotorake
 {
 
-TestPicture fotorake::MakeJpeg(int width, int height, const JpegOptions& options)
+TestPicture MakeJpeg(int width, int height, const JpegOptions& options)
 {
     TestPicture picture;
     picture.expected = GradientBitmap(width, height);

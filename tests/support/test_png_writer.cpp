@@ -43,7 +43,7 @@ void PutSample(std::vector<png_byte>& row, std::size_t index, int depth, unsigne
 }
 } // namespace
 
-TestPicture fotorake::MakePng(int width, int height, int colourType, int bitDepth, bool interlaced)
+TestPicture MakePng(int width, int height, int colourType, int bitDepth, bool interlaced)
 {
     TestPicture picture;
     const BgraBitmap gradient = GradientBitmap(width, height, colourType == 4 || colourType == 6);
@@ -121,7 +121,7 @@ TestPicture fotorake::MakePng(int width, int height, int colourType, int bitDept
     return picture;
 }
 
-std::string fotorake::MakePngClaiming(std::uint32_t width, std::uint32_t height)
+std::string MakePngClaiming(std::uint32_t width, std::uint32_t height)
 {
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, AbortOnError, nullptr);

@@ -41,7 +41,7 @@ Layout LayoutOf(TiffKind kind)
 }
 } // namespace
 
-TestPicture fotorake::MakeTiff(int width, int height, const TiffOptions& options)
+TestPicture MakeTiff(int width, int height, const TiffOptions& options)
 {
     const Layout layout = LayoutOf(options.kind);
     TestPicture picture;

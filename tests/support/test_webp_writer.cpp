@@ -39,7 +39,7 @@ void Import(const BgraBitmap& bitmap, WebPPicture& picture)
 }
 } // namespace
 
-TestPicture fotorake::MakeWebp(int width, int height, const WebpOptions& options)
+TestPicture MakeWebp(int width, int height, const WebpOptions& options)
 {
     TestPicture made;
     made.expected = GradientBitmap(width, height, options.alpha);
@@ -62,7 +62,7 @@ TestPicture fotorake::MakeWebp(int width, int height, const WebpOptions& options
     return made;
 }
 
-std::string fotorake::MakeAnimatedWebp(const std::vector<AnimationTestFrame>& frames, int loops)
+std::string MakeAnimatedWebp(const std::vector<AnimationTestFrame>& frames, int loops)
 {
     WebPAnimEncoderOptions options;
     if (WebPAnimEncoderOptionsInit(&options) == 0)
