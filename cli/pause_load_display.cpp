@@ -34,8 +34,8 @@ void PauseLoadDisplay::Draw(bool force)
 {
     if (!shown_ || (!force && (valid_ + filtered_) % kLinksPerDraw != 0))
         return;
-    out_ << "\rLoading paused links... Total links: " << total_ << ", filtered: " << filtered_
-         << ", valid: " << valid_ << std::flush;
+    out_ << "\rLoading paused links... Total links: " << total_ << ", filtered: " << filtered_ << ", valid: " << valid_
+         << std::flush;
     drawn_ = true;
 }
 

@@ -46,7 +46,7 @@ std::string ImageData(const BgraBitmap& bitmap)
 } // namespace
 
 std::string MakeApng(int width, int height, const std::vector<AnimationTestFrame>& frames, int plays,
-                               const BgraBitmap* separateDefaultImage)
+                     const BgraBitmap* separateDefaultImage)
 {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     png += Chunk("IHDR", ByteBuilder().U32BE(width).U32BE(height).U8(8).U8(6).U8(0).U8(0).U8(0).Str());

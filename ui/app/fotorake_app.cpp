@@ -22,11 +22,8 @@ void MarkFirstRun(SettingsStore& settings)
 }
 
 FotorakeApp::FotorakeApp()
-    : settings_(IniSettingsStore::DefaultFile()),
-      session_(settings_, prompter_, DefaultProfileFile(), &pictures_), services_{session_,       settings_,
-                                                                                  prompter_,      options_,
-                                                                                  &pictures_,     DialogSeams::Real(),
-                                                                                  RealUrlOpener(prompter_)}
+    : settings_(IniSettingsStore::DefaultFile()), session_(settings_, prompter_, DefaultProfileFile(), &pictures_),
+      services_{session_, settings_, prompter_, options_, &pictures_, DialogSeams::Real(), RealUrlOpener(prompter_)}
 {
 }
 
