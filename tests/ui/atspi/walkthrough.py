@@ -3,7 +3,7 @@
 server with an accessibility bus, found and operated through AT-SPI alone. Each step is a function in
 STEPS; a further step reads the window the same way and is appended there.
 
-Run by ctest through run-walkthrough, which gives it the X server and the session bus:
+Run by ctest under xvfb-run and dbus-run-session, which give it the X server and the session bus:
     walkthrough.py FOTORAKE FOTORAKE_CLI
 """
 import os
