@@ -4,8 +4,6 @@
 #include <limits>
 #include <memory>
 
-using namespace fotorake;
-
 // Test-only: proves that the fuzz build stops at the first sanitizer report. An input that starts with
 // "signed" overflows a signed integer (undefined behaviour, which UBSan would only print and pass over
 // unless told to halt); one that starts with "heap" reads past a heap block. Anything else is harmless.
