@@ -4,19 +4,14 @@
 
 #include "cli/cli_context.h"
 #include "cli/json_writer.h"
+#include "platform/single_line.h"
 
 namespace fotorake
 {
 
 std::string ListingCell(std::string_view value)
 {
-    std::string cell(value);
-    for (char& c : cell)
-    {
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    }
-    return cell;
+    return SingleLine(value);
 }
 
 void PrintNewId(const CliContext& context, std::int64_t id)

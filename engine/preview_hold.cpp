@@ -3,6 +3,8 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/single_line.h"
+
 namespace fotorake
 {
 
@@ -18,18 +20,6 @@ constexpr char kStateLetters[] = {'U', 'W', 'S', 'F'};
 bool IsField(std::string_view text)
 {
     return text.find_first_of("\t\r\n") == std::string_view::npos;
-}
-
-// Link texts come from pages and may hold anything; the separators become spaces.
-std::string FieldOf(std::string_view text)
-{
-    std::string field(text);
-    for (char& c : field)
-    {
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return field;
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line)
@@ -149,7 +139,7 @@ std::string PreviewHold::Save() const
                 .append("\t")
                 .append(link.referrer)
                 .append("\t")
-                .append(FieldOf(link.text))
+                .append(SingleLine(link.text))
                 .append("\n");
         }
     }
